@@ -1,0 +1,39 @@
+#pragma once
+
+#include <chrono>
+
+#include <QString>
+
+namespace QM::ReaderSDK {
+
+// What the simulated reader device does next; tests set it through ReaderSimulator.
+struct ReaderScript {
+    enum class Initialization {
+        connect,     // initialisation accepted, then deviceDidConnect
+        deviceError, // initialisation accepted, then deviceDidError
+        refuse,      // initializeWithConfiguration returns false
+        silent,      // accepted, and no device callback ever comes
+    };
+    enum class Sale {
+        approve,
+        decline,
+        error,                // error handler with an error
+        errorWithoutError,    // error handler without an error
+        noResponse,           // completion without a response
+        disconnect,           // the reader drops mid-sale: deviceDidDisconnect, then the error handler
+        missingTransactionID, // approved, host without a transaction id
+        missingCard,          // approved, no card in the response
+    };
+
+    Initialization initialization = Initialization::connect;
+    std::chrono::milliseconds initializationDelay{200};
+    Sale sale = Sale::approve;
+    std::chrono::milliseconds saleDelay{300};
+    QString declineCode = QStringLiteral("20");
+    QString declineMessage = QStringLiteral("Declined");
+    // A misbehaving device: every callback is delivered twice.
+    bool repeatCallbacks = false;
+    bool refuseDeinitialize = false;
+};
+
+} // namespace QM::ReaderSDK

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+namespace QM::ReaderSDK {
+
+// An error the reader SDK reports through an out-parameter, a delegate or a sale handler.
+struct VTPError {
+    QString domain;
+    int code = 0;
+    QString localizedDescription;
+
+    QString description() const { return domain + QLatin1Char('(') + QString::number(code) + QStringLiteral("): ") + localizedDescription; }
+
+    friend bool operator==(const VTPError&, const VTPError&) = default;
+};
+
+} // namespace QM::ReaderSDK

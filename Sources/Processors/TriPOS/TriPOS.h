@@ -1,0 +1,79 @@
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <optional>
+
+#include <QList>
+#include <QString>
+#include <QUrl>
+#include <QUuid>
+
+#include <qcoro/qcorotask.h>
+
+#include "API/Models/WorldPayCredentials.h"
+#include "API/Processor/ProcessorSale.h"
+#include "Core/Decimal.h"
+#include "Core/Result.h"
+#include "ProximityReader/Reporting/ProcessorAnalytics.h"
+
+namespace QM {
+
+class APIError;
+class Clock;
+class Mode;
+class ReaderSDKLibrary;
+namespace ReaderSDK {
+class VTPConfiguration;
+class VTPDelegate;
+}
+
+// The back end of the external card reader: drives the outside reader SDK,
+// which is loaded at run time and may be absent. Main thread only; the SDK's
+// callbacks are brought back to it.
+class TriPOS {
+public:
+    struct Options {
+        // The SDK library to load; empty means the "readerSDKLibrary" setting, then the default name.
+        QString libraryPath;
+        // Null means the system clock.
+        std::shared_ptr<Clock> clock;
+        // How long `start` waits for the reader; unset means the "readerStartTimeoutSeconds" setting (60 s).
+        std::optional<std::chrono::milliseconds> startTimeout;
+    };
+
+    explicit TriPOS(const Mode& mode, ProcessorAnalytics analytics = {}, Options options = {});
+    virtual ~TriPOS();
+
+    TriPOS(const TriPOS&) = delete;
+    TriPOS& operator=(const TriPOS&) = delete;
+
+    void setAnalytics(ProcessorAnalytics analytics) { analytics_ = std::move(analytics); }
+
+    // Whether the SDK library was found; when not, every operation fails and says why.
+    bool isSDKAvailable() const;
+    QString sdkUnavailableReason() const;
+
+    // Initialises the SDK with the merchant's account and waits until the reader
+    // connects, fails, or the start time-out passes.
+    virtual QCoro::Task<Result<Nothing, APIError>> start(std::optional<WorldPayCredentials> merchantCredentials,
+                                                         QString terminalProfileId);
+    virtual QCoro::Task<Result<ProcessorSale, APIError>> performSale(Decimal amount, QString ticketNumber,
+                                                                     QString referenceNumber, QUuid uuid);
+    // Removes the device-status delegate and shuts the SDK down; failures are only logged and reported.
+    virtual void deinitialize();
+
+    // The SDK's log files, oldest first.
+    static QList<QUrl> logFileURLs();
+
+private:
+    bool isRelease_;
+    ProcessorAnalytics analytics_;
+    std::shared_ptr<Clock> clock_;
+    std::chrono::milliseconds startTimeout_;
+    std::shared_ptr<ReaderSDKLibrary> library_;
+    std::unique_ptr<ReaderSDK::VTPConfiguration> configuration_;
+    std::shared_ptr<ReaderSDK::VTPDelegate> deviceStatusDelegate_;
+};
+
+} // namespace QM

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <optional>
+
+#include <QString>
+
+namespace QM {
+
+// The data of one simulated card read.
+struct PaymentCardReadResult {
+    QString id;
+    std::optional<QString> generalCardData;
+    std::optional<QString> paymentCardData;
+
+    friend bool operator==(const PaymentCardReadResult&, const PaymentCardReadResult&) = default;
+};
+
+} // namespace QM

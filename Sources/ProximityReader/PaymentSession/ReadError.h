@@ -1,0 +1,61 @@
+#pragma once
+
+#include <optional>
+
+#include <QString>
+
+#include "ProximityReader/PaymentSession/PaymentCardReaderSession.h"
+
+namespace QM {
+
+// A card-read error of the payment session: the reader session's errors and `unknown`.
+class ReadError {
+public:
+    enum class Case {
+        invalidVASMerchants,
+        invalidVASRequestParameters,
+        readNotAllowed,
+        readFromBackgroundError,
+        readerServiceConnectionError,
+        readerServiceError,
+        noReaderSession,
+        readerSessionExpired,
+        readerTokenExpired,
+        readerSessionNetworkError,
+        readerSessionAuthenticationError,
+        readerSessionBusy,
+        readCancelled,
+        invalidAmount,
+        invalidCurrencyCode,
+        nfcDisabled,
+        readNotAllowedDuringCall,
+        passcodeDisabled,
+        cardReadFailed,
+        vasReadFail,
+        paymentReadFailed,
+        paymentCardDeclined,
+        pinEntryFailed,
+        pinTokenInvalid,
+        pinEntryTimeout,
+        pinCancelled,
+        pinNotAllowed,
+        unknown,
+    };
+
+    // Only the two VAS cases keep a text.
+    ReadError(Case kind, std::optional<QString> text = std::nullopt); // NOLINT: implicit, like an enum case
+    explicit ReadError(const PaymentCardReaderSession::ReadError& sessionError);
+
+    Case kind() const { return kind_; }
+    const std::optional<QString>& text() const { return text_; }
+
+    QString description() const;
+
+    friend bool operator==(const ReadError&, const ReadError&) = default;
+
+private:
+    Case kind_;
+    std::optional<QString> text_;
+};
+
+} // namespace QM

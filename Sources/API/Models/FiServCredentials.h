@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QString>
+
+#include "Core/Json.h"
+#include "Core/Result.h"
+
+namespace QM {
+
+// Access to the processor's Tap to Pay service. Its text form masks key and secret.
+struct FiServCredentials {
+    QString apiKey;
+    QString apiSecret;
+    QString merchantId;
+    QString terminalId;
+
+    static Result<FiServCredentials, DecodingError> fromJson(const QJsonValue& json, const QString& path = {});
+    QJsonObject toJson() const;
+    QString description() const;
+    friend bool operator==(const FiServCredentials&, const FiServCredentials&) = default;
+};
+
+} // namespace QM

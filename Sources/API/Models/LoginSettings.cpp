@@ -1,0 +1,94 @@
+#include "API/Models/LoginSettings.h"
+
+#include <QHash>
+#include <QStringList>
+
+#include "API/Models/ModelReading.h"
+
+namespace QM {
+
+namespace {
+QString flag(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
+} // namespace
+
+Result<TipPercentage, DecodingError> TipPercentage::fromJson(const QJsonValue& json, const QString& path) {
+    Json::Reader reader(json, path);
+    TipPercentage tip;
+    tip.percentage = ModelReading::decimal(reader, QStringLiteral("percentage")).value_or(Decimal());
+    tip.displayText = reader.string(QStringLiteral("displayText"));
+    return reader.finish(tip);
+}
+
+QJsonObject TipPercentage::toJson() const {
+    return {{QStringLiteral("percentage"), percentage.toJson()}, {QStringLiteral("displayText"), displayText}};
+}
+
+QString TipPercentage::description() const {
+    return QStringLiteral("TipPercentage(percentage: %1, displayText: \"%2\")").arg(percentage.toString(), displayText);
+}
+
+Result<TipSettings, DecodingError> TipSettings::fromJson(const QJsonValue& json, const QString& path) {
+    Json::Reader reader(json, path);
+    TipSettings tips;
+    tips.isEnabled = reader.boolean(QStringLiteral("isEnabled"));
+    tips.allowCustomTips = reader.boolean(QStringLiteral("allowCustomTips"));
+    tips.tipPercentages = reader.list<TipPercentage>(QStringLiteral("tipPercentages"));
+    return reader.finish(tips);
+}
+
+QJsonObject TipSettings::toJson() const {
+    QJsonArray percentages;
+    for (const auto& tip : tipPercentages) percentages.append(tip.toJson());
+    return {{QStringLiteral("isEnabled"), isEnabled},
+            {QStringLiteral("allowCustomTips"), allowCustomTips},
+            {QStringLiteral("tipPercentages"), percentages}};
+}
+
+QString TipSettings::description() const {
+    QStringList tips;
+    for (const auto& tip : tipPercentages) tips << tip.description();
+    return QStringLiteral("TipSettings(isEnabled: %1, allowCustomTips: %2, tipPercentages: [%3])")
+        .arg(flag(isEnabled), flag(allowCustomTips), tips.join(QStringLiteral(", ")));
+}
+
+Result<SalesTaxSettings, DecodingError> SalesTaxSettings::fromJson(const QJsonValue& json, const QString& path) {
+    Json::Reader reader(json, path);
+    SalesTaxSettings tax;
+    tax.salesTaxEnabled = reader.boolean(QStringLiteral("salesTaxEnabled"));
+    tax.salesTaxRate = ModelReading::decimal(reader, QStringLiteral("salesTaxRate")).value_or(Decimal());
+    return reader.finish(tax);
+}
+
+QJsonObject SalesTaxSettings::toJson() const {
+    return {{QStringLiteral("salesTaxEnabled"), salesTaxEnabled}, {QStringLiteral("salesTaxRate"), salesTaxRate.toJson()}};
+}
+
+QString SalesTaxSettings::description() const {
+    return QStringLiteral("SalesTaxSettings(salesTaxEnabled: %1, salesTaxRate: %2)")
+        .arg(flag(salesTaxEnabled), salesTaxRate.toString());
+}
+
+Result<LoginSettings, DecodingError> LoginSettings::fromJson(const QJsonValue& json, const QString& path) {
+    Json::Reader reader(json, path);
+    LoginSettings settings;
+    settings.tipSettings = reader.model<TipSettings>(QStringLiteral("tipSettings"));
+    settings.salesTaxSettings = reader.model<SalesTaxSettings>(QStringLiteral("salesTaxSettings"));
+    return reader.finish(settings);
+}
+
+QJsonObject LoginSettings::toJson() const {
+    return {{QStringLiteral("tipSettings"), tipSettings.toJson()},
+            {QStringLiteral("salesTaxSettings"), salesTaxSettings.toJson()}};
+}
+
+QString LoginSettings::description() const {
+    return QStringLiteral("Settings(tipSettings: %1, salesTaxSettings: %2)")
+        .arg(tipSettings.description(), salesTaxSettings.description());
+}
+
+} // namespace QM
+
+std::size_t std::hash<QM::TipPercentage>::operator()(const QM::TipPercentage& tip) const noexcept {
+    // Equal decimals (0.1 and 0.10) share one plain text.
+    return qHashMulti(0, tip.percentage.toString(), tip.displayText);
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+
+#include "Core/Decimal.h"
+#include "Core/Json.h"
+#include "Core/Result.h"
+
+namespace QM {
+
+struct TipPercentage {
+    Decimal percentage;
+    QString displayText;
+
+    static Result<TipPercentage, DecodingError> fromJson(const QJsonValue& json, const QString& path = {});
+    QJsonObject toJson() const;
+    QString description() const;
+    friend bool operator==(const TipPercentage&, const TipPercentage&) = default;
+};
+
+struct TipSettings {
+    bool isEnabled = false;
+    bool allowCustomTips = false;
+    QList<TipPercentage> tipPercentages;
+
+    static Result<TipSettings, DecodingError> fromJson(const QJsonValue& json, const QString& path = {});
+    QJsonObject toJson() const;
+    QString description() const;
+    friend bool operator==(const TipSettings&, const TipSettings&) = default;
+};
+
+struct SalesTaxSettings {
+    bool salesTaxEnabled = false;
+    Decimal salesTaxRate;
+
+    static Result<SalesTaxSettings, DecodingError> fromJson(const QJsonValue& json, const QString& path = {});
+    QJsonObject toJson() const;
+    QString description() const;
+    friend bool operator==(const SalesTaxSettings&, const SalesTaxSettings&) = default;
+};
+
+// The merchant's tip and sales-tax settings: part of a login, and the body of a settings update.
+struct LoginSettings {
+    TipSettings tipSettings;
+    SalesTaxSettings salesTaxSettings;
+
+    static Result<LoginSettings, DecodingError> fromJson(const QJsonValue& json, const QString& path = {});
+    QJsonObject toJson() const;
+    QString description() const;
+    friend bool operator==(const LoginSettings&, const LoginSettings&) = default;
+};
+
+} // namespace QM
+
+template <>
+struct std::hash<QM::TipPercentage> {
+    std::size_t operator()(const QM::TipPercentage& tip) const noexcept;
+};

@@ -1,0 +1,82 @@
+#include "API/Models/ProcessorCredentials.h"
+
+#include "Core/TextMasking.h"
+
+namespace QM {
+
+Result<WorldPayCredentials, DecodingError> WorldPayCredentials::fromJson(const QJsonValue& json, const QString& path) {
+    Json::Reader reader(json, path);
+    WorldPayCredentials c;
+    c.accountToken = reader.string(QStringLiteral("accountToken"));
+    c.accountId = reader.string(QStringLiteral("accountId"));
+    c.acceptorId = reader.string(QStringLiteral("acceptorId"));
+    c.applicationId = reader.string(QStringLiteral("applicationId"));
+    c.applicationVersion = reader.string(QStringLiteral("applicationVersion"));
+    c.applicationName = reader.string(QStringLiteral("applicationName"));
+    return reader.finish(c);
+}
+
+QJsonObject WorldPayCredentials::toJson() const {
+    return QJsonObject{{QStringLiteral("accountToken"), accountToken},
+                       {QStringLiteral("accountId"), accountId},
+                       {QStringLiteral("acceptorId"), acceptorId},
+                       {QStringLiteral("applicationId"), applicationId},
+                       {QStringLiteral("applicationVersion"), applicationVersion},
+                       {QStringLiteral("applicationName"), applicationName}};
+}
+
+QString WorldPayCredentials::description() const {
+    return QStringLiteral("WorldPayCredentials(accountToken: %1, accountId: %2, acceptorId: %3, applicationId: %4, "
+                          "applicationVersion: %5, applicationName: %6)")
+        .arg(maskMiddle(accountToken), accountId, acceptorId, applicationId, applicationVersion,
+             applicationName);
+}
+
+Result<FiServCredentials, DecodingError> FiServCredentials::fromJson(const QJsonValue& json, const QString& path) {
+    Json::Reader reader(json, path);
+    FiServCredentials c;
+    c.apiKey = reader.string(QStringLiteral("apiKey"));
+    c.apiSecret = reader.string(QStringLiteral("apiSecret"));
+    c.merchantId = reader.string(QStringLiteral("merchantId"));
+    c.terminalId = reader.string(QStringLiteral("terminalId"));
+    return reader.finish(c);
+}
+
+QJsonObject FiServCredentials::toJson() const {
+    return QJsonObject{{QStringLiteral("apiKey"), apiKey},
+                       {QStringLiteral("apiSecret"), apiSecret},
+                       {QStringLiteral("merchantId"), merchantId},
+                       {QStringLiteral("terminalId"), terminalId}};
+}
+
+QString FiServCredentials::description() const {
+    return QStringLiteral("FiServCredentials(apiKey: %1, apiSecret: %2, merchantId: %3, terminalId: %4)")
+        .arg(maskMiddle(apiKey), maskMiddle(apiSecret), merchantId, terminalId);
+}
+
+Result<ProcessorCredentials, DecodingError> ProcessorCredentials::fromJson(const QJsonValue& json,
+                                                                         const QString& path) {
+    using R = Result<ProcessorCredentials, DecodingError>;
+    if (auto worldPay = WorldPayCredentials::fromJson(json, path); worldPay.isSuccess())
+        return R::success(ProcessorCredentials::worldPay(worldPay.value()));
+    if (auto fiserv = FiServCredentials::fromJson(json, path); fiserv.isSuccess())
+        return R::success(ProcessorCredentials::fiserv(fiserv.value()));
+    return R::failure(DecodingError{path, QStringLiteral("Unable to decode credentials")});
+}
+
+QJsonObject ProcessorCredentials::toJson() const {
+    return std::visit([](const auto& c) { return c.toJson(); }, value);
+}
+
+QString ProcessorCredentials::description() const {
+    return std::visit(
+        [](const auto& c) {
+            using C = std::decay_t<decltype(c)>;
+            const QString name = std::is_same_v<C, WorldPayCredentials> ? QStringLiteral("worldPay")
+                                                                         : QStringLiteral("fiserv");
+            return name + QLatin1Char('(') + c.description() + QLatin1Char(')');
+        },
+        value);
+}
+
+} // namespace QM

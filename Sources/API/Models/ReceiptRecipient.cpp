@@ -1,0 +1,57 @@
+#include "API/Models/ReceiptRecipient.h"
+
+#include "API/Models/ModelReading.h"
+#include "API/Phone/PhoneNumber.h"
+#include "API/Pipeline/JsonDates.h"
+
+namespace QM {
+
+namespace {
+constexpr std::pair<const char*, ReceiptRecipientV2::ReceiptType> receiptTypes[] = {
+    {"Email", ReceiptRecipientV2::ReceiptType::email},
+    {"SMS", ReceiptRecipientV2::ReceiptType::sms},
+};
+} // namespace
+
+Result<ReceiptRecipientV1, DecodingError> ReceiptRecipientV1::fromJson(const QJsonValue& json, const QString& path) {
+    Json::Reader reader(json, path);
+    ReceiptRecipientV1 r;
+    r.email = reader.string(QStringLiteral("email"));
+    return reader.finish(r);
+}
+
+Result<ReceiptRecipientV2, DecodingError> ReceiptRecipientV2::fromJson(const QJsonValue& json, const QString& path) {
+    Json::Reader reader(json, path);
+    ReceiptRecipientV2 r;
+    r.recipient = reader.string(QStringLiteral("recipient"));
+    r.receiptType = ModelReading::rawValue(reader, QStringLiteral("receiptType"), receiptTypes).value_or(r.receiptType);
+    // Its own rule: an unreadable date is a data error here, not a date error.
+    if (const auto text = reader.optionalString(QStringLiteral("sentAt"))) {
+        r.sentAt = JsonDates::decode(*text);
+        if (!r.sentAt)
+            reader.fail(QStringLiteral("sentAt"),
+                        QStringLiteral("Date string does not match format expected by formatter."));
+    }
+    return reader.finish(r);
+}
+
+QJsonObject ReceiptRecipientV2::toJson() const {
+    QJsonObject o{{QStringLiteral("recipient"), recipient},
+                  {QStringLiteral("receiptType"), receiptType == ReceiptType::email ? QStringLiteral("Email")
+                                                                                    : QStringLiteral("SMS")}};
+    if (sentAt) o.insert(QStringLiteral("sentAt"), JsonDates::encode(*sentAt));
+    return o;
+}
+
+QString ReceiptRecipientV2::description() const {
+    return QStringLiteral("ReceiptRecipientV2(recipient: \"%1\", receiptType: %2, sentAt: %3)")
+        .arg(recipient, receiptType == ReceiptType::email ? QStringLiteral("email") : QStringLiteral("sms"),
+             sentAt ? JsonDates::encode(*sentAt) : QStringLiteral("nil"));
+}
+
+std::optional<QString> ReceiptRecipientV2::formattedPhoneNumber() const {
+    if (receiptType == ReceiptType::email) return std::nullopt;
+    return PhoneNumber::formatAsYouType(recipient);
+}
+
+} // namespace QM

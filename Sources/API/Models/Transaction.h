@@ -1,0 +1,65 @@
+#pragma once
+
+#include <optional>
+
+#include <QDateTime>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <QUuid>
+
+#include "API/Models/ReceiptRecipient.h"
+#include "Core/Decimal.h"
+
+namespace QM {
+
+// The backend's record of one payment.
+struct Transaction {
+    // The model's closed set; the wire text is mapped onto it (unknown texts become final).
+    enum class Status { cancelable, refundable, final, canceled, refunded, declined, unknown };
+    enum class TransactionType { refund, sale, cancel, fallbackSale };
+
+    struct Card {
+        QString payerName = QStringLiteral("No Name");
+        QString logo = QStringLiteral("No Logo");
+        QString type = QStringLiteral("No Type");
+        QString lastFour = QStringLiteral("No Four");
+
+        // "Visa *1234"
+        QString description() const { return logo + QStringLiteral(" *") + lastFour; }
+        static Result<Card, DecodingError> fromJson(const QJsonValue& json, const QString& path = {});
+        QJsonObject toJson() const;
+        friend bool operator==(const Card&, const Card&) = default;
+    };
+
+    QUuid uuid;
+    QDateTime createdOn;
+    QString formattedAmount;
+    std::optional<Decimal> tipAmount;
+    std::optional<Decimal> salesTaxAmount;
+    Decimal amount;
+    TransactionType type = TransactionType::sale;
+    Status status = Status::final;
+    QList<ReceiptRecipientV1> receiptRecipients;
+    QList<ReceiptRecipientV2> receiptsSent;
+    Card card;
+    std::optional<QDateTime> associatedTransactionRequestDate;
+    bool canRequestReceipt = false;
+
+    const QUuid& id() const { return uuid; }
+
+    static QList<Status> allStatuses();
+    // The display name of a status ("Cancelable", "Final", ...); not the wire text.
+    static QString rawValue(Status status);
+    static QString rawValue(TransactionType type);
+    static std::optional<TransactionType> transactionType(const QString& rawValue);
+    // A random sale with the given uuid, for the canned answers.
+    static Transaction random(const QUuid& uuid);
+
+    static Result<Transaction, DecodingError> fromJson(const QJsonValue& json, const QString& path = {});
+    QJsonObject toJson() const;
+    QString description() const;
+    friend bool operator==(const Transaction&, const Transaction&) = default;
+};
+
+} // namespace QM

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QString>
+
+#include "Core/Json.h"
+#include "Core/Result.h"
+
+namespace QM {
+
+// The merchant's user: required in an enabled status, optional in a login.
+struct User {
+    qint64 id = 0;
+    qint64 groupId = 0;
+    QString emailAddress;
+    bool isAdmin = false;
+
+    static Result<User, DecodingError> fromJson(const QJsonValue& json, const QString& path = {});
+    QJsonObject toJson() const;
+    QString description() const;
+    friend bool operator==(const User&, const User&) = default;
+};
+
+} // namespace QM

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QString>
+
+#include "Core/Json.h"
+#include "Core/Result.h"
+
+namespace QM {
+
+// The processor account of the external card reader. Its text form masks the token.
+struct WorldPayCredentials {
+    QString accountToken;
+    QString accountId;
+    QString acceptorId;
+    QString applicationId;
+    QString applicationVersion;
+    QString applicationName;
+
+    static Result<WorldPayCredentials, DecodingError> fromJson(const QJsonValue& json, const QString& path = {});
+    QJsonObject toJson() const;
+    QString description() const;
+    friend bool operator==(const WorldPayCredentials&, const WorldPayCredentials&) = default;
+};
+
+} // namespace QM

@@ -1,0 +1,70 @@
+#include "API/Phone/PhoneNumber.h"
+
+#include <mutex>
+
+#include <QLocale>
+
+#include <phonenumbers/asyoutypeformatter.h>
+#include <phonenumbers/phonenumber.pb.h>
+#include <phonenumbers/phonenumberutil.h>
+
+namespace QM {
+
+namespace {
+
+using i18n::phonenumbers::PhoneNumberUtil;
+
+i18n::phonenumbers::PhoneNumber toLibrary(const PhoneNumber& number) {
+    i18n::phonenumbers::PhoneNumber out;
+    out.set_country_code(int(number.countryCode));
+    out.set_national_number(number.nationalNumber);
+    if (number.italianLeadingZero) {
+        out.set_italian_leading_zero(true);
+        out.set_number_of_leading_zeros(number.numberOfLeadingZeros);
+    }
+    return out;
+}
+
+} // namespace
+
+std::optional<PhoneNumber> PhoneNumber::parse(const QString& text, const QString& region) {
+    // The library instance is a process-wide singleton, made on first use.
+    const PhoneNumberUtil* util = PhoneNumberUtil::GetInstance();
+    i18n::phonenumbers::PhoneNumber parsed;
+    if (util->Parse(text.toStdString(), region.toStdString(), &parsed) != PhoneNumberUtil::NO_PARSING_ERROR)
+        return std::nullopt;
+    PhoneNumber number;
+    number.countryCode = quint32(parsed.country_code());
+    number.nationalNumber = parsed.national_number();
+    number.italianLeadingZero = parsed.italian_leading_zero();
+    number.numberOfLeadingZeros = parsed.has_number_of_leading_zeros() ? parsed.number_of_leading_zeros() : 1;
+    number.extension = QString::fromStdString(parsed.extension());
+    return number;
+}
+
+QString PhoneNumber::e164() const {
+    std::string out;
+    PhoneNumberUtil::GetInstance()->Format(toLibrary(*this), PhoneNumberUtil::E164, &out);
+    return QString::fromStdString(out);
+}
+
+QString PhoneNumber::defaultRegion() {
+    const QString name = QLocale::system().name(); // "en_US"
+    const QString region = name.section(QLatin1Char('_'), 1, 1);
+    return region.size() == 2 ? region : QStringLiteral("US");
+}
+
+std::optional<QString> PhoneNumber::formatAsYouType(const QString& text) {
+    // One formatter per process; the library's formatter keeps state, so calls are serialised.
+    static std::mutex mutex;
+    static std::unique_ptr<i18n::phonenumbers::AsYouTypeFormatter> formatter(
+        PhoneNumberUtil::GetInstance()->GetAsYouTypeFormatter(defaultRegion().toStdString()));
+    std::lock_guard lock(mutex);
+    formatter->Clear();
+    std::string result;
+    for (const uint c : text.toUcs4()) formatter->InputDigit(static_cast<i18n::phonenumbers::char32>(c), &result);
+    if (result.empty()) return std::nullopt;
+    return QString::fromStdString(result);
+}
+
+} // namespace QM

@@ -1,0 +1,38 @@
+#include "API/Processor/ProcessorError.h"
+
+#include "Platform/ContactlessReader/ContactlessReadError.h"
+
+namespace QM {
+
+const ProcessorResponseCode* ProcessorError::declinedResponseCode() const {
+    const auto* declined = std::get_if<TransactionDeclined>(&value_);
+    return declined ? &declined->responseCode : nullptr;
+}
+
+const UnderlyingError* ProcessorError::underlyingError() const {
+    const auto* underlying = std::get_if<Underlying>(&value_);
+    return underlying ? &underlying->error : nullptr;
+}
+
+bool ProcessorError::isReadCancelled() const {
+    const auto* error = underlyingError();
+    return error && error->isKind(QString::fromLatin1(contactlessReadErrorDomain),
+                                  static_cast<int>(ContactlessReadError::readCancelled));
+}
+
+QString ProcessorError::description() const {
+    if (const auto* code = declinedResponseCode()) return QStringLiteral("transactionDeclined(%1)").arg(code->description());
+    if (const auto* error = underlyingError()) {
+        return QStringLiteral("underlying(%1 %2: %3)").arg(error->domain).arg(error->code).arg(error->localizedDescription);
+    }
+    return isInvalidCompletion() ? QStringLiteral("invalidCompletion") : QStringLiteral("missingValue");
+}
+
+bool operator==(const ProcessorError& a, const ProcessorError& b) {
+    if (a.value_.index() != b.value_.index()) return false;
+    if (const auto* code = a.declinedResponseCode()) return *code == *b.declinedResponseCode();
+    if (const auto* error = a.underlyingError()) return error->localizedDescription == b.underlyingError()->localizedDescription;
+    return true;
+}
+
+} // namespace QM

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <chrono>
+#include <coroutine>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include <QDateTime>
+
+#include <qcoro/qcorotask.h>
+
+namespace QM {
+
+class Timer {
+public:
+    virtual ~Timer() = default;
+    virtual void invalidate() = 0;
+    virtual bool isValid() const = 0;
+};
+
+// Time as the domain sees it: injected so that waits of seconds or minutes
+// run instantly in tests.
+class Clock {
+public:
+    using Duration = std::chrono::milliseconds;
+    virtual ~Clock() = default;
+
+    virtual QDateTime now() const = 0;
+    virtual QCoro::Task<> sleep(Duration duration) = 0;
+    virtual std::shared_ptr<Timer> makeTimer(Duration interval, bool repeats, std::function<void()> fire) = 0;
+};
+
+class SystemClock final : public Clock {
+public:
+    static std::shared_ptr<Clock> shared();
+
+    QDateTime now() const override;
+    QCoro::Task<> sleep(Duration duration) override;
+    std::shared_ptr<Timer> makeTimer(Duration interval, bool repeats, std::function<void()> fire) override;
+};
+
+// A clock that moves only when told; sleepers and timers fire in deadline order.
+class TestClock final : public Clock, public std::enable_shared_from_this<TestClock> {
+public:
+    explicit TestClock(QDateTime start = QDateTime(QDate(2026, 1, 1), QTime(12, 0), Qt::UTC));
+
+    QDateTime now() const override { return now_; }
+    QCoro::Task<> sleep(Duration duration) override;
+    std::shared_ptr<Timer> makeTimer(Duration interval, bool repeats, std::function<void()> fire) override;
+
+    void advance(Duration duration);
+    std::size_t pendingSleepers() const { return sleepers_.size(); }
+
+private:
+    struct Sleeper {
+        QDateTime deadline;
+        std::uint64_t order;
+        std::coroutine_handle<> handle;
+    };
+    class ManualTimer;
+    struct SleepAwaiter;
+
+    QDateTime now_;
+    std::uint64_t nextOrder_ = 0;
+    std::vector<Sleeper> sleepers_;
+    std::vector<std::weak_ptr<ManualTimer>> timers_;
+};
+
+} // namespace QM

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include <qcoro/qcorotask.h>
+
+#include "Core/Clock.h"
+#include "Core/Sender.h"
+
+namespace QM {
+
+// One piece of deferred work that the store starts right after the reducer.
+// Effects are never cancelled and never awaited.
+template <class A>
+class Effect {
+public:
+    using Operation = std::function<void(Sender<A>)>;
+
+    explicit Effect(Operation operation) : operation_(std::make_shared<Operation>(std::move(operation))) {}
+
+    void run(Sender<A> sender) const { (*operation_)(std::move(sender)); }
+
+    // Sends the action at once; it runs as a nested send.
+    static Effect send(A action) {
+        return Effect([action = std::move(action)](Sender<A> sender) { sender(action); });
+    }
+
+    // Starts `fn(sender)` (a coroutine returning QCoro::Task<>) on the main
+    // thread at once; the task owns itself until it ends.
+    template <class F>
+    static Effect task(F fn) {
+        return Effect([fn = std::move(fn)](Sender<A> sender) mutable { startTask(fn, std::move(sender)); });
+    }
+
+    // A task that first sleeps `delay` on the given clock.
+    template <class F>
+    static Effect runAfter(std::shared_ptr<Clock> clock, Clock::Duration delay, F fn) {
+        return task([clock = std::move(clock), delay, fn = std::move(fn)](Sender<A> sender) -> QCoro::Task<> {
+            co_await clock->sleep(delay);
+            co_await fn(std::move(sender));
+        });
+    }
+
+    // Runs this effect with a sender that embeds each action into the parent's.
+    template <class PA, class Embed>
+    Effect<PA> map(Embed embed) const {
+        auto self = *this;
+        return Effect<PA>([self, embed](Sender<PA> parent) {
+            self.run(Sender<A>{[parent, embed](const A& action) { parent(embed(action)); }});
+        });
+    }
+
+    // One effect that runs each present effect in order.
+    static Effect merge(std::vector<std::optional<Effect>> effects) {
+        return Effect([effects = std::move(effects)](Sender<A> sender) {
+            for (const auto& effect : effects) {
+                if (effect) effect->run(Sender<A>{[sender](const A& action) { sender(action); }});
+            }
+        });
+    }
+
+private:
+    // The callable and the sender are copied into the coroutine frame so that
+    // lambda captures outlive the effect value that started the task.
+    template <class F>
+    static QCoro::Task<> startTask(F fn, Sender<A> sender) {
+        co_await fn(std::move(sender));
+    }
+
+    std::shared_ptr<Operation> operation_;
+};
+
+} // namespace QM

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <mutex>
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+namespace QM {
+
+// The kit's one in-memory diagnostic log, echoed line by line to standard output.
+// Never give it a secret: tokens, keys and card data stay out of every line.
+class Log {
+public:
+    enum class Severity { debug, info, warning, error };
+
+    struct Entry {
+        Severity severity = Severity::info;
+        QDateTime date;
+        QString line;
+        QString description() const;
+    };
+
+    static Log& shared();
+    static QString formatDate(const QDateTime& date);
+
+    void log(const QString& line, Severity severity = Severity::info);
+    void printLatestEntry() const;
+    QList<Entry> entries() const;
+    QString text() const;
+
+private:
+    Log() = default;
+    void printLocked() const;
+
+    mutable std::mutex mutex_; // appends come from network threads as well
+    QList<Entry> entries_;
+};
+
+} // namespace QM

@@ -1,0 +1,20 @@
+#include "Core/NotificationCenter.h"
+
+namespace QM {
+
+NotificationCenter& NotificationCenter::defaultCenter() {
+    static NotificationCenter* center = new NotificationCenter();
+    return *center;
+}
+
+void NotificationCenter::post(const QString& name, const QVariantMap& userInfo) {
+    subject_.send(Notification{name, userInfo});
+}
+
+Subscription NotificationCenter::addObserver(const QString& name, std::function<void(const Notification&)> observer) {
+    return subject_.subscribe([name, observer = std::move(observer)](const Notification& notification) {
+        if (name.isEmpty() || notification.name == name) observer(notification);
+    });
+}
+
+} // namespace QM

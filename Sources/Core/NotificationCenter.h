@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+#include <QVariantMap>
+
+#include "Core/Subject.h"
+
+namespace QM {
+
+struct Notification {
+    QString name;
+    QVariantMap userInfo;
+};
+
+// The process-wide centre on which the kit posts named notifications for the host.
+class NotificationCenter {
+public:
+    static NotificationCenter& defaultCenter();
+
+    void post(const QString& name, const QVariantMap& userInfo = {});
+    // An empty name observes every notification.
+    Subscription addObserver(const QString& name, std::function<void(const Notification&)> observer);
+
+private:
+    Subject<Notification> subject_;
+};
+
+} // namespace QM

@@ -1,0 +1,13 @@
+#pragma once
+
+namespace QM {
+
+// Builds one visitor from several lambdas for std::visit.
+template <class... Fs>
+struct overloaded : Fs... {
+    using Fs::operator()...;
+};
+template <class... Fs>
+overloaded(Fs...) -> overloaded<Fs...>;
+
+} // namespace QM

@@ -1,0 +1,61 @@
+#include "Core/Setting.h"
+
+#include <map>
+#include <mutex>
+
+#include <QCoreApplication>
+#include <QSettings>
+
+namespace QM {
+
+namespace {
+std::mutex& overridesMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+std::map<QString, QString>& overrides() {
+    static std::map<QString, QString> values;
+    return values;
+}
+} // namespace
+
+QString Setting::environmentName(const QString& key) {
+    QString name = key.toUpper();
+    for (QChar& c : name)
+        if (!c.isLetterOrNumber()) c = QLatin1Char('_');
+    return QStringLiteral("QM_") + name;
+}
+
+std::optional<QString> Setting::lookup(const QString& key) {
+    {
+        std::lock_guard lock(overridesMutex());
+        auto it = overrides().find(key);
+        if (it != overrides().end()) return it->second;
+    }
+    const QByteArray env = qgetenv(environmentName(key).toLatin1().constData());
+    if (!env.isEmpty()) return QString::fromUtf8(env);
+    if (QCoreApplication::instance()) {
+        QSettings settings;
+        const QVariant value = settings.value(QStringLiteral("Quillmark/") + key);
+        if (value.isValid() && !value.toString().isEmpty()) return value.toString();
+    }
+    return std::nullopt;
+}
+
+QString Setting::string(const QString& key, const QString& defaultValue) {
+    return lookup(key).value_or(defaultValue);
+}
+
+int Setting::integer(const QString& key, int defaultValue) {
+    bool ok = false;
+    const int value = string(key).toInt(&ok);
+    return ok ? value : defaultValue;
+}
+
+void Setting::setOverride(const QString& key, std::optional<QString> value) {
+    std::lock_guard lock(overridesMutex());
+    if (value) overrides()[key] = *value;
+    else overrides().erase(key);
+}
+
+} // namespace QM

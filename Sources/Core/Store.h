@@ -1,0 +1,135 @@
+#pragma once
+
+#include <coroutine>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include <QCoreApplication>
+#include <QMetaObject>
+
+#include <qcoro/qcorotask.h>
+
+#include "Core/Reducer.h"
+#include "Core/StatePublisher.h"
+#include "Core/Subject.h"
+
+namespace QM {
+
+// Holds one feature's whole state; screens read it, observe it and change it
+// only by sending actions. Main thread only. Made with make() because senders
+// and child stores refer to it weakly.
+template <class S, class A, class E>
+class Store : public std::enable_shared_from_this<Store<S, A, E>> {
+    struct Token {};
+
+public:
+    using State = S;
+    using Action = A;
+    using Environment = E;
+
+    Store(Token, S initialState, Reducer<S, A, E> reducer, E environment)
+        : stateSubject_(std::move(initialState)), reducer_(std::move(reducer)), environment_(std::move(environment)) {}
+    Store(const Store&) = delete;
+    Store& operator=(const Store&) = delete;
+
+    static std::shared_ptr<Store> make(S initialState, Reducer<S, A, E> reducer, E environment) {
+        return std::make_shared<Store>(Token{}, std::move(initialState), std::move(reducer), std::move(environment));
+    }
+
+    const S& state() const { return stateSubject_.value(); }
+    E& environment() { return environment_; }
+
+    // Runs one action to the end, including the start of its effect.
+    void send(const A& action) {
+        objectWillChange_.send();
+        auto effect = reducer_(stateSubject_.mutableValue(), action, environment_);
+        stateSubject_.publish();
+        if (effect) effect->run(makeSender());
+    }
+
+    Sender<A> makeSender() {
+        std::weak_ptr<Store> weak = this->weak_from_this();
+        return Sender<A>{[weak](const A& action) {
+            if (auto store = weak.lock()) store->send(action);
+        }};
+    }
+
+    CurrentValueSubject<S>& stateSubject() { return stateSubject_; }
+    StatePublisher<S>& statePublisher() {
+        if (!statePublisher_) statePublisher_.emplace(stateSubject_);
+        return *statePublisher_;
+    }
+    Subject<>& objectWillChange() { return objectWillChange_; }
+
+    // A child store that shows part of this state and forwards its actions here.
+    template <class LS, class LA, class LE>
+    std::shared_ptr<Store<LS, LA, LE>> scope(std::function<LS(const S&)> toLocalState,
+                                             std::function<A(const LA&)> toParentAction, LE childEnvironment) {
+        auto parent = this->shared_from_this();
+        auto child = Store<LS, LA, LE>::make(
+            toLocalState(state()),
+            Reducer<LS, LA, LE>([parent, toLocalState, toParentAction](LS& local, const LA& action, LE&) {
+                parent->send(toParentAction(action));
+                local = toLocalState(parent->state());
+                return std::optional<Effect<LA>>();
+            }),
+            std::move(childEnvironment));
+        std::weak_ptr<Store<LS, LA, LE>> weakChild = child;
+        auto last = std::make_shared<std::optional<LS>>();
+        child->setParentSubscription(statePublisher().subscribe([weakChild, toLocalState, last](const S& parentState) {
+            LS local = toLocalState(parentState);
+            if (*last && **last == local) return;
+            *last = local;
+            if (auto strongChild = weakChild.lock()) {
+                strongChild->objectWillChange().send();
+                strongChild->stateSubject().send(std::move(local));
+            }
+        }));
+        return child;
+    }
+
+    template <class LS, class LA>
+    std::shared_ptr<Store<LS, LA, E>> scope(std::function<LS(const S&)> toLocalState,
+                                            std::function<A(const LA&)> toParentAction) {
+        return scope<LS, LA, E>(std::move(toLocalState), std::move(toParentAction), environment_);
+    }
+
+    // Sends the action, then waits while the predicate holds for the published state.
+    QCoro::Task<> sendWhile(A action, std::function<bool(const S&)> predicate) {
+        auto self = this->shared_from_this();
+        self->send(action);
+        co_await StateWaiter{self.get(), std::move(predicate), {}};
+    }
+
+    void setParentSubscription(Subscription subscription) { parentSubscription_ = std::move(subscription); }
+
+private:
+    struct StateWaiter {
+        Store* store;
+        std::function<bool(const S&)> predicate;
+        Subscription subscription;
+
+        bool await_ready() const { return !predicate(store->state()); }
+        void await_suspend(std::coroutine_handle<> handle) {
+            auto resumed = std::make_shared<bool>(false);
+            subscription = store->statePublisher().subscribe([this, handle, resumed](const S& state) {
+                if (*resumed || predicate(state)) return;
+                *resumed = true;
+                // Resume outside the send that published the state.
+                QMetaObject::invokeMethod(QCoreApplication::instance(), [handle] { handle.resume(); },
+                                          Qt::QueuedConnection);
+            });
+        }
+        void await_resume() { subscription.cancel(); }
+    };
+
+    CurrentValueSubject<S> stateSubject_;
+    Reducer<S, A, E> reducer_;
+    E environment_;
+    Subject<> objectWillChange_;
+    std::optional<StatePublisher<S>> statePublisher_;
+    Subscription parentSubscription_;
+};
+
+} // namespace QM

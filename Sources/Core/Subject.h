@@ -1,0 +1,106 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+
+namespace QM {
+
+// Dropping the handle unsubscribes; screens keep them as members.
+class Subscription {
+public:
+    Subscription() = default;
+    explicit Subscription(std::function<void()> cancel) : cancel_(std::move(cancel)) {}
+    Subscription(Subscription&& other) noexcept : cancel_(std::exchange(other.cancel_, nullptr)) {}
+    Subscription& operator=(Subscription&& other) noexcept {
+        if (this != &other) {
+            cancel();
+            cancel_ = std::exchange(other.cancel_, nullptr);
+        }
+        return *this;
+    }
+    Subscription(const Subscription&) = delete;
+    Subscription& operator=(const Subscription&) = delete;
+    ~Subscription() { cancel(); }
+
+    void cancel() {
+        if (auto c = std::exchange(cancel_, nullptr)) c();
+    }
+    bool isActive() const { return static_cast<bool>(cancel_); }
+
+private:
+    std::function<void()> cancel_;
+};
+
+// Synchronous observers, called in subscription order. Subscribing or
+// cancelling from inside a callback is safe.
+template <class... Args>
+class Subject {
+public:
+    using Callback = std::function<void(const Args&...)>;
+
+    Subject() : core_(std::make_shared<Core>()) {}
+    Subject(const Subject&) = delete;
+    Subject& operator=(const Subject&) = delete;
+
+    Subscription subscribe(Callback callback) {
+        const auto id = core_->nextId++;
+        core_->callbacks.emplace(id, std::make_shared<Callback>(std::move(callback)));
+        std::weak_ptr<Core> weak = core_;
+        return Subscription([weak, id] {
+            if (auto core = weak.lock()) core->callbacks.erase(id);
+        });
+    }
+
+    void send(const Args&... args) const {
+        // Snapshot so that callbacks may change the subscriber list.
+        auto core = core_;
+        std::vector<std::pair<std::uint64_t, std::weak_ptr<Callback>>> snapshot;
+        snapshot.reserve(core->callbacks.size());
+        for (auto& [id, cb] : core->callbacks) snapshot.emplace_back(id, cb);
+        for (auto& [id, weak] : snapshot) {
+            if (!core->callbacks.count(id)) continue;
+            if (auto cb = weak.lock()) (*cb)(args...);
+        }
+    }
+
+    std::size_t subscriberCount() const { return core_->callbacks.size(); }
+
+private:
+    struct Core {
+        std::uint64_t nextId = 0;
+        std::map<std::uint64_t, std::shared_ptr<Callback>> callbacks;
+    };
+    std::shared_ptr<Core> core_;
+};
+
+// Holds a current value; every assignment publishes it, equal or not.
+template <class T>
+class CurrentValueSubject {
+public:
+    explicit CurrentValueSubject(T value) : value_(std::move(value)) {}
+
+    const T& value() const { return value_; }
+    T& mutableValue() { return value_; }
+    void send(T value) {
+        value_ = std::move(value);
+        publish();
+    }
+    // Publishes the value in place after it was changed through mutableValue().
+    void publish() { subject_.send(value_); }
+
+    // Receives the current value at once, then every assignment.
+    Subscription subscribe(typename Subject<T>::Callback callback) {
+        auto shared = std::make_shared<typename Subject<T>::Callback>(std::move(callback));
+        auto subscription = subject_.subscribe([shared](const T& v) { (*shared)(v); });
+        (*shared)(value_);
+        return subscription;
+    }
+    Subscription subscribeFuture(typename Subject<T>::Callback callback) { return subject_.subscribe(std::move(callback)); }
+
+private:
+    T value_;
+    Subject<T> subject_;
+};
+
+} // namespace QM

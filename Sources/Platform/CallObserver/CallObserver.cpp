@@ -1,0 +1,17 @@
+#include "Platform/CallObserver/CallObserver.h"
+
+namespace QM {
+
+void CallObserver::update(const Call& call) {
+    const auto it = std::find_if(calls_.begin(), calls_.end(), [&](const Call& c) { return c.uuid == call.uuid; });
+    if (call.hasEnded) {
+        if (it != calls_.end()) calls_.erase(it);
+    } else if (it != calls_.end()) {
+        *it = call;
+    } else {
+        calls_.append(call);
+    }
+    emit callChanged(call);
+}
+
+} // namespace QM

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+namespace QM {
+
+// Failures of one card read on a prepared reader session.
+enum class ContactlessReadError {
+    readCancelled = 1,
+    readTimedOut,
+    cardReadFailed,
+    invalidAmount,
+    invalidCurrencyCode,
+    readerSessionExpired,
+    readerSessionBusy,
+};
+
+inline constexpr const char* contactlessReadErrorDomain = "QM.ContactlessReadError";
+
+QString caseName(ContactlessReadError error);
+QString localizedDescription(ContactlessReadError error);
+
+} // namespace QM

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <optional>
+
+#include <QString>
+
+namespace QM {
+
+// One card read: the reader's id for it and the card data, both as Base64.
+// The general data is a list of tag-length-value objects; the payment data is
+// sealed for the processor. Neither may be logged.
+struct ContactlessReadResult {
+    QString id;
+    std::optional<QString> generalCardData;
+    std::optional<QString> paymentCardData;
+
+    friend bool operator==(const ContactlessReadResult&, const ContactlessReadResult&) = default;
+};
+
+} // namespace QM

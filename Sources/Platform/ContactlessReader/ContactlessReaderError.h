@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+namespace QM {
+
+// Failures of the contactless reader itself: linking an account and preparing a session.
+enum class ContactlessReaderError {
+    invalidToken = 1,
+    accountNotLinked,
+    accountAlreadyLinked,
+    accountLinkingFailed,
+    notReady,
+    networkError,
+    serviceConnectionError,
+    prepareFailed,
+};
+
+inline constexpr const char* contactlessReaderErrorDomain = "QM.ContactlessReaderError";
+
+QString caseName(ContactlessReaderError error);
+QString localizedDescription(ContactlessReaderError error);
+
+} // namespace QM

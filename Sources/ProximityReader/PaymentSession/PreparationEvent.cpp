@@ -1,0 +1,19 @@
+#include "ProximityReader/PaymentSession/PreparationEvent.h"
+
+namespace QM {
+
+QString PreparationEvent::description() const {
+    switch (kind_) {
+    case Case::progress:
+        return QStringLiteral("progress(%1)").arg(percent_);
+    case Case::error:
+        return QStringLiteral("error(%1)").arg(error_ ? error_->description() : QString());
+    case Case::notReady:
+        return QStringLiteral("notReady");
+    case Case::ready:
+        return QStringLiteral("ready");
+    }
+    return {};
+}
+
+} // namespace QM

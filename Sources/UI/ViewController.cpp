@@ -1,0 +1,115 @@
+#include "UI/ViewController.h"
+
+#include <QAbstractButton>
+#include <QEvent>
+#include <QShowEvent>
+
+#include "UI/NavigationController.h"
+
+namespace QM::UI {
+
+ViewController::ViewController(QWidget* parent) : QWidget(parent) { setAutoFillBackground(true); }
+
+ViewController::~ViewController() {
+    if (presented_) delete presented_.data();
+    // Bar items shown by a navigation bar were reparented to it; they are still ours.
+    for (auto* item : leftBarItems_ + rightBarItems_)
+        if (item->parent() != this) delete item;
+}
+
+void ViewController::setTitle(const QString& title) {
+    if (title_ == title) return;
+    title_ = title;
+    emit titleChanged(title_);
+}
+
+void ViewController::adopt(QList<QAbstractButton*>& items) {
+    for (auto* item : items) {
+        item->setParent(this);
+        item->hide(); // shown by the navigation bar while this controller is on top
+    }
+}
+
+void ViewController::setLeftBarItems(QList<QAbstractButton*> items) {
+    for (auto* item : leftBarItems_) item->deleteLater();
+    leftBarItems_ = std::move(items);
+    adopt(leftBarItems_);
+    emit barItemsChanged();
+}
+
+void ViewController::setRightBarItems(QList<QAbstractButton*> items) {
+    for (auto* item : rightBarItems_) item->deleteLater();
+    rightBarItems_ = std::move(items);
+    adopt(rightBarItems_);
+    emit barItemsChanged();
+}
+
+void ViewController::setHidesBackButton(bool hides) {
+    hidesBackButton_ = hides;
+    emit barItemsChanged();
+}
+
+NavigationController* ViewController::navigationController() const {
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget())
+        if (auto* nav = qobject_cast<NavigationController*>(w)) return nav;
+    return nullptr;
+}
+
+void ViewController::present(ViewController* controller, std::function<void()> completion) {
+    if (!controller) return;
+    if (presented_) {
+        presented_->present(controller, std::move(completion));
+        return;
+    }
+    QWidget* host = window();
+    controller->setParent(host);
+    controller->setWindowFlags(Qt::Widget);
+    controller->setGeometry(host->rect());
+    host->installEventFilter(controller);
+    presented_ = controller;
+    controller->presenting_ = this;
+    controller->show();
+    controller->raise();
+    if (completion) completion();
+}
+
+void ViewController::dismiss(std::function<void()> completion) {
+    ViewController* target = presented_ ? presented_.data() : this;
+    ViewController* presenter = target->presenting_;
+    if (!presenter) {
+        if (completion) completion();
+        return;
+    }
+    if (target->presented_) target->dismiss(); // whatever it presents goes first
+    presenter->presented_ = nullptr;
+    target->presenting_ = nullptr;
+    if (QWidget* host = target->parentWidget()) host->removeEventFilter(target);
+    target->hide();
+    emit target->dismissed();
+    target->deleteLater();
+    if (completion) completion();
+}
+
+void ViewController::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (event->spontaneous() || appeared_) return;
+    viewWillAppear();
+    appeared_ = true;
+    viewDidAppear();
+}
+
+void ViewController::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    if (event->spontaneous() || !appeared_) return;
+    viewWillDisappear();
+    appeared_ = false;
+    viewDidDisappear();
+}
+
+bool ViewController::eventFilter(QObject* watched, QEvent* event) {
+    // A presented controller covers its host window.
+    if (watched == parentWidget() && event->type() == QEvent::Resize) setGeometry(parentWidget()->rect());
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace QM::UI

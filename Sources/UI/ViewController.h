@@ -1,0 +1,74 @@
+#pragma once
+
+#include <functional>
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+class QAbstractButton;
+
+namespace QM::UI {
+
+class NavigationController;
+
+// A screen: a widget with a title, bar items for the navigation bar, appearance hooks
+// and modal presentation. Appearance follows the widget being shown or hidden.
+class ViewController : public QWidget {
+    Q_OBJECT
+public:
+    explicit ViewController(QWidget* parent = nullptr);
+    ~ViewController() override;
+
+    QString title() const { return title_; }
+    void setTitle(const QString& title);
+
+    // Buttons shown on the navigation bar while this controller is on top; it owns them.
+    QList<QAbstractButton*> leftBarItems() const { return leftBarItems_; }
+    QList<QAbstractButton*> rightBarItems() const { return rightBarItems_; }
+    void setLeftBarItems(QList<QAbstractButton*> items);
+    void setRightBarItems(QList<QAbstractButton*> items);
+    // Hides the back button of the bar while this controller is on top.
+    void setHidesBackButton(bool hides);
+    bool hidesBackButton() const { return hidesBackButton_; }
+
+    NavigationController* navigationController() const;
+
+    // Puts `controller` over this controller's window until dismissed; never blocks.
+    void present(ViewController* controller, std::function<void()> completion = {});
+    // Dismisses what this controller presents, or this controller when it is presented.
+    void dismiss(std::function<void()> completion = {});
+    ViewController* presentedViewController() const { return presented_; }
+    ViewController* presentingViewController() const { return presenting_; }
+
+    bool isVisibleOnScreen() const { return appeared_; }
+
+signals:
+    void titleChanged(const QString& title);
+    void barItemsChanged();
+    void dismissed();
+
+protected:
+    virtual void viewWillAppear() {}
+    virtual void viewDidAppear() {}
+    virtual void viewWillDisappear() {}
+    virtual void viewDidDisappear() {}
+
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void adopt(QList<QAbstractButton*>& items);
+
+    QString title_;
+    QList<QAbstractButton*> leftBarItems_;
+    QList<QAbstractButton*> rightBarItems_;
+    bool hidesBackButton_ = false;
+    bool appeared_ = false;
+    QPointer<ViewController> presented_;
+    QPointer<ViewController> presenting_;
+};
+
+} // namespace QM::UI

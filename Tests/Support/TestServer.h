@@ -1,0 +1,67 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QString>
+#include <QTcpServer>
+#include <QUrl>
+#include <QUrlQuery>
+
+namespace QM::Test {
+
+// A small HTTP/1.1 server on 127.0.0.1 (ephemeral port) that plays the backend,
+// the processor or the content server in tests. Routes check what they receive
+// and answer, or fail on cue: a status, a delay, a dropped connection, a
+// truncated body, any content type.
+class TestServer : public QObject {
+    Q_OBJECT
+public:
+    struct Request {
+        QString method;
+        QString path;
+        QUrlQuery query;
+        QMap<QString, QString> headers; // lower-case names
+        QByteArray body;
+        QString header(const QString& name) const { return headers.value(name.toLower()); }
+    };
+    struct Reply {
+        int status = 200;
+        QByteArray body;
+        QByteArray contentType = "application/json";
+        QList<std::pair<QByteArray, QByteArray>> headers;
+        int delayMs = 0;
+        bool drop = false;     // close the connection without an answer
+        int truncateAt = -1;   // send the full Content-Length but only this many body bytes
+        static Reply json(const QByteArray& body, int status = 200) { return Reply{status, body}; }
+    };
+    using Handler = std::function<Reply(const Request&)>;
+
+    explicit TestServer(QObject* parent = nullptr);
+    ~TestServer() override;
+
+    // Exact path match, or a prefix match when the route path ends with '*'.
+    void route(const QString& method, const QString& path, Handler handler);
+    void clearRoutes();
+    QUrl url(const QString& path = {}) const;
+    quint16 port() const;
+    QList<Request> requests() const { return requests_; }
+    QList<Request> requestsTo(const QString& path) const;
+    void clearRequests() { requests_.clear(); }
+
+private:
+    struct Connection;
+    void onNewConnection();
+    void process(Connection* connection);
+    void respond(QTcpSocket* socket, const Reply& reply);
+
+    QTcpServer server_;
+    QList<std::tuple<QString, QString, Handler>> routes_;
+    QList<Request> requests_;
+};
+
+} // namespace QM::Test

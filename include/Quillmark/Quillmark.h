@@ -1,0 +1,9 @@
+#pragma once
+
+#include <Quillmark/Configuration.h>
+#include <Quillmark/Login.h>
+#include <Quillmark/Mode.h>
+#include <Quillmark/Notifications.h>
+#include <Quillmark/QM.h>
+#include <Quillmark/ResponseProvider.h>
+#include <Quillmark/Style.h>

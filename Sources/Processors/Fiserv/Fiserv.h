@@ -12,12 +12,11 @@
 
 #include "API/Models/FiServCredentials.h"
 #include "API/Models/Status.h"
-#include "API/Processor/ProcessorResponseCode.h"
 #include "API/Processor/ProcessorSale.h"
-#include "API/Processor/UnderlyingError.h"
 #include "Core/Decimal.h"
 #include "Core/Result.h"
 #include "Core/Subject.h"
+#include "ProximityReader/Reporting/ProcessorAnalytics.h"
 
 namespace QM {
 
@@ -32,11 +31,6 @@ struct FiservTTPConfig;
 // reader. Operations never fail by exception: every outcome is a result.
 class Fiserv {
 public:
-    // The analytics wrapper lives above this library; the flow connects it here.
-    struct Reporting {
-        std::function<void(const UnderlyingError& error, const QString& file, int line)> internalError;
-        std::function<void(const ProcessorResponseCode& code)> transactionDeclined;
-    };
     using ReaderFactory = std::function<std::shared_ptr<ContactlessReader>()>;
 
     // Application lifecycle notifications on the default notification centre.
@@ -79,7 +73,7 @@ public:
     bool notificationsInitialized() const { return notificationsInitialized_; }
     std::shared_ptr<FiservTTPCardReader> cardReader() const { return cardReader_; }
 
-    void setReporting(Reporting reporting) { reporting_ = std::move(reporting); }
+    void setAnalytics(ProcessorAnalytics analytics) { analytics_ = std::move(analytics); }
     // Where set-ups get their contactless reader; the phone's own by default.
     void setReaderFactory(ReaderFactory factory) { readerFactory_ = std::move(factory); }
     // The device status publisher to tell about the reader; the shared one by default.
@@ -87,7 +81,7 @@ public:
 
 private:
     DeviceStatus& deviceStatus() const;
-    void reportInternalError(const UnderlyingError& error, int line) const;
+    void reportInternalError(const QString& localizedDescription, const QString& description, int line) const;
 
     std::shared_ptr<FiservTTPCardReader> cardReader_;
     Mode mode_;
@@ -100,7 +94,7 @@ private:
     Subscription sessionReadySubscription_;
     Subscription foregroundSubscription_;
     Subscription backgroundSubscription_;
-    Reporting reporting_;
+    ProcessorAnalytics analytics_;
     ReaderFactory readerFactory_;
     DeviceStatus* deviceStatus_ = nullptr;
     // Guards the foreground task against a processor that is gone.

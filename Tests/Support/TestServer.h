@@ -30,6 +30,7 @@ public:
         QString header(const QString& name) const { return headers.value(name.toLower()); }
     };
     struct Reply {
+        Reply(int status = 200, QByteArray body = {}) : status(status), body(std::move(body)) {}
         int status = 200;
         QByteArray body;
         QByteArray contentType = "application/json";

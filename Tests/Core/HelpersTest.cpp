@@ -1,0 +1,176 @@
+#include <QtTest>
+
+#include <QTemporaryDir>
+
+#include "Core/Clock.h"
+#include "Core/Defaults.h"
+#include "Core/Json.h"
+#include "Core/Loadable.h"
+#include "Core/Log.h"
+#include "Core/Protected.h"
+#include "Core/Secret.h"
+#include "Core/Setting.h"
+#include "Core/TextMasking.h"
+
+using namespace QM;
+
+class HelpersTest : public QObject {
+    Q_OBJECT
+private slots:
+    void logLinesKeepOrderAndFormat() {
+        Log& log = Log::shared();
+        const auto before = log.entries().size();
+        log.log(QStringLiteral("*** first"));
+        log.log(QStringLiteral("second\nwith a line feed"), Log::Severity::warning);
+        const auto entries = log.entries();
+        QCOMPARE(entries.size(), before + 2);
+        QCOMPARE(entries[before].line, QStringLiteral("*** first"));
+        const QString description = entries[before].description();
+        static const QRegularExpression pattern(R"(^\[\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ\] \*\*\* first$)");
+        QVERIFY(pattern.match(description).hasMatch());
+        QVERIFY(log.text().endsWith(QStringLiteral("] second\nwith a line feed")));
+    }
+
+    void secretsNeverShowTheirValue() {
+        const Secret key(QStringLiteral("sub-key-1234567890"));
+        QCOMPARE(key.description(), QStringLiteral("<redacted>"));
+        QString debugText;
+        QDebug(&debugText) << key;
+        QVERIFY(!debugText.contains(QStringLiteral("1234567890")));
+        QCOMPARE(key.reveal(), QStringLiteral("sub-key-1234567890"));
+    }
+
+    void loadableEquality() {
+        using L = Loaded<int, QString>;
+        QVERIFY(L::failed("x", 1) != L::failed("x", 2));
+        QVERIFY(L::failed("x", 1) == L::failed("x", 1));
+        using A = Loadable<int, QString>;
+        QVERIFY(A::loading() != A::loading(QStringLiteral("earlier")));
+        QVERIFY(A::idle().isIdle());
+        QVERIFY(!A::initialFailure("e").isIdle());
+        QVERIFY(!A::loaded(L::refreshing(3)).isIdle());
+        using I = InitialLoad<int>;
+        I::LoadingState a{QStringLiteral("t"), std::nullopt, std::nullopt, 0, false, 40, QStringLiteral("k")};
+        I::LoadingState b = a;
+        b.progress = 41;
+        QVERIFY(I::loading(a) != I::loading(b));
+        QVERIFY(I::finished() == I::finished());
+    }
+
+    void maskingAndAuthQueryItem() {
+        QCOMPARE(maskMiddle(QStringLiteral("12345678")), QStringLiteral("12345678"));
+        QCOMPARE(maskMiddle(QStringLiteral("abcdefghijkl")), QStringLiteral("abcd********ijkl"));
+        const QUrl page(QStringLiteral("https://pay.example/form?a=1&qm-auth=PLACEHOLDER"));
+        QCOMPARE(replacingAuthQueryItem(page, QStringLiteral("tok&en=+")).value().toString(QUrl::FullyEncoded),
+                 QStringLiteral("https://pay.example/form?a=1&qm-auth=tok%26en%3D%2B"));
+        const QUrl plain(QStringLiteral("https://pay.example/form?a=1&b=2"));
+        QCOMPARE(replacingAuthQueryItem(plain, QStringLiteral("t")).value(), plain);
+        QCOMPARE(replacingAuthQueryItem(page, std::nullopt).value(), page);
+    }
+
+    void jsonReaderNamesTheFailingPath() {
+        struct Item {
+            Decimal amount;
+            static Result<Item, DecodingError> fromJson(const QJsonValue& v, const QString& path) {
+                Json::Reader r(v, path);
+                Item item{r.decimal(QStringLiteral("amount"))};
+                return r.finish(item);
+            }
+        };
+        const auto parsed = Json::parse(R"({"items":[{"amount":1},{"amount":"x"}],"n":null})");
+        QVERIFY(parsed.isSuccess());
+        Json::Reader r(parsed.value());
+        r.list<Item>(QStringLiteral("items"));
+        QVERIFY(!r.ok());
+        QCOMPARE(r.error()->path, QStringLiteral("items[1].amount"));
+
+        Json::Reader nullable(parsed.value());
+        QVERIFY(!nullable.optionalString(QStringLiteral("n")).has_value());
+        QVERIFY(nullable.ok());
+        nullable.string(QStringLiteral("n"));
+        QCOMPARE(nullable.error()->path, QStringLiteral("n"));
+
+        QVERIFY(!Json::parse("{\"a\":").isSuccess());
+        QVERIFY(!Json::parse("").isSuccess());
+    }
+
+    void dates_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("utc");
+        QTest::newRow("zulu with millis") << "2024-03-01T10:20:30.123Z" << "2024-03-01T10:20:30.123Z";
+        QTest::newRow("seven digits no zone") << "2024-03-01T10:20:30.1234567" << "2024-03-01T10:20:30.123Z";
+        QTest::newRow("offset") << "2024-03-01T12:20:30+02:00" << "2024-03-01T10:20:30.000Z";
+        QTest::newRow("bad") << "yesterday" << "";
+    }
+    void dates() {
+        QFETCH(QString, text);
+        QFETCH(QString, utc);
+        const auto date = Json::parseDate(text);
+        if (utc.isEmpty()) {
+            QVERIFY(!date);
+            return;
+        }
+        QVERIFY(date);
+        QCOMPARE(Json::formatDate(*date), utc);
+    }
+
+    void testClockFiresInDeadlineOrder() {
+        TestClock clock;
+        QStringList fired;
+        auto repeating = clock.makeTimer(std::chrono::seconds(3), true, [&] { fired << QStringLiteral("poll"); });
+        auto once = clock.makeTimer(std::chrono::seconds(5), false, [&] { fired << QStringLiteral("pause"); });
+        clock.advance(std::chrono::seconds(7));
+        QCOMPARE(fired, (QStringList{"poll", "pause", "poll"}));
+        repeating->invalidate();
+        QVERIFY(!once->isValid());
+        clock.advance(std::chrono::seconds(10));
+        QCOMPARE(fired.size(), 3);
+    }
+
+    void settingsLookupOrder() {
+        const QString key = QStringLiteral("helpers_test_value");
+        QCOMPARE(Setting::string(key, QStringLiteral("default")), QStringLiteral("default"));
+        qputenv("QM_HELPERS_TEST_VALUE", "from-env");
+        QCOMPARE(Setting::string(key, QStringLiteral("default")), QStringLiteral("from-env"));
+        Setting::setOverride(key, QStringLiteral("in-code"));
+        QCOMPARE(Setting::string(key), QStringLiteral("in-code"));
+        Setting::setOverride(key, std::nullopt);
+        qunsetenv("QM_HELPERS_TEST_VALUE");
+        QCOMPARE(Setting::integer(key, 60), 60);
+    }
+
+    void defaultsSurviveMissingAndCorruptFiles() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("defaults.ini"));
+        {
+            Defaults fresh(std::make_shared<QSettings>(path, QSettings::IniFormat), QStringLiteral("co.quillmark.tapToPay."));
+            QVERIFY(!fresh.isPreviouslyLaunched());
+            QVERIFY(!fresh.isPreviouslyOnboarded());
+            fresh.setPreviouslyLaunched(true);
+        }
+        {
+            QSettings raw(path, QSettings::IniFormat);
+            QCOMPARE(raw.value(QStringLiteral("co.quillmark.tapToPay.isPreviouslyLaunched")).toBool(), true);
+        }
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("\x00\xff[[[garbage\n=\n");
+        file.close();
+        Defaults corrupt(std::make_shared<QSettings>(path, QSettings::IniFormat), QStringLiteral("p."));
+        QVERIFY(!corrupt.isPreviouslyLaunched());
+    }
+
+    void protectedValueIsChangedUnderItsLock() {
+        Protected<QList<int>> list;
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 4; ++t)
+            threads.emplace_back([&] {
+                for (int i = 0; i < 1000; ++i) list.withLock([](QList<int>& l) { l.append(1); });
+            });
+        for (auto& t : threads) t.join();
+        QCOMPARE(list.get().size(), 4000);
+    }
+};
+
+QTEST_GUILESS_MAIN(HelpersTest)
+#include "HelpersTest.moc"

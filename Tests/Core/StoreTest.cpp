@@ -1,0 +1,231 @@
+#include <QtTest>
+
+#include <variant>
+
+#include "Core/Overloaded.h"
+#include "Core/Store.h"
+
+using namespace QM;
+
+namespace {
+
+struct Increment { friend bool operator==(const Increment&, const Increment&) = default; };
+struct Noop { friend bool operator==(const Noop&, const Noop&) = default; };
+struct Echo { int value; friend bool operator==(const Echo&, const Echo&) = default; };
+struct Later { friend bool operator==(const Later&, const Later&) = default; };
+struct StartLoading { friend bool operator==(const StartLoading&, const StartLoading&) = default; };
+struct FinishLoading { friend bool operator==(const FinishLoading&, const FinishLoading&) = default; };
+using Action = std::variant<Increment, Noop, Echo, Later, StartLoading, FinishLoading>;
+
+struct State {
+    int count = 0;
+    QList<int> echoes;
+    bool loading = false;
+    friend bool operator==(const State&, const State&) = default;
+};
+
+struct Env {
+    std::shared_ptr<TestClock> clock = std::make_shared<TestClock>();
+};
+
+Reducer<State, Action, Env> counter() {
+    return Reducer<State, Action, Env>([](State& s, const Action& a, Env& env) -> std::optional<Effect<Action>> {
+        return std::visit(overloaded{
+            [&](const Increment&) -> std::optional<Effect<Action>> {
+                ++s.count;
+                return Effect<Action>::send(Echo{s.count});
+            },
+            [&](const Noop&) -> std::optional<Effect<Action>> { return std::nullopt; },
+            [&](const Echo& e) -> std::optional<Effect<Action>> {
+                s.echoes.append(e.value);
+                return std::nullopt;
+            },
+            [&](const Later&) -> std::optional<Effect<Action>> {
+                return Effect<Action>::task([clock = env.clock](Sender<Action> send) -> QCoro::Task<> {
+                    co_await clock->sleep(std::chrono::seconds(5));
+                    send(Echo{99});
+                });
+            },
+            [&](const StartLoading&) -> std::optional<Effect<Action>> {
+                s.loading = true;
+                return std::nullopt;
+            },
+            [&](const FinishLoading&) -> std::optional<Effect<Action>> {
+                s.loading = false;
+                return std::nullopt;
+            },
+        }, a);
+    });
+}
+
+struct Parent {
+    State child;
+    int writes = 0;
+    friend bool operator==(const Parent&, const Parent&) = default;
+};
+struct Wrapped { Action action; friend bool operator==(const Wrapped&, const Wrapped&) = default; };
+struct Other { friend bool operator==(const Other&, const Other&) = default; };
+using PA = std::variant<Wrapped, Other>;
+
+} // namespace
+
+class StoreTest : public QObject {
+    Q_OBJECT
+private slots:
+    void sendRunsReducerThenPublishesThenNestedEffect() {
+        auto store = Store<State, Action, Env>::make({}, counter(), Env{});
+        QList<State> subjectStates;
+        QList<State> published;
+        int willChange = 0;
+        auto s1 = store->stateSubject().subscribeFuture([&](const State& s) { subjectStates.append(s); });
+        auto s2 = store->statePublisher().subscribe([&](const State& s) { published.append(s); });
+        auto s3 = store->objectWillChange().subscribe([&] { ++willChange; });
+        QCOMPARE(published.size(), 1); // the current state at once
+
+        store->send(Increment{});
+        // The nested Echo saw the incremented state, and both states were published in order.
+        QCOMPARE(store->state().echoes, QList<int>{1});
+        QCOMPARE(subjectStates.size(), 2);
+        QCOMPARE(subjectStates[0].count, 1);
+        QVERIFY(subjectStates[0].echoes.isEmpty());
+        QCOMPARE(willChange, 2);
+
+        // An unchanged state reaches the subject again but not the deduplicating publisher.
+        store->send(Noop{});
+        QCOMPARE(subjectStates.size(), 3);
+        QCOMPARE(published.size(), 3);
+        QCOMPARE(&store->statePublisher(), &store->statePublisher());
+    }
+
+    void releasedStoreDropsLateSendsButTaskRunsOn() {
+        Env env;
+        auto clock = env.clock;
+        auto store = Store<State, Action, Env>::make({}, counter(), env);
+        int reducerRuns = 0;
+        auto sub = store->stateSubject().subscribeFuture([&](const State&) { ++reducerRuns; });
+        store->send(Later{});
+        QCOMPARE(clock->pendingSleepers(), 1u);
+        std::weak_ptr<Store<State, Action, Env>> weak = store;
+        store.reset();
+        QVERIFY(weak.expired());
+        clock->advance(std::chrono::seconds(5)); // the task resumes, its send is dropped
+        QCOMPARE(clock->pendingSleepers(), 0u);
+        QCOMPARE(reducerRuns, 1);
+    }
+
+    void taskEffectSendsAfterTheClockMoves() {
+        Env env;
+        auto store = Store<State, Action, Env>::make({}, counter(), env);
+        store->send(Later{});
+        env.clock->advance(std::chrono::seconds(4));
+        QVERIFY(store->state().echoes.isEmpty());
+        env.clock->advance(std::chrono::seconds(1));
+        QCOMPARE(store->state().echoes, QList<int>{99});
+    }
+
+    void childStoreForwardsToParentAndPublishesOnce() {
+        auto parent = Store<State, Action, Env>::make({}, counter(), Env{});
+        auto child = parent->scope<int, Increment>([](const State& s) { return s.count; },
+                                                   [](const Increment& i) { return Action(i); });
+        QList<int> childStates;
+        auto sub = child->statePublisher().subscribe([&](int v) { childStates.append(v); });
+        child->send(Increment{});
+        QCOMPARE(parent->state().count, 1);
+        QCOMPARE(child->state(), 1);
+        QCOMPARE(childStates, (QList<int>{0, 1}));
+
+        // The parent never keeps its children alive.
+        std::weak_ptr<Store<int, Increment, Env>> weakChild = child;
+        child.reset();
+        QVERIFY(weakChild.expired());
+        parent->send(Increment{});
+        QCOMPARE(parent->state().count, 2);
+    }
+
+    void sendWhileReturnsWhenPredicateStopsHolding() {
+        auto store = Store<State, Action, Env>::make({}, counter(), Env{});
+        bool done = false;
+        auto task = [&]() -> QCoro::Task<> {
+            co_await store->sendWhile(StartLoading{}, [](const State& s) { return s.loading; });
+            done = true;
+        }();
+        QVERIFY(!done);
+        store->send(Noop{});
+        QCoreApplication::processEvents();
+        QVERIFY(!done);
+        store->send(FinishLoading{});
+        QTRY_VERIFY(done);
+
+        // A predicate that is false at once returns without waiting.
+        bool immediate = false;
+        auto task2 = [&]() -> QCoro::Task<> {
+            co_await store->sendWhile(Noop{}, [](const State& s) { return s.loading; });
+            immediate = true;
+        }();
+        QVERIFY(immediate);
+    }
+
+    void combineRunsInOrderAndAlwaysReturnsOneEffect() {
+        using R = Reducer<State, Action, Env>;
+        QList<QString> calls;
+        R first([&](State& s, const Action&, Env&) -> std::optional<Effect<Action>> {
+            calls << QStringLiteral("first");
+            s.count = 10;
+            return std::nullopt;
+        });
+        R second([&](State& s, const Action&, Env&) -> std::optional<Effect<Action>> {
+            calls << QStringLiteral("second:%1").arg(s.count);
+            return std::nullopt;
+        });
+        State state;
+        Env env;
+        auto effect = R::combine({first, second})(state, Noop{}, env);
+        QCOMPARE(calls, (QStringList{"first", "second:10"}));
+        QVERIFY(effect.has_value());
+        int sent = 0;
+        effect->run(Sender<Action>{[&](const Action&) { ++sent; }});
+        QCOMPARE(sent, 0);
+    }
+
+    void pullbackTouchesOnlyItsOwnActions() {
+        auto lifted = counter().pullback<Parent, PA>(
+            [](Parent& p) -> State& { ++p.writes; return p.child; },
+            [](const PA& a) -> std::optional<Action> {
+                if (auto w = std::get_if<Wrapped>(&a)) return w->action;
+                return std::nullopt;
+            },
+            [](const Action& a) { return PA(Wrapped{a}); });
+        Parent parent;
+        Env env;
+        QVERIFY(!lifted(parent, Other{}, env).has_value());
+        QCOMPARE(parent.writes, 0);
+
+        auto effect = lifted(parent, Wrapped{Increment{}}, env);
+        QCOMPARE(parent.child.count, 1);
+        QVERIFY(effect.has_value());
+        QList<PA> sent;
+        effect->run(Sender<PA>{[&](const PA& a) { sent.append(a); }});
+        QCOMPARE(sent.size(), 1);
+        QVERIFY(sent[0] == PA(Wrapped{Echo{1}}));
+    }
+
+    void optionalReducerLogsAbsentState() {
+        auto reducer = counter().optional();
+        std::optional<State> state;
+        Env env;
+        const auto before = Log::shared().entries().size();
+        QVERIFY(!reducer(state, Increment{}, env).has_value());
+        QVERIFY(!state.has_value());
+        const auto entries = Log::shared().entries();
+        QCOMPARE(entries.size(), before + 1);
+        QCOMPARE(entries.last().line, QStringLiteral("*** Attempted to operate on nil state from optional() reducer."));
+        QCOMPARE(entries.last().severity, Log::Severity::debug);
+
+        state = State{};
+        QVERIFY(reducer(state, Increment{}, env).has_value());
+        QCOMPARE(state->count, 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(StoreTest)
+#include "StoreTest.moc"

@@ -1,0 +1,34 @@
+// A host app as a merchant's app would be: it configures the kit on the canned
+// backend and shows what the kit reports.
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QTimer>
+
+#include "SampleWindow.h"
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("Quillmark Samples"));
+    QApplication::setOrganizationDomain(QStringLiteral("co.quillmark.samples"));
+    QApplication::setApplicationName(QStringLiteral("SampleHost"));
+    QApplication::setApplicationVersion(QStringLiteral("1.0"));
+
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    QCommandLineOption screenshots(QStringLiteral("screenshots"),
+                                   QStringLiteral("Write screenshots to <dir> and quit."), QStringLiteral("dir"));
+    parser.addOption(screenshots);
+    parser.process(app);
+
+    SampleWindow window;
+    window.resize(420, 760);
+    window.show();
+
+    if (parser.isSet(screenshots)) {
+        const QString dir = parser.value(screenshots);
+        QDir().mkpath(dir);
+        window.captureScreens(dir, [&app] { app.quit(); });
+    }
+    return app.exec();
+}

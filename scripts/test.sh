@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Builds the kit, its tests and benchmarks, and runs the tests.
+#   QM_SANITIZE=1  also builds and runs the non-web tests under ASan+UBSan.
+#   QM_FUZZ_SECONDS=N  also builds the fuzz targets with clang and runs each N seconds.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+bash "$root/scripts/setup.sh"
+
+jobs="$(nproc)"
+build="${QM_BUILD_DIR:-$root/build}"
+export QT_QPA_PLATFORM=offscreen
+export QTWEBENGINE_CHROMIUM_FLAGS="--no-sandbox --disable-gpu"
+
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQM_WERROR=ON >/dev/null
+cmake --build "$build" -j "$jobs"
+ctest --test-dir "$build" -j "$jobs" --output-on-failure
+
+if [ "${QM_SANITIZE:-0}" = "1" ]; then
+  sbuild="$build-sanitize"
+  cmake -S "$root" -B "$sbuild" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQM_SANITIZE=ON -DQM_BENCH=OFF -DQM_WERROR=ON >/dev/null
+  cmake --build "$sbuild" -j "$jobs"
+  ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    ctest --test-dir "$sbuild" -j "$jobs" --output-on-failure -LE "web|install"
+fi
+
+if [ -n "${QM_FUZZ_SECONDS:-}" ] && command -v clang++ >/dev/null; then
+  fbuild="$build-fuzz"
+  CXX=clang++ cmake -S "$root" -B "$fbuild" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQM_FUZZ=ON -DQM_TESTS=OFF -DQM_BENCH=OFF >/dev/null
+  cmake --build "$fbuild" -j "$jobs"
+  for fuzzer in "$fbuild"/fuzz/*Fuzz; do
+    [ -x "$fuzzer" ] || continue
+    corpus="$root/fuzz/corpus/$(basename "$fuzzer")"
+    mkdir -p "$fbuild/corpus-$(basename "$fuzzer")"
+    echo "Fuzzing $(basename "$fuzzer") for ${QM_FUZZ_SECONDS}s"
+    ASAN_OPTIONS=detect_leaks=0 "$fuzzer" -max_total_time="$QM_FUZZ_SECONDS" -print_final_stats=0 \
+      "$fbuild/corpus-$(basename "$fuzzer")" $( [ -d "$corpus" ] && echo "$corpus" ) 2>&1 | tail -n 2
+  done
+fi

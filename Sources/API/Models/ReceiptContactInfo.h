@@ -1,0 +1,36 @@
+#pragma once
+
+#include <variant>
+
+#include <QString>
+
+#include "API/Phone/PhoneNumber.h"
+
+namespace QM {
+
+// Where a receipt goes: an e-mail address or a parsed phone number.
+struct ReceiptContactInfo {
+    struct Email {
+        QString address;
+        friend bool operator==(const Email&, const Email&) = default;
+    };
+    struct Sms {
+        PhoneNumber phoneNumber;
+        friend bool operator==(const Sms&, const Sms&) = default;
+    };
+
+    std::variant<Email, Sms> value;
+
+    static ReceiptContactInfo email(QString address) { return {Email{std::move(address)}}; }
+    static ReceiptContactInfo sms(PhoneNumber number) { return {Sms{std::move(number)}}; }
+    bool isEmail() const { return std::holds_alternative<Email>(value); }
+    // "email" or "sms", as analytics reads it.
+    QString caseName() const { return isEmail() ? QStringLiteral("email") : QStringLiteral("sms"); }
+    QString description() const {
+        if (const auto* e = std::get_if<Email>(&value)) return QStringLiteral("email(\"%1\")").arg(e->address);
+        return QStringLiteral("sms(%1)").arg(std::get<Sms>(value).phoneNumber.e164());
+    }
+    friend bool operator==(const ReceiptContactInfo&, const ReceiptContactInfo&) = default;
+};
+
+} // namespace QM

@@ -1,0 +1,144 @@
+#include "API/Models/TransactionRequests.h"
+
+#include <QRegularExpression>
+
+#include "API/Models/ModelReading.h"
+
+namespace QM {
+
+namespace {
+
+QString optionalDecimal(const std::optional<Decimal>& value) { return value ? value->toString() : QStringLiteral("nil"); }
+
+void insertAmounts(QJsonObject& o, const Decimal& amount, const std::optional<Decimal>& tip,
+                   const std::optional<Decimal>& tax) {
+    o.insert(QStringLiteral("amount"), amount.toJson());
+    if (tip) o.insert(QStringLiteral("tipAmount"), tip->toJson());
+    if (tax) o.insert(QStringLiteral("salesTaxAmount"), tax->toJson());
+}
+
+// A decimal integer text as a JSON integer; texts outside the signed 64-bit
+// range or not integers stay text rather than turning into a wrong number.
+QJsonValue integerValue(const QString& text) {
+    static const QRegularExpression pattern(QStringLiteral("^[+-]?[0-9]+$"));
+    bool ok = false;
+    const qint64 value = pattern.match(text).hasMatch() ? text.toLongLong(&ok) : 0;
+    return ok ? QJsonValue(value) : QJsonValue(text);
+}
+
+} // namespace
+
+Result<CreateTransactionRequest, DecodingError> CreateTransactionRequest::fromJson(const QJsonValue& json,
+                                                                                 const QString& path) {
+    Json::Reader reader(json, path);
+    CreateTransactionRequest r;
+    r.amount = ModelReading::decimal(reader, QStringLiteral("amount")).value_or(Decimal());
+    r.tipAmount = ModelReading::decimal(reader, QStringLiteral("tipAmount"), false);
+    r.salesTaxAmount = ModelReading::decimal(reader, QStringLiteral("salesTaxAmount"), false);
+    const QString type = reader.string(QStringLiteral("type"));
+    if (reader.ok()) {
+        if (const auto t = Transaction::transactionType(type)) r.type = *t;
+        else reader.fail(QStringLiteral("type"), QStringLiteral("cannot initialize from invalid value \"%1\"").arg(type));
+    }
+    return reader.finish(r);
+}
+
+QJsonObject CreateTransactionRequest::toJson() const {
+    QJsonObject o;
+    insertAmounts(o, amount, tipAmount, salesTaxAmount);
+    o.insert(QStringLiteral("type"), Transaction::rawValue(type));
+    return o;
+}
+
+QString CreateTransactionRequest::description() const {
+    return QStringLiteral("CreateTransactionRequest(amount: %1, tipAmount: %2, salesTaxAmount: %3, type: %4)")
+        .arg(amount.toString(), optionalDecimal(tipAmount), optionalDecimal(salesTaxAmount), Transaction::rawValue(type));
+}
+
+Result<CreateTransactionResponse, DecodingError> CreateTransactionResponse::fromJson(const QJsonValue& json,
+                                                                                   const QString& path) {
+    Json::Reader reader(json, path);
+    CreateTransactionResponse r;
+    r.uuid = ModelReading::uuid(reader, QStringLiteral("uuid")).value_or(QUuid());
+    if (const auto n = ModelReading::integer(reader, QStringLiteral("referenceNumber"))) r.referenceNumber = QString::number(*n);
+    if (const auto n = ModelReading::integer(reader, QStringLiteral("ticketNumber"))) r.ticketNumber = QString::number(*n);
+    return reader.finish(r);
+}
+
+QJsonObject CreateTransactionResponse::toJson() const {
+    return {{QStringLiteral("uuid"), ModelReading::canonicalUuid(uuid)},
+            {QStringLiteral("referenceNumber"), integerValue(referenceNumber)},
+            {QStringLiteral("ticketNumber"), integerValue(ticketNumber)}};
+}
+
+QString CreateTransactionResponse::description() const {
+    return QStringLiteral("CreateTransactionResponse(uuid: %1, referenceNumber: \"%2\", ticketNumber: \"%3\")")
+        .arg(ModelReading::canonicalUuid(uuid), referenceNumber, ticketNumber);
+}
+
+Result<CreateDirectPaymentTransactionRequest, DecodingError>
+CreateDirectPaymentTransactionRequest::fromJson(const QJsonValue& json, const QString& path) {
+    Json::Reader reader(json, path);
+    CreateDirectPaymentTransactionRequest r;
+    r.amount = ModelReading::decimal(reader, QStringLiteral("amount")).value_or(Decimal());
+    r.tipAmount = ModelReading::decimal(reader, QStringLiteral("tipAmount"), false);
+    r.salesTaxAmount = ModelReading::decimal(reader, QStringLiteral("salesTaxAmount"), false);
+    r.cardRef = reader.string(QStringLiteral("cardRef"));
+    r.nameOnCard = reader.string(QStringLiteral("nameOnCard"));
+    r.expMonth = reader.string(QStringLiteral("expMonth"));
+    r.expYear = reader.string(QStringLiteral("expYear"));
+    r.cvv = Secret(reader.string(QStringLiteral("cvv")));
+    r.postalCode = reader.string(QStringLiteral("postalCode"));
+    r.kountSessionId = reader.string(QStringLiteral("kountSessionId"));
+    return reader.finish(r);
+}
+
+QJsonObject CreateDirectPaymentTransactionRequest::toJson() const {
+    QJsonObject o;
+    insertAmounts(o, amount, tipAmount, salesTaxAmount);
+    o.insert(QStringLiteral("cardRef"), cardRef);
+    o.insert(QStringLiteral("nameOnCard"), nameOnCard);
+    o.insert(QStringLiteral("expMonth"), expMonth);
+    o.insert(QStringLiteral("expYear"), expYear);
+    o.insert(QStringLiteral("cvv"), cvv.reveal());
+    o.insert(QStringLiteral("postalCode"), postalCode);
+    o.insert(QStringLiteral("kountSessionId"), kountSessionId);
+    return o;
+}
+
+QString CreateDirectPaymentTransactionRequest::description() const {
+    return QStringLiteral("CreateDirectPaymentTransactionRequest(amount: %1, tipAmount: %2, salesTaxAmount: %3, "
+                          "cardRef: \"%4\", nameOnCard: \"%5\", expMonth: \"%6\", expYear: \"%7\", cvv: %8, "
+                          "postalCode: \"%9\", kountSessionId: \"%10\")")
+        .arg(amount.toString(), optionalDecimal(tipAmount), optionalDecimal(salesTaxAmount), cardRef, nameOnCard,
+             expMonth, expYear, cvv.description(), postalCode)
+        .arg(kountSessionId);
+}
+
+QJsonObject SyncTransactionRequest::toJson() const {
+    QJsonObject o{{QStringLiteral("uuid"), ModelReading::canonicalUuid(uuid)},
+                  {QStringLiteral("transactionId"), transactionID}};
+    if (emvData) o.insert(QStringLiteral("emvData"), *emvData);
+    return o;
+}
+
+QString SyncTransactionRequest::description() const {
+    return QStringLiteral("SyncTransactionRequest(uuid: %1, transactionID: \"%2\", emvData: %3)")
+        .arg(ModelReading::canonicalUuid(uuid), transactionID, ModelReading::optionalText(emvData));
+}
+
+QJsonObject ReceiptRequest::toJson() const {
+    QJsonObject o{{QStringLiteral("UUID"), ModelReading::canonicalUuid(uuid)}};
+    if (const auto* email = std::get_if<ReceiptContactInfo::Email>(&contactInfo.value))
+        o.insert(QStringLiteral("EmailAddress"), email->address);
+    else
+        o.insert(QStringLiteral("PhoneNumber"), std::get<ReceiptContactInfo::Sms>(contactInfo.value).phoneNumber.e164());
+    return o;
+}
+
+QString ReceiptRequest::description() const {
+    return QStringLiteral("ReceiptRequest(uuid: %1, contactInfo: %2)")
+        .arg(ModelReading::canonicalUuid(uuid), contactInfo.description());
+}
+
+} // namespace QM

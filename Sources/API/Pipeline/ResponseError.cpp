@@ -1,0 +1,28 @@
+#include "API/Pipeline/ResponseError.h"
+
+#include "API/Models/ModelReading.h"
+
+namespace QM {
+
+Result<ResponseError, DecodingError> ResponseError::fromJson(const QJsonValue& json, const QString& path) {
+    Json::Reader reader(json, path);
+    ResponseError error;
+    error.statusCode = ModelReading::integer(reader, QStringLiteral("statusCode")).value_or(0);
+    error.description = reader.string(QStringLiteral("description"));
+    error.presentableDescription = reader.optionalString(QStringLiteral("presentableDescription"));
+    return reader.finish(error);
+}
+
+QJsonObject ResponseError::toJson() const {
+    QJsonObject o{{QStringLiteral("statusCode"), statusCode}, {QStringLiteral("description"), description}};
+    if (presentableDescription) o.insert(QStringLiteral("presentableDescription"), *presentableDescription);
+    return o;
+}
+
+QString ResponseError::text() const {
+    return QStringLiteral("ResponseError(statusCode: %1, description: \"%2\", presentableDescription: %3)")
+        .arg(statusCode)
+        .arg(description, ModelReading::optionalText(presentableDescription));
+}
+
+} // namespace QM

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <optional>
+
+#include <QJsonObject>
+#include <QString>
+
+#include "Core/Json.h"
+#include "Core/Result.h"
+
+namespace QM {
+
+// The backend's error object, the "data" of a "Failed" envelope.
+struct ResponseError {
+    qint64 statusCode = 0;
+    QString description;
+    std::optional<QString> presentableDescription;
+
+    static Result<ResponseError, DecodingError> fromJson(const QJsonValue& json, const QString& path = {});
+    QJsonObject toJson() const;
+    QString text() const;
+    friend bool operator==(const ResponseError&, const ResponseError&) = default;
+};
+
+} // namespace QM

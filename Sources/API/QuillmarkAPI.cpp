@@ -1,0 +1,240 @@
+#include "API/QuillmarkAPI.h"
+
+#include <QBuffer>
+#include <QNetworkReply>
+#include <QTextStream>
+
+#include <qcoro/qcoronetworkreply.h>
+
+#include <Quillmark/QM.h>
+
+#include "API/Stubbing/StubProvider.h"
+#include "API/Stubbing/Stubber.h"
+#include "Core/Log.h"
+#include "Core/NotificationCenter.h"
+#include "Core/Overloaded.h"
+#include "Core/Setting.h"
+
+namespace QM {
+
+namespace {
+
+// Answers larger than this are refused rather than held in memory.
+int maxResponseBytes() { return Setting::integer(QStringLiteral("api_max_response_bytes"), 32 * 1024 * 1024); }
+int timeoutMilliseconds() { return Setting::integer(QStringLiteral("api_timeout_ms"), Request::timeoutMilliseconds); }
+
+// Failures of the transport itself (connection, proxy, protocol), as opposed to
+// HTTP answers that Qt also reports as errors (4xx, 5xx).
+bool isTransportFailure(QNetworkReply::NetworkError error) {
+    const int code = int(error);
+    return (code >= 1 && code <= 199) || (code >= 301 && code <= 399);
+}
+
+// A task that runs a login whose only lasting effect is the token.
+QCoro::Task<> refreshInBackground(std::shared_ptr<QuillmarkAPI> api) {
+    co_await api->performLogin(LoginReason::timer, LoginEntryPoint::tapToPay);
+}
+
+} // namespace
+
+QByteArray headerName(HTTPHeaderField field) {
+    switch (field) {
+    case HTTPHeaderField::accept: return "Accept";
+    case HTTPHeaderField::authorization: return "Authorization";
+    case HTTPHeaderField::contentType: return "Content-Type";
+    case HTTPHeaderField::subscriptionKey: return "Ocp-Apim-Subscription-Key";
+    case HTTPHeaderField::userAgent: return "User-Agent";
+    }
+    return {};
+}
+
+std::shared_ptr<QuillmarkAPI> QuillmarkAPI::make(const QString& subscriptionKey, Mode mode,
+                                                 ResponseProvider responseProvider, bool throwExceptions,
+                                                 std::optional<QString> bearerToken, LoginProvider loginProvider) {
+    return std::shared_ptr<QuillmarkAPI>(new QuillmarkAPI(subscriptionKey, std::move(mode), std::move(responseProvider),
+                                                          throwExceptions, std::move(bearerToken),
+                                                          std::move(loginProvider)));
+}
+
+QuillmarkAPI::QuillmarkAPI(const QString& subscriptionKey, Mode mode, ResponseProvider responseProvider,
+                           bool throwExceptions, std::optional<QString> bearerToken, LoginProvider loginProvider)
+    : mode_(std::move(mode)),
+      responseProvider_(std::move(responseProvider)),
+      throwExceptions_(throwExceptions),
+      loginProvider_(std::move(loginProvider)),
+      network_(std::make_unique<StubProvider>()) {
+    fixedHeaders_ = {
+        {headerName(HTTPHeaderField::accept), "application/json"},
+        {headerName(HTTPHeaderField::contentType), "application/json"},
+        {headerName(HTTPHeaderField::userAgent), userAgent().toUtf8()},
+        {headerName(HTTPHeaderField::subscriptionKey), subscriptionKey.toUtf8()},
+    };
+
+    // Which canned set, if any, answers this client's requests.
+    std::optional<Stubs> installed;
+    std::visit(overloaded{
+                   [&](const ResponseProvider::StubsOnly& p) {
+                       if (!p.stubs.isEmpty()) installed = p.stubs;
+                   },
+                   [&](const ResponseProvider::Hybrid& p) {
+                       if (p.stubs.isEmpty()) return;
+                       // Logins go to the backend; the other stubbed routes do not.
+                       auto map = StubsAccess::stubs(p.stubs);
+                       map.erase(ResourceID::tokenLogin);
+                       installed = StubsAccess::make(std::move(map));
+                   },
+                   [](const auto&) {},
+               },
+               responseProvider_.kind);
+    if (installed) {
+        Stubber::setCurrent(std::make_shared<Stubber>(*installed));
+        network_->setStubbingEnabled(true);
+    }
+    bearerToken_.withLock([&](std::optional<QString>& token) { token = std::move(bearerToken); });
+}
+
+QuillmarkAPI::~QuillmarkAPI() {
+    // The registry is process-wide: the end of any client clears it.
+    Stubber::setCurrent(nullptr);
+    foregroundObserver_.cancel();
+    notificationsInitialized_ = false;
+}
+
+const QString& QuillmarkAPI::willEnterForegroundNotification() {
+    static const QString name = QStringLiteral("co.quillmark.application.willEnterForeground");
+    return name;
+}
+
+void QuillmarkAPI::observeWillEnterForeground() {
+    std::weak_ptr<QuillmarkAPI> weak = weak_from_this();
+    foregroundObserver_ = NotificationCenter::defaultCenter().addObserver(
+        willEnterForegroundNotification(), [weak](const Notification&) {
+            if (auto api = weak.lock()) api->performLoginFromApplicationNotification();
+        });
+}
+
+void QuillmarkAPI::performLoginFromApplicationNotification() {
+    Log::shared().log(QStringLiteral("API refreshing token via UIApplicationWillEnterForegroundNotification"),
+                      Log::Severity::info);
+    auto self = weak_from_this().lock();
+    if (!self) return;
+    // Detached: the task owns itself; its result is dropped.
+    refreshInBackground(std::move(self));
+}
+
+QCoro::Task<Result<LoginResponse, APIError>> QuillmarkAPI::performLogin(LoginReason reason, LoginEntryPoint entryPoint) {
+    using R = Result<LoginResponse, APIError>;
+    auto keepAlive = weak_from_this().lock();
+    if (!loginProvider_) co_return R::failure(APIError::loginProvider({QStringLiteral("LoginProvider"), 0,
+                                                                         QStringLiteral("No login provider"), {}}));
+    const auto credential = co_await loginProvider_(reason);
+    if (!credential.isSuccess())
+        co_return R::failure(APIError::loginProvider({QStringLiteral("LoginProvider"), 0, credential.error(), {}}));
+    auto result = co_await request<LoginResponse>(
+        Resource::tokenLogin(TokenLoginRequest{credential.value().token, entryPoint}));
+    if (result.isSuccess()) {
+        if (const auto* success = result.value().status.success()) {
+            const QString token = success->accessToken;
+            bearerToken_.withLock([&](std::optional<QString>& current) { current = token; });
+        }
+    }
+    co_return result;
+}
+
+void QuillmarkAPI::renewToken(const QByteArray& headerValue) {
+    const QList<QByteArray> pieces = headerValue.split(' ');
+    QList<QByteArray> words;
+    for (const auto& piece : pieces)
+        if (!piece.isEmpty()) words << piece;
+    if (words.size() == 2 && words.first() == "Basic") {
+        const QString token = QString::fromUtf8(words.at(1));
+        bearerToken_.withLock([&](std::optional<QString>& current) { current = token; });
+        return;
+    }
+    QTextStream(stdout) << "*** AuthenticationHeaderValue: bad header format" << Qt::endl;
+}
+
+void QuillmarkAPI::logFailure(ResourceID id, const QString& what) const {
+    // Route and status only: never headers, bodies or tokens.
+    Log::shared().log(QStringLiteral("*** API %1 failed: %2").arg(rawValue(id), what), Log::Severity::warning);
+}
+
+QCoro::Task<Result<QuillmarkAPI::RawResponse, APIError>> QuillmarkAPI::send(Request request) {
+    using R = Result<RawResponse, APIError>;
+    auto keepAlive = weak_from_this().lock();
+    const ResourceID id = request.resource.id();
+
+    // 1. Build.
+    auto built = request.urlRequest();
+    if (!built.isSuccess()) co_return R::failure(APIError::encoding(built.error()));
+    URLRequest urlRequest = std::move(built).value();
+    QNetworkRequest& networkRequest = urlRequest.request;
+
+    // 2. Bearer token; the token login never carries one.
+    if (id != ResourceID::tokenLogin) {
+        const auto token = bearerToken();
+        if (!token) {
+            logFailure(id, QStringLiteral("no session token"));
+            co_return R::failure(APIError::missingSessionToken());
+        }
+        networkRequest.setRawHeader(headerName(HTTPHeaderField::authorization), "Bearer " + token->toUtf8());
+    }
+
+    // 3. The mocked backend has its own login path.
+    if (std::holds_alternative<ResponseProvider::BackendMocked>(responseProvider_.kind) && id == ResourceID::tokenLogin) {
+        QUrl url = networkRequest.url();
+        url.setPath(url.path() + QStringLiteral("/mock"));
+        networkRequest.setUrl(url);
+    }
+
+    // 4. Send, tagged with the route so the stubbing layer can recognise it.
+    for (const auto& [name, value] : fixedHeaders_) networkRequest.setRawHeader(name, value);
+    networkRequest.setAttribute(StubProvider::routeAttribute, rawValue(id));
+    networkRequest.setTransferTimeout(timeoutMilliseconds());
+
+    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(
+        network_->sendCustomRequest(networkRequest, urlRequest.method, urlRequest.body),
+        [](QNetworkReply* r) { r->deleteLater(); });
+    const qint64 limit = maxResponseBytes();
+    bool tooLarge = false;
+    QObject::connect(reply.get(), &QNetworkReply::downloadProgress, reply.get(),
+                     [&tooLarge, limit, r = reply.get()](qint64 received, qint64 total) {
+                         if (tooLarge || (received <= limit && total <= limit)) return;
+                         tooLarge = true;
+                         r->abort();
+                     });
+    if (!reply->isFinished()) co_await qCoro(reply.get()).waitForFinished();
+
+    if (tooLarge) {
+        logFailure(id, QStringLiteral("answer too large"));
+        co_return R::failure(APIError::decoding(DecodingError{QString(),
+                                                              QStringLiteral("answer larger than %1 bytes").arg(limit)}));
+    }
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (reply->error() != QNetworkReply::NoError && (isTransportFailure(reply->error()) || !status.isValid())) {
+        // Qt reports a time-out as a cancelled operation; the pipeline cancels nothing itself.
+        const auto code = reply->error() == QNetworkReply::OperationCanceledError ? QNetworkReply::TimeoutError
+                                                                                  : reply->error();
+        logFailure(id, QStringLiteral("network error %1").arg(int(code)));
+        co_return R::failure(APIError::network(NetworkError{code, reply->errorString()}));
+    }
+
+    RawResponse raw{status.toInt(), reply->readAll()};
+
+    // 5. Token renewal, for every route and status.
+    if (reply->hasRawHeader("AuthenticationHeaderValue")) renewToken(reply->rawHeader("AuthenticationHeaderValue"));
+
+    // 6. Only 401 and 403, and only when asked to.
+    if (throwExceptions_ && raw.statusCode == 403) {
+        logFailure(id, QStringLiteral("status 403"));
+        co_return R::failure(APIError::forbidden());
+    }
+    if (throwExceptions_ && raw.statusCode == 401) {
+        logFailure(id, QStringLiteral("status 401"));
+        co_return R::failure(APIError::notAuthorized());
+    }
+    if (raw.statusCode >= 400) logFailure(id, QStringLiteral("status %1").arg(raw.statusCode));
+    co_return R::success(std::move(raw));
+}
+
+} // namespace QM

@@ -1,0 +1,117 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include <QByteArray>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <Quillmark/Login.h>
+#include <Quillmark/Mode.h>
+#include <Quillmark/ResponseProvider.h>
+
+#include "API/APIError.h"
+#include "API/Models/LoginEntryPoint.h"
+#include "API/Models/LoginResponse.h"
+#include "API/Pipeline/Response.h"
+#include "API/Routes/Request.h"
+#include "API/Routes/Resource.h"
+#include "Core/Protected.h"
+#include "Core/Subject.h"
+
+namespace QM {
+
+class StubProvider;
+
+// The header fields the client writes.
+enum class HTTPHeaderField { accept, authorization, contentType, subscriptionKey, userAgent };
+QByteArray headerName(HTTPHeaderField field);
+
+// The kit's one client of the backend: fixed headers with the subscription
+// key, login through the host's login provider, the bearer token and its
+// renewal, and the typed request operation. Everything runs on the thread
+// that made it (the main thread); the bearer token may be read from anywhere.
+// Made with make() so that running calls keep the client alive.
+class QuillmarkAPI : public std::enable_shared_from_this<QuillmarkAPI> {
+public:
+    static std::shared_ptr<QuillmarkAPI> make(const QString& subscriptionKey, Mode mode,
+                                              ResponseProvider responseProvider, bool throwExceptions,
+                                              std::optional<QString> bearerToken, LoginProvider loginProvider);
+    ~QuillmarkAPI();
+    QuillmarkAPI(const QuillmarkAPI&) = delete;
+    QuillmarkAPI& operator=(const QuillmarkAPI&) = delete;
+
+    // Asks the login provider for a credential, posts the token login and keeps
+    // the access token of a successful login. Never throws.
+    QCoro::Task<Result<LoginResponse, APIError>> performLogin(LoginReason reason, LoginEntryPoint entryPoint);
+
+    // The typed backend call: T is the route's model (or a QList of it).
+    template <class T>
+    QCoro::Task<Result<T, APIError>> request(Resource resource) {
+        auto keepAlive = weak_from_this().lock();
+        const auto raw = co_await send(Request{mode_, std::move(resource)});
+        if (!raw.isSuccess()) co_return Result<T, APIError>::failure(raw.error());
+        co_return decode<T>(raw.value());
+    }
+
+    // The token every route but the login sends.
+    std::optional<QString> bearerToken() const { return bearerToken_.get(); }
+
+    const Mode& mode() const { return mode_; }
+    const ResponseProvider& responseProvider() const { return responseProvider_; }
+    bool throwExceptions() const { return throwExceptions_; }
+    // The fixed headers sent with every request (the subscription key among them).
+    const QList<std::pair<QByteArray, QByteArray>>& fixedHeaders() const { return fixedHeaders_; }
+
+    // Set by the Tap to Pay flow once it registered the client for the foreground notification.
+    bool notificationsInitialized() const { return notificationsInitialized_; }
+    void setNotificationsInitialized(bool value) { notificationsInitialized_ = value; }
+
+    // Registers for the application's return to the foreground; each such
+    // notification starts a login with reason timer whose result only changes the token.
+    void observeWillEnterForeground();
+    void performLoginFromApplicationNotification();
+    static const QString& willEnterForegroundNotification();
+
+    // The answer as it arrived, before decoding.
+    struct RawResponse {
+        int statusCode = 0;
+        QByteArray body;
+    };
+
+    // Decodes an envelope of T; separate from the network so the fuzzer and tests can reach it.
+    template <class T>
+    static Result<T, APIError> decode(const RawResponse& raw) {
+        using R = Result<T, APIError>;
+        const auto json = Json::parse(raw.body);
+        if (!json.isSuccess()) return R::failure(APIError::decoding(json.error()));
+        auto envelope = Response<T>::fromJson(json.value());
+        if (!envelope.isSuccess()) return R::failure(APIError::from(envelope.error()));
+        auto& result = envelope.value().result;
+        if (!result.isSuccess()) return R::failure(APIError::response(result.error()));
+        return R::success(std::move(result).value());
+    }
+
+private:
+    QuillmarkAPI(const QString& subscriptionKey, Mode mode, ResponseProvider responseProvider, bool throwExceptions,
+                 std::optional<QString> bearerToken, LoginProvider loginProvider);
+
+    // Steps up to the status check: build, authorize, send, renew the token.
+    QCoro::Task<Result<RawResponse, APIError>> send(Request request);
+    void renewToken(const QByteArray& headerValue);
+    void logFailure(ResourceID id, const QString& what) const;
+
+    Mode mode_;
+    ResponseProvider responseProvider_;
+    bool throwExceptions_;
+    LoginProvider loginProvider_;
+    Protected<std::optional<QString>> bearerToken_;
+    bool notificationsInitialized_ = false;
+    QList<std::pair<QByteArray, QByteArray>> fixedHeaders_;
+    std::unique_ptr<StubProvider> network_;
+    Subscription foregroundObserver_;
+};
+
+} // namespace QM

@@ -1,0 +1,21 @@
+#include "API/Routes/Request.h"
+
+#include "Core/Json.h"
+
+namespace QM {
+
+Result<URLRequest, EncodingError> Request::urlRequest() const {
+    QUrl url = mode.tapToPayServiceURL();
+    QString path = url.path();
+    if (!path.endsWith(QLatin1Char('/'))) path += QLatin1Char('/');
+    url.setPath(path + resource.path());
+
+    URLRequest out;
+    out.request = QNetworkRequest(url);
+    out.request.setTransferTimeout(timeoutMilliseconds);
+    out.method = resource.method();
+    if (const auto body = resource.body()) out.body = Json::serialize(*body);
+    return Result<URLRequest, EncodingError>::success(std::move(out));
+}
+
+} // namespace QM

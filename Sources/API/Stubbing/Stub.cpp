@@ -1,0 +1,42 @@
+#include "API/Stubbing/Stub.h"
+
+#include "API/Pipeline/Response.h"
+
+namespace QM {
+
+Stub::Payload Stub::Payload::success(const QJsonValue& data, std::optional<Delay> delay) {
+    return response(200, Envelope::success(QStringLiteral("id"), QDateTime::currentDateTimeUtc(), data), delay);
+}
+
+Stub::Payload Stub::Payload::failure(int statusCode, const ResponseError& error, std::optional<Delay> delay) {
+    return response(statusCode, Envelope::failure(QStringLiteral("id"), QDateTime::currentDateTimeUtc(), error), delay);
+}
+
+std::optional<Stub::Delay> Stub::Payload::payloadDelay() const {
+    return std::visit([](const auto& p) { return p.delay; }, value);
+}
+
+Stub::Stub(QList<Payload> payloads, std::optional<Delay> delay) : payloads_(std::move(payloads)), delay_(delay) {
+    if (payloads_.get().isEmpty()) qFatal("Stub payloads should never be empty.");
+}
+
+std::shared_ptr<Stub> Stub::success(const QJsonValue& data, std::optional<Delay> payloadDelay) {
+    return std::make_shared<Stub>(QList<Payload>{Payload::success(data, payloadDelay)}, Delay(1000));
+}
+
+Stub::Payload Stub::nextPayload() {
+    // Guarded although loads start on one thread here: the queue is shared by all copies of the set.
+    return payloads_.withLock([](QList<Payload>& queue) {
+        if (queue.isEmpty()) qFatal("Stub payloads should never be empty.");
+        if (queue.size() == 1) return queue.first();
+        return queue.takeFirst();
+    });
+}
+
+void Stub::record(AnsweredRequest request) {
+    requests_.withLock([&](QList<AnsweredRequest>& list) { list.append(std::move(request)); });
+}
+
+qsizetype Stub::pendingPayloads() const { return payloads_.get().size(); }
+
+} // namespace QM

@@ -1,0 +1,99 @@
+#include "API/Stubbing/StubProvider.h"
+
+#include <QBuffer>
+
+#include "API/Stubbing/Stubber.h"
+
+namespace QM {
+
+std::shared_ptr<Stub> StubProvider::claimingStub(const QNetworkRequest& request) {
+    const QVariant route = request.attribute(routeAttribute);
+    if (!route.isValid()) return nullptr;
+    const auto id = resourceID(route.toString());
+    if (!id) return nullptr;
+    const auto stubber = Stubber::current();
+    if (!stubber || stubber->stubs().isEmpty()) return nullptr;
+    return stubber->stub(*id);
+}
+
+QNetworkReply* StubProvider::createRequest(Operation op, const QNetworkRequest& request, QIODevice* outgoingData) {
+    if (stubbingEnabled_) {
+        if (auto stub = claimingStub(request)) {
+            QByteArray method = request.attribute(QNetworkRequest::CustomVerbAttribute).toByteArray();
+            if (method.isEmpty()) {
+                switch (op) {
+                case GetOperation: method = "GET"; break;
+                case PostOperation: method = "POST"; break;
+                case PutOperation: method = "PUT"; break;
+                case DeleteOperation: method = "DELETE"; break;
+                case HeadOperation: method = "HEAD"; break;
+                default: break;
+                }
+            }
+            const QByteArray body = outgoingData ? outgoingData->readAll() : QByteArray();
+            return new StubReply(std::move(stub), request, method, body, this);
+        }
+    }
+    return QNetworkAccessManager::createRequest(op, request, outgoingData);
+}
+
+StubReply::StubReply(std::shared_ptr<Stub> stub, const QNetworkRequest& request, QByteArray method, QByteArray body,
+                     QObject* parent)
+    : QNetworkReply(parent), stub_(std::move(stub)), answered_{request, std::move(method), std::move(body)} {
+    setRequest(request);
+    setUrl(request.url());
+    setOperation(QNetworkAccessManager::CustomOperation);
+    open(QIODevice::ReadOnly);
+
+    const Stub::Payload payload = stub_->nextPayload();
+    const auto delay = payload.payloadDelay() ? payload.payloadDelay() : stub_->delay();
+    // A real timer, so other work goes on while the answer waits; its owner is the reply.
+    QTimer::singleShot(delay.value_or(Stub::Delay(0)), this, [this, payload] { deliver(payload); });
+}
+
+void StubReply::deliver(const Stub::Payload& payload) {
+    // A cancelled load still counts as answered, as its delivery was already scheduled.
+    if (!aborted_) {
+        if (const auto* response = std::get_if<Stub::Payload::Response>(&payload.value)) {
+            setAttribute(QNetworkRequest::HttpStatusCodeAttribute, response->statusCode);
+            setAttribute(QNetworkRequest::HttpReasonPhraseAttribute, QByteArray());
+            setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+            setRawHeader("Content-Type", "application/json");
+            content_ = response->body;
+            setHeader(QNetworkRequest::ContentLengthHeader, content_.size());
+            emit metaDataChanged();
+            if (!content_.isEmpty()) {
+                emit downloadProgress(content_.size(), content_.size());
+                emit readyRead();
+            }
+        } else {
+            const auto& failure = std::get<Stub::Payload::NetworkFailure>(payload.value);
+            setError(failure.error.code, failure.error.message);
+            emit errorOccurred(failure.error.code);
+        }
+        setFinished(true);
+        emit finished();
+    }
+    stub_->record(answered_);
+}
+
+qint64 StubReply::bytesAvailable() const { return content_.size() - offset_ + QNetworkReply::bytesAvailable(); }
+
+qint64 StubReply::readData(char* data, qint64 maxSize) {
+    const qint64 count = qMin(maxSize, content_.size() - offset_);
+    if (count <= 0) return isFinished() ? -1 : 0;
+    memcpy(data, content_.constData() + offset_, size_t(count));
+    offset_ += count;
+    return count;
+}
+
+void StubReply::abort() {
+    if (isFinished() || aborted_) return;
+    aborted_ = true;
+    setError(OperationCanceledError, QStringLiteral("Operation canceled"));
+    emit errorOccurred(OperationCanceledError);
+    setFinished(true);
+    emit finished();
+}
+
+} // namespace QM

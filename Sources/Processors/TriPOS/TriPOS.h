@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -11,6 +12,10 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <Quillmark/Mode.h>
+
+#include "API/APIError.h"
+#include "API/Models/Status.h"
 #include "API/Models/WorldPayCredentials.h"
 #include "API/Processor/ProcessorSale.h"
 #include "Core/Decimal.h"
@@ -19,14 +24,13 @@
 
 namespace QM {
 
-class APIError;
 class Clock;
-class Mode;
 class ReaderSDKLibrary;
 namespace ReaderSDK {
+class TriPOSMobileSDK;
 class VTPConfiguration;
 class VTPDelegate;
-}
+} // namespace ReaderSDK
 
 // The back end of the external card reader: drives the outside reader SDK,
 // which is loaded at run time and may be absent. Main thread only; the SDK's
@@ -40,8 +44,12 @@ public:
         std::shared_ptr<Clock> clock;
         // How long `start` waits for the reader; unset means the "readerStartTimeoutSeconds" setting (60 s).
         std::optional<std::chrono::milliseconds> startTimeout;
+        // Where reader connects and disconnects go; unset means the shared device status.
+        std::function<void(std::optional<QString> description)> deviceDidConnect;
+        std::function<void()> deviceDidDisconnect;
     };
 
+    // Loads the SDK library and configures the SDK for the mode.
     explicit TriPOS(const Mode& mode, ProcessorAnalytics analytics = {}, Options options = {});
     virtual ~TriPOS();
 
@@ -57,7 +65,7 @@ public:
     // Initialises the SDK with the merchant's account and waits until the reader
     // connects, fails, or the start time-out passes.
     virtual QCoro::Task<Result<Nothing, APIError>> start(std::optional<WorldPayCredentials> merchantCredentials,
-                                                         QString terminalProfileId);
+                                                         ProcessorTerminal terminal);
     virtual QCoro::Task<Result<ProcessorSale, APIError>> performSale(Decimal amount, QString ticketNumber,
                                                                      QString referenceNumber, QUuid uuid);
     // Removes the device-status delegate and shuts the SDK down; failures are only logged and reported.
@@ -67,6 +75,12 @@ public:
     static QList<QUrl> logFileURLs();
 
 private:
+    class DeviceStatusDelegate;
+    class Initializer;
+
+    void reportUnavailable() const;
+    ReaderSDK::TriPOSMobileSDK* sdk() const;
+
     bool isRelease_;
     ProcessorAnalytics analytics_;
     std::shared_ptr<Clock> clock_;

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "Platform/ReaderSDK/SimulatedVTP.h"
+#include "Platform/ReaderSDK/TriPOSMobileSDK.h"
+
+namespace QM::ReaderSDK {
+
+class SimulatedTriPOSMobileSDK final : public TriPOSMobileSDK {
+public:
+    static SimulatedTriPOSMobileSDK& shared();
+
+    VTP* sharedVtp() override { return &vtp_; }
+    bool isTransactionStatusApproved(VTPTransactionStatus status) const override;
+    ReaderSimulator* simulator() override { return &vtp_; }
+
+private:
+    SimulatedVTP vtp_;
+};
+
+} // namespace QM::ReaderSDK

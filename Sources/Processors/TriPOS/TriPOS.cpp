@@ -1,0 +1,373 @@
+#include "Processors/TriPOS/TriPOS.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QMetaObject>
+#include <QStandardPaths>
+
+#include <algorithm>
+
+#include <Quillmark/QM.h>
+
+#include "Core/Clock.h"
+#include "Core/Log.h"
+#include "Core/Setting.h"
+#include "Platform/ReaderSDK/TriPOSMobileSDK.h"
+#include "Processors/Device/DeviceStatus.h"
+#include "Processors/TriPOS/OneShot.h"
+#include "Processors/TriPOS/ReaderSDKLibrary.h"
+
+namespace QM {
+
+namespace {
+
+using ReaderSDK::VTPConfiguration;
+using ReaderSDK::VTPError;
+using StartResult = Result<Nothing, APIError>;
+using SaleResult = Result<ProcessorSale, APIError>;
+
+const QString sourceFile = QStringLiteral("Sources/Processors/TriPOS");
+const QString kitErrorDomain = QStringLiteral("TriPOS");
+
+// Our own failures, beside the SDK's.
+enum KitErrorCode { sdkUnavailable = 1, noCredentials = 2, startTimedOut = 3, deviceErrorWithoutError = 4, incompleteSale = 5 };
+
+UnderlyingError underlying(const VTPError& error) {
+    return UnderlyingError{error.domain, error.code, error.localizedDescription, std::nullopt};
+}
+
+UnderlyingError kitError(KitErrorCode code, const QString& text) { return UnderlyingError{kitErrorDomain, code, text, std::nullopt}; }
+
+APIError processorFailure(ProcessorError error) { return APIError::processor(std::move(error)); }
+
+QString optionalText(const std::optional<QString>& text) {
+    return text ? QStringLiteral("Optional(\"%1\")").arg(*text) : QStringLiteral("nil");
+}
+
+// Runs `work` on the main thread's event loop; dropped when the application is gone.
+void onMainThread(std::function<void()> work) {
+    if (QCoreApplication* app = QCoreApplication::instance())
+        QMetaObject::invokeMethod(app, std::move(work), Qt::QueuedConnection);
+}
+
+void logLateCallback(const QString& what) {
+    Log::shared().log(QStringLiteral("*** Ignored a late reader callback: ") + what, Log::Severity::warning);
+}
+
+} // namespace
+
+// Passes the SDK's device events to the device status, on the main thread.
+class TriPOS::DeviceStatusDelegate final : public ReaderSDK::VTPDelegate {
+public:
+    DeviceStatusDelegate(std::function<void(std::optional<QString>)> connect, std::function<void()> disconnect)
+        : connect_(std::move(connect)), disconnect_(std::move(disconnect)) {}
+
+    void deviceDidConnect(const std::optional<QString>& description, const std::optional<QString>&,
+                          const std::optional<QString>&) override {
+        onMainThread([connect = connect_, description] { connect(description); });
+    }
+    void deviceDidDisconnect() override {
+        onMainThread([disconnect = disconnect_] { disconnect(); });
+    }
+    void deviceDidError(const std::optional<VTPError>&) override {}
+
+private:
+    std::function<void(std::optional<QString>)> connect_;
+    std::function<void()> disconnect_;
+};
+
+// One initialisation: starts the SDK and waits for the reader's first device
+// callback or the time-out, whichever comes first; the rest are ignored.
+class TriPOS::Initializer final : public ReaderSDK::VTPDelegate, public std::enable_shared_from_this<Initializer> {
+public:
+    Initializer(ReaderSDK::TriPOSMobileSDK* sdk, VTPConfiguration configuration, OneShot<StartResult> continuation,
+                ProcessorAnalytics analytics, std::shared_ptr<Clock> clock, std::chrono::milliseconds timeout)
+        : sdk_(sdk), configuration_(std::move(configuration)), continuation_(std::move(continuation)),
+          analytics_(std::move(analytics)), clock_(std::move(clock)), timeout_(timeout) {}
+
+    ~Initializer() override { Log::shared().log(QStringLiteral("*** Initializer deinit"), Log::Severity::info); }
+
+    // On the main thread.
+    void start() {
+        VTPError error;
+        if (!sdk_->sharedVtp()->initializeWithConfiguration(configuration_, &error)) {
+            Log::shared().log(QStringLiteral("*** vtp.initialize failed: ") + error.description(), Log::Severity::error);
+            analytics_.reportInternalError({error.localizedDescription, error.description(), sourceFile, 248});
+            finish(StartResult::failure(processorFailure(ProcessorError::underlying(underlying(error)))));
+            return;
+        }
+        Log::shared().log(QStringLiteral("*** vtp.initialize"), Log::Severity::info);
+        std::weak_ptr<Initializer> weak = weak_from_this();
+        timer_ = clock_->makeTimer(timeout_, false, [weak] {
+            if (auto self = weak.lock()) self->timedOut();
+        });
+    }
+
+    // SDK thread.
+    void deviceDidConnect(const std::optional<QString>& description, const std::optional<QString>&,
+                          const std::optional<QString>&) override {
+        onMainThread([self = shared_from_this(), description] {
+            if (self->continuation_.isResumed()) return logLateCallback(QStringLiteral("deviceDidConnect"));
+            Log::shared().log(QStringLiteral("*** deviceDidConnect: ") + optionalText(description), Log::Severity::info);
+            self->finish(StartResult::success(Nothing{}));
+        });
+    }
+
+    // SDK thread.
+    void deviceDidError(const std::optional<VTPError>& error) override {
+        onMainThread([self = shared_from_this(), error] {
+            if (self->continuation_.isResumed()) return logLateCallback(QStringLiteral("deviceDidError"));
+            const UnderlyingError failure =
+                error ? underlying(*error)
+                      : kitError(deviceErrorWithoutError, QStringLiteral("The card reader reported an unknown device error."));
+            Log::shared().log(QStringLiteral("*** deviceDidError: ") +
+                                  (error ? QStringLiteral("Optional(%1)").arg(error->description()) : QStringLiteral("nil")),
+                              Log::Severity::error);
+            self->analytics_.reportInternalError(
+                {failure.localizedDescription, error ? error->description() : failure.localizedDescription, sourceFile, 262});
+            self->finish(StartResult::failure(processorFailure(ProcessorError::underlying(failure))));
+        });
+    }
+
+private:
+    void timedOut() {
+        if (continuation_.isResumed()) return;
+        const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(timeout_).count();
+        Log::shared().log(QStringLiteral("*** The card reader did not connect within %1 s").arg(seconds), Log::Severity::error);
+        finish(StartResult::failure(processorFailure(ProcessorError::underlying(kitError(
+            startTimedOut, QStringLiteral("The card reader did not connect within %1 seconds.").arg(seconds))))));
+    }
+
+    // Unregisters before resuming, so this initialisation resumes `start` once.
+    void finish(StartResult result) {
+        Log::shared().log(QStringLiteral("*** Initializer cleanup"), Log::Severity::info);
+        if (timer_) timer_->invalidate();
+        sdk_->sharedVtp()->removeDelegate(this);
+        continuation_.resume(std::move(result));
+    }
+
+    ReaderSDK::TriPOSMobileSDK* sdk_;
+    VTPConfiguration configuration_;
+    OneShot<StartResult> continuation_;
+    ProcessorAnalytics analytics_;
+    std::shared_ptr<Clock> clock_;
+    std::chrono::milliseconds timeout_;
+    std::shared_ptr<Timer> timer_;
+};
+
+TriPOS::TriPOS(const Mode& mode, ProcessorAnalytics analytics, Options options)
+    : isRelease_(mode.isRelease()), analytics_(std::move(analytics)),
+      clock_(options.clock ? std::move(options.clock) : SystemClock::shared()),
+      startTimeout_(options.startTimeout.value_or(
+          std::chrono::seconds(std::max(1, Setting::integer(QStringLiteral("reader_start_timeout_seconds"), 60))))),
+      library_(ReaderSDKLibrary::load(options.libraryPath)), configuration_(std::make_unique<VTPConfiguration>()) {
+    auto connect = options.deviceDidConnect ? std::move(options.deviceDidConnect) : [](std::optional<QString> description) {
+        DeviceStatus::shared().deviceDidConnect(description, std::nullopt, std::nullopt);
+    };
+    auto disconnect = options.deviceDidDisconnect ? std::move(options.deviceDidDisconnect) : [] {
+        DeviceStatus::shared().deviceDidDisconnect();
+    };
+    deviceStatusDelegate_ = std::make_shared<DeviceStatusDelegate>(std::move(connect), std::move(disconnect));
+
+    if (!sdk()) {
+        reportUnavailable();
+        return;
+    }
+    auto& host = configuration_->hostConfiguration();
+    host.applicationName = QStringLiteral("Quillmark SDK");
+    host.applicationVersion = QM::version();
+    auto& device = configuration_->deviceConfiguration();
+    device.terminalId = QStringLiteral("0001");
+    auto& transaction = configuration_->transactionConfiguration();
+    transaction.isGiftCardAllowed = false;
+    transaction.currencyCode = 840;
+    transaction.marketCode = 6;
+    transaction.arePartialApprovalsAllowed = false;
+    transaction.areDuplicateTransactionsAllowed = true;
+    transaction.isCashbackAllowed = false;
+    transaction.quickChipEnabled = true;
+    transaction.isDebitAllowed = true;
+    transaction.isEmvAllowed = true;
+    auto& application = configuration_->applicationConfiguration();
+    application.mode = isRelease_ ? 0 : 1;
+    application.idlePrompt = QStringLiteral("\nQuillmark SDK");
+    device.deviceType = 1;
+    device.terminalType = 1;
+    device.isKeyedEntryAllowed = true;
+    device.isContactlessEntryAllowed = true;
+    configuration_->storeAndForwardConfiguration().shouldTransactionsBeAutomaticallyForwarded = false;
+}
+
+TriPOS::~TriPOS() { deinitialize(); }
+
+ReaderSDK::TriPOSMobileSDK* TriPOS::sdk() const { return library_->sdk(); }
+
+bool TriPOS::isSDKAvailable() const { return sdk() != nullptr; }
+
+QString TriPOS::sdkUnavailableReason() const { return library_->unavailableReason(); }
+
+void TriPOS::reportUnavailable() const {
+    Log::shared().log(QStringLiteral("*** Card reader SDK not available, external card reader disabled: ") +
+                          library_->unavailableReason(),
+                      Log::Severity::error);
+}
+
+namespace {
+
+APIError unavailableError() {
+    return processorFailure(ProcessorError::underlying(
+        kitError(sdkUnavailable, QStringLiteral("The card reader software is not installed in this app."))));
+}
+
+// The processor's test account, for the prerelease modes only.
+WorldPayCredentials testAccount() {
+    WorldPayCredentials credentials;
+    credentials.applicationId = Setting::string(QStringLiteral("reader_test_application_id"), QStringLiteral("8314"));
+    credentials.acceptorId = Setting::string(QStringLiteral("reader_test_acceptor_id"), QStringLiteral("364799026"));
+    credentials.accountId = Setting::string(QStringLiteral("reader_test_account_id"), QStringLiteral("1049206"));
+    credentials.accountToken = Setting::string(
+        QStringLiteral("reader_test_account_token"),
+        QStringLiteral("343AF58A65AC366A1728A23D774846F5F9E509C551F8B0E682B66B8D53D01B55BBF96C44"));
+    return credentials;
+}
+
+} // namespace
+
+QCoro::Task<Result<Nothing, APIError>> TriPOS::start(std::optional<WorldPayCredentials> merchantCredentials,
+                                                     ProcessorTerminal terminal) {
+    ReaderSDK::TriPOSMobileSDK* const sdk = this->sdk();
+    if (!sdk) {
+        reportUnavailable();
+        co_return StartResult::failure(unavailableError());
+    }
+    if (!merchantCredentials) {
+        if (isRelease_) {
+            Log::shared().log(QStringLiteral("*** No processor credentials for the card reader"), Log::Severity::error);
+            co_return StartResult::failure(processorFailure(ProcessorError::underlying(
+                kitError(noCredentials, QStringLiteral("The merchant has no card reader account.")))));
+        }
+        merchantCredentials = testAccount();
+    }
+    auto& host = configuration_->hostConfiguration();
+    host.applicationId = merchantCredentials->applicationId;
+    host.acceptorId = merchantCredentials->acceptorId;
+    host.accountId = merchantCredentials->accountId;
+    host.accountToken = merchantCredentials->accountToken;
+    host.setValue(terminal.profileId, QStringLiteral("terminalProfileId"));
+
+    OneShot<StartResult> continuation;
+    auto initializer =
+        std::make_shared<Initializer>(sdk, *configuration_, continuation, analytics_, clock_, startTimeout_);
+    sdk->sharedVtp()->addDelegate(initializer);
+    sdk->sharedVtp()->addDelegate(deviceStatusDelegate_);
+    onMainThread([initializer] { initializer->start(); });
+    // Only the continuation is touched after this, so a released TriPOS is no danger.
+    co_return co_await continuation.wait();
+}
+
+QCoro::Task<Result<ProcessorSale, APIError>> TriPOS::performSale(Decimal amount, QString ticketNumber,
+                                                                 QString referenceNumber, QUuid uuid) {
+    ReaderSDK::TriPOSMobileSDK* const sdk = this->sdk();
+    if (!sdk) {
+        reportUnavailable();
+        co_return SaleResult::failure(unavailableError());
+    }
+    ReaderSDK::VTPSaleRequest request;
+    request.cardholderPresentCode = 2;
+    request.clerkNumber = QStringLiteral("1");
+    request.convenienceFeeAmount = std::nullopt;
+    request.laneNumber = QStringLiteral("01");
+    request.referenceNumber = referenceNumber;
+    request.salesTaxAmount = std::nullopt;
+    request.shiftID = QStringLiteral("1");
+    request.ticketNumber = ticketNumber;
+    request.tipAmount = std::nullopt;
+    request.transactionAmount = amount.toString();
+
+    OneShot<SaleResult> continuation;
+    const ProcessorAnalytics analytics = analytics_;
+
+    // Both handlers run on the SDK's thread; the outcome is settled on the main thread.
+    auto completion = [sdk, continuation, analytics, uuid](const std::optional<ReaderSDK::VTPSaleResponse>& response) {
+        onMainThread([sdk, continuation, analytics, uuid, response] {
+            if (continuation.isResumed()) return logLateCallback(QStringLiteral("sale completion"));
+            if (!response) {
+                continuation.resume(SaleResult::failure(processorFailure(ProcessorError::invalidCompletion())));
+                return;
+            }
+            if (!response->card || !response->card->maskedAccountNumber || !response->host) {
+                Log::shared().log(QStringLiteral("*** Sale response without card or host"), Log::Severity::error);
+                continuation.resume(SaleResult::failure(processorFailure(ProcessorError::invalidCompletion())));
+                return;
+            }
+            const auto& host = *response->host;
+            if (sdk->isTransactionStatusApproved(response->transactionStatus)) {
+                if (!host.transactionID || host.transactionID->isEmpty()) {
+                    continuation.resume(SaleResult::failure(processorFailure(ProcessorError::missingValue())));
+                    return;
+                }
+                // The response's full description names the card; the id is enough here.
+                Log::shared().log(QStringLiteral("*** Sale succeeded: transaction ") + *host.transactionID +
+                                      QStringLiteral(", status approved"),
+                                  Log::Severity::info);
+                continuation.resume(SaleResult::success(ProcessorSale{uuid, *host.transactionID, std::nullopt}));
+                return;
+            }
+            const auto code = ProcessorResponseCode::express(expressResponseCodeFromText(host.expressResponseCode),
+                                                             host.expressResponseMessage);
+            analytics.reportDeclined(code);
+            continuation.resume(SaleResult::failure(processorFailure(ProcessorError::transactionDeclined(code))));
+        });
+    };
+    auto errorHandler = [continuation, analytics](const std::optional<VTPError>& error) {
+        onMainThread([continuation, analytics, error] {
+            if (continuation.isResumed()) return logLateCallback(QStringLiteral("sale error"));
+            if (!error) {
+                continuation.resume(SaleResult::failure(processorFailure(ProcessorError::invalidCompletion())));
+                return;
+            }
+            Log::shared().log(QStringLiteral("*** Sale failed due to error: ") + error->description(), Log::Severity::error);
+            analytics.reportInternalError({error->localizedDescription, error->description(), sourceFile, 341});
+            continuation.resume(SaleResult::failure(processorFailure(ProcessorError::underlying(underlying(*error)))));
+        });
+    };
+    sdk->sharedVtp()->processSaleRequest(request, std::move(completion), std::move(errorHandler));
+    co_return co_await continuation.wait();
+}
+
+void TriPOS::deinitialize() {
+    ReaderSDK::TriPOSMobileSDK* const sdk = this->sdk();
+    if (sdk) sdk->sharedVtp()->removeDelegate(deviceStatusDelegate_.get());
+    Log::shared().log(QStringLiteral("*** TriPOS deinit"), Log::Severity::info);
+    if (!sdk) return;
+    VTPError error;
+    if (!sdk->sharedVtp()->deinitialize(&error)) {
+        Log::shared().log(QStringLiteral("*** VTP failed to deinitialize: ") + error.description(), Log::Severity::error);
+        analytics_.reportInternalError({error.localizedDescription, error.description(), sourceFile, 202});
+    }
+}
+
+QList<QUrl> TriPOS::logFileURLs() {
+    const QString caches = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    if (caches.isEmpty()) return {};
+    const QDir logs(caches + QStringLiteral("/Logs"));
+    if (!logs.exists()) return {};
+    QFileInfoList entries =
+        logs.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort);
+    // A file without a modification date counts by its creation date, or now.
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const auto dateOf = [&now](const QFileInfo& info) {
+        QDateTime date = info.lastModified();
+        if (!date.isValid()) date = info.birthTime();
+        return date.isValid() ? date : now;
+    };
+    std::stable_sort(entries.begin(), entries.end(),
+                     [&](const QFileInfo& a, const QFileInfo& b) { return dateOf(a) < dateOf(b); });
+    QList<QUrl> urls;
+    urls.reserve(entries.size());
+    for (const QFileInfo& entry : entries) urls << QUrl::fromLocalFile(entry.absoluteFilePath());
+    return urls;
+}
+
+} // namespace QM

@@ -1,0 +1,77 @@
+#include "ProximityReader/PaymentSession/PaymentSession.h"
+
+#include "Core/Log.h"
+#include "Core/Overloaded.h"
+
+namespace QM {
+
+namespace {
+
+const QString sourceFile = QStringLiteral("Sources/ProximityReader/PaymentSession");
+// The reader does not examine the token.
+const QString placeholderToken = QStringLiteral("payment-session");
+
+} // namespace
+
+PaymentSession::PaymentSession(std::shared_ptr<PaymentCardReader> reader, ProcessorAnalytics analytics)
+    : reader_(std::move(reader)), analytics_(std::move(analytics)) {
+    Q_ASSERT(reader_);
+}
+
+AsyncStream<PreparationEvent> PaymentSession::preparationEvents() {
+    AsyncStream<PreparationEvent> stream;
+    // Runs on its own; nothing holds or cancels it.
+    prepare(shared_from_this(), stream.continuation());
+    return stream;
+}
+
+QCoro::Task<> PaymentSession::prepare(std::shared_ptr<PaymentSession> self,
+                                      AsyncStream<PreparationEvent>::Continuation continuation) {
+    const auto handler = [continuation](std::optional<int> percent) {
+        continuation.yield(percent ? PreparationEvent::progress(*percent) : PreparationEvent::notReady());
+    };
+    const auto succeed = [&](std::shared_ptr<PaymentCardReaderSession> session) {
+        self->session_ = std::move(session);
+        continuation.yield(PreparationEvent::ready());
+        continuation.finish();
+    };
+    const auto fail = [&](const ReaderFailure& failure, int readerErrorLine, const QString& otherPrefix, int otherLine) {
+        std::visit(overloaded{
+                       [&](const PaymentCardReaderError& error) {
+                           Log::shared().log(QStringLiteral("*** Preparation failed: ") + error.description(),
+                                             Log::Severity::error);
+                           self->analytics_.reportInternalError(
+                               {error.description(), error.description(), sourceFile, readerErrorLine});
+                           continuation.yield(PreparationEvent::error(error));
+                       },
+                       [&](const UnexpectedReaderError& error) {
+                           Log::shared().log(otherPrefix + error.description, Log::Severity::error);
+                           self->analytics_.reportInternalError(
+                               {error.description, error.description, sourceFile, otherLine});
+                       },
+                   },
+                   failure);
+        continuation.finish();
+    };
+
+    const std::shared_ptr<PaymentCardReader> reader = self->reader_;
+    auto first = co_await reader->prepare(placeholderToken, handler);
+    if (first.isSuccess()) {
+        succeed(std::move(first).value());
+        co_return;
+    }
+    const auto* readerError = std::get_if<PaymentCardReaderError>(&first.error());
+    if (readerError && readerError->kind() == PaymentCardReaderError::Case::accountNotLinked) {
+        co_await reader->linkAccount(placeholderToken);
+        auto second = co_await reader->prepare(placeholderToken, handler);
+        if (second.isSuccess()) {
+            succeed(std::move(second).value());
+        } else {
+            fail(second.error(), 197, QStringLiteral("Inner reader received other error: "), 201);
+        }
+        co_return;
+    }
+    fail(first.error(), 205, QStringLiteral("Reader received other error: "), 210);
+}
+
+} // namespace QM

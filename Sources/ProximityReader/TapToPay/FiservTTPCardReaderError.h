@@ -1,0 +1,38 @@
+#pragma once
+
+#include <optional>
+#include <variant>
+
+#include <QString>
+
+#include "API/Processor/UnderlyingError.h"
+#include "Platform/ContactlessReader/ContactlessReadError.h"
+#include "Platform/ContactlessReader/ContactlessReaderError.h"
+
+namespace QM {
+
+// The error of the Tap to Pay reader wrapper and the processor card reader:
+// the step that failed, the reason, and sometimes a detail.
+struct FiservTTPCardReaderError {
+    QString title;
+    QString localizedDescription;
+    std::optional<QString> failureReason;
+
+    // The text the generic error interface gives for this type, which has no
+    // localized description of its own there.
+    static QString genericDescription();
+    QString description() const;
+    friend bool operator==(const FiservTTPCardReaderError&, const FiservTTPCardReaderError&) = default;
+};
+
+inline constexpr const char* fiservTTPCardReaderErrorDomain = "QM.FiservTTPCardReaderError";
+
+// What the Tap to Pay reader path raises: its own error, or the contactless
+// reader's errors passed through unchanged.
+using FiservTTPError = std::variant<FiservTTPCardReaderError, ContactlessReaderError, ContactlessReadError>;
+
+QString description(const FiservTTPError& error);
+QString localizedDescription(const FiservTTPError& error);
+UnderlyingError underlyingError(const FiservTTPError& error);
+
+} // namespace QM

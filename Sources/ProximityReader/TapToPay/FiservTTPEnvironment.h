@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+
+namespace QM {
+
+// The processor's Tap to Pay service environments, one host each.
+enum class FiservTTPEnvironment { Int, Sandbox, Cat, Production };
+
+QString caseName(FiservTTPEnvironment environment);
+
+} // namespace QM

@@ -145,10 +145,12 @@ private slots:
     void sendWhileReturnsWhenPredicateStopsHolding() {
         auto store = Store<State, Action, Env>::make({}, counter(), Env{});
         bool done = false;
-        auto task = [&]() -> QCoro::Task<> {
+        // The coroutine lambda must outlive its task: its captures live in the closure.
+        auto body = [&]() -> QCoro::Task<> {
             co_await store->sendWhile(StartLoading{}, [](const State& s) { return s.loading; });
             done = true;
-        }();
+        };
+        auto task = body();
         QVERIFY(!done);
         store->send(Noop{});
         QCoreApplication::processEvents();
@@ -158,10 +160,11 @@ private slots:
 
         // A predicate that is false at once returns without waiting.
         bool immediate = false;
-        auto task2 = [&]() -> QCoro::Task<> {
+        auto body2 = [&]() -> QCoro::Task<> {
             co_await store->sendWhile(Noop{}, [](const State& s) { return s.loading; });
             immediate = true;
-        }();
+        };
+        auto task2 = body2();
         QVERIFY(immediate);
     }
 

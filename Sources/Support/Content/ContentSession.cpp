@@ -71,7 +71,7 @@ QCoro::Task<ContentSession::Download> ContentSession::get(QUrl url, bool preferC
     }
     download.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     download.headers = reply->rawHeaderPairs();
-    download.body = reply->readAll();
+    if (reply->isOpen()) download.body = reply->readAll();
     // An HTTP error status still delivered a body; only transport failures count as errors.
     if (reply->error() != QNetworkReply::NoError && download.status == 0) download.error = reply->errorString();
     reply->deleteLater();

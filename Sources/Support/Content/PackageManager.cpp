@@ -1,6 +1,7 @@
 #include "Support/Content/PackageManager.h"
 
 #include <cstdio>
+#include <functional>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -43,6 +44,41 @@ using Decoded = Result<Package, QString>;
 
 Decoded decodeBytes(const QByteArray& bytes, const HostApp& host) {
     return Package::decode(bytes, host).mapError([](const DecodingError& e) { return e.description(); });
+}
+
+// Decodes first: a body that is not a package never replaces the cached copy.
+Decoded decodeAndKeep(const QByteArray& bytes, const HostApp& host, const QString& path) {
+    auto decoded = decodeBytes(bytes, host);
+    if (!decoded.isSuccess()) return decoded;
+    if (path.isEmpty()) return Decoded::failure(QStringLiteral("no caches directory"));
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        return Decoded::failure(file.errorString());
+    return decoded;
+}
+
+Decoded readCached(const QString& path, const HostApp& host) {
+    if (path.isEmpty()) return Decoded::failure(QStringLiteral("no caches directory"));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return Decoded::failure(file.errorString());
+    return decodeBytes(file.readAll(), host);
+}
+
+QCoro::Task<> cacheAsset(QUrl url, std::function<void(const QString&)> print, std::chrono::milliseconds timeout) {
+    ContentSession& session = ContentSession::shared();
+    if (session.isCached(url)) {
+        print(url.fileName() + QStringLiteral(" is already cached, skipping download"));
+        co_return;
+    }
+    QCoro::Task<ContentSession::Download> request = session.get(url, false, false, timeout);
+    const ContentSession::Download download = co_await request;
+    if (!download.succeeded()) {
+        print(QStringLiteral("Error caching ") + url.toString() + QStringLiteral(": ") + download.error);
+    } else if (download.status == 200) {
+        session.store(url, download);
+        print(url.fileName() + QStringLiteral(" cached successfully"));
+    }
 }
 
 } // namespace
@@ -132,51 +168,30 @@ QCoro::Task<> Package::Manager::run() {
 }
 
 QCoro::Task<> Package::Manager::fetch() {
-    const auto download = co_await ContentSession::shared().get(configuration_.packageURL, false, true, configuration_.timeout);
+    // Temporaries stay out of the awaited expressions: the compiler mishandles them there.
+    QCoro::Task<ContentSession::Download> request =
+        ContentSession::shared().get(configuration_.packageURL, false, true, configuration_.timeout);
+    const ContentSession::Download download = co_await request;
 
-    QString failure;
-    std::optional<Package> downloaded;
-    if (!download.succeeded()) {
-        failure = download.error;
-    } else {
-        const HostApp host = configuration_.host;
-        const QString path = cachedPackagePath();
-        const QByteArray bytes = download.body;
-        // Decode first: a body that is not a package never replaces the cached copy.
-        auto outcome = co_await inBackground([bytes, host, path]() -> Decoded {
-            auto decoded = decodeBytes(bytes, host);
-            if (!decoded.isSuccess()) return decoded;
-            if (path.isEmpty()) return Decoded::failure(QStringLiteral("no caches directory"));
-            QDir().mkpath(QFileInfo(path).absolutePath());
-            QSaveFile file(path);
-            if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-                return Decoded::failure(file.errorString());
-            return decoded;
-        });
-        if (outcome.isSuccess()) downloaded = std::move(outcome).value();
-        else failure = outcome.error();
+    Decoded outcome = Decoded::failure(download.error);
+    if (download.succeeded()) {
+        QFuture<Decoded> work = inBackground(std::bind(&decodeAndKeep, download.body, configuration_.host, cachedPackagePath()));
+        outcome = co_await work;
     }
-
-    if (downloaded) {
+    if (outcome.isSuccess()) {
         Log::shared().log(QStringLiteral("support.json downloaded and saved to caches directory"), Log::Severity::info);
-        package_.send(std::move(downloaded));
+        package_.send(std::move(outcome).value());
         co_return;
     }
+    Log::shared().log(QStringLiteral("*** Couldn't download or decode support package: ") + outcome.error(),
+                      Log::Severity::error);
 
-    Log::shared().log(QStringLiteral("*** Couldn't download or decode support package: ") + failure, Log::Severity::error);
-    const HostApp host = configuration_.host;
-    const QString path = cachedPackagePath();
-    auto cached = co_await inBackground([host, path]() -> Decoded {
-        if (path.isEmpty()) return Decoded::failure(QStringLiteral("no caches directory"));
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) return Decoded::failure(file.errorString());
-        return decodeBytes(file.readAll(), host);
-    });
-    if (cached.isSuccess()) {
+    QFuture<Decoded> read = inBackground(std::bind(&readCached, cachedPackagePath(), configuration_.host));
+    Decoded cached = co_await read;
+    if (cached.isSuccess())
         package_.send(std::move(cached).value());
-    } else {
+    else
         Log::shared().log(QStringLiteral("*** Couldn't read cached support package: ") + cached.error(), Log::Severity::error);
-    }
 }
 
 QCoro::Task<> Package::Manager::cacheAssets() {
@@ -191,27 +206,9 @@ QCoro::Task<> Package::Manager::cacheAssets() {
     for (const Page& page : current->pages)
         if (page.imageURL) urls.insert(page.imageURL->value);
 
-    auto& session = ContentSession::shared();
-    const auto print = configuration_.print;
-    const auto timeout = configuration_.timeout;
     // Every download starts before the first is awaited, so they run side by side.
     std::vector<QCoro::Task<>> children;
-    for (const QUrl& url : urls) {
-        children.push_back([](ContentSession& session, QUrl url, std::function<void(const QString&)> print,
-                              std::chrono::milliseconds timeout) -> QCoro::Task<> {
-            if (session.isCached(url)) {
-                print(url.fileName() + QStringLiteral(" is already cached, skipping download"));
-                co_return;
-            }
-            const auto download = co_await session.get(url, false, false, timeout);
-            if (!download.succeeded()) {
-                print(QStringLiteral("Error caching ") + url.toString() + QStringLiteral(": ") + download.error);
-            } else if (download.status == 200) {
-                session.store(url, download);
-                print(url.fileName() + QStringLiteral(" cached successfully"));
-            }
-        }(session, url, print, timeout));
-    }
+    for (const QUrl& url : urls) children.push_back(cacheAsset(url, configuration_.print, configuration_.timeout));
     for (auto& child : children) co_await child;
 }
 

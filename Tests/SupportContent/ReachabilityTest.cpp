@@ -1,0 +1,92 @@
+#include <QTcpServer>
+#include <QtTest>
+
+#include "Core/Setting.h"
+#include "Support/Content/DomainReachabilityManager.h"
+#include "Support/TestServer.h"
+
+using namespace QM;
+using namespace QM::Support;
+
+namespace {
+// A port on 127.0.0.1 that refuses connections: bound, then closed.
+quint16 closedPort() {
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    const quint16 port = probe.serverPort();
+    probe.close();
+    return port;
+}
+} // namespace
+
+class ReachabilityTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { Setting::setOverride(QStringLiteral("REACHABILITY_INTERVAL_MS"), QStringLiteral("100")); }
+
+    void reportsReachableAndUnreachableHosts() {
+        Test::TestServer server;
+        auto& manager = DomainReachabilityManager::shared();
+        const QString up = QStringLiteral("127.0.0.1:%1").arg(server.port());
+        const QString down = QStringLiteral("127.0.0.1:%1").arg(closedPort());
+        QList<bool> upReports, downReports;
+        QVERIFY(manager.startMonitoring(up, [&](bool r) { upReports << r; }).isSuccess());
+        QVERIFY(manager.startMonitoring(down, [&](bool r) { downReports << r; }).isSuccess());
+        QTRY_COMPARE(upReports, QList<bool>{true});
+        QTRY_COMPARE(downReports, QList<bool>{false});
+        QTest::qWait(350); // more probes, no change: no more reports
+        QCOMPARE(upReports.size(), 1);
+
+        // Stopping one leaves the other watched.
+        manager.stopMonitoring(down);
+        QVERIFY(!manager.isMonitoring(down));
+        QVERIFY(manager.isMonitoring(up));
+        manager.stopMonitoring(up);
+        QCOMPARE(manager.monitoredCount(), std::size_t(0));
+    }
+
+    void aSecondStartReplacesTheFirst() {
+        Test::TestServer server;
+        auto& manager = DomainReachabilityManager::shared();
+        const QString host = QStringLiteral("127.0.0.1:%1").arg(server.port());
+        int first = 0, second = 0;
+        QVERIFY(manager.startMonitoring(host, [&](bool) { ++first; }).isSuccess());
+        QVERIFY(manager.startMonitoring(host, [&](bool) { ++second; }).isSuccess());
+        QCOMPARE(manager.monitoredCount(), std::size_t(1));
+        QTRY_COMPARE(second, 1);
+        QTest::qWait(250);
+        QCOMPARE(first, 0);
+
+        // After a stop nothing more arrives; a new start reports the current state again.
+        manager.stopMonitoring(host);
+        QTest::qWait(250);
+        QCOMPARE(second, 1);
+        int third = 0;
+        QVERIFY(manager.startMonitoring(host, [&](bool r) { third += r ? 1 : 100; }).isSuccess());
+        QTRY_COMPARE(third, 1);
+        manager.stopMonitoring(host);
+    }
+
+    void aBadHostNameFailsAndReportsNothing_data() {
+        QTest::addColumn<QString>("domain");
+        QTest::newRow("empty") << "";
+        QTest::newRow("scheme") << "https://example.com";
+        QTest::newRow("path") << "example.com/x";
+        QTest::newRow("space") << "exa mple.com";
+        QTest::newRow("port zero") << "example.com:0";
+    }
+
+    void aBadHostNameFailsAndReportsNothing() {
+        QFETCH(QString, domain);
+        auto& manager = DomainReachabilityManager::shared();
+        int reports = 0;
+        QVERIFY(!manager.startMonitoring(domain, [&](bool) { ++reports; }).isSuccess());
+        QVERIFY(!manager.isMonitoring(domain));
+        manager.stopMonitoring(QStringLiteral("never.started.example")); // a no-op
+        QTest::qWait(50);
+        QCOMPARE(reports, 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(ReachabilityTest)
+#include "ReachabilityTest.moc"

@@ -10,6 +10,7 @@
 
 #include <Quillmark/Mode.h>
 
+#include "API/APIError.h"
 #include "API/Models/FiServCredentials.h"
 #include "API/Models/Status.h"
 #include "API/Processor/ProcessorSale.h"
@@ -20,7 +21,6 @@
 
 namespace QM {
 
-class APIError;
 class ContactlessReader;
 class DeviceStatus;
 class FiservTTPCardReader;

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <optional>
+
+#include <QJsonValue>
+#include <QList>
+#include <QString>
+
+#include "Core/Decimal.h"
+#include "Core/Json.h"
+#include "Core/Result.h"
+
+namespace QM {
+
+struct FiservTTPChargeResponseTransactionProcessingDetails {
+    std::optional<QString> orderId;
+    std::optional<QString> transactionTimestamp;
+    std::optional<QString> apiTraceId;
+    std::optional<QString> clientRequestId;
+    std::optional<QString> transactionId;
+
+    static Result<FiservTTPChargeResponseTransactionProcessingDetails, DecodingError> fromJson(const QJsonValue& json, const QString& path = {});
+    friend bool operator==(const FiservTTPChargeResponseTransactionProcessingDetails&, const FiservTTPChargeResponseTransactionProcessingDetails&) = default;
+};
+
+// The gateway part of a token or charge answer.
+struct FiservTTPChargeResponseGatewayResponse {
+    std::optional<QString> transactionType;
+    std::optional<QString> transactionState;
+    std::optional<QString> transactionOrigin;
+    std::optional<FiservTTPChargeResponseTransactionProcessingDetails> transactionProcessingDetails;
+
+    static Result<FiservTTPChargeResponseGatewayResponse, DecodingError> fromJson(const QJsonValue& json, const QString& path = {});
+    friend bool operator==(const FiservTTPChargeResponseGatewayResponse&, const FiservTTPChargeResponseGatewayResponse&) = default;
+};
+
+} // namespace QM

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <optional>
+
+#include <QString>
+
+namespace QM {
+
+// A failed request to the processor's Tap to Pay service: a short message and,
+// where there is one, the detail (a transport error or the service's own answer).
+struct FiservTTPRequestError {
+    QString errorMessage;
+    std::optional<QString> failureReason;
+
+    QString localizedDescription() const;
+    friend bool operator==(const FiservTTPRequestError&, const FiservTTPRequestError&) = default;
+};
+
+} // namespace QM

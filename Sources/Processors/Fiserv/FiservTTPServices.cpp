@@ -1,0 +1,257 @@
+#include "Processors/Fiserv/FiservTTPServices.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QMessageAuthenticationCode>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+
+#include <qcoro/qcoronetworkreply.h>
+
+#include "Core/Json.h"
+#include "Core/Setting.h"
+#include "Processors/Fiserv/FiservTTPChargeRequest.h"
+#include "Processors/Fiserv/FiservTTPTokenRequest.h"
+
+namespace QM {
+
+namespace {
+
+FiservTTPEndpoint endpoint(const FiservTTPConfig& config, FiservTTPPath::Kind kind, const char* path, const char* name) {
+    return {config, FiservTTPRequestMethod::post, {kind, QString::fromLatin1(path), QString::fromLatin1(name)}};
+}
+
+QString statusText(int status) {
+    switch (status) {
+    case 400: return QStringLiteral("Bad Request.");
+    case 401: return QStringLiteral("Unauthorized");
+    case 404: return QStringLiteral("Not Found");
+    case 500: return QStringLiteral("Internal Error");
+    case 501: return QStringLiteral("Not Implemented");
+    case 502: return QStringLiteral("Bad Gateway");
+    case 503: return QStringLiteral("Service Unavailable");
+    case 504: return QStringLiteral("Gateway Timeout");
+    default: return QStringLiteral("Unexpected Error");
+    }
+}
+
+// Errors of the transport itself, as opposed to those Qt derives from an HTTP status.
+bool isTransportError(QNetworkReply::NetworkError error) {
+    const int code = static_cast<int>(error);
+    return (code >= 1 && code < 200) || (code >= 300 && code < 400);
+}
+
+std::optional<QByteArray> strictBase64(const QString& text) {
+    static const QRegularExpression alphabet(QStringLiteral("^(?:[A-Za-z0-9+/]{4})*(?:[A-Za-z0-9+/]{2}==|[A-Za-z0-9+/]{3}=)?$"));
+    if (!alphabet.match(text).hasMatch()) return std::nullopt;
+    auto decoded = QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded) return std::nullopt;
+    return *decoded;
+}
+
+struct DataObject {
+    QByteArray tag;
+    QByteArray value;
+};
+
+// Reads tag-length-value objects: multi-byte tags, one length byte, no nesting.
+std::optional<QList<DataObject>> readDataObjects(const QByteArray& data) {
+    QList<DataObject> objects;
+    qsizetype position = 0;
+    while (position < data.size()) {
+        QByteArray tag(1, data.at(position++));
+        while (position < data.size()) {
+            const auto last = static_cast<unsigned char>(tag.back());
+            const bool opensLonger = (last & 0x1F) == 0x1F;
+            const bool continues = tag.size() >= 2 && (last & 0x3F) == 0x01;
+            if (!opensLonger && !continues) break;
+            tag.append(data.at(position++));
+            if (tag.size() >= 9) return std::nullopt;
+        }
+        if (position >= data.size()) return std::nullopt; // no length byte
+        const int length = static_cast<unsigned char>(data.at(position++));
+        if (position + length > data.size()) return std::nullopt; // value runs past the end
+        const QByteArray value = data.mid(position, length);
+        position += length;
+        auto existing = std::find_if(objects.begin(), objects.end(), [&](const DataObject& o) { return o.tag == tag; });
+        if (existing != objects.end()) {
+            existing->value = value;
+        } else {
+            objects.append({tag, value});
+        }
+    }
+    return objects;
+}
+
+} // namespace
+
+FiservTTPServices::FiservTTPServices(FiservTTPConfig configuration)
+    : tokenEndpoint(endpoint(configuration, FiservTTPPath::Kind::token, "/ch/security/v1/ttpcredentials", "Token Request")),
+      chargeEndpoint(endpoint(configuration, FiservTTPPath::Kind::charge, "/ch/payments/v1/charges", "Charges Request")),
+      voidEndpoint(endpoint(configuration, FiservTTPPath::Kind::charge, "/ch/payments/v1/cancels", "Void Request")),
+      refundEndpoint(endpoint(configuration, FiservTTPPath::Kind::charge, "/ch/payments/v1/refunds", "Refund Request")),
+      config(std::move(configuration)),
+      network_(std::make_shared<QNetworkAccessManager>()) {}
+
+std::optional<QByteArray> FiservTTPServices::tokenRequestBody() const {
+    FiservTTPTokenRequest request;
+    request.terminalProfileId = config.terminalProfileId;
+    request.channel = QStringLiteral("ISV");
+    request.accessTokenTimeToLive = 182000;
+    request.dynamicDescriptors = {config.merchantCategoryCode, config.merchantName};
+    request.merchantDetails = {config.merchantId, config.terminalId};
+    request.appleTtpMerchantId = config.appleTtpMerchantId;
+    return Json::serialize(request.toJson());
+}
+
+std::optional<QByteArray> FiservTTPServices::chargeRequestBody(const ChargeInputs& in) const {
+    FiservTTPChargeRequest request;
+    request.amount = {in.amount, in.currencyCode};
+    request.source = {QStringLiteral("AppleTapToPay"), in.generalCardData, in.paymentCardData, in.cardReaderId,
+                      in.cardReaderTransactionId, config.appleTtpMerchantId};
+    request.transactionDetails = {true, in.merchantOrderId, in.merchantTransactionId};
+    request.transactionInteraction = {QStringLiteral("POS"),
+                                      QStringLiteral("CONTACTLESS"),
+                                      QStringLiteral("CARD_PRESENT"),
+                                      {QStringLiteral("MOBILE_TERMINAL"),
+                                       {QStringLiteral("CANNOT_ACCEPT_PIN"), QStringLiteral("CONTACTLESS")}}};
+    request.merchantDetails = {config.merchantId, config.terminalId};
+    request.additionalDataCommon = {{{QStringLiteral("FISERV"), QStringLiteral("NASHVILLE"), QStringLiteral("NORTH"),
+                                      QStringLiteral("PRIMARY")}}};
+    return Json::serialize(request.toJson());
+}
+
+std::optional<QString> FiservTTPServices::strippedGeneralCardData(const std::optional<QString>& generalCardData) {
+    if (!generalCardData) return std::nullopt;
+    const auto data = strictBase64(*generalCardData);
+    if (!data || data->isEmpty()) return std::nullopt;
+    auto objects = readDataObjects(*data);
+    if (!objects) return std::nullopt;
+
+    // Card number, service-internal and reader-private data stay on the phone.
+    static const QList<QByteArray> removed{QByteArray::fromHex("df8115"), QByteArray::fromHex("df8129"),
+                                           QByteArray::fromHex("df31"),   QByteArray::fromHex("9f7c"),
+                                           QByteArray::fromHex("5a"),     QByteArray::fromHex("9f15")};
+    QByteArray out;
+    for (const auto& object : *objects) {
+        if (removed.contains(object.tag)) continue;
+        out.append(object.tag);
+        out.append(static_cast<char>(object.value.size()));
+        out.append(object.value);
+    }
+    return QString::fromLatin1(out.toBase64());
+}
+
+QUrl FiservTTPServices::baseURL(FiservTTPEnvironment environment) {
+    switch (environment) {
+    case FiservTTPEnvironment::Int:
+        return QUrl(Setting::string(QStringLiteral("fiserv_ttp_int_url"), QStringLiteral("https://int.api.fiservapps.com")));
+    case FiservTTPEnvironment::Sandbox:
+        return QUrl(Setting::string(QStringLiteral("fiserv_ttp_sandbox_url"), QStringLiteral("https://cert.api.fiservapps.com")));
+    case FiservTTPEnvironment::Cat:
+        return QUrl(Setting::string(QStringLiteral("fiserv_ttp_cat_url"), QStringLiteral("https://cat.api.fiservapps.com")));
+    case FiservTTPEnvironment::Production:
+        return QUrl(Setting::string(QStringLiteral("fiserv_ttp_production_url"), QStringLiteral("https://prod.api.fiservapps.com")));
+    }
+    return {};
+}
+
+QString FiservTTPServices::signature(const QString& apiKey, qint64 clientRequestId, qint64 timestamp,
+                                     const QString& bodyText, const Secret& secretKey) {
+    const QString message = apiKey + QString::number(clientRequestId) + QString::number(timestamp) + bodyText;
+    const QByteArray mac = QMessageAuthenticationCode::hash(message.toUtf8(), secretKey.reveal().toUtf8(),
+                                                            QCryptographicHash::Sha256);
+    return QString::fromLatin1(mac.toBase64());
+}
+
+qint64 FiservTTPServices::makeClientRequestId() {
+    // Rejection keeps every id equally likely.
+    constexpr quint64 range = 90'000'000;
+    constexpr quint64 limit = (quint64(1) << 32) / range * range;
+    quint64 draw = 0;
+    do {
+        draw = QRandomGenerator::system()->generate();
+    } while (draw >= limit);
+    return 10'000'000 + static_cast<qint64>(draw % range);
+}
+
+QCoro::Task<Result<QByteArray, FiservTTPRequestError>> FiservTTPServices::send(FiservTTPEndpoint endpoint,
+                                                                             std::optional<QByteArray> body) const {
+    using R = Result<QByteArray, FiservTTPRequestError>;
+    const auto network = network_;
+    const auto timeout = timeout_;
+
+    const QUrl base = baseURL(endpoint.fsconfig.environment);
+    QUrl url = base;
+    url.setPath(base.path().chopped(base.path().endsWith(QLatin1Char('/')) ? 1 : 0) + endpoint.fspath.path);
+    if (!url.isValid() || url.scheme().isEmpty() || url.host().isEmpty()) {
+        co_return R::failure({QStringLiteral("Invalid URL"), std::nullopt});
+    }
+    if (!body) co_return R::failure({QStringLiteral("Missing Body"), std::nullopt});
+
+    QNetworkRequest request(url);
+    request.setTransferTimeout(static_cast<int>(timeout.count()));
+    const QString bodyText = QString::fromUtf8(*body);
+    const qint64 timestamp = QDateTime::currentMSecsSinceEpoch();
+    const qint64 clientRequestId = makeClientRequestId();
+    const auto& config = endpoint.fsconfig;
+    request.setRawHeader("Accept", "application/json");
+    request.setRawHeader("Content-Type", "application/json");
+    request.setRawHeader("Accept-language", "en");
+    request.setRawHeader("Auth-Token-Type", "HMAC");
+    request.setRawHeader("Timestamp", QByteArray::number(timestamp));
+    request.setRawHeader("Api-Key", config.apiKey.toUtf8());
+    request.setRawHeader("Client-Request-Id", QByteArray::number(clientRequestId));
+    request.setRawHeader("Authorization",
+                         signature(config.apiKey, clientRequestId, timestamp, bodyText, config.secretKey).toLatin1());
+
+    QPointer<QNetworkReply> reply = network->sendCustomRequest(request, rawValue(endpoint.fsmethod).toLatin1(), *body);
+    co_await qCoro(reply.get()).waitForFinished();
+    if (!reply) co_return R::failure({QStringLiteral("Unknown Error"), QStringLiteral("The request was cancelled.")});
+    reply->deleteLater();
+
+    const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (isTransportError(reply->error())) co_return R::failure({QStringLiteral("Unknown Error"), reply->errorString()});
+    if (!statusAttribute.isValid()) co_return R::failure({QStringLiteral("No Response"), std::nullopt});
+    const int status = statusAttribute.toInt();
+    const QByteArray data = reply->readAll();
+    if (status >= 200 && status <= 299) co_return R::success(data);
+    co_return R::failure({statusText(status), QString::fromUtf8(data)});
+}
+
+QCoro::Task<Result<FiservTTPTokenResponse, FiservTTPRequestError>> FiservTTPServices::requestToken(
+    FiservTTPEndpoint endpoint, std::optional<QByteArray> body) const {
+    using R = Result<FiservTTPTokenResponse, FiservTTPRequestError>;
+    const auto data = co_await send(std::move(endpoint), std::move(body));
+    if (!data.isSuccess()) co_return R::failure(data.error());
+    const auto json = Json::parse(data.value());
+    auto decoded = json.isSuccess() ? FiservTTPTokenResponse::fromJson(json.value())
+                                    : Result<FiservTTPTokenResponse, DecodingError>::failure(json.error());
+    if (!decoded.isSuccess()) co_return R::failure({QStringLiteral("Decode Response"), decoded.error().description()});
+    co_return R::success(std::move(decoded).value());
+}
+
+QCoro::Task<Result<FiservTTPChargeResponse, FiservTTPRequestError>> FiservTTPServices::charge(
+    ContactlessReadResult readResult, Decimal amount, QString currencyCode, QString merchantOrderId,
+    QString merchantTransactionId, QString cardReaderId) const {
+    using R = Result<FiservTTPChargeResponse, FiservTTPRequestError>;
+    const FiservTTPRequestError corrupt{QStringLiteral("Payment Card data missing or corrupt."), std::nullopt};
+    const auto general = strippedGeneralCardData(readResult.generalCardData);
+    if (!general || !readResult.paymentCardData) co_return R::failure(corrupt);
+
+    const auto body = chargeRequestBody({amount, currencyCode, merchantOrderId, merchantTransactionId, cardReaderId,
+                                         *general, *readResult.paymentCardData, readResult.id});
+    const auto data = co_await send(chargeEndpoint, body);
+    if (!data.isSuccess()) co_return R::failure(data.error());
+    const auto json = Json::parse(data.value());
+    auto decoded = json.isSuccess() ? FiservTTPChargeResponse::fromJson(json.value())
+                                    : Result<FiservTTPChargeResponse, DecodingError>::failure(json.error());
+    if (!decoded.isSuccess()) co_return R::failure({QStringLiteral("Decode Response"), decoded.error().description()});
+    co_return R::success(std::move(decoded).value());
+}
+
+} // namespace QM

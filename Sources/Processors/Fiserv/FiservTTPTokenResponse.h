@@ -1,0 +1,27 @@
+#pragma once
+
+#include <optional>
+
+#include <QJsonValue>
+#include <QList>
+#include <QString>
+
+#include "Core/Decimal.h"
+#include "Core/Json.h"
+#include "Core/Result.h"
+#include "Processors/Fiserv/FiservTTPChargeResponseGatewayResponse.h"
+
+namespace QM {
+
+// The answer to a token request; its access token links the account and prepares the reader.
+struct FiservTTPTokenResponse {
+    FiservTTPChargeResponseGatewayResponse gatewayResponse;
+    QString accessToken;
+    qint64 accessTokenTimeToLive;
+    QString accessTokenType;
+
+    static Result<FiservTTPTokenResponse, DecodingError> fromJson(const QJsonValue& json, const QString& path = {});
+    friend bool operator==(const FiservTTPTokenResponse&, const FiservTTPTokenResponse&) = default;
+};
+
+} // namespace QM

@@ -39,10 +39,11 @@ QString statusText(int status) {
     }
 }
 
-// Errors of the transport itself, as opposed to those Qt derives from an HTTP status.
-bool isTransportError(QNetworkReply::NetworkError error) {
+// Errors of the connection itself (closed, refused, timed out, proxy), as
+// opposed to those Qt derives from an HTTP status that did arrive.
+bool isConnectionError(QNetworkReply::NetworkError error) {
     const int code = static_cast<int>(error);
-    return (code >= 1 && code < 200) || (code >= 300 && code < 400);
+    return code >= 1 && code < 200;
 }
 
 std::optional<QByteArray> strictBase64(const QString& text) {
@@ -215,7 +216,10 @@ QCoro::Task<Result<QByteArray, FiservTTPRequestError>> FiservTTPServices::send(F
     reply->deleteLater();
 
     const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (isTransportError(reply->error())) co_return R::failure({QStringLiteral("Unknown Error"), reply->errorString()});
+    const bool failed = reply->error() != QNetworkReply::NoError;
+    if (isConnectionError(reply->error()) || (failed && !statusAttribute.isValid())) {
+        co_return R::failure({QStringLiteral("Unknown Error"), reply->errorString()});
+    }
     if (!statusAttribute.isValid()) co_return R::failure({QStringLiteral("No Response"), std::nullopt});
     const int status = statusAttribute.toInt();
     const QByteArray data = reply->readAll();

@@ -127,11 +127,12 @@ QCoro::Task<Result<LoginResponse, APIError>> QuillmarkAPI::performLogin(LoginRea
     auto keepAlive = weak_from_this().lock();
     if (!loginProvider_) co_return R::failure(APIError::loginProvider({QStringLiteral("LoginProvider"), 0,
                                                                          QStringLiteral("No login provider"), {}}));
-    const auto credential = co_await loginProvider_(reason);
+    auto asking = loginProvider_(reason);
+    const auto credential = co_await std::move(asking);
     if (!credential.isSuccess())
         co_return R::failure(APIError::loginProvider({QStringLiteral("LoginProvider"), 0, credential.error(), {}}));
-    auto result = co_await request<LoginResponse>(
-        Resource::tokenLogin(TokenLoginRequest{credential.value().token, entryPoint}));
+    auto login = request<LoginResponse>(Resource::tokenLogin(TokenLoginRequest{credential.value().token, entryPoint}));
+    auto result = co_await std::move(login);
     if (result.isSuccess()) {
         if (const auto* success = result.value().status.success()) {
             const QString token = success->accessToken;

@@ -51,7 +51,10 @@ public:
     template <class T>
     QCoro::Task<Result<T, APIError>> request(Resource resource) {
         auto keepAlive = weak_from_this().lock();
-        const auto raw = co_await send(Request{mode_, std::move(resource)});
+        // Named, not a temporary inside the co_await: GCC 12 destroys such temporaries twice.
+        Request built{mode_, std::move(resource)};
+        auto sending = send(std::move(built));
+        const auto raw = co_await std::move(sending);
         if (!raw.isSuccess()) co_return Result<T, APIError>::failure(raw.error());
         co_return decode<T>(raw.value());
     }

@@ -344,6 +344,20 @@ private slots:
                  qsizetype(-1));
     }
 
+    void callbacksAfterTheFlowClosed() {
+        auto triPOS = make();
+        startReader(*triPOS);
+        script([](ReaderScript& s) {
+            s.saleDelay = std::chrono::milliseconds(30);
+            s.repeatCallbacks = true;
+        });
+        auto sale = triPOS->performSale(Decimal(3), QStringLiteral("T"), QStringLiteral("R"), QUuid::createUuid());
+        triPOS.reset(); // the flow closes while the reader is still busy
+        QVERIFY(!sale.isReady());
+        QVERIFY(awaitTask(sale).isSuccess());
+        QTest::qWait(50);
+    }
+
     void shutdownRefusalsAreOnlyReported() {
         script([](ReaderScript& s) { s.refuseDeinitialize = true; });
         {

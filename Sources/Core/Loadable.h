@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include "Core/Result.h"
+
 namespace QM {
 
 // A value that has been loaded at least once.
@@ -78,8 +80,50 @@ struct Loadable {
         auto initial = initialLoad();
         return initial && std::holds_alternative<typename InitialLoad::Loading>(initial->kind);
     }
+    // A first load or a refresh is running.
+    bool isLoading() const {
+        const auto* loaded = loadedState();
+        return isInitialLoading() || (loaded && loaded->isRefreshing());
+    }
+
+    // The current value: also while refreshing and after a failed reload.
+    std::optional<V> value() const {
+        const auto* loaded = loadedState();
+        if (!loaded) return std::nullopt;
+        return std::visit([](const auto& k) -> V { return currentValue(k); }, loaded->kind);
+    }
+
+    // A request starts: a loaded value is refreshed, a first load keeps its last error visible.
+    void startLoading() {
+        if (const auto* loaded = loadedState()) {
+            kind = Loaded<V, F>::refreshing(*value());
+            return;
+        }
+        const auto& initial = std::get<InitialLoad>(kind);
+        if (const auto* failed = std::get_if<typename InitialLoad::Failed>(&initial.kind)) {
+            kind = InitialLoad{typename InitialLoad::Loading{failed->failure}};
+        } else if (std::holds_alternative<typename InitialLoad::Idle>(initial.kind)) {
+            kind = InitialLoad{typename InitialLoad::Loading{std::nullopt}};
+        }
+    }
+
+    // A request ended; a value once loaded is never lost by a failure.
+    void finish(const Result<V, F>& result) {
+        if (result.isSuccess()) {
+            kind = Loaded<V, F>::loaded(result.value());
+        } else if (auto previous = value()) {
+            kind = Loaded<V, F>::failed(result.error(), std::move(*previous));
+        } else {
+            kind = InitialLoad{typename InitialLoad::Failed{result.error()}};
+        }
+    }
 
     friend bool operator==(const Loadable&, const Loadable&) = default;
+
+private:
+    static const V& currentValue(const typename Loaded<V, F>::Value& k) { return k.value; }
+    static const V& currentValue(const typename Loaded<V, F>::Failed& k) { return k.previousValue; }
+    static const V& currentValue(const typename Loaded<V, F>::Refreshing& k) { return k.currentValue; }
 };
 
 // The state of a flow's loading screen, generic over the flow's actions.
@@ -111,6 +155,12 @@ struct InitialLoad {
     const LoadingState* loadingState() const { return std::get_if<LoadingState>(&kind); }
     bool isFinished() const { return std::holds_alternative<Finished>(kind); }
     bool isIdle() const { return std::holds_alternative<Idle>(kind); }
+
+    // Stores a new loading-screen state; once finished, no later step brings the screen back.
+    static void assign(InitialLoad newValue, InitialLoad& field) {
+        if (field.isFinished()) return;
+        field = std::move(newValue);
+    }
 
     friend bool operator==(const InitialLoad&, const InitialLoad&) = default;
 };

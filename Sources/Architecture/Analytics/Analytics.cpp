@@ -54,9 +54,8 @@ QString reachabilityText(QNetworkInformation::Reachability reachability) {
     return QStringLiteral("unknown");
 }
 
-QString contactText(const std::optional<ReceiptContactKind>& contact) {
-    if (!contact) return QStringLiteral("none");
-    return *contact == ReceiptContactKind::email ? QStringLiteral("email") : QStringLiteral("sms");
+QString contactText(const std::optional<ReceiptContactInfo>& contact) {
+    return contact ? contact->caseName() : QStringLiteral("none");
 }
 
 void addScreen(QJsonObject& properties, const TrackedScreen& screen, const std::optional<double>& seconds) {

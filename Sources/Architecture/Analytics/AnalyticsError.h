@@ -2,11 +2,11 @@
 
 #include <QString>
 
-namespace QM {
+#include "API/APIError.h"
+#include "API/Processor/UnderlyingError.h"
+#include "ProximityReader/PaymentSession/PaymentCardReaderError.h"
 
-class APIError;
-class PaymentCardReaderError;
-struct UnderlyingError;
+namespace QM {
 
 // An error as an internalError event reports it.
 struct AnalyticsError {

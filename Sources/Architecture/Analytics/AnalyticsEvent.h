@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "API/Models/ReceiptContactInfo.h"
 #include "API/Processor/ProcessorResponseCode.h"
 #include "Architecture/Analytics/AnalyticsError.h"
 #include "Architecture/Analytics/TrackedScreen.h"
@@ -15,16 +16,13 @@
 
 namespace QM {
 
-// Where a receipt goes, as the receipt events report it.
-enum class ReceiptContactKind { email, sms };
-
 // One tracked analytics event.
 namespace AnalyticsEvents {
 
 struct VisitedTransactions { bool isEmpty = false; };
 struct TappedCharge { Decimal amount; };
-struct TappedSendReceipt { std::optional<ReceiptContactKind> contact; };
-struct TappedSendAnotherReceipt { std::optional<ReceiptContactKind> contact; };
+struct TappedSendReceipt { std::optional<ReceiptContactInfo> contact; };
+struct TappedSendAnotherReceipt { std::optional<ReceiptContactInfo> contact; };
 struct SomethingWentWrong { QString screen; };
 struct InternalError { AnalyticsError error; QString filename; int line = 0; };
 struct TransactionDeclined { ProcessorResponseCode code; };

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <optional>
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <QUuid>
+
+#include "API/Processor/ProcessorSale.h"
+#include "Core/Decimal.h"
+#include "Core/Result.h"
+
+// Text forms of action payloads: the case name with its payload, as the action logger and
+// the analytics logs show them.
+namespace QM::Describe {
+
+inline QString value(const QString& text) { return QLatin1Char('"') + text + QLatin1Char('"'); }
+inline QString value(bool flag) { return flag ? QStringLiteral("true") : QStringLiteral("false"); }
+inline QString value(int number) { return QString::number(number); }
+inline QString value(const Decimal& decimal) { return decimal.toString(); }
+inline QString value(const QUuid& uuid) { return uuid.toString(QUuid::WithoutBraces).toUpper(); }
+inline QString value(const QUrl& url) { return url.toString(); }
+inline QString value(const Nothing&) { return QStringLiteral("Nothing()"); }
+// The chip data of a card read never shows.
+inline QString value(const ProcessorSale& sale) {
+    return QStringLiteral("ProcessorSale(uuid: %1, transactionID: \"%2\", emvData: %3)")
+        .arg(value(sale.uuid), sale.transactionID, sale.emvData ? QStringLiteral("<redacted>") : QStringLiteral("nil"));
+}
+
+template <class T>
+QString value(const std::optional<T>& optional);
+template <class T>
+QString value(const QList<T>& list);
+template <class T, class E>
+QString value(const Result<T, E>& result);
+
+template <class T>
+auto value(const T& model) -> decltype(model.description()) {
+    return model.description();
+}
+
+template <class T>
+QString value(const std::optional<T>& optional) {
+    return optional ? value(*optional) : QStringLiteral("nil");
+}
+
+template <class T>
+QString value(const QList<T>& list) {
+    QStringList items;
+    for (const auto& item : list) items << value(item);
+    return QLatin1Char('[') + items.join(QStringLiteral(", ")) + QLatin1Char(']');
+}
+
+template <class T, class E>
+QString value(const Result<T, E>& result) {
+    if (result.isSuccess()) return QStringLiteral("success(") + value(result.value()) + QLatin1Char(')');
+    return QStringLiteral("failure(") + value(result.error()) + QLatin1Char(')');
+}
+
+// "name(payload)".
+template <class T>
+QString withPayload(const char* name, const T& payload) {
+    return QString::fromLatin1(name) + QLatin1Char('(') + value(payload) + QLatin1Char(')');
+}
+
+} // namespace QM::Describe

@@ -1,0 +1,18 @@
+#include "Architecture/Postsale/PostsaleAction.h"
+
+#include "Core/Overloaded.h"
+
+namespace QM::Postsale {
+
+QString description(const Action& action) {
+    return std::visit(overloaded{
+                          [](const Actions::TransactionDetails& a) {
+                              return QStringLiteral("transactionDetails(") + TransactionDetails::description(a.action) +
+                                     QLatin1Char(')');
+                          },
+                          [](const Actions::RetryTransaction&) { return QStringLiteral("retryTransaction"); },
+                      },
+                      action);
+}
+
+} // namespace QM::Postsale

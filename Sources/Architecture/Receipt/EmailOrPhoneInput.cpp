@@ -1,0 +1,21 @@
+#include "Architecture/Receipt/EmailOrPhoneInput.h"
+
+#include <QRegularExpression>
+
+namespace QM {
+
+EmailOrPhoneInput EmailOrPhoneInput::make(const QString& text, const std::optional<PhoneNumber>& phoneNumber) {
+    static const QRegularExpression email(QStringLiteral("^\\S+@\\S+\\.\\S+$"));
+    const QString trimmed = text.trimmed();
+    if (email.match(trimmed).hasMatch()) return {trimmed, true, ReceiptContactInfo::email(trimmed)};
+    if (phoneNumber) return {trimmed, true, ReceiptContactInfo::sms(*phoneNumber)};
+    return {trimmed, false, std::nullopt};
+}
+
+QString EmailOrPhoneInput::description() const {
+    return QStringLiteral("EmailOrPhoneInput(emailOrPhone: \"%1\", isValid: %2, contactInfo: %3)")
+        .arg(emailOrPhone, isValid ? QStringLiteral("true") : QStringLiteral("false"),
+             contactInfo ? contactInfo->description() : QStringLiteral("nil"));
+}
+
+} // namespace QM

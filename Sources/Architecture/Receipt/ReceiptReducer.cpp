@@ -1,0 +1,73 @@
+#include "Architecture/Receipt/ReceiptReducer.h"
+
+#include "Core/Overloaded.h"
+
+namespace QM::Receipt {
+
+namespace {
+
+using ReceiptEffect = Effect<Action>;
+using Visible = InputVisibility::VisibleState;
+
+constexpr auto kFollowUpDelay = std::chrono::milliseconds(2000);
+
+ReceiptEffect sendAfterPause(const TapToPay::Environment& environment, Action action) {
+    return ReceiptEffect::runAfter(environment.clock, kFollowUpDelay,
+                                   [action = std::move(action)](Sender<Action> send) -> QCoro::Task<> {
+                                       send(action);
+                                       co_return;
+                                   });
+}
+
+ReceiptEffect sendEffect(const TapToPay::Environment& environment, QUuid id, ReceiptContactInfo contact) {
+    return ReceiptEffect::task([api = environment.api, id, contact = std::move(contact)](Sender<Action> send) -> QCoro::Task<> {
+        auto result = co_await api->request<Transaction>(Resource::receipt(ReceiptRequest{id, contact}));
+        send(Actions::ReceiveReceiptResponse{std::move(result)});
+    });
+}
+
+} // namespace
+
+Reducer<State, Action, TapToPay::Environment> reducer() {
+    return Reducer<State, Action, TapToPay::Environment>([](State& state, const Action& action, TapToPay::Environment& environment) -> std::optional<ReceiptEffect> {
+        using namespace Actions;
+        return std::visit(
+            overloaded{
+                [&](const ReceiptInput& a) -> std::optional<ReceiptEffect> {
+                    state.input = a.input;
+                    return std::nullopt;
+                },
+                [&](const SendReceiptRequest& a) -> std::optional<ReceiptEffect> {
+                    state.inputVisibility = InputVisibility::visible(Visible::loading);
+                    if (!state.input.contactInfo) {
+                        // Nothing to send to: shown as a failed send.
+                        state.inputVisibility = InputVisibility::visible(Visible::failure);
+                        return sendAfterPause(environment, MakeReceiptInputIdle{});
+                    }
+                    return sendEffect(environment, a.transactionID, *state.input.contactInfo);
+                },
+                [&](const ReceiveReceiptResponse& a) -> std::optional<ReceiptEffect> {
+                    if (!a.result.isSuccess()) {
+                        state.inputVisibility = InputVisibility::visible(Visible::failure);
+                        return sendAfterPause(environment, MakeReceiptInputIdle{});
+                    }
+                    state.input = EmailOrPhoneInput::empty();
+                    state.inputVisibility = InputVisibility::visible(Visible::success);
+                    if (state.canSendMultipleReceipts) return sendAfterPause(environment, MakeReceiptInputIdle{});
+                    return sendAfterPause(environment, HideReceiptInput{});
+                },
+                [&](const HideReceiptInput&) -> std::optional<ReceiptEffect> {
+                    state.input = EmailOrPhoneInput::empty();
+                    state.inputVisibility = InputVisibility::hiddenInput();
+                    return std::nullopt;
+                },
+                [&](const MakeReceiptInputIdle&) -> std::optional<ReceiptEffect> {
+                    state.inputVisibility = InputVisibility::visible(Visible::idle);
+                    return std::nullopt;
+                },
+            },
+            action);
+    });
+}
+
+} // namespace QM::Receipt

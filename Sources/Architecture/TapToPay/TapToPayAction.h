@@ -1,0 +1,138 @@
+#pragma once
+
+#include <optional>
+#include <variant>
+
+#include <QList>
+#include <QString>
+#include <QUrl>
+
+#include <Quillmark/Login.h>
+
+#include "API/APIError.h"
+#include "API/Models/LoginResponse.h"
+#include "API/Models/Status.h"
+#include "API/Models/Transaction.h"
+#include "API/Processor/ProcessorResponseCode.h"
+#include "API/Processor/ProcessorSale.h"
+#include "Architecture/ManualCardEntry/ManualCardEntryError.h"
+#include "Architecture/ManualCardEntry/ManualCardExpandedProcessingDetails.h"
+#include "Architecture/Navigation/Navigation.h"
+#include "Architecture/PaymentAmount/PaymentAmount.h"
+#include "Architecture/Postsale/PostsaleAction.h"
+#include "Architecture/TapToPay/TipAmount.h"
+#include "Architecture/TapToPay/TransactionSetup.h"
+#include "Architecture/TransactionDetails/TransactionDetailsAction.h"
+#include "Core/Decimal.h"
+#include "Core/Result.h"
+#include "ProximityReader/PaymentSession/PreparationEvent.h"
+#include "ProximityReader/PaymentSession/ReadError.h"
+#include "ProximityReader/PaymentSession/ReadEvent.h"
+#include "ProximityReader/PaymentSession/ReadResult.h"
+
+namespace QM::TapToPay {
+
+// Every event that can change the Tap to Pay state, one struct per case.
+namespace Actions {
+
+#define QM_TTP_ACTION(Name)                                          \
+    struct Name {                                                    \
+        friend bool operator==(const Name&, const Name&) = default;  \
+    };
+#define QM_TTP_ACTION_WITH(Name, member, ...)                        \
+    struct Name {                                                    \
+        __VA_ARGS__ member;                                          \
+        friend bool operator==(const Name&, const Name&) = default;  \
+    };
+
+QM_TTP_ACTION_WITH(PerformLogin, reason, LoginReason)
+QM_TTP_ACTION_WITH(ReceiveLoginPreDelay, result, Result<LoginResponse, APIError>)
+QM_TTP_ACTION_WITH(ReceiveLoginPostDelay, login, LoginResponse)
+QM_TTP_ACTION_WITH(ReceiveStatus, result, Result<Status, APIError>)
+QM_TTP_ACTION_WITH(ReceiveProcessor, result, Result<Nothing, APIError>)
+QM_TTP_ACTION_WITH(PerformSaleComplete, result, Result<ProcessorSale, APIError>)
+QM_TTP_ACTION_WITH(ReceiveTapToPayPreparationEvent, event, PreparationEvent)
+QM_TTP_ACTION_WITH(PaymentAmountInput, amount, PaymentAmount)
+QM_TTP_ACTION_WITH(CustomTipAmountInput, amount, PaymentAmount)
+QM_TTP_ACTION_WITH(SetTransactionType, type, TransactionType)
+QM_TTP_ACTION_WITH(StartTapToPayTransaction, setup, TransactionSetup)
+QM_TTP_ACTION_WITH(StartManualCardEntryTransaction, setup, TransactionSetup)
+QM_TTP_ACTION_WITH(ShowTransactionDeclined, isShowing, bool)
+QM_TTP_ACTION_WITH(SetTipAmount, tip, std::optional<TipAmount>)
+QM_TTP_ACTION_WITH(TapToPayEvent, event, ReadEvent)
+QM_TTP_ACTION_WITH(TapToPayFailed, error, ReadError)
+QM_TTP_ACTION_WITH(TapToPayComplete, result, ReadResult)
+QM_TTP_ACTION_WITH(TransactionComplete, result, Result<Transaction, APIError>)
+QM_TTP_ACTION_WITH(TransactionDeclined, code, ProcessorResponseCode)
+struct ResetPaymentState {
+    bool navigateBackToPresale = false;
+    bool resetAmount = false;
+    friend bool operator==(const ResetPaymentState&, const ResetPaymentState&) = default;
+};
+QM_TTP_ACTION_WITH(CloseTapToPay, reason, DismissalReason)
+QM_TTP_ACTION_WITH(Postsale, action, ::QM::Postsale::Action)
+QM_TTP_ACTION_WITH(SynchronizeNavigation, navigation, Navigation)
+QM_TTP_ACTION_WITH(ReceiveTransactionsResponse, result, Result<QList<Transaction>, APIError>)
+QM_TTP_ACTION_WITH(SelectTransaction, transaction, Transaction)
+QM_TTP_ACTION_WITH(TransactionDetails, action, ::QM::TransactionDetails::Action)
+QM_TTP_ACTION_WITH(OpenURL, url, QUrl)
+QM_TTP_ACTION_WITH(StartManualCardProcessor, details, ManualCardExpandedProcessingDetails)
+QM_TTP_ACTION_WITH(ManualCardEntryFailed, error, ManualCardEntryError)
+QM_TTP_ACTION_WITH(EnableTips, isEnabled, bool)
+QM_TTP_ACTION_WITH(EnableSalesTax, isEnabled, bool)
+QM_TTP_ACTION_WITH(EnableSalesTaxForThisTransaction, isEnabled, bool)
+QM_TTP_ACTION_WITH(SetTaxRate, rate, Decimal)
+QM_TTP_ACTION_WITH(SetCardRef, cardRef, QString)
+QM_TTP_ACTION_WITH(SetKountSessionID, sessionID, QString)
+QM_TTP_ACTION(Start)
+QM_TTP_ACTION(FetchStatus)
+QM_TTP_ACTION(SetupProcessor)
+QM_TTP_ACTION(PrepareTapToPay)
+QM_TTP_ACTION(ReaderReady)
+QM_TTP_ACTION(FirstTimeReaderReady)
+QM_TTP_ACTION(LoadingFinished)
+QM_TTP_ACTION(StartTransaction)
+QM_TTP_ACTION(StartProcessorTransaction)
+QM_TTP_ACTION(RetryTransaction)
+QM_TTP_ACTION(ShowCancellationSupport)
+QM_TTP_ACTION(CancellationSupportTryAgain)
+QM_TTP_ACTION(CancellationSupportOpenManualCardEntry)
+QM_TTP_ACTION(ShowSupport)
+QM_TTP_ACTION(ShowSettings)
+QM_TTP_ACTION(ShowTips)
+QM_TTP_ACTION(ShowTransactions)
+QM_TTP_ACTION(FetchTransactions)
+QM_TTP_ACTION(StartManualCardEntry)
+QM_TTP_ACTION(CardEducation)
+QM_TTP_ACTION(PhoneEducation)
+QM_TTP_ACTION(FirstTimeSetup)
+QM_TTP_ACTION(CalculateSalesTax)
+
+#undef QM_TTP_ACTION
+#undef QM_TTP_ACTION_WITH
+
+} // namespace Actions
+
+using Action = std::variant<
+    Actions::PerformLogin, Actions::ReceiveLoginPreDelay, Actions::ReceiveLoginPostDelay, Actions::ReceiveStatus,
+    Actions::ReceiveProcessor, Actions::PerformSaleComplete, Actions::ReceiveTapToPayPreparationEvent,
+    Actions::PaymentAmountInput, Actions::CustomTipAmountInput, Actions::SetTransactionType,
+    Actions::StartTapToPayTransaction, Actions::StartManualCardEntryTransaction, Actions::ShowTransactionDeclined,
+    Actions::SetTipAmount, Actions::TapToPayEvent, Actions::TapToPayFailed, Actions::TapToPayComplete,
+    Actions::TransactionComplete, Actions::TransactionDeclined, Actions::ResetPaymentState, Actions::CloseTapToPay,
+    Actions::Postsale, Actions::SynchronizeNavigation, Actions::ReceiveTransactionsResponse, Actions::SelectTransaction,
+    Actions::TransactionDetails, Actions::OpenURL, Actions::StartManualCardProcessor, Actions::ManualCardEntryFailed,
+    Actions::EnableTips, Actions::EnableSalesTax, Actions::EnableSalesTaxForThisTransaction, Actions::SetTaxRate,
+    Actions::SetCardRef, Actions::SetKountSessionID, Actions::Start, Actions::FetchStatus, Actions::SetupProcessor,
+    Actions::PrepareTapToPay, Actions::ReaderReady, Actions::FirstTimeReaderReady, Actions::LoadingFinished,
+    Actions::StartTransaction, Actions::StartProcessorTransaction, Actions::RetryTransaction,
+    Actions::ShowCancellationSupport, Actions::CancellationSupportTryAgain,
+    Actions::CancellationSupportOpenManualCardEntry, Actions::ShowSupport, Actions::ShowSettings, Actions::ShowTips,
+    Actions::ShowTransactions, Actions::FetchTransactions, Actions::StartManualCardEntry, Actions::CardEducation,
+    Actions::PhoneEducation, Actions::FirstTimeSetup, Actions::CalculateSalesTax>;
+
+// "caseName" for a case without payload, "caseName(payload)" otherwise; the action logger
+// posts it as a notification name. Card data never shows in it.
+QString description(const Action& action);
+
+} // namespace QM::TapToPay

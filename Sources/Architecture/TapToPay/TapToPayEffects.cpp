@@ -1,0 +1,191 @@
+#include "Architecture/TapToPay/TapToPayEffects.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+#include "Core/Log.h"
+
+namespace QM::TapToPay::Effects {
+
+namespace {
+
+constexpr auto kPollInterval = std::chrono::milliseconds(3000);
+constexpr auto kFirstTimeReaderPause = std::chrono::milliseconds(5000);
+
+// A wait of `remaining` seconds; nothing for zero or less, and a day at most, which no
+// minimum loading time comes near.
+Clock::Duration waitFor(double remaining) {
+    if (!(remaining > 0)) return Clock::Duration(0);
+    return Clock::Duration(static_cast<long long>(std::min(remaining, 86400.0) * 1000.0));
+}
+
+template <class MakeAction>
+TapToPayEffect delayed(const Environment& environment, double minimum, double remaining, MakeAction makeAction) {
+    return TapToPayEffect::task([clock = environment.clock, minimum, remaining,
+                                 makeAction](Sender<Action> send) -> QCoro::Task<> {
+        Log::shared().log(QStringLiteral("*** TTP delayed ") + secondsText(minimum) + QLatin1Char('+') +
+                          secondsText(remaining));
+        co_await clock->sleep(waitFor(remaining));
+        send(makeAction());
+    });
+}
+
+} // namespace
+
+QString secondsText(double seconds) {
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof(buffer), seconds);
+    QString text = QString::fromLatin1(buffer, static_cast<qsizetype>(result.ptr - buffer));
+    if (std::isfinite(seconds) && !text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e'))) {
+        text += QStringLiteral(".0");
+    }
+    return text;
+}
+
+TapToPayEffect login(const Environment& environment, LoginReason reason) {
+    return TapToPayEffect::task([api = environment.api, reason](Sender<Action> send) -> QCoro::Task<> {
+        auto result = co_await api->performLogin(reason, LoginEntryPoint::tapToPay);
+        send(Actions::ReceiveLoginPreDelay{std::move(result)});
+    });
+}
+
+TapToPayEffect delayLoginResult(const Environment& environment, double minimum, double remaining, LoginResponse login) {
+    return delayed(environment, minimum, remaining,
+                   [login = std::move(login)] { return Action(Actions::ReceiveLoginPostDelay{login}); });
+}
+
+TapToPayEffect pollLogin(const Environment& environment) {
+    return TapToPayEffect::task([clock = environment.clock](Sender<Action> send) -> QCoro::Task<> {
+        co_await clock->sleep(kPollInterval);
+        send(Actions::PerformLogin{LoginReason::polling});
+    });
+}
+
+TapToPayEffect fetchStatus(const Environment& environment) {
+    return TapToPayEffect::task([api = environment.api](Sender<Action> send) -> QCoro::Task<> {
+        auto result = co_await api->request<Status>(Resource::status());
+        send(Actions::ReceiveStatus{std::move(result)});
+    });
+}
+
+TapToPayEffect setupProcessor() { return TapToPayEffect::send(Actions::SetupProcessor{}); }
+
+TapToPayEffect setupTriPOS(const Environment& environment, WorldPayCredentials credentials, ProcessorTerminal terminal) {
+    return TapToPayEffect::task([triPOS = environment.triPOS, credentials = std::move(credentials),
+                                 terminal = std::move(terminal)](Sender<Action> send) -> QCoro::Task<> {
+        auto result = co_await triPOS->start(credentials, terminal);
+        send(Actions::ReceiveProcessor{std::move(result)});
+    });
+}
+
+TapToPayEffect setupFiserv(const Environment& environment, FiServCredentials credentials, ProcessorTerminal terminal) {
+    return TapToPayEffect::task([fiserv = environment.fiserv, credentials = std::move(credentials),
+                                 terminal = std::move(terminal)](Sender<Action> send) -> QCoro::Task<> {
+        auto result = co_await fiserv->setup(credentials, terminal);
+        send(Actions::ReceiveProcessor{std::move(result)});
+    });
+}
+
+TapToPayEffect prepareReader(const Environment& environment) {
+    return TapToPayEffect::task([session = environment.paymentSession,
+                                 defaults = environment.defaults](Sender<Action> send) -> QCoro::Task<> {
+        auto stream = session->preparationEvents();
+        while (auto event = co_await stream.next()) {
+            send(Actions::ReceiveTapToPayPreparationEvent{*event});
+            if (event->kind() == PreparationEvent::Case::ready) {
+                if (defaults->isPreviouslyOnboarded()) {
+                    send(Actions::ReaderReady{});
+                } else {
+                    send(Actions::FirstTimeReaderReady{});
+                }
+            }
+        }
+    });
+}
+
+TapToPayEffect prepareFiservReader(const Environment& environment) {
+    return TapToPayEffect::task([fiserv = environment.fiserv,
+                                 defaults = environment.defaults](Sender<Action> send) -> QCoro::Task<> {
+        co_await fiserv->prepareTapToPay();
+        if (defaults->isPreviouslyOnboarded()) {
+            send(Actions::ReaderReady{});
+        } else {
+            send(Actions::FirstTimeReaderReady{});
+        }
+    });
+}
+
+TapToPayEffect firstTimeReaderReady(const Environment& environment) {
+    return TapToPayEffect::task([clock = environment.clock](Sender<Action> send) -> QCoro::Task<> {
+        co_await clock->sleep(kFirstTimeReaderPause);
+        send(Actions::ReaderReady{});
+    });
+}
+
+TapToPayEffect delayLoadingFinished(const Environment& environment, double minimum, double remaining) {
+    return delayed(environment, minimum, remaining, [] { return Action(Actions::LoadingFinished{}); });
+}
+
+TapToPayEffect tapToPaySale(const Environment& environment, TransactionSetup setup, ProcessorCredentials credential) {
+    return TapToPayEffect::task([api = environment.api, fiserv = environment.fiserv, triPOS = environment.triPOS,
+                                 setup = std::move(setup),
+                                 credential = std::move(credential)](Sender<Action> send) -> QCoro::Task<> {
+        const CreateTransactionRequest request{setup.amount, setup.tipAmount, setup.salesTaxAmount,
+                                               Transaction::TransactionType::sale};
+        auto created = co_await api->request<CreateTransactionResponse>(Resource::createTransaction(request));
+        if (!created.isSuccess()) {
+            send(Actions::PerformSaleComplete{Result<ProcessorSale, APIError>::failure(created.error())});
+            co_return;
+        }
+        const auto& transaction = created.value();
+        Result<ProcessorSale, APIError> sale = Result<ProcessorSale, APIError>::failure(APIError::noCredentials());
+        if (credential.fiservCredentials()) {
+            sale = co_await fiserv->performSale(setup.amount, transaction.ticketNumber, transaction.referenceNumber,
+                                                transaction.uuid);
+        } else {
+            sale = co_await triPOS->performSale(setup.amount, transaction.ticketNumber, transaction.referenceNumber,
+                                                transaction.uuid);
+        }
+        send(Actions::PerformSaleComplete{std::move(sale)});
+    });
+}
+
+TapToPayEffect syncSale(const Environment& environment, Result<ProcessorSale, APIError> result) {
+    return TapToPayEffect::task([api = environment.api, result = std::move(result)](Sender<Action> send) -> QCoro::Task<> {
+        if (!result.isSuccess()) {
+            send(Actions::TransactionComplete{Result<Transaction, APIError>::failure(result.error())});
+            co_return;
+        }
+        const auto& sale = result.value();
+        auto synced = co_await api->request<Transaction>(
+            Resource::syncTransaction(SyncTransactionRequest{sale.uuid, sale.transactionID, sale.emvData}));
+        send(Actions::TransactionComplete{std::move(synced)});
+    });
+}
+
+TapToPayEffect directPayment(const Environment& environment, CreateDirectPaymentTransactionRequest request) {
+    return TapToPayEffect::task([api = environment.api, request = std::move(request)](Sender<Action> send) -> QCoro::Task<> {
+        std::puts("*** Creating direct payment request...");
+        std::fflush(stdout);
+        auto result = co_await api->request<Transaction>(Resource::createDirectPaymentTransaction(request));
+        send(Actions::TransactionComplete{std::move(result)});
+    });
+}
+
+TapToPayEffect fetchTransactions(const Environment& environment) {
+    return TapToPayEffect::task([api = environment.api](Sender<Action> send) -> QCoro::Task<> {
+        auto result = co_await api->request<QList<Transaction>>(Resource::transactions());
+        send(Actions::ReceiveTransactionsResponse{std::move(result)});
+    });
+}
+
+void refreshToken(const std::shared_ptr<QuillmarkAPI>& api) {
+    // The result is dropped: only the client's bearer token changes.
+    [](std::shared_ptr<QuillmarkAPI> api) -> QCoro::Task<> {
+        Log::shared().log(QStringLiteral("Refreshing token via timer"));
+        co_await api->performLogin(LoginReason::timer, LoginEntryPoint::tapToPay);
+    }(api);
+}
+
+} // namespace QM::TapToPay::Effects

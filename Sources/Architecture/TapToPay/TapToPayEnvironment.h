@@ -1,0 +1,41 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include <QUrl>
+
+#include <Quillmark/Login.h>
+
+#include "API/QuillmarkAPI.h"
+#include "Architecture/TapToPay/SettingsUpdater.h"
+#include "Core/Clock.h"
+#include "Core/Defaults.h"
+#include "Processors/Fiserv/Fiserv.h"
+#include "Processors/TriPOS/TriPOS.h"
+#include "ProximityReader/PaymentSession/PaymentSession.h"
+
+namespace QM::TapToPay {
+
+// The services the Tap to Pay flow's effects call; built once per flow and shared with the
+// child domains.
+struct Environment {
+    std::shared_ptr<QuillmarkAPI> api;
+    std::shared_ptr<Defaults> defaults;
+    std::shared_ptr<PaymentSession> paymentSession;
+    // Dismisses the kit's screens, then hands the reason to the host.
+    std::function<void(DismissalReason)> dismiss;
+    std::function<void(const QUrl&)> openURL;
+    std::shared_ptr<TriPOS> triPOS;
+    std::shared_ptr<Fiserv> fiserv;
+    // Every wait of the flow (minimum loading time, polling, pauses, token refresh).
+    std::shared_ptr<Clock> clock = SystemClock::shared();
+    // The support package's minimum loading time of the flow, in seconds.
+    std::function<double()> minimumLoadingTime = defaultMinimumLoadingTime;
+    // Sends the merchant's settings so that the latest change wins.
+    std::shared_ptr<SettingsUpdater> settingsUpdater = std::make_shared<SettingsUpdater>();
+
+    static double defaultMinimumLoadingTime();
+};
+
+} // namespace QM::TapToPay

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include <Quillmark/Mode.h>
+
+#include "API/APIError.h"
+#include "API/Models/LoginResponse.h"
+#include "API/Models/Status.h"
+#include "API/Models/Transaction.h"
+#include "API/Processor/ProcessorResponseCode.h"
+#include "API/Processor/ProcessorSale.h"
+#include "Architecture/ManualCardEntry/ManualCardEntryError.h"
+#include "Architecture/ManualCardEntry/ManualCardEntrySettings.h"
+#include "Architecture/ManualCardEntry/ManualCardExpandedProcessingDetails.h"
+#include "Architecture/Navigation/Navigation.h"
+#include "Architecture/PaymentAmount/PaymentAmount.h"
+#include "Architecture/Postsale/PostsaleState.h"
+#include "Architecture/TapToPay/RefreshTimer.h"
+#include "Architecture/TapToPay/TapToPayAction.h"
+#include "Architecture/TapToPay/TransactionSetup.h"
+#include "Architecture/TransactionDetails/TransactionDetailsState.h"
+#include "Core/Decimal.h"
+#include "Core/Loadable.h"
+#include "Core/Result.h"
+#include "ProximityReader/PaymentSession/ReadError.h"
+
+namespace QM::TapToPay {
+
+// Everything the flow's screens show and its reducers decide on.
+struct State {
+    Navigation navigation = Navigation::navigate({Navigation::Configuration::Kind::start});
+    InitialLoad<Action> initialLoad;
+    Loadable<Status, APIError> statusState;
+    Loadable<LoginResponse, APIError> loginState;
+    PaymentAmount paymentAmountInput;
+    PaymentAmount customTipAmountInput;
+    std::optional<ReadError> tapToPayError;
+    std::optional<ProcessorResponseCode> responseCode;
+    bool isShowingTransactionDeclined = false;
+    bool isTipsEnabled = false;
+    bool isTransactionLoading = false;
+    std::optional<Postsale::State> postsaleState;
+    std::optional<Result<Transaction, APIError>> transactionResult;
+    Loadable<QList<Transaction>, APIError> transactionsState;
+    std::optional<TransactionDetails::State> selectedTransaction;
+    // Compared by identity: two states hold the same timer or not.
+    std::shared_ptr<RefreshTimer> tokenRefreshTimer;
+    std::optional<Decimal> tipAmount;
+    std::optional<Decimal> salesTaxAmount;
+    Decimal taxRate = Decimal::literal("0.06");
+    bool isSalesTaxEnabled = true;
+    bool isSalesTaxEnabledForThisTransaction = false;
+    QDateTime loadStart = distantPast();
+    std::optional<Mode> manualCardEntryMode;
+    std::optional<ManualCardExpandedProcessingDetails> manualCardEntryDetails;
+    std::optional<ManualCardEntryError> manualCardEntryError;
+    std::optional<QString> cardRef;
+    std::optional<QString> kountSessionID;
+    TransactionType transactionType = TransactionType::tapToPay;
+    // An approved sale that the backend has not recorded yet: retried by syncing it again,
+    // never by charging the card a second time.
+    std::optional<ProcessorSale> unsyncedSale;
+
+    // The state the flow starts with: the loading screen for a returning user, else the start screen.
+    static State initial(bool isPreviouslyLaunched);
+    static QDateTime distantPast();
+
+    // The manual card entry's settings, from the last successful login of an enabled merchant.
+    std::optional<ManualCardEntrySettings> manualCardEntrySettings() const;
+    // The enabled status of the stored login, if any.
+    std::optional<Status::Enabled> enabledStatus() const;
+
+    friend bool operator==(const State&, const State&) = default;
+};
+
+} // namespace QM::TapToPay

@@ -1,0 +1,84 @@
+#include "Architecture/TransactionDetails/TransactionDetailsReducer.h"
+
+#include "Architecture/Receipt/ReceiptReducer.h"
+#include "Core/Overloaded.h"
+
+namespace QM::TransactionDetails {
+
+namespace {
+
+using DetailsEffect = Effect<Action>;
+
+DetailsEffect sendAfter(const TapToPay::Environment& environment, std::chrono::milliseconds delay, Action action) {
+    return DetailsEffect::runAfter(environment.clock, delay, [action = std::move(action)](Sender<Action> send) -> QCoro::Task<> {
+        send(action);
+        co_return;
+    });
+}
+
+DetailsEffect updateEffect(const TapToPay::Environment& environment, Resource resource) {
+    return DetailsEffect::task([api = environment.api, resource = std::move(resource)](Sender<Action> send) -> QCoro::Task<> {
+        auto result = co_await api->request<Transaction>(resource);
+        send(Actions::ReceiveTransactionUpdate{std::move(result)});
+    });
+}
+
+} // namespace
+
+Reducer<State, Action, TapToPay::Environment> reducer() {
+    return Reducer<State, Action, TapToPay::Environment>([](State& state, const Action& action, TapToPay::Environment& environment) -> std::optional<DetailsEffect> {
+        using namespace Actions;
+        return std::visit(
+            overloaded{
+                [&](const ReceiveTransactionUpdate& a) -> std::optional<DetailsEffect> {
+                    state.transactionUpdate.finish(a.result);
+                    if (!a.result.isSuccess()) {
+                        return sendAfter(environment, std::chrono::milliseconds(2000), ResetTransactionToIdle{});
+                    }
+                    return sendAfter(environment, std::chrono::milliseconds(1000), UpdateTransaction{a.result.value()});
+                },
+                [&](const Receipt& a) -> std::optional<DetailsEffect> {
+                    if (const auto* response = std::get_if<::QM::Receipt::Actions::ReceiveReceiptResponse>(&a.action)) {
+                        if (response->result.isSuccess()) {
+                            state.transaction = response->result.value();
+                            state.receipt.hasSentTransactionReceipt = !state.transaction.receiptsSent.isEmpty();
+                        }
+                    }
+                    return std::nullopt;
+                },
+                [&](const UpdateTransaction& a) -> std::optional<DetailsEffect> {
+                    state.transaction = a.transaction;
+                    state.receipt.hasSentTransactionReceipt = !state.transaction.receiptRecipients.isEmpty();
+                    return std::nullopt;
+                },
+                [&](const CancelTransaction&) -> std::optional<DetailsEffect> {
+                    state.transactionUpdate.startLoading();
+                    return updateEffect(environment, Resource::cancelTransaction(state.transaction.uuid));
+                },
+                [&](const RefundTransaction&) -> std::optional<DetailsEffect> {
+                    state.transactionUpdate.startLoading();
+                    return updateEffect(environment, Resource::refundTransaction(state.transaction.uuid));
+                },
+                [&](const ResetTransactionToIdle&) -> std::optional<DetailsEffect> {
+                    state.transactionUpdate = Loadable<Transaction, APIError>::idle();
+                    return std::nullopt;
+                },
+                [](const auto&) -> std::optional<DetailsEffect> { return std::nullopt; },
+            },
+            action);
+    });
+}
+
+Reducer<State, Action, TapToPay::Environment> detailsWithReceiptReducer() {
+    using DetailsReducer = Reducer<State, Action, TapToPay::Environment>;
+    auto receipt = ::QM::Receipt::reducer().pullback<State, Action>(
+        [](State& state) -> ::QM::Receipt::State& { return state.receipt; },
+        [](const Action& action) -> std::optional<::QM::Receipt::Action> {
+            if (const auto* r = std::get_if<Actions::Receipt>(&action)) return r->action;
+            return std::nullopt;
+        },
+        [](const ::QM::Receipt::Action& action) -> Action { return Actions::Receipt{action}; });
+    return DetailsReducer::combine({receipt, reducer()});
+}
+
+} // namespace QM::TransactionDetails

@@ -52,7 +52,7 @@ public:
 
 private:
     void observe() {
-        subscription_ = store_->stateSubject().subscribe([this](const ViewState& state) { show(content(state.initialLoad)); });
+        subscription_ = store_->stateSubject().subscribe([this](const ViewState& state) { display(content(state.initialLoad)); });
     }
 
     std::shared_ptr<ViewStore> store_;

@@ -30,7 +30,7 @@ QString LoadingScreenView::callUsTitle() {
            QStringLiteral("for assistance.");
 }
 
-void LoadingScreenView::show(const LoadingScreenContent& content) {
+void LoadingScreenView::display(const LoadingScreenContent& content) {
     Layout layout = Layout::empty;
     if (content.kind == LoadingScreenContent::Kind::loading) {
         if (content.isFailure) {

@@ -40,7 +40,7 @@ public:
     // With where the package comes from and the carousel's clock (tests).
     LoadingScreenView(PackageSource source, std::shared_ptr<Clock> clock, QWidget* parent = nullptr);
 
-    void show(const LoadingScreenContent& content);
+    void display(const LoadingScreenContent& content);
     const LoadingScreenContent& content() const { return content_; }
 
     static QString callUsTitle();

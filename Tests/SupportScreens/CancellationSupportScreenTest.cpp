@@ -1,0 +1,54 @@
+#include <QPushButton>
+#include <QtTest>
+
+#include <Quillmark/Notifications.h>
+
+#include "Core/NotificationCenter.h"
+#include "ScreenTestSupport.h"
+#include "Support/Screens/Cancellation/CancellationSupportScreen.h"
+
+using namespace QM;
+
+class CancellationSupportScreenTest : public QObject {
+    Q_OBJECT
+private slots:
+    void eachTapIsTrackedThenSent_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("notification");
+        QTest::addColumn<QString>("action");
+        QTest::newRow("try again") << "tryAgainButton" << Notifications::cancellationSupportTryAgain() << "tryAgain";
+        QTest::newRow("key in") << "keyInManuallyButton" << Notifications::cancellationSupportOpenVirtualTerminal()
+                                << "openManualCardEntry";
+    }
+    void eachTapIsTrackedThenSent() {
+        QFETCH(QString, button);
+        QFETCH(QString, notification);
+        QFETCH(QString, action);
+        Test::useSupportedSystem();
+        QStringList order;
+        auto observer = NotificationCenter::defaultCenter().addObserver({}, [&](const Notification& n) {
+            if (n.name.startsWith("co.quillmark.sdk.cancellationSupport")) order << n.name;
+        });
+        std::optional<Support::Package> package =
+            Test::packageWithSet("cancellation", {Test::page("A", std::nullopt, QStringLiteral("The card was not read"))});
+        CancellationSupportScreen screen({[&] { order << "tryAgain"; }, [&] { order << "openManualCardEntry"; }},
+                                         std::make_shared<TestClock>(), [&] { return package; });
+        screen.resize(390, 700);
+        screen.show();
+        QTest::mouseClick(screen.findChild<QPushButton*>(button), Qt::LeftButton);
+        QCOMPARE(order, (QStringList{notification, action}));
+        Test::saveScreenshot(&screen, "cancellation-support");
+    }
+
+    void withoutThePageSetTheButtonsStillWork() {
+        int tries = 0;
+        CancellationSupportScreen screen({[&] { ++tries; }, {}}, std::make_shared<TestClock>(),
+                                         [] { return std::optional<Support::Package>(); });
+        screen.show();
+        QTest::mouseClick(screen.findChild<QPushButton*>("tryAgainButton"), Qt::LeftButton);
+        QCOMPARE(tries, 1);
+    }
+};
+
+QTEST_MAIN(CancellationSupportScreenTest)
+#include "CancellationSupportScreenTest.moc"

@@ -191,6 +191,7 @@ private slots:
         QTest::newRow("error status with an approval") << 500 << approval << unknown(2);
         QTest::newRow("html error page") << 200 << QByteArray("<html><body>Bad gateway<br></body></html>") << unknown(3);
         QTest::newRow("empty body") << 200 << QByteArray() << unknown(3);
+        QTest::newRow("oversized answer") << 200 << "<R>" + QByteArray(2 * 1024 * 1024, ' ') + "</R>" << unknown(4);
     }
 
     void answersThatAreNoSale() {

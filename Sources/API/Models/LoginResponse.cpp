@@ -1,6 +1,8 @@
 #include "API/Models/LoginResponse.h"
 
 #include "Core/TextMasking.h"
+#include <QStringList>
+
 #include "API/Models/ModelReading.h"
 
 namespace QM {
@@ -19,10 +21,22 @@ const QString virtualTerminalKey = QStringLiteral("virtualTerminalUrl");
 const QString fullQuillmarkKey = QStringLiteral("fullQuillMarkUrl");
 const QString checkoutPagesKey = QStringLiteral("checkoutPagesUrl");
 
+// The URL's text with every "qm-auth" value shown as asterisks; nil when absent or unusable.
 QString maskedURL(const std::optional<QUrl>& url) {
-    if (!url) return QStringLiteral("nil");
-    const auto masked = replacingAuthQueryItem(*url, std::optional<QString>(QStringLiteral("********")));
-    return masked ? masked->toString() : QStringLiteral("nil");
+    if (!url || !url->isValid()) return QStringLiteral("nil");
+    QUrl masked = *url;
+    if (url->hasQuery()) {
+        QList<QueryItem> items;
+        for (const QString& piece : url->query(QUrl::FullyEncoded).split(QLatin1Char('&'))) {
+            const qsizetype equals = piece.indexOf(QLatin1Char('='));
+            items.append(equals < 0 ? QueryItem{piece, QString()} : QueryItem{piece.left(equals), piece.mid(equals + 1)});
+        }
+        QStringList pieces;
+        for (const auto& [name, value] : replacingAuthQueryItem(items, QStringLiteral("********")))
+            pieces.append(value.isNull() ? name : name + QLatin1Char('=') + value);
+        masked.setQuery(pieces.join(QLatin1Char('&')), QUrl::TolerantMode);
+    }
+    return masked.isValid() ? masked.toString() : QStringLiteral("nil");
 }
 
 QString optionalDouble(const std::optional<double>& value) {

@@ -15,7 +15,7 @@
 #include "API/APIError.h"
 #include "API/Models/LoginEntryPoint.h"
 #include "API/Models/LoginResponse.h"
-#include "API/Pipeline/Response.h"
+#include "API/Pipeline/ResponseDecoding.h"
 #include "API/Routes/Request.h"
 #include "API/Routes/Resource.h"
 #include "Core/Protected.h"
@@ -84,17 +84,10 @@ public:
         QByteArray body;
     };
 
-    // Decodes an envelope of T; separate from the network so the fuzzer and tests can reach it.
+    // Decodes an envelope of T (see decodeResponse).
     template <class T>
     static Result<T, APIError> decode(const RawResponse& raw) {
-        using R = Result<T, APIError>;
-        const auto json = Json::parse(raw.body);
-        if (!json.isSuccess()) return R::failure(APIError::decoding(json.error()));
-        auto envelope = Response<T>::fromJson(json.value());
-        if (!envelope.isSuccess()) return R::failure(APIError::from(envelope.error()));
-        auto& result = envelope.value().result;
-        if (!result.isSuccess()) return R::failure(APIError::response(result.error()));
-        return R::success(std::move(result).value());
+        return decodeResponse<T>(raw.body);
     }
 
 private:

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QByteArray>
+
+#include "API/APIError.h"
+#include "API/Pipeline/Response.h"
+
+namespace QM {
+
+// An answer's body to the route's model: malformed JSON, a bad envelope or
+// model become decoding errors (an unreadable date unknown), a "Failed"
+// envelope the response error it carries.
+template <class T>
+Result<T, APIError> decodeResponse(const QByteArray& body) {
+    using R = Result<T, APIError>;
+    const auto json = Json::parse(body);
+    if (!json.isSuccess()) return R::failure(APIError::decoding(json.error()));
+    auto envelope = Response<T>::fromJson(json.value());
+    if (!envelope.isSuccess()) return R::failure(APIError::from(envelope.error()));
+    auto& result = envelope.value().result;
+    if (!result.isSuccess()) return R::failure(APIError::response(result.error()));
+    return R::success(std::move(result).value());
+}
+
+} // namespace QM

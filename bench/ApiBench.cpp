@@ -1,0 +1,87 @@
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include "API/QuillmarkAPI.h"
+#include "API/Stubbing/Stubber.h"
+#include "Core/Setting.h"
+
+namespace {
+
+// A "transactions" answer of 10,000 random sales, built once.
+const QByteArray& transactionList() {
+    static const QByteArray body = [] {
+        QJsonArray list;
+        for (int i = 0; i < 10'000; ++i) {
+            auto t = QM::Transaction::random(QUuid::createUuid());
+            // Only wire statuses, so the measurement is not one of log writes.
+            if (t.status == QM::Transaction::Status::unknown) t.status = QM::Transaction::Status::final;
+            list.append(t.toJson());
+        }
+        return QM::Envelope::success(QStringLiteral("id"), QDateTime::currentDateTimeUtc(), list);
+    }();
+    return body;
+}
+
+// Baseline: the JSON parser alone over the same bytes.
+void ParseTransactionsJsonOnly(benchmark::State& state) {
+    const QByteArray& body = transactionList();
+    for (auto _ : state) {
+        auto document = QJsonDocument::fromJson(body);
+        benchmark::DoNotOptimize(document);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * body.size());
+}
+BENCHMARK(ParseTransactionsJsonOnly)->Unit(benchmark::kMillisecond);
+
+// The kit's decoding: parse, envelope and 10,000 Transaction models.
+void DecodeTransactions(benchmark::State& state) {
+    const QByteArray& body = transactionList();
+    for (auto _ : state) {
+        auto result = QM::decodeResponse<QList<QM::Transaction>>(body);
+        if (!result.isSuccess() || result.value().size() != 10'000) state.SkipWithError("decoding failed");
+        benchmark::DoNotOptimize(result);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * body.size());
+}
+BENCHMARK(DecodeTransactions)->Unit(benchmark::kMillisecond);
+
+QCoro::Task<> statusOnce(std::shared_ptr<QM::QuillmarkAPI> api, bool& ok, bool& done, QEventLoop& loop) {
+    auto task = api->request<QM::Status>(QM::Resource::status());
+    const auto result = co_await std::move(task);
+    ok = result.isSuccess();
+    done = true;
+    loop.quit();
+}
+
+// One whole request through the pipeline, answered by a stub without delay.
+void StubbedRequest(benchmark::State& state) {
+    QM::Setting::setOverride(QStringLiteral("api_base_url"), QStringLiteral("http://127.0.0.1:9/ttp/v3"));
+    auto statusJson = QM::Status{QM::Status::NotEnabled{QStringLiteral("Not yet")}}.toJson();
+    auto stub = std::make_shared<QM::Stub>(QList<QM::Stub::Payload>{QM::Stub::Payload::success(statusJson)}, std::nullopt);
+    auto set = QM::StubsAccess::make({{QM::ResourceID::status, stub}});
+    auto api = QM::QuillmarkAPI::make(QStringLiteral("key"), QM::Mode::release(), QM::ResponseProvider::stubs(set), false,
+                                      QStringLiteral("token"), nullptr);
+    for (auto _ : state) {
+        bool ok = false;
+        bool done = false;
+        QEventLoop loop;
+        auto running = statusOnce(api, ok, done, loop);
+        if (!done) loop.exec();
+        if (!ok) state.SkipWithError("stubbed request failed");
+    }
+}
+BENCHMARK(StubbedRequest)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,271 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "API/QuillmarkAPI.h"
+#include "Architecture/TapToPay/TapToPayReducer.h"
+#include "Core/Clock.h"
+#include "Core/NotificationCenter.h"
+#include "Core/Setting.h"
+#include "Core/Store.h"
+#include "Platform/ContactlessReader/ContactlessReadError.h"
+#include "Support/TestServer.h"
+
+namespace QM::DomainTest {
+
+using namespace TapToPay;
+using TapToPayStore = Store<State, Action, Environment>;
+using Kind = Navigation::Configuration::Kind;
+
+// JSON the backend would send.
+namespace Backend {
+
+inline QJsonObject user() { return {{"id", 42}, {"groupId", 3}, {"emailAddress", "m@example.com"}, {"isAdmin", true}}; }
+
+inline QJsonObject fiservCredential() {
+    return {{"apiKey", "KEY-0123456789"}, {"apiSecret", "SECRET-0123456789"}, {"merchantId", "M1"}, {"terminalId", "T1"}};
+}
+
+inline QJsonObject worldPayCredential() {
+    return {{"accountToken", "TOKEN-123456789"}, {"accountId", "1047263"},   {"acceptorId", "384019275"},
+            {"applicationId", "10482"},          {"applicationVersion", "1.0"}, {"applicationName", "Quillmark"}};
+}
+
+inline QJsonObject enabled(const QJsonObject& credential = fiservCredential(), bool terminal = true) {
+    QJsonObject processor{{"credential", credential}};
+    if (terminal) processor.insert("terminal", QJsonObject{{"profileId", "P-1"}});
+    return {{"kind", "Enabled"},
+            {"status", QJsonObject{{"integration", QJsonObject{{"kind", "FiServ"}, {"processor", processor}}},
+                                   {"user", user()},
+                                   {"cdeApiKey", "CDE-KEY-0123456789"},
+                                   {"kountSdkOptions", QJsonObject{{"clientId", "K1"}, {"environment", "TEST"}}}}}};
+}
+
+inline QJsonObject described(const QString& kind) {
+    return {{"kind", kind}, {"status", QJsonObject{{"presentableDescription", "Please wait"}}}};
+}
+
+inline QJsonObject missingInfo(const QString& url) {
+    return {{"kind", "HasMissingInfo"}, {"status", QJsonObject{{"webViewUrl", url}}}};
+}
+
+inline QJsonObject settings(bool tips, bool salesTax, const QString& rate) {
+    return {{"tipSettings", QJsonObject{{"isEnabled", tips},
+                                        {"allowCustomTips", true},
+                                        {"tipPercentages", QJsonArray{QJsonObject{{"percentage", 0.15}, {"displayText", "15%"}}}}}},
+            {"salesTaxSettings", QJsonObject{{"salesTaxEnabled", salesTax}, {"salesTaxRate", rate.toDouble()}}}};
+}
+
+inline QJsonObject login(const QJsonObject& status, std::optional<QJsonObject> settings = std::nullopt) {
+    QJsonObject success{{"accessToken", "ACCESS-TOKEN-0123456789"}, {"status", status}};
+    if (settings) success.insert("settings", *settings);
+    return {{"loginStatus", "LoginSuccess"},
+            {"login", success},
+            {"moduleUrls", QJsonObject{}},
+            {"tapToPayRates", QJsonValue::Null},
+            {"showTtpAffordance", true}};
+}
+
+inline QJsonObject needsEnrollment(const QString& url) {
+    return {{"loginStatus", "NeedsEnrollment"},
+            {"login", QJsonObject{{"webViewUrl", url}}},
+            {"moduleUrls", QJsonObject{}},
+            {"tapToPayRates", QJsonValue::Null},
+            {"showTtpAffordance", false}};
+}
+
+inline const QString& transactionUuid() {
+    static const QString uuid = QStringLiteral("0F8FAD5B-D9CB-469F-A165-70867728950E");
+    return uuid;
+}
+
+inline QJsonObject transaction(const QString& amount = QStringLiteral("10.00")) {
+    return {{"uuid", transactionUuid()},
+            {"created", "2026-01-01T12:00:00.000Z"},
+            {"formattedAmount", "$" + amount},
+            {"amount", amount.toDouble()},
+            {"type", "Sale"},
+            {"status", "Settled"},
+            {"receiptRecipients", QJsonArray{}},
+            {"receiptsSent", QJsonArray{}},
+            {"card", QJsonObject{{"logo", "Visa"}, {"lastFour", "4242"}}},
+            {"canRequestReceipt", true}};
+}
+
+inline QJsonObject created() {
+    return {{"uuid", transactionUuid()}, {"referenceNumber", "REF-1"}, {"ticketNumber", "TICKET-1"}};
+}
+
+inline QByteArray envelope(const QJsonValue& data) {
+    return QJsonDocument(QJsonObject{{"id", "id"}, {"date", "2026-01-01T12:00:00.000Z"}, {"result", "Success"}, {"data", data}})
+        .toJson(QJsonDocument::Compact);
+}
+
+inline QByteArray failed(int statusCode) {
+    return QJsonDocument(QJsonObject{{"id", "id"},
+                                     {"date", "2026-01-01T12:00:00.000Z"},
+                                     {"result", "Failed"},
+                                     {"data", QJsonObject{{"statusCode", statusCode}, {"description", "failed"}}}})
+        .toJson(QJsonDocument::Compact);
+}
+
+} // namespace Backend
+
+// The chip data a card read hands over; it must never reach a log line.
+inline const QString& emvData() {
+    static const QString data = QStringLiteral("5A0841111111111111115F2403291231");
+    return data;
+}
+
+// A Tap to Pay processor that answers as scripted, without a reader or a network.
+class ScriptedFiserv : public Fiserv {
+public:
+    ScriptedFiserv() : Fiserv(Mode::release()) {}
+
+    Result<Nothing, APIError> setupResult = Result<Nothing, APIError>::success({});
+    std::optional<APIError> saleError;
+    int setupCalls = 0;
+    int prepareCalls = 0;
+    QList<Decimal> saleAmounts;
+
+    QCoro::Task<Result<Nothing, APIError>> setup(FiServCredentials, ProcessorTerminal) override {
+        ++setupCalls;
+        co_return setupResult;
+    }
+    QCoro::Task<> prepareTapToPay() override {
+        ++prepareCalls;
+        co_return;
+    }
+    QCoro::Task<Result<ProcessorSale, APIError>> performSale(Decimal amount, QString, QString, QUuid uuid) override {
+        saleAmounts.append(amount);
+        if (saleError) co_return Result<ProcessorSale, APIError>::failure(*saleError);
+        co_return Result<ProcessorSale, APIError>::success(ProcessorSale{uuid, QStringLiteral("PROC-77"), emvData()});
+    }
+};
+
+class ScriptedTriPOS : public TriPOS {
+public:
+    explicit ScriptedTriPOS(std::shared_ptr<Clock> clock) : TriPOS(Mode::release(), {}, options(std::move(clock))) {}
+    static Options options(std::shared_ptr<Clock> clock) {
+        Options o;
+        o.clock = std::move(clock);
+        return o;
+    }
+
+    int deinitializeCalls = 0;
+    QCoro::Task<Result<Nothing, APIError>> start(std::optional<WorldPayCredentials>, ProcessorTerminal) override {
+        co_return Result<Nothing, APIError>::success({});
+    }
+    void deinitialize() override { ++deinitializeCalls; }
+};
+
+// A whole Tap to Pay flow over the local test server, a test clock and scripted processors.
+struct Flow {
+    Test::TestServer server;
+    std::shared_ptr<TestClock> clock = std::make_shared<TestClock>();
+    QTemporaryDir settingsDir;
+    std::shared_ptr<ScriptedFiserv> fiserv = std::make_shared<ScriptedFiserv>();
+    std::shared_ptr<ScriptedTriPOS> triPOS = std::make_shared<ScriptedTriPOS>(clock);
+    QList<LoginReason> loginReasons;
+    QList<DismissalReason> dismissals;
+    QList<Action> actions;
+    double minimumLoadingTime = 0;
+    std::shared_ptr<QuillmarkAPI> api;
+    std::shared_ptr<TapToPayStore> store;
+
+    explicit Flow(bool onboarded = true) {
+        Setting::setOverride(QStringLiteral("api_base_url"), server.url(QStringLiteral("/ttp/v3")).toString());
+        api = QuillmarkAPI::make(QStringLiteral("SUB-KEY"), Mode::release(), ResponseProvider::live(), true, std::nullopt,
+                                 [this](LoginReason reason) -> QCoro::Task<Result<LoginCredential, QString>> {
+                                     loginReasons.append(reason);
+                                     co_return Result<LoginCredential, QString>::success(LoginCredential{"host-token"});
+                                 });
+        Environment environment;
+        environment.api = api;
+        environment.defaults = std::make_shared<Defaults>(
+            std::make_shared<QSettings>(settingsDir.filePath("defaults.ini"), QSettings::IniFormat),
+            QStringLiteral("co.quillmark.tapToPay."));
+        environment.defaults->setPreviouslyOnboarded(onboarded);
+        environment.paymentSession = std::make_shared<PaymentSession>(
+            std::make_shared<PaymentCardReader>(QStringLiteral("reader"), std::vector<PaymentCardReader::FailureStep>{}, clock));
+        environment.dismiss = [this](DismissalReason reason) { dismissals.append(reason); };
+        environment.openURL = [](const QUrl&) {};
+        environment.triPOS = triPOS;
+        environment.fiserv = fiserv;
+        environment.clock = clock;
+        environment.minimumLoadingTime = [this] { return minimumLoadingTime; };
+        // Records every action before the flow's own reducer sees it.
+        TapToPayReducer recorder([this](State&, const Action& action, Environment&) -> std::optional<Effect<Action>> {
+            actions.append(action);
+            return std::nullopt;
+        });
+        store = TapToPayStore::make(State::initial(false), TapToPayReducer::combine({recorder, loggingActions(reducer())}),
+                                    std::move(environment));
+    }
+
+    ~Flow() { Setting::setOverride(QStringLiteral("api_base_url"), std::nullopt); }
+
+    const State& state() const { return store->state(); }
+    void send(const Action& action) { store->send(action); }
+
+    void answer(const QString& method, const QString& path, QByteArray body, int status = 200) {
+        server.route(method, QStringLiteral("/ttp/v3/") + path,
+                     [body, status](const Test::TestServer::Request&) { return Test::TestServer::Reply(status, body); });
+    }
+    void answerLogin(const QJsonObject& login) { answer("POST", "login", Backend::envelope(login)); }
+
+    template <class A>
+    int count() const {
+        return static_cast<int>(std::count_if(actions.begin(), actions.end(),
+                                              [](const Action& a) { return std::holds_alternative<A>(a); }));
+    }
+    template <class A>
+    std::optional<A> last() const {
+        for (auto it = actions.rbegin(); it != actions.rend(); ++it) {
+            if (const auto* a = std::get_if<A>(&*it)) return *a;
+        }
+        return std::nullopt;
+    }
+
+    // Runs the event loop until the condition holds (network answers arrive) or 5 s pass.
+    bool waitUntil(const std::function<bool()>& condition) {
+        QElapsedTimer timer;
+        timer.start();
+        while (!condition()) {
+            if (timer.elapsed() > 5000) return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+        return true;
+    }
+
+    // Logs in an enabled merchant and goes on to the charge screen.
+    bool reachPresale(const QJsonObject& status = Backend::enabled(),
+                      std::optional<QJsonObject> settings = Backend::settings(false, true, QStringLiteral("8.25"))) {
+        answerLogin(Backend::login(status, settings));
+        send(Actions::Start{});
+        return waitUntil([this] { return count<Actions::LoadingFinished>() > 0; });
+    }
+
+    static QJsonObject body(const Test::TestServer::Request& request) { return QJsonDocument::fromJson(request.body).object(); }
+};
+
+inline PaymentAmount amount(const char* text) { return PaymentAmount::of(Decimal::literal(text)); }
+
+inline APIError readCancelled() {
+    return APIError::processor(ProcessorError::underlying(UnderlyingError{
+        QString::fromLatin1(contactlessReadErrorDomain), static_cast<int>(ContactlessReadError::readCancelled),
+        QStringLiteral("The read was cancelled."), std::nullopt}));
+}
+
+} // namespace QM::DomainTest

@@ -1,0 +1,117 @@
+#include <QTest>
+
+#include <Quillmark/Notifications.h>
+
+#include "Core/Log.h"
+#include "FlowFixture.h"
+
+using namespace QM;
+using namespace QM::DomainTest;
+
+Q_DECLARE_METATYPE(QM::TapToPay::Action)
+
+namespace {
+
+const QString kCardNumber = QStringLiteral("4111 1111 1111 4242");
+const QString kCardDigits = QStringLiteral("4111111111114242");
+
+ManualCardExpandedProcessingDetails typedCard() {
+    return {kCardNumber, QStringLiteral("Jane Payer"), QStringLiteral("11/29"), QStringLiteral("987"),
+            QStringLiteral("94107")};
+}
+
+} // namespace
+
+// What the action logger writes and posts for every Tap to Pay action.
+class ActionLogTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void descriptions_data() {
+        QTest::addColumn<Action>("action");
+        QTest::addColumn<QString>("description");
+        QTest::newRow("no payload") << Action(Actions::LoadingFinished{}) << "loadingFinished";
+        QTest::newRow("onboarding") << Action(Actions::FirstTimeReaderReady{}) << "firstTimeReaderReady";
+        QTest::newRow("reason") << Action(Actions::PerformLogin{LoginReason::polling}) << "performLogin(polling)";
+        QTest::newRow("labelled") << Action(Actions::ResetPaymentState{true, false})
+                                  << "resetPaymentState(navigateBackToPresale: true, resetAmount: false)";
+        QTest::newRow("nested") << Action(Actions::Postsale{Postsale::Actions::TransactionDetails{TransactionDetails::Actions::Done{}}})
+                                << "postsale(transactionDetails(done))";
+        QTest::newRow("navigation") << Action(Actions::SynchronizeNavigation{Navigation::navigate({Kind::presale, Kind::tips})})
+                                    << "synchronizeNavigation(navigate([presale, tips]))";
+        QTest::newRow("decimal") << Action(Actions::SetTaxRate{Decimal::literal("0.0825")}) << "setTaxRate(0.0825)";
+    }
+    void descriptions() {
+        QFETCH(Action, action);
+        QFETCH(QString, description);
+        QCOMPARE(TapToPay::description(action), description);
+    }
+
+    // Every action is posted under its own name, then as userActivity, before the state changes.
+    void notificationsComeBeforeTheReducer() {
+        Flow flow;
+        QStringList seen;
+        QList<Navigation> navigationSeen;
+        auto all = NotificationCenter::defaultCenter().addObserver({}, [&](const Notification& n) {
+            seen << n.name;
+            QVERIFY(n.userInfo.isEmpty());
+            navigationSeen << flow.state().navigation;
+        });
+        flow.send(Actions::ShowSettings{});
+        QCOMPARE(seen, (QStringList{QStringLiteral("showSettings"), Notifications::userActivity()}));
+        for (const auto& navigation : navigationSeen) QCOMPARE(navigation, Navigation::navigate({Kind::start}));
+        QCOMPARE(flow.state().navigation, Navigation::navigate({Kind::presale, Kind::settings}));
+        QVERIFY(Log::shared().text().contains(QStringLiteral("*** Action: showSettings")));
+    }
+
+    // An effect's nested send is logged after the action that caused it.
+    void nestedSendsFollowTheirCause() {
+        Flow flow;
+        QStringList names;
+        auto all = NotificationCenter::defaultCenter().addObserver({}, [&](const Notification& n) {
+            if (n.name != Notifications::userActivity()) names << n.name;
+        });
+        flow.send(Actions::PaymentAmountInput{amount("5.00")});
+        QCOMPARE(names.size(), 2);
+        QVERIFY(names[0].startsWith(QStringLiteral("paymentAmountInput(")));
+        QCOMPARE(names[1], QStringLiteral("calculateSalesTax"));
+    }
+
+    // No log line, notification name or analytics property carries the typed card.
+    void cardDataNeverShows() {
+        Flow flow;
+        QStringList posted;
+        QList<QVariantMap> userInfos;
+        auto all = NotificationCenter::defaultCenter().addObserver({}, [&](const Notification& n) {
+            posted << n.name;
+            userInfos << n.userInfo;
+        });
+        flow.send(Actions::StartManualCardProcessor{typedCard()});
+        flow.send(Actions::SetCardRef{QStringLiteral("CARDREF-7f3a9c")});
+        flow.send(Actions::PerformSaleComplete{Result<ProcessorSale, APIError>::failure(APIError::forbidden())});
+        flow.send(Actions::ManualCardEntryFailed{ManualCardEntryError::of(ManualCardEntryError::Kind::timeout)});
+
+        const QString description = TapToPay::description(Actions::StartManualCardProcessor{typedCard()});
+        QCOMPARE(description, QStringLiteral("startManualCardProcessor(ManualCardExpandedProcessingDetails(cardNumber: ****4242, "
+                                             "cardName: <redacted>, cardExp: <redacted>, cardCVV: <redacted>, cardZip: <redacted>))"));
+        const QString chip = TapToPay::description(Actions::PerformSaleComplete{Result<ProcessorSale, APIError>::success(
+            ProcessorSale{QUuid::createUuid(), QStringLiteral("PROC-1"), emvData()})});
+        QVERIFY(!chip.contains(emvData()));
+
+        QString everything = Log::shared().text() + posted.join(QLatin1Char('\n'));
+        for (const auto& info : userInfos) {
+            for (const auto& value : info) everything += value.toString();
+        }
+        QVERIFY(userInfos.size() > 0);
+        for (const QString& secret : {kCardDigits, kCardNumber, QStringLiteral("Jane Payer"), QStringLiteral("11/29"),
+                                      QStringLiteral("94107"), QStringLiteral("CARDREF-7f3a9c")}) {
+            QVERIFY2(!everything.contains(secret), qPrintable(secret));
+        }
+        QVERIFY(!everything.contains(QStringLiteral("cardCVV: 987")));
+        // The state keeps the card for the payment itself.
+        QCOMPARE(flow.state().manualCardEntryDetails, typedCard());
+    }
+};
+
+QTEST_GUILESS_MAIN(ActionLogTest)
+#include "ActionLogTest.moc"

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <variant>
+
+#include <QString>
+#include <QUrl>
+
+namespace QM::DiagnosticsAndLogs {
+
+// What a log screen shows and shares: a log file on disk, or the log text itself.
+struct LogInput {
+    std::variant<QUrl, QString> value;
+
+    static LogInput url(QUrl file) { return {std::move(file)}; }
+    static LogInput string(QString text) { return {std::move(text)}; }
+    const QUrl* fileURL() const { return std::get_if<QUrl>(&value); }
+    const QString* text() const { return std::get_if<QString>(&value); }
+    friend bool operator==(const LogInput&, const LogInput&) = default;
+};
+
+} // namespace QM::DiagnosticsAndLogs

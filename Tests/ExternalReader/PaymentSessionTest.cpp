@@ -95,14 +95,16 @@ private slots:
 
         auto stream = session->preparationEvents();
         bool sessionSetAtReady = false;
-        auto consumer = [&]() -> QCoro::Task<QList<PreparationEvent>> {
-            QList<PreparationEvent> events;
-            while (auto event = co_await stream.next()) {
-                if (*event == PreparationEvent::ready()) sessionSetAtReady = session->session() != nullptr;
-                events << *event;
+        // Arguments, not captures: the coroutine outlives the lambda object.
+        auto consumer = [](AsyncStream<PreparationEvent> events, std::shared_ptr<PaymentSession> owner,
+                           bool& setAtReady) -> QCoro::Task<QList<PreparationEvent>> {
+            QList<PreparationEvent> received;
+            while (auto event = co_await events.next()) {
+                if (*event == PreparationEvent::ready()) setAtReady = owner->session() != nullptr;
+                received << *event;
             }
-            co_return events;
-        }();
+            co_return received;
+        }(stream, session, sessionSetAtReady);
         const auto events = runToEnd(consumer, *clock);
         QCOMPARE(events, oneRun() << PreparationEvent::ready());
         QVERIFY(sessionSetAtReady);

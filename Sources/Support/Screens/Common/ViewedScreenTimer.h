@@ -1,0 +1,28 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include <QDateTime>
+
+#include "Architecture/Analytics/TrackedScreen.h"
+#include "Core/Clock.h"
+
+namespace QM::Support {
+
+// Records when a support article or video appeared and reports, when it goes, how
+// long it was up (0 when no appearance was recorded).
+class ViewedScreenTimer {
+public:
+    ViewedScreenTimer(TrackedScreen screen, std::shared_ptr<Clock> clock) : screen_(std::move(screen)), clock_(std::move(clock)) {}
+
+    void recordAppearance() { appeared_ = clock_->now(); }
+    void trackViewedScreen() const;
+
+private:
+    TrackedScreen screen_;
+    std::shared_ptr<Clock> clock_;
+    std::optional<QDateTime> appeared_;
+};
+
+} // namespace QM::Support

@@ -308,6 +308,29 @@ private slots:
         QCOMPARE(back, t);
     }
 
+    void dates_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QDateTime>("expected"); // invalid: not read
+        const auto utc = [](int h, int m, int s, int ms) { return QDateTime(QDate(2024, 5, 1), QTime(h, m, s, ms), QTimeZone::utc()); };
+        QTest::newRow("iso, milliseconds") << "2024-05-01T12:34:56.789Z" << utc(12, 34, 56, 789);
+        QTest::newRow("iso, one digit") << "2024-05-01T12:34:56.5Z" << utc(12, 34, 56, 500);
+        QTest::newRow("iso, nine digits") << "2024-05-01T12:34:56.123456789Z" << utc(12, 34, 56, 123);
+        QTest::newRow("iso, offset") << "2024-05-01T14:34:56.000+02:00" << utc(12, 34, 56, 0);
+        QTest::newRow("fallback, seven digits") << "2024-05-01T12:34:56.1234567" << utc(12, 34, 56, 123);
+        QTest::newRow("no fraction") << "2024-05-01T12:34:56Z" << QDateTime();
+        QTest::newRow("ten digits") << "2024-05-01T12:34:56.1234567890Z" << QDateTime();
+        QTest::newRow("six digits, no zone") << "2024-05-01T12:34:56.123456" << QDateTime();
+        QTest::newRow("month 13") << "2024-13-01T12:34:56.789Z" << QDateTime();
+        QTest::newRow("trailing text") << "2024-05-01T12:34:56.789Zx" << QDateTime();
+        QTest::newRow("empty") << "" << QDateTime();
+    }
+    void dates() {
+        QFETCH(QString, text);
+        QFETCH(QDateTime, expected);
+        const auto date = JsonDates::decode(text);
+        QCOMPARE(date.value_or(QDateTime()), expected);
+    }
+
     void requestBodies() {
         const QUuid uuid("0f8fad5b-d9cb-469f-a165-70867728950e");
         CreateTransactionRequest create{Decimal::literal("12.34"), std::nullopt, std::nullopt, Transaction::TransactionType::sale};

@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include <QRegularExpression>
 
 #include "API/Pipeline/JsonDates.h"
 
@@ -90,9 +89,14 @@ std::optional<QDateTime> date(Json::Reader& reader, const QString& key, bool req
 QString canonicalUuid(const QUuid& uuid) { return uuid.toString(QUuid::WithoutBraces).toUpper(); }
 
 std::optional<QUuid> parseUuid(const QString& text) {
-    static const QRegularExpression pattern(QStringLiteral(
-        "^[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}$"));
-    if (!pattern.match(text).hasMatch()) return std::nullopt;
+    // 8-4-4-4-12 hexadecimal digits, either case, nothing around them.
+    if (text.size() != 36) return std::nullopt;
+    for (qsizetype i = 0; i < 36; ++i) {
+        const char16_t c = text[i].unicode();
+        const bool hyphen = i == 8 || i == 13 || i == 18 || i == 23;
+        const bool hex = (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+        if (hyphen ? c != u'-' : !hex) return std::nullopt;
+    }
     return QUuid::fromString(text);
 }
 

@@ -13,7 +13,7 @@ ViewController::ViewController(QWidget* parent) : QWidget(parent) { setAutoFillB
 ViewController::~ViewController() {
     if (presented_) delete presented_.data();
     // Bar items shown by a navigation bar were reparented to it; they are still ours.
-    for (auto* item : leftBarItems_ + rightBarItems_)
+    for (auto* item : alive(leftBarItems_ + rightBarItems_))
         if (item->parent() != this) delete item;
 }
 
@@ -23,24 +23,32 @@ void ViewController::setTitle(const QString& title) {
     emit titleChanged(title_);
 }
 
-void ViewController::adopt(QList<QAbstractButton*>& items) {
+QList<QAbstractButton*> ViewController::alive(const Items& items) {
+    QList<QAbstractButton*> out;
+    for (const auto& item : items)
+        if (item) out.append(item.data());
+    return out;
+}
+
+ViewController::Items ViewController::adopt(const QList<QAbstractButton*>& items) {
+    Items out;
     for (auto* item : items) {
         item->setParent(this);
         item->hide(); // shown by the navigation bar while this controller is on top
+        out.append(item);
     }
+    return out;
 }
 
 void ViewController::setLeftBarItems(QList<QAbstractButton*> items) {
-    for (auto* item : leftBarItems_) item->deleteLater();
-    leftBarItems_ = std::move(items);
-    adopt(leftBarItems_);
+    for (auto* item : alive(leftBarItems_)) item->deleteLater();
+    leftBarItems_ = adopt(items);
     emit barItemsChanged();
 }
 
 void ViewController::setRightBarItems(QList<QAbstractButton*> items) {
-    for (auto* item : rightBarItems_) item->deleteLater();
-    rightBarItems_ = std::move(items);
-    adopt(rightBarItems_);
+    for (auto* item : alive(rightBarItems_)) item->deleteLater();
+    rightBarItems_ = adopt(items);
     emit barItemsChanged();
 }
 

@@ -25,8 +25,8 @@ public:
     void setTitle(const QString& title);
 
     // Buttons shown on the navigation bar while this controller is on top; it owns them.
-    QList<QAbstractButton*> leftBarItems() const { return leftBarItems_; }
-    QList<QAbstractButton*> rightBarItems() const { return rightBarItems_; }
+    QList<QAbstractButton*> leftBarItems() const { return alive(leftBarItems_); }
+    QList<QAbstractButton*> rightBarItems() const { return alive(rightBarItems_); }
     void setLeftBarItems(QList<QAbstractButton*> items);
     void setRightBarItems(QList<QAbstractButton*> items);
     // Hides the back button of the bar while this controller is on top.
@@ -60,11 +60,14 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void adopt(QList<QAbstractButton*>& items);
+    using Items = QList<QPointer<QAbstractButton>>;
+    static QList<QAbstractButton*> alive(const Items& items);
+    Items adopt(const QList<QAbstractButton*>& items);
 
     QString title_;
-    QList<QAbstractButton*> leftBarItems_;
-    QList<QAbstractButton*> rightBarItems_;
+    // Guarded: a navigation bar that shows them may be destroyed first.
+    Items leftBarItems_;
+    Items rightBarItems_;
     bool hidesBackButton_ = false;
     bool appeared_ = false;
     QPointer<ViewController> presented_;

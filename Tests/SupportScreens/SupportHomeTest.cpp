@@ -1,0 +1,281 @@
+#include <QLabel>
+#include <QLineEdit>
+#include <QMediaPlayer>
+#include <QPushButton>
+#include <QtTest>
+
+#include <Quillmark/Notifications.h>
+
+#include "Core/NotificationCenter.h"
+#include "ScreenTestSupport.h"
+#include "Support/Screens/Article/ArticleCell.h"
+#include "Support/Screens/Article/ArticleScreen.h"
+#include "Support/Screens/Home/SupportHomeScreen.h"
+#include "Support/Screens/Markdown/MarkdownView.h"
+#include "Support/Screens/Video/VideoCell.h"
+#include "Support/Screens/Video/VideoPlayerScreen.h"
+#include "Support/Diagnostics/DiagnosticsScreen.h"
+#include "Support/TestServer.h"
+#include "UI/NavigationController.h"
+#include "UI/URLOpener.h"
+
+using namespace QM;
+using namespace QM::Support;
+using namespace std::chrono_literals;
+using Test::TestServer;
+
+namespace {
+TestServer::Reply answer(int status, const QByteArray& body, const QByteArray& type) {
+    TestServer::Reply r;
+    r.status = status;
+    r.body = body;
+    r.contentType = type;
+    return r;
+}
+
+QByteArray png(QColor color) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImage image(64, 36, QImage::Format_RGB32);
+    image.fill(color);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+Article article(const QString& id, const QString& title, std::optional<QString> context, const QUrl& base) {
+    Article a;
+    a.id = id;
+    a.title = title;
+    a.subtitle = QStringLiteral("Subtitle of ") + id;
+    a.categoryID = QStringLiteral("c1");
+    a.url = RelativeURL{base.resolved(QUrl(QStringLiteral("articles/%1.md").arg(id)))};
+    a.kind = Article::Kind::markdown;
+    a.posterURL = RelativeURL{base.resolved(QUrl(QStringLiteral("posters/%1.png").arg(id)))};
+    a.theme = Article::Theme::dark;
+    a.context = std::move(context);
+    return a;
+}
+
+Video video(const QString& id, std::optional<QString> context, const QUrl& base) {
+    Video v;
+    v.id = id;
+    v.categoryID = QStringLiteral("c1");
+    v.url = RelativeURL{base.resolved(QUrl(QStringLiteral("videos/%1.mp4").arg(id)))};
+    v.posterURL = RelativeURL{base.resolved(QUrl(QStringLiteral("posters/%1.png").arg(id)))};
+    v.context = std::move(context);
+    return v;
+}
+
+QStringList ids(const Package& p) {
+    QStringList out;
+    for (const auto& a : p.articles) out << a.id;
+    for (const auto& v : p.videos) out << v.id;
+    return out;
+}
+
+struct ViewedScreens {
+    QList<QVariantMap> events;
+    Subscription subscription = NotificationCenter::defaultCenter().addObserver(
+        Notifications::viewedScreen(), [this](const Notification& n) { events << n.userInfo; });
+};
+} // namespace
+
+class SupportHomeTest : public QObject {
+    Q_OBJECT
+private:
+    TestServer server_;
+    QUrl base_;
+    Package package_;
+    std::shared_ptr<TestClock> clock_ = std::make_shared<TestClock>();
+
+private slots:
+    void initTestCase() {
+        Test::useLocalDiagnosticsHosts(server_.port(), 9); // never the real hosts
+        base_ = server_.url(QStringLiteral("/ttp/"));
+        // The shared manager (made by the modal home) downloads from here, into test caches.
+        QStandardPaths::setTestModeEnabled(true);
+        Setting::setOverride(QStringLiteral("SUPPORT_CONTENT_BASE_URL"), base_.toString());
+        server_.route("GET", "/ttp/posters/*", [](const TestServer::Request&) { return answer(200, png(QColor("#3a6ea5")), "image/png"); });
+        server_.route("GET", "/ttp/articles/a1.md", [](const TestServer::Request&) {
+            return answer(200,
+                          "# Getting paid\n\nHold the card ~~away~~ **near** the phone.\n\n"
+                          "| Step | What |\n|---|---|\n| 1 | Tap |\n\n- [x] Charged\n- [ ] Receipt\n\n"
+                          "<script>alert(1)</script>\n\nSee https://example.com",
+                          "text/markdown");
+        });
+        server_.route("GET", "/ttp/articles/broken.md", [](const TestServer::Request&) {
+            return answer(404, "<html>Not Found</html>", "text/html");
+        });
+        server_.route("GET", "/ttp/articles/latin1.md", [](const TestServer::Request&) {
+            return answer(200, QByteArray("caf\xe9 \xff"), "text/markdown");
+        });
+        server_.route("GET", "/ttp/videos/*", [](const TestServer::Request&) { return answer(200, "not a video", "video/mp4"); });
+        Category category{QStringLiteral("c1"), QStringLiteral("Getting started"), QStringLiteral("star"), std::nullopt};
+        package_.categories = {category};
+        package_.articles = {article("a1", "Taking a payment", std::nullopt, base_),
+                             article("a2", "Refunds", QStringLiteral("money back"), base_),
+                             article("a3", "Café hours", std::nullopt, base_)};
+        package_.videos = {video("v1", QStringLiteral("tap a card"), base_), video("v2", std::nullopt, base_)};
+        package_.settings = Settings{};
+    }
+
+    void searchFilters_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("context");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("nothing typed") << "" << "" << QStringList{"a1", "a2", "a3", "v1", "v2"};
+        QTest::newRow("capitals find lower case") << "PAYMENT" << "" << QStringList{"a1"};
+        QTest::newRow("context of an article") << "money" << "" << QStringList{"a2"};
+        QTest::newRow("subtitle is not searched") << "Subtitle" << "" << QStringList{};
+        QTest::newRow("accents count") << "Cafe" << "" << QStringList{};
+        QTest::newRow("videos need a context") << "card" << "" << QStringList{"v1"};
+        QTest::newRow("spaces are searched as typed") << "  " << "" << QStringList{};
+        QTest::newRow("search context alone") << "" << "refund" << QStringList{"a2"};
+    }
+    void searchFilters() {
+        QFETCH(QString, text);
+        QFETCH(QString, context);
+        QFETCH(QStringList, shown);
+        const Package displayed = SupportHomeScreen::displayed(package_, text, context);
+        QCOMPARE(ids(displayed), shown);
+        if (!text.isEmpty() || !context.isEmpty()) QVERIFY(!displayed.settings.has_value());
+    }
+
+    void homeListsVideosArticlesAndTiles() {
+        Test::useSupportedSystem();
+        ViewedScreens viewed;
+        std::optional<Package> current;
+        auto* home = new SupportHomeScreen({}, false, {}, [&] { return current; }, clock_);
+        UI::NavigationController nav(home);
+        nav.resize(390, 844);
+        nav.show();
+        // No package yet: only the tiles.
+        QCOMPARE(home->findChildren<ArticleCell*>().size(), 0);
+        QVERIFY(home->findChild<QWidget*>("callUsTile"));
+        QCOMPARE(viewed.events.size(), 1);
+        QCOMPARE(viewed.events[0].value("screen").toString(), QStringLiteral("Support"));
+
+        // A package published later shows at the next appearance.
+        current = package_;
+        QCOMPARE(home->findChildren<ArticleCell*>().size(), 0);
+        nav.hide();
+        nav.show();
+        QTRY_COMPARE(home->findChildren<ArticleCell*>().size(), 3);
+        QCOMPARE(home->findChildren<VideoCell*>().size(), 2);
+        QCOMPARE(viewed.events.size(), 2);
+        QVERIFY(home->rightBarItems().isEmpty()); // pushed: no close button, no title of its own
+        QVERIFY(home->title().isEmpty());
+        QTest::qWait(300); // let the posters arrive
+        Test::saveScreenshot(&nav, "support-home");
+
+        home->setSearchText(QStringLiteral("refund"));
+        QTRY_COMPARE(home->findChildren<ArticleCell*>().size(), 1);
+        QTRY_COMPARE(home->findChildren<VideoCell*>().size(), 0);
+        Test::saveScreenshot(&nav, "support-home-search");
+
+        QList<QUrl> opened;
+        UI::URLOpener::setHandler([&](const QUrl& url) {
+            opened << url;
+            return true;
+        });
+        QTest::mouseClick(home->findChild<QWidget*>("callUsTile"), Qt::LeftButton);
+        QCOMPARE(opened, QList<QUrl>{QUrl("telprompt://8005550199")});
+        UI::URLOpener::setHandler({});
+
+        QTest::mouseClick(home->findChild<QWidget*>("myDeviceTile"), Qt::LeftButton);
+        QVERIFY(qobject_cast<DiagnosticsAndLogs::DiagnosticsScreen*>(nav.topViewController()));
+    }
+
+    void modalHomeClosesItself() {
+        UI::ViewController host;
+        host.resize(390, 844);
+        host.show();
+        auto* modal = SupportHomeScreen::makeModal({});
+        host.present(modal);
+        auto* home = qobject_cast<SupportHomeScreen*>(modal->topViewController());
+        QCOMPARE(home->title(), QStringLiteral("Support"));
+        QCOMPARE(host.presentedViewController(), modal);
+        QTest::mouseClick(home->rightBarItems().value(0), Qt::LeftButton);
+        QCOMPARE(host.presentedViewController(), nullptr);
+    }
+
+    void articleRendersMarkdownAndReportsTime() {
+        ViewedScreens viewed;
+        UI::ViewController host;
+        host.resize(390, 844);
+        host.show();
+        auto* screen = new ArticleScreen(package_, package_.articles[0], clock_);
+        QSignalSpy loaded(screen, &ArticleScreen::markdownLoaded);
+        host.present(screen);
+        QVERIFY(loaded.wait(5000));
+        const QString text = screen->findChild<MarkdownView*>()->toPlainText();
+        QVERIFY(text.contains("Getting paid"));
+        QVERIFY(text.contains("☑ Charged"));
+        QVERIFY(text.contains("<script>")); // raw HTML stays text; it is never run or laid out
+        QCOMPARE(screen->findChild<QLabel*>("articleCategory")->text(), QStringLiteral("GETTING STARTED"));
+        QCOMPARE(screen->findChild<QLabel*>("articleSubtitle")->text(), QStringLiteral("Subtitle of a1"));
+        QTest::qWait(200);
+        Test::saveScreenshot(&host, "support-article");
+        clock_->advance(12500ms);
+        QTest::mouseClick(screen->findChild<QPushButton*>("closeButton"), Qt::LeftButton);
+        QCOMPARE(viewed.events.size(), 1);
+        QCOMPARE(viewed.events[0].value("screen").toString(), QStringLiteral("Support Article (a1)"));
+        QCOMPARE(viewed.events[0].value("duration").toDouble(), 12.5);
+    }
+
+    void anErrorPageIsNotShownAsTheArticle_data() {
+        QTest::addColumn<QString>("id");
+        QTest::newRow("404 page") << "broken";
+        QTest::newRow("not UTF-8") << "latin1";
+    }
+    void anErrorPageIsNotShownAsTheArticle() {
+        QFETCH(QString, id);
+        UI::ViewController host;
+        host.show();
+        Article a = article(id, "Broken", std::nullopt, base_);
+        a.categoryID = QStringLiteral("dropped-by-targeting");
+        auto* screen = new ArticleScreen(package_, a, clock_);
+        host.present(screen);
+        QTest::qWait(500);
+        QVERIFY(screen->findChild<MarkdownView*>()->toPlainText().isEmpty());
+        QVERIFY(!screen->findChild<QLabel*>("articleCategory")); // no category: the line is left out
+        QVERIFY(screen->findChild<QPushButton*>("closeButton")->isVisible());
+    }
+
+    void aCellOpensItsArticle() {
+        UI::ViewController host;
+        host.resize(390, 300);
+        auto* cell = new ArticleCell(package_, package_.articles[1], clock_, &host);
+        cell->resize(390, 80);
+        host.show();
+        QTest::mouseClick(cell->findChild<QWidget*>("articleCellText"), Qt::LeftButton);
+        QVERIFY(qobject_cast<ArticleScreen*>(host.presentedViewController()));
+        QCOMPARE(cell->findChild<QLabel*>("articleCellCategory")->text(), QStringLiteral("Getting started"));
+    }
+
+    void videoOpensClosesAndRewinds() {
+        ViewedScreens viewed;
+        UI::ViewController host;
+        host.resize(390, 844);
+        auto* cell = new VideoCell(package_.videos[0], clock_, &host);
+        host.show();
+        for (int round = 0; round < 2; ++round) {
+            QTest::mouseClick(cell->findChild<QLabel*>("playSymbol") ? static_cast<QWidget*>(cell) : cell, Qt::LeftButton,
+                              {}, QPoint(290, 160));
+            auto* player = qobject_cast<VideoPlayerScreen*>(host.presentedViewController());
+            QVERIFY(player);
+            if (round == 0) Test::saveScreenshot(&host, "support-video");
+            clock_->advance(3s);
+            QTest::mouseClick(player->findChild<QPushButton*>("closeButton"), Qt::LeftButton);
+            QCOMPARE(host.presentedViewController(), nullptr);
+            QCOMPARE(cell->player()->position(), 0); // the next opening starts at the beginning
+        }
+        QCOMPARE(viewed.events.size(), 2);
+        QCOMPARE(viewed.events[1].value("screen").toString(), QStringLiteral("Support Video (v1)"));
+        QCOMPARE(viewed.events[1].value("duration").toDouble(), 3.0);
+    }
+};
+
+QTEST_MAIN(SupportHomeTest)
+#include "SupportHomeTest.moc"

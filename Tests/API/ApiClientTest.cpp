@@ -26,6 +26,14 @@ Result<T, APIError> call(const std::shared_ptr<QuillmarkAPI>& api, Resource reso
     return ApiFixtures::wait(api->request<T>(std::move(resource)));
 }
 
+// The virtual-terminal route has no model of the kit; any "data" will do.
+struct AnyData {
+    QJsonValue json;
+    static Result<AnyData, DecodingError> fromJson(const QJsonValue& json, const QString&) {
+        return Result<AnyData, DecodingError>::success({json});
+    }
+};
+
 QJsonObject bodyOf(const Server::Request& request) { return QJsonDocument::fromJson(request.body).object(); }
 
 } // namespace
@@ -143,6 +151,7 @@ private slots:
                                                                     {"tipPercentages", QJsonArray{}}}}}}};
         QTest::newRow("status") << "status" << "GET" << "status" << none;
         QTest::newRow("transactions") << "transactions" << "GET" << "transactions" << none;
+        QTest::newRow("virtual terminal") << "virtualTerminalURL" << "GET" << "urls/virtual-terminal" << none;
     }
     void routes() {
         QFETCH(QString, route);
@@ -182,6 +191,8 @@ private slots:
         } else if (route == "status") {
             const auto r = call<Status>(api, Resource::status());
             decoded = r.isSuccess() && r.value().kind() == Status::Kind::enabled;
+        } else if (route == "virtualTerminalURL") {
+            decoded = call<AnyData>(api, Resource::virtualTerminalURL()).isSuccess();
         } else if (route == "transactions") {
             const auto r = call<QList<Transaction>>(api, Resource::transactions());
             decoded = r.isSuccess() && r.value().size() == 2;

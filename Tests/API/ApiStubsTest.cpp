@@ -115,20 +115,44 @@ private slots:
         QCOMPARE(server->requests().size(), 2);
     }
 
-    void failuresFailOnceThenSucceed() {
-        auto api = makeClient(ResponseProvider::stubs(Stubs::failures()), QStringLiteral("tok"));
-        auto firstStatus = api->request<Status>(Resource::status());
-        auto firstList = api->request<QList<Transaction>>(Resource::transactions());
-        const auto failed = ApiFixtures::wait(std::move(firstStatus));
-        QCOMPARE(failed.error(), APIError::response(ResponseError{400, QStringLiteral("description"), std::nullopt}));
-        QCOMPARE(ApiFixtures::wait(std::move(firstList)).error().kind(), APIError::Kind::response);
-        QVERIFY(call<Status>(api, Resource::status()).isSuccess());
-        QVERIFY(call<Status>(api, Resource::status()).isSuccess());
-        // A route first called late still fails once.
-        QCOMPARE(call<Transaction>(api, Resource::cancelTransaction(someUuid)).error().kind(), APIError::Kind::response);
+    // Every stubbed route but the login, started together: the kinds of the answers, in route order.
+    QList<int> roundOfRoutes(const std::shared_ptr<QuillmarkAPI>& api) {
+        const auto kind = [](const auto& result) { return result.isSuccess() ? -1 : int(result.error().kind()); };
+        auto status = api->request<Status>(Resource::status());
+        auto created = api->request<CreateTransactionResponse>(Resource::createTransaction({Decimal(1), {}, {}, {}}));
+        auto synced = api->request<Transaction>(Resource::syncTransaction({someUuid, "T", std::nullopt}));
+        auto receipt = api->request<Transaction>(Resource::receipt({someUuid, ReceiptContactInfo::email("a@b.c")}));
+        auto list = api->request<QList<Transaction>>(Resource::transactions());
+        auto canceled = api->request<Transaction>(Resource::cancelTransaction(someUuid));
+        auto refunded = api->request<Transaction>(Resource::refundTransaction(someUuid));
+        return {kind(ApiFixtures::wait(std::move(status))),  kind(ApiFixtures::wait(std::move(created))),
+                kind(ApiFixtures::wait(std::move(synced))),  kind(ApiFixtures::wait(std::move(receipt))),
+                kind(ApiFixtures::wait(std::move(list))),    kind(ApiFixtures::wait(std::move(canceled))),
+                kind(ApiFixtures::wait(std::move(refunded)))};
+    }
+
+    // The failures set and the web prompts' other routes: 400 with a failure envelope once, then success.
+    void routesFailOnceThenSucceed_data() {
+        QTest::addColumn<bool>("webPrompts");
+        QTest::newRow("failures") << false;
+        QTest::newRow("web prompts") << true;
+    }
+    void routesFailOnceThenSucceed() {
+        QFETCH(bool, webPrompts);
+        const Stubs set = webPrompts ? Stubs::webPrompts(QUrl("https://app.example.com/p"), QUrl(), QUrl()) : Stubs::failures();
+        auto api = makeClient(ResponseProvider::stubs(set), QStringLiteral("tok"));
+        const int refused = int(APIError::Kind::response);
+        QCOMPARE(roundOfRoutes(api), QList<int>(7, refused));
+        QCOMPARE(call<Status>(api, Resource::status()).isSuccess(), true);
+        QCOMPARE(roundOfRoutes(api), QList<int>(7, -1));
+        const auto failed = StubsAccess::stubs(set).at(ResourceID::status)->requests().size();
+        QCOMPARE(failed, 3);
+        if (webPrompts) return;
         const auto login = ApiFixtures::wait(api->performLogin(LoginReason::first, LoginEntryPoint::tapToPay));
-        QCOMPARE(login.error().kind(), APIError::Kind::response);
+        QCOMPARE(login.error(), APIError::response(ResponseError{400, QStringLiteral("description"), std::nullopt}));
         QCOMPARE(api->bearerToken(), std::optional<QString>(QStringLiteral("tok")));
+        QVERIFY(ApiFixtures::wait(api->performLogin(LoginReason::retry, LoginEntryPoint::tapToPay)).isSuccess());
+        QVERIFY(server->requests().isEmpty());
     }
 
     void webPromptsServeEnrolmentThenMissingInfoThenSuccess() {

@@ -98,6 +98,9 @@ QuillmarkAPI::~QuillmarkAPI() {
     Stubber::setCurrent(nullptr);
     foregroundObserver_.cancel();
     notificationsInitialized_ = false;
+    // The last call may end this client from inside its reply's finished signal;
+    // the network access (and that reply) goes once the signal has returned.
+    network_.release()->deleteLater();
 }
 
 const QString& QuillmarkAPI::willEnterForegroundNotification() {
@@ -195,7 +198,10 @@ QCoro::Task<Result<QuillmarkAPI::RawResponse, APIError>> QuillmarkAPI::send(Requ
 
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(
         network_->sendCustomRequest(networkRequest, urlRequest.method, urlRequest.body),
-        [](QNetworkReply* r) { r->deleteLater(); });
+        [](QNetworkReply* r) {
+            r->disconnect();
+            r->deleteLater();
+        });
     const qint64 limit = maxResponseBytes();
     bool tooLarge = false;
     QObject::connect(reply.get(), &QNetworkReply::downloadProgress, reply.get(),

@@ -367,6 +367,18 @@ private slots:
         QCOMPARE(logins, 2);
     }
 
+    // A flow may drop its client while a call runs: the call still ends with its answer.
+    void callOutlivesItsClient() {
+        Server::Reply reply = Server::Reply::json(ApiFixtures::envelope(ApiFixtures::enabledStatus()));
+        reply.delayMs = 50;
+        answer("GET", "status", reply);
+        auto api = makeClient(QStringLiteral("tok"));
+        auto task = api->request<Status>(Resource::status());
+        api.reset();
+        QVERIFY(ApiFixtures::wait(std::move(task)).isSuccess());
+        QTest::qWait(10);
+    }
+
     void secretsNeverReachTheLog() {
         answer("POST", "login", Server::Reply::json(ApiFixtures::envelope(ApiFixtures::loginSuccess("secret-access-token"))));
         answer("GET", "status", Server::Reply::json(ApiFixtures::failedEnvelope(500), 500));

@@ -124,7 +124,8 @@ QCoro::Task<Result<ProcessorSale, APIError>> Fiserv::performSale(Decimal amount,
             QStringLiteral("Read Payment Card"), QStringLiteral("The card reader has not been set up."), std::nullopt}));
     }
     isBusy_ = true;
-    const auto charged = co_await reader->charge(amount, ticketNumber, referenceNumber);
+    auto charging = reader->charge(amount, ticketNumber, referenceNumber);
+    const auto charged = co_await std::move(charging);
     if (!alive.expired()) isBusy_ = false;
     if (!charged.isSuccess()) co_return R::failure(processorFailure(charged.error()));
 

@@ -32,7 +32,10 @@ FiservTTPCardReader::~FiservTTPCardReader() = default;
 QCoro::Task<Result<Nothing, FiservTTPError>> FiservTTPCardReader::requestToken() {
     using R = Result<Nothing, FiservTTPError>;
     auto self = shared_from_this();
-    const auto response = co_await services_.requestToken(services_.tokenEndpoint, services_.tokenRequestBody());
+    // Arguments are named: temporaries inside a co_await expression are not safe with every compiler.
+    std::optional<QByteArray> body = services_.tokenRequestBody();
+    auto request = services_.requestToken(services_.tokenEndpoint, std::move(body));
+    const auto response = co_await std::move(request);
     if (!response.isSuccess()) {
         const auto& error = response.error();
         co_return R::failure(FiservTTPCardReaderError{QStringLiteral("Token Request"), error.localizedDescription(),
@@ -50,7 +53,9 @@ QCoro::Task<Result<Nothing, FiservTTPError>> FiservTTPCardReader::linkAccount() 
             QStringLiteral("Missing Token"),
             QCoreApplication::translate("Quillmark", "Unable to link this account, a token is required."), std::nullopt});
     }
-    co_return co_await fiservTTPReader_->linkAccount(token_->reveal());
+    const QString token = token_->reveal();
+    auto link = fiservTTPReader_->linkAccount(token);
+    co_return co_await std::move(link);
 }
 
 QCoro::Task<Result<Nothing, FiservTTPError>> FiservTTPCardReader::prepareSession() {
@@ -63,10 +68,13 @@ QCoro::Task<Result<Nothing, FiservTTPError>> FiservTTPCardReader::prepareSession
             std::nullopt});
     }
     std::weak_ptr<FiservTTPCardReader> weak = self;
-    const auto outcome = co_await fiservTTPReader_->initializeSession(token_->reveal(), [weak](const QString& name) {
+    std::function<void(const QString&)> onEvent = [weak](const QString& name) {
         if (name != QLatin1String("notReady")) return;
         if (auto reader = weak.lock()) reader->sessionReadySubject_.send(false);
-    });
+    };
+    const QString token = token_->reveal();
+    auto preparation = fiservTTPReader_->initializeSession(token, std::move(onEvent));
+    const auto outcome = co_await std::move(preparation);
     if (!outcome.isSuccess()) co_return outcome;
     sessionReadySubject_.send(true);
     co_return R::success({});
@@ -85,7 +93,8 @@ QCoro::Task<Result<FiservTTPChargeResponse, FiservTTPError>> FiservTTPCardReader
     }
     const QString cardReaderId = QString::number(reinterpret_cast<quintptr>(platformReader.get()));
 
-    auto read = co_await fiservTTPReader_->readCard(amount, configuration_.currencyCode);
+    auto reading = fiservTTPReader_->readCard(amount, configuration_.currencyCode);
+    auto read = co_await std::move(reading);
     if (!read.isSuccess()) co_return R::failure(read.error());
     const auto& outcome = read.value();
     if (!outcome.isSuccess()) {
@@ -94,8 +103,9 @@ QCoro::Task<Result<FiservTTPChargeResponse, FiservTTPError>> FiservTTPCardReader
     }
     const ContactlessReadResult readResult = outcome.value();
 
-    auto response = co_await services_.charge(readResult, amount, configuration_.currencyCode, merchantOrderId,
-                                              merchantTransactionId, cardReaderId);
+    auto charging = services_.charge(readResult, amount, configuration_.currencyCode, merchantOrderId,
+                                     merchantTransactionId, cardReaderId);
+    auto response = co_await std::move(charging);
     if (!response.isSuccess()) {
         const auto& error = response.error();
         co_return R::failure(FiservTTPCardReaderError{QStringLiteral("Read Payment Card"), error.localizedDescription(),

@@ -230,7 +230,8 @@ QCoro::Task<Result<QByteArray, FiservTTPRequestError>> FiservTTPServices::send(F
 QCoro::Task<Result<FiservTTPTokenResponse, FiservTTPRequestError>> FiservTTPServices::requestToken(
     FiservTTPEndpoint endpoint, std::optional<QByteArray> body) const {
     using R = Result<FiservTTPTokenResponse, FiservTTPRequestError>;
-    const auto data = co_await send(std::move(endpoint), std::move(body));
+    auto sending = send(std::move(endpoint), std::move(body));
+    const auto data = co_await std::move(sending);
     if (!data.isSuccess()) co_return R::failure(data.error());
     const auto json = Json::parse(data.value());
     auto decoded = json.isSuccess() ? FiservTTPTokenResponse::fromJson(json.value())
@@ -249,7 +250,8 @@ QCoro::Task<Result<FiservTTPChargeResponse, FiservTTPRequestError>> FiservTTPSer
 
     const auto body = chargeRequestBody({amount, currencyCode, merchantOrderId, merchantTransactionId, cardReaderId,
                                          *general, *readResult.paymentCardData, readResult.id});
-    const auto data = co_await send(chargeEndpoint, body);
+    auto sending = send(chargeEndpoint, body);
+    const auto data = co_await std::move(sending);
     if (!data.isSuccess()) co_return R::failure(data.error());
     const auto json = Json::parse(data.value());
     auto decoded = json.isSuccess() ? FiservTTPChargeResponse::fromJson(json.value())

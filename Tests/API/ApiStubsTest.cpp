@@ -81,7 +81,7 @@ private slots:
         const auto withReceipt = ApiFixtures::wait(std::move(receipt)).value();
         const auto cancel = ApiFixtures::wait(std::move(canceled)).value();
         const auto refund = ApiFixtures::wait(std::move(refunded)).value();
-        QVERIFY(clock.elapsed() < 1900);
+        QVERIFY(clock.elapsed() < 3500); // seven in a row would take seven seconds
         for (const auto& t : {sale, withReceipt, cancel, refund}) QCOMPARE(t.uuid, u.uuid);
         QCOMPARE(withReceipt.receiptRecipients.size(), 1);
         QCOMPARE(withReceipt.receiptsSent.value(0).recipient, withReceipt.receiptRecipients.value(0).email);

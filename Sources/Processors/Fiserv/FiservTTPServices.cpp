@@ -15,6 +15,7 @@
 #include "Core/Json.h"
 #include "Core/Setting.h"
 #include "Processors/Fiserv/FiservTTPChargeRequest.h"
+#include "Processors/Fiserv/FiservTTPDecoding.h"
 #include "Processors/Fiserv/FiservTTPTokenRequest.h"
 
 namespace QM {
@@ -233,9 +234,7 @@ QCoro::Task<Result<FiservTTPTokenResponse, FiservTTPRequestError>> FiservTTPServ
     auto sending = send(std::move(endpoint), std::move(body));
     const auto data = co_await std::move(sending);
     if (!data.isSuccess()) co_return R::failure(data.error());
-    const auto json = Json::parse(data.value());
-    auto decoded = json.isSuccess() ? FiservTTPTokenResponse::fromJson(json.value())
-                                    : Result<FiservTTPTokenResponse, DecodingError>::failure(json.error());
+    auto decoded = decodeFiservTTP<FiservTTPTokenResponse>(data.value());
     if (!decoded.isSuccess()) co_return R::failure({QStringLiteral("Decode Response"), decoded.error().description()});
     co_return R::success(std::move(decoded).value());
 }
@@ -253,9 +252,7 @@ QCoro::Task<Result<FiservTTPChargeResponse, FiservTTPRequestError>> FiservTTPSer
     auto sending = send(chargeEndpoint, body);
     const auto data = co_await std::move(sending);
     if (!data.isSuccess()) co_return R::failure(data.error());
-    const auto json = Json::parse(data.value());
-    auto decoded = json.isSuccess() ? FiservTTPChargeResponse::fromJson(json.value())
-                                    : Result<FiservTTPChargeResponse, DecodingError>::failure(json.error());
+    auto decoded = decodeFiservTTP<FiservTTPChargeResponse>(data.value());
     if (!decoded.isSuccess()) co_return R::failure({QStringLiteral("Decode Response"), decoded.error().description()});
     co_return R::success(std::move(decoded).value());
 }

@@ -8,7 +8,7 @@ namespace QM::ReaderSDK {
 
 enum class VTPTransactionStatus { unknown, approved, approvedByMerchant, partiallyApproved, declined, failed };
 
-// The SDK's answer to a sale; any part may be missing.
+// The SDK's answer to a sale; any field may be missing.
 struct VTPSaleResponse {
     struct Card {
         std::optional<QString> maskedAccountNumber;

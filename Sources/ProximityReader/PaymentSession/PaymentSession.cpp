@@ -20,8 +20,11 @@ PaymentSession::PaymentSession(std::shared_ptr<PaymentCardReader> reader, Proces
 
 AsyncStream<PreparationEvent> PaymentSession::preparationEvents() {
     AsyncStream<PreparationEvent> stream;
+    // Named arguments: GCC 12 may destroy a temporary passed to a coroutine twice.
+    auto self = shared_from_this();
+    auto continuation = stream.continuation();
     // Runs on its own; nothing holds or cancels it.
-    prepare(shared_from_this(), stream.continuation());
+    prepare(self, continuation);
     return stream;
 }
 

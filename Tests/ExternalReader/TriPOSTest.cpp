@@ -23,15 +23,17 @@ using ReaderSDK::ReaderScript;
 namespace {
 
 // The same library the kit loads, reached directly to script its simulated device.
-ReaderSDK::ReaderSimulator& simulator() {
+ReaderSDK::TriPOSMobileSDK& readerSDK() {
     static QLibrary library(QStringLiteral(QM_READER_SDK_PATH));
     static ReaderSDK::TriPOSMobileSDK* sdk = [] {
         const bool loaded = library.load();
         Q_ASSERT(loaded);
         return reinterpret_cast<ReaderSDK::EntryPoint>(library.resolve(ReaderSDK::entryPointName))();
     }();
-    return *sdk->simulator();
+    return *sdk;
 }
+
+ReaderSDK::ReaderSimulator& simulator() { return *readerSDK().simulator(); }
 
 WorldPayCredentials credentials() {
     WorldPayCredentials c;
@@ -368,6 +370,27 @@ private slots:
         QCOMPARE(simulator().deinitializeCount(), 2);
         QCOMPARE(reports_.size(), 2);
         for (const auto& report : reports_) QCOMPARE(report.line, 202);
+    }
+
+    void sdkCallsBackOnItsOwnThread() {
+        struct Recorder : ReaderSDK::VTPDelegate {
+            std::atomic<bool> offMainThread{false};
+            std::atomic<int> connects{0};
+            void deviceDidConnect(const std::optional<QString>&, const std::optional<QString>&,
+                                  const std::optional<QString>&) override {
+                offMainThread = QThread::currentThread() != qApp->thread();
+                ++connects;
+            }
+            void deviceDidError(const std::optional<ReaderSDK::VTPError>&) override {}
+        };
+        auto recorder = std::make_shared<Recorder>();
+        auto triPOS = make();
+        ReaderSDK::VTP& vtp = *readerSDK().sharedVtp();
+        vtp.addDelegate(recorder);
+        startReader(*triPOS);
+        QTRY_COMPARE(recorder->connects.load(), 1);
+        QVERIFY(recorder->offMainThread);
+        vtp.removeDelegate(recorder.get());
     }
 
     void absentLibraryFailsClearly() {

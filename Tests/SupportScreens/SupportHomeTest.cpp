@@ -10,6 +10,7 @@
 #include "ScreenTestSupport.h"
 #include "Support/Screens/Article/ArticleCell.h"
 #include "Support/Screens/Article/ArticleScreen.h"
+#include "Support/Screens/Article/LinkArticleView.h"
 #include "Support/Screens/Home/SupportHomeScreen.h"
 #include "Support/Screens/Markdown/MarkdownView.h"
 #include "Support/Screens/Video/VideoCell.h"
@@ -252,6 +253,48 @@ private slots:
         QTest::mouseClick(cell->findChild<QWidget*>("articleCellText"), Qt::LeftButton);
         QVERIFY(qobject_cast<ArticleScreen*>(host.presentedViewController()));
         QCOMPARE(cell->findChild<QLabel*>("articleCellCategory")->text(), QStringLiteral("Getting started"));
+    }
+
+    void aLinkArticleShowsItsPageAndReportsTime() {
+        ViewedScreens viewed;
+        UI::ViewController host;
+        host.resize(390, 844);
+        Article a = package_.articles[1];
+        a.kind = Article::Kind::link;
+        a.url = RelativeURL{QUrl(QStringLiteral("https://help.example/refunds"))};
+        auto* cell = new ArticleCell(package_, a, clock_, &host);
+        host.show();
+
+        // Without a web view registered, the page is offered to the browser.
+        QList<QUrl> opened;
+        UI::URLOpener::setHandler([&](const QUrl& url) {
+            opened << url;
+            return true;
+        });
+        QTest::mouseClick(cell->findChild<QWidget*>("articleCellText"), Qt::LeftButton);
+        auto* view = qobject_cast<LinkArticleView*>(host.presentedViewController());
+        QVERIFY(view);
+        QTest::mouseClick(view->findChild<QPushButton*>("messagePrimaryAction"), Qt::LeftButton);
+        QCOMPARE(opened, QList<QUrl>{a.url.value});
+        UI::URLOpener::setHandler({});
+        clock_->advance(2s);
+        QTest::mouseClick(view->findChild<QPushButton*>("closeButton"), Qt::LeftButton);
+        QCOMPARE(viewed.events.size(), 1);
+        QCOMPARE(viewed.events[0].value("screen").toString(), QStringLiteral("Support Article (a2)"));
+        QCOMPARE(viewed.events[0].value("duration").toDouble(), 2.0);
+
+        // With one, the page is shown in it.
+        QUrl shown;
+        LinkArticleView::setWebViewFactory([&](const QUrl& url, QWidget* parent) {
+            shown = url;
+            auto* page = new QLabel(QStringLiteral("web page"), parent);
+            page->setObjectName(QStringLiteral("webPage"));
+            return page;
+        });
+        cell->showArticle();
+        QVERIFY(host.presentedViewController()->findChild<QLabel*>("webPage"));
+        QCOMPARE(shown, a.url.value);
+        LinkArticleView::setWebViewFactory({});
     }
 
     void videoOpensClosesAndRewinds() {

@@ -3,6 +3,8 @@
 
 #include "ScreenTestSupport.h"
 #include "Support/Screens/PageSet/PageSetView.h"
+#include "Support/Screens/Common/FadeIn.h"
+#include "Support/Screens/Markdown/MarkdownView.h"
 #include "Support/Screens/PageSet/PageView.h"
 
 using namespace QM;
@@ -161,6 +163,19 @@ private slots:
         view->show();
         QCOMPARE(view->pageCount(), 0);
         QVERIFY(!view->isTurning());
+    }
+
+    void plainTitlesFadeInFirstAndContentHalfASecondLater() {
+        PageView view(Test::page("A", std::nullopt), Page::Theme::plain);
+        view.show();
+        auto* title = view.findChild<QLabel*>("pageTitle")->findChild<FadeIn*>();
+        auto* content = view.findChild<MarkdownView*>()->findChild<FadeIn*>();
+        QTRY_COMPARE(title->opacity(), 1.0);
+        QVERIFY(content->opacity() < 1.0);
+        QTRY_COMPARE(content->opacity(), 1.0);
+        PageView card(Test::page("B", std::nullopt), Page::Theme::card);
+        card.show();
+        QVERIFY(!card.findChild<QLabel*>("pageTitle")->findChild<FadeIn*>()); // the card's title does not fade
     }
 
     void videoPagesByExactExtension() {

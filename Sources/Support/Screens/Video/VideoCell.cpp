@@ -27,9 +27,9 @@ VideoCell::VideoCell(Video video, std::shared_ptr<Clock> clock, QWidget* parent)
     play->move(width() - 44 - 10, height() - 44 - 10);
     play->setAttribute(Qt::WA_TransparentForMouseEvents);
 
-    // One player per cell; it loads the video itself (videos are not pre-loaded).
+    // One player per cell; it loads the video itself (videos are not pre-loaded), once
+    // the video is first opened rather than for every cell the list draws.
     player_ = new QMediaPlayer(this);
-    if (player_->isAvailable()) player_->setSource(video_.url.value);
 }
 
 void VideoCell::mouseReleaseEvent(QMouseEvent* event) {
@@ -38,6 +38,7 @@ void VideoCell::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void VideoCell::showVideo() {
+    if (player_->isAvailable() && player_->source().isEmpty()) player_->setSource(video_.url.value);
     auto* screen = new VideoPlayerScreen(video_.id, player_, clock_);
     if (auto* presenter = presentingController(this)) {
         presenter->present(screen);

@@ -378,7 +378,7 @@ private slots:
             std::atomic<int> connects{0};
             void deviceDidConnect(const std::optional<QString>&, const std::optional<QString>&,
                                   const std::optional<QString>&) override {
-                offMainThread = QThread::currentThread() != qApp->thread();
+                offMainThread = QThread::currentThread() != QCoreApplication::instance()->thread();
                 ++connects;
             }
             void deviceDidError(const std::optional<ReaderSDK::VTPError>&) override {}

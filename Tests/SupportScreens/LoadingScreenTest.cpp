@@ -155,8 +155,11 @@ private slots:
     void theScopedStoreHandsActionsToTheFlow() {
         auto scoped = LoadingScreenStore<FlowAction>::scopeFrom<FlowState, FlowEnvironment>(
             flow_, [](const FlowState& s) { return s.initialLoad; });
-        scoped->send(LoadingScreenStore<FlowAction>::PerformParentAction{Retry{}});
+        const LoadingScreenStore<FlowAction>::ViewAction retry = LoadingScreenStore<FlowAction>::PerformParentAction{Retry{}};
+        scoped->send(retry);
         QCOMPARE(flow_->state().retries, 1);
+        QCOMPARE(LoadingScreenStore<FlowAction>::description(retry, [](const FlowAction&) { return QStringLiteral("retry"); }),
+                 QStringLiteral("performParentAction(retry)"));
         setLoad(loading(QStringLiteral("x"), 1));
         QCOMPARE(scoped->state().initialLoad, loading(QStringLiteral("x"), 1));
     }

@@ -4,6 +4,8 @@
 #include <memory>
 #include <variant>
 
+#include <QString>
+
 #include "Core/Loadable.h"
 #include "Core/Store.h"
 
@@ -27,6 +29,12 @@ struct LoadingScreenStore {
     struct ViewEnvironment {};
 
     using ViewStore = Store<ViewState, ViewAction, ViewEnvironment>;
+
+    // "performParentAction(<the parent action's description>)".
+    static QString description(const ViewAction& action, const std::function<QString(const Action&)>& describeParent) {
+        return QStringLiteral("performParentAction(") + describeParent(std::get<PerformParentAction>(action).action) +
+               QStringLiteral(")");
+    }
 
     // A child of `parent` that follows the parent's loading state and hands
     // `performParentAction` to it.

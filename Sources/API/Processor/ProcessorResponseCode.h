@@ -126,7 +126,7 @@ public:
         friend bool operator==(const Express&, const Express&) = default;
     };
 
-    ProcessorResponseCode() = default;
+    ProcessorResponseCode() : value_(Fiserv{}) {}
     static ProcessorResponseCode fiserv(FiservResponseCode code, std::optional<QString> message = std::nullopt) {
         return ProcessorResponseCode(Fiserv{code, std::move(message)});
     }

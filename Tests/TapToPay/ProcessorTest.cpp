@@ -135,6 +135,9 @@ private slots:
             const auto code = ProcessorResponseCode::fiserv(FiservResponseCode::declinedDoNotHonor, QStringLiteral("DO NOT HONOR"));
             QCOMPARE(*error, ProcessorError::transactionDeclined(code));
             QCOMPARE(flow.declines, QList<ProcessorResponseCode>{code});
+            QCOMPARE(code.userFacingDescription(),
+                     QStringLiteral("The transaction failed. Please try an alternate card or digital wallet."));
+            QCOMPARE(description(code.fiservCode()->code), QStringLiteral("Declined: Do Not Honor"));
             return;
         }
         QVERIFY(flow.declines.isEmpty());

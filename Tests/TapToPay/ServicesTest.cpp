@@ -233,7 +233,8 @@ private slots:
     void secretHasNoPrintableForm() {
         const auto c = config();
         QVERIFY(!c.description().contains(TestProcessor::secret));
-        QVERIFY(c.description().contains(QStringLiteral("<redacted>")));
+        QVERIFY(c.description().contains(QStringLiteral("secretKey: <redacted>")));
+        QVERIFY(c.description().endsWith(QStringLiteral("terminalProfileId: \"profile-1\")")));
         QString debug;
         QDebug(&debug) << c.secretKey;
         QVERIFY(!debug.contains(TestProcessor::secret));

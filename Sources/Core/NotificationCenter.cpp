@@ -1,9 +1,13 @@
 #include "Core/NotificationCenter.h"
 
+#include "Core/ApplicationState.h"
+
 namespace QM {
 
 NotificationCenter& NotificationCenter::defaultCenter() {
     static NotificationCenter* center = new NotificationCenter();
+    // The app's foreground and background changes reach observers from here on.
+    ApplicationState::installObserver();
     return *center;
 }
 

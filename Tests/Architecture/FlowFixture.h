@@ -104,7 +104,7 @@ inline QJsonObject transaction(const QString& amount = QStringLiteral("10.00")) 
 }
 
 inline QJsonObject created() {
-    return {{"uuid", transactionUuid()}, {"referenceNumber", "REF-1"}, {"ticketNumber", "TICKET-1"}};
+    return {{"uuid", transactionUuid()}, {"referenceNumber", 1001}, {"ticketNumber", 77}};
 }
 
 inline QByteArray envelope(const QJsonValue& data) {

@@ -21,7 +21,8 @@ ReceiptEffect sendAfterPause(const TapToPay::Environment& environment, Action ac
 
 ReceiptEffect sendEffect(const TapToPay::Environment& environment, QUuid id, ReceiptContactInfo contact) {
     return ReceiptEffect::task([api = environment.api, id, contact = std::move(contact)](Sender<Action> send) -> QCoro::Task<> {
-        auto result = co_await api->request<Transaction>(Resource::receipt(ReceiptRequest{id, contact}));
+        Resource resource = Resource::receipt(ReceiptRequest{id, contact});
+        auto result = co_await api->request<Transaction>(std::move(resource));
         send(Actions::ReceiveReceiptResponse{std::move(result)});
     });
 }

@@ -5,21 +5,21 @@
 namespace QM {
 
 void SettingsUpdater::submit(std::shared_ptr<QuillmarkAPI> api, LoginSettings settings) {
-    if (sending_) {
-        pending_ = std::move(settings);
-        return;
-    }
-    sendNext(std::move(api), std::move(settings));
+    api_ = std::move(api);
+    pending_ = std::move(settings);
+    if (!sending_) run(shared_from_this());
 }
 
-void SettingsUpdater::sendNext(std::shared_ptr<QuillmarkAPI> api, LoginSettings settings) {
-    sending_ = true;
-    // The answer is not read: a failed update leaves the merchant's choice in this session only.
-    [](std::shared_ptr<SettingsUpdater> self, std::shared_ptr<QuillmarkAPI> api, LoginSettings settings) -> QCoro::Task<> {
-        co_await api->request<Transaction>(Resource::updateSettings(UpdateSettingsRequest{std::move(settings)}));
-        self->sending_ = false;
-        if (auto next = std::exchange(self->pending_, std::nullopt)) self->sendNext(std::move(api), std::move(*next));
-    }(shared_from_this(), std::move(api), std::move(settings));
+QCoro::Task<> SettingsUpdater::run(std::shared_ptr<SettingsUpdater> self) {
+    self->sending_ = true;
+    while (self->pending_) {
+        Resource resource = Resource::updateSettings(UpdateSettingsRequest{*self->pending_});
+        self->pending_.reset();
+        auto api = self->api_;
+        // The answer is not read: a failed update leaves the merchant's choice in this session only.
+        co_await api->request<Transaction>(std::move(resource));
+    }
+    self->sending_ = false;
 }
 
 } // namespace QM

@@ -3,6 +3,8 @@
 #include <memory>
 #include <optional>
 
+#include <qcoro/qcorotask.h>
+
 #include "API/Models/LoginSettings.h"
 
 namespace QM {
@@ -18,9 +20,10 @@ public:
     bool isSending() const { return sending_; }
 
 private:
-    void sendNext(std::shared_ptr<QuillmarkAPI> api, LoginSettings settings);
+    static QCoro::Task<> run(std::shared_ptr<SettingsUpdater> self);
 
     bool sending_ = false;
+    std::shared_ptr<QuillmarkAPI> api_;
     std::optional<LoginSettings> pending_;
 };
 

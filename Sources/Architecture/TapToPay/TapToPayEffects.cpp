@@ -64,7 +64,9 @@ TapToPayEffect pollLogin(const Environment& environment) {
 
 TapToPayEffect fetchStatus(const Environment& environment) {
     return TapToPayEffect::task([api = environment.api](Sender<Action> send) -> QCoro::Task<> {
-        auto result = co_await api->request<Status>(Resource::status());
+        // Requests are named locals: temporaries inside a co_await expression are not safe with GCC 12.
+        Resource resource = Resource::status();
+        auto result = co_await api->request<Status>(std::move(resource));
         send(Actions::ReceiveStatus{std::move(result)});
     });
 }
@@ -133,7 +135,8 @@ TapToPayEffect tapToPaySale(const Environment& environment, TransactionSetup set
                                  credential = std::move(credential)](Sender<Action> send) -> QCoro::Task<> {
         const CreateTransactionRequest request{setup.amount, setup.tipAmount, setup.salesTaxAmount,
                                                Transaction::TransactionType::sale};
-        auto created = co_await api->request<CreateTransactionResponse>(Resource::createTransaction(request));
+        Resource resource = Resource::createTransaction(request);
+        auto created = co_await api->request<CreateTransactionResponse>(std::move(resource));
         if (!created.isSuccess()) {
             send(Actions::PerformSaleComplete{Result<ProcessorSale, APIError>::failure(created.error())});
             co_return;
@@ -158,8 +161,8 @@ TapToPayEffect syncSale(const Environment& environment, Result<ProcessorSale, AP
             co_return;
         }
         const auto& sale = result.value();
-        auto synced = co_await api->request<Transaction>(
-            Resource::syncTransaction(SyncTransactionRequest{sale.uuid, sale.transactionID, sale.emvData}));
+        Resource resource = Resource::syncTransaction(SyncTransactionRequest{sale.uuid, sale.transactionID, sale.emvData});
+        auto synced = co_await api->request<Transaction>(std::move(resource));
         send(Actions::TransactionComplete{std::move(synced)});
     });
 }
@@ -168,24 +171,30 @@ TapToPayEffect directPayment(const Environment& environment, CreateDirectPayment
     return TapToPayEffect::task([api = environment.api, request = std::move(request)](Sender<Action> send) -> QCoro::Task<> {
         std::puts("*** Creating direct payment request...");
         std::fflush(stdout);
-        auto result = co_await api->request<Transaction>(Resource::createDirectPaymentTransaction(request));
+        Resource resource = Resource::createDirectPaymentTransaction(request);
+        auto result = co_await api->request<Transaction>(std::move(resource));
         send(Actions::TransactionComplete{std::move(result)});
     });
 }
 
 TapToPayEffect fetchTransactions(const Environment& environment) {
     return TapToPayEffect::task([api = environment.api](Sender<Action> send) -> QCoro::Task<> {
-        auto result = co_await api->request<QList<Transaction>>(Resource::transactions());
+        Resource resource = Resource::transactions();
+        auto result = co_await api->request<QList<Transaction>>(std::move(resource));
         send(Actions::ReceiveTransactionsResponse{std::move(result)});
     });
 }
 
-void refreshToken(const std::shared_ptr<QuillmarkAPI>& api) {
+namespace {
+
+QCoro::Task<> refresh(std::shared_ptr<QuillmarkAPI> api) {
+    Log::shared().log(QStringLiteral("Refreshing token via timer"));
     // The result is dropped: only the client's bearer token changes.
-    [](std::shared_ptr<QuillmarkAPI> api) -> QCoro::Task<> {
-        Log::shared().log(QStringLiteral("Refreshing token via timer"));
-        co_await api->performLogin(LoginReason::timer, LoginEntryPoint::tapToPay);
-    }(api);
+    co_await api->performLogin(LoginReason::timer, LoginEntryPoint::tapToPay);
 }
+
+} // namespace
+
+void refreshToken(const std::shared_ptr<QuillmarkAPI>& api) { refresh(api); }
 
 } // namespace QM::TapToPay::Effects

@@ -1,0 +1,492 @@
+#include <QTest>
+
+#include <Quillmark/Notifications.h>
+
+#include "Architecture/Analytics/Analytics.h"
+#include "Core/Log.h"
+#include "FlowFixture.h"
+
+using namespace QM;
+using namespace QM::DomainTest;
+
+Q_DECLARE_METATYPE(QJsonObject)
+Q_DECLARE_METATYPE(QM::Navigation)
+Q_DECLARE_METATYPE(QM::DismissalReason)
+
+namespace {
+
+using ServerRequest = Test::TestServer::Request;
+using Reply = Test::TestServer::Reply;
+
+// Counts the notifications posted under one name while it lives.
+struct NotificationCounter {
+    explicit NotificationCounter(const QString& name)
+        : subscription(NotificationCenter::defaultCenter().addObserver(name, [this](const Notification& n) {
+              ++count;
+              userInfo = n.userInfo;
+          })) {}
+    int count = 0;
+    QVariantMap userInfo;
+    Subscription subscription;
+};
+
+QList<ServerRequest> requests(const Flow& flow, const QString& method, const QString& path) {
+    QList<ServerRequest> found;
+    for (const auto& r : flow.server.requests()) {
+        if (r.method == method && r.path == QStringLiteral("/ttp/v3/") + path) found << r;
+    }
+    return found;
+}
+
+void answerSale(Flow& flow, int syncStatus = 200) {
+    flow.answer("POST", "transactions", Backend::envelope(Backend::created()));
+    flow.answer("PUT", "transactions/" + Backend::transactionUuid(),
+                syncStatus == 200 ? Backend::envelope(Backend::transaction("10.83")) : Backend::failed(syncStatus), syncStatus);
+}
+
+APIError declined() {
+    return APIError::processor(ProcessorError::transactionDeclined(
+        ProcessorResponseCode::fiserv(FiservResponseCode::declinedInsufficientFunds, QStringLiteral("Insufficient funds"))));
+}
+
+} // namespace
+
+// The Tap to Pay flow end to end over the local backend, a test clock and scripted processors.
+class FlowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    // start → login → minimum loading time → processor → charge → sale → sync → postsale → reset.
+    void mainRoad() {
+        Flow flow;
+        flow.minimumLoadingTime = 2.0;
+        answerSale(flow);
+        flow.answerLogin(Backend::login(Backend::enabled(), Backend::settings(false, true, "8.25")));
+
+        flow.send(Actions::Start{});
+        QCOMPARE(flow.state().navigation, Navigation::navigate({Kind::loading}));
+        QVERIFY(flow.waitUntil([&] { return flow.count<Actions::ReceiveLoginPreDelay>() == 1; }));
+        // The answer is held back until the minimum loading time has passed.
+        QVERIFY(Log::shared().text().contains(QStringLiteral("*** TTP delayed 2.0+2.0")));
+        QVERIFY(flow.state().loginState.isInitialLoading());
+        QCOMPARE(flow.state().initialLoad.loadingState()->message, QStringLiteral("Logging in\u2026"));
+        flow.clock->advance(std::chrono::milliseconds(1999));
+        QCOMPARE(flow.count<Actions::ReceiveLoginPostDelay>(), 0);
+        flow.clock->advance(std::chrono::milliseconds(1));
+        QVERIFY(flow.waitUntil([&] { return flow.count<Actions::LoadingFinished>() == 1; }));
+        QCOMPARE(flow.fiserv->setupCalls, 1);
+        QCOMPARE(flow.fiserv->prepareCalls, 1);
+        QCOMPARE(flow.state().navigation, Navigation::navigate({Kind::presale}));
+        QVERIFY(flow.state().initialLoad.isFinished());
+        QVERIFY(flow.state().tokenRefreshTimer);
+        QCOMPARE(Analytics::shared().identity()->id, QStringLiteral("42"));
+        QCOMPARE(flow.state().manualCardEntrySettings()->cdeAPIKey, QStringLiteral("CDE-KEY-0123456789"));
+
+        flow.send(Actions::PaymentAmountInput{amount("10.00")});
+        flow.send(Actions::EnableSalesTaxForThisTransaction{true});
+        flow.send(Actions::SetTransactionType{TransactionType::tapToPay});
+        flow.send(Actions::StartTransaction{});
+        QCOMPARE(flow.state().navigation, Navigation::navigate({Kind::presale, Kind::tapToPay}));
+        QVERIFY(flow.waitUntil([&] { return flow.count<Actions::TransactionComplete>() == 1; }));
+
+        const auto create = requests(flow, "POST", "transactions");
+        QCOMPARE(create.size(), 1);
+        QVERIFY(create[0].body.contains("\"amount\":10.83"));
+        QVERIFY(create[0].body.contains("\"salesTaxAmount\":0.83"));
+        QCOMPARE(flow.fiserv->saleAmounts, QList<Decimal>{Decimal::literal("10.83")});
+        const auto sync = requests(flow, "PUT", "transactions/" + Backend::transactionUuid());
+        QCOMPARE(sync.size(), 1);
+        const auto syncBody = Flow::body(sync[0]);
+        QCOMPARE(syncBody.value("transactionId").toString(), QStringLiteral("PROC-77"));
+        QCOMPARE(syncBody.value("emvData").toString(), emvData());
+
+        QCOMPARE(flow.state().navigation, Navigation::navigate({Navigation::Configuration::of(Kind::presale),
+                                                               Navigation::Configuration::of(Kind::tapToPay),
+                                                               Navigation::Configuration::postsale(true)}));
+        QVERIFY(flow.state().postsaleState && flow.state().postsaleState->details);
+        QCOMPARE(flow.state().postsaleState->details->source, TransactionDetails::Source::postsale);
+        QVERIFY(!flow.state().unsyncedSale);
+
+        flow.send(Actions::Postsale{Postsale::Actions::TransactionDetails{TransactionDetails::Actions::Done{}}});
+        QCOMPARE(flow.state().navigation, Navigation::navigate({Kind::presale}));
+        QCOMPARE(flow.state().paymentAmountInput, PaymentAmount::empty());
+        QCOMPARE(flow.state().postsaleState, std::nullopt);
+    }
+
+    void loginBranches_data() {
+        QTest::addColumn<QJsonObject>("login");
+        QTest::addColumn<Navigation>("navigation");
+        QTest::addColumn<bool>("finished");
+        QTest::addColumn<bool>("polls");
+        const auto page = [](const char* title, const char* url) {
+            return Navigation::navigate({Navigation::Configuration::webview({title, QUrl(url)})});
+        };
+        QTest::newRow("needs enrolment") << Backend::needsEnrollment("https://app.example.com/enrol")
+                                         << page("Needs Enrollment", "https://app.example.com/enrol") << false << true;
+        QTest::newRow("missing info") << Backend::login(Backend::missingInfo("https://app.example.com/info"))
+                                      << page("Has Missing Info", "https://app.example.com/info") << false << true;
+        QTest::newRow("pending approval") << Backend::login(Backend::described("MerchantPendingApprovalForTapToPay"))
+                                          << Navigation::navigate({Kind::waitingForApprovalForTapToPay}) << true << true;
+        QTest::newRow("enablement requested") << Backend::login(Backend::described("PaymentEnablementRequested"))
+                                              << Navigation::navigate({Kind::waitingForPaymentEnablement}) << true << true;
+        QTest::newRow("not enabled") << Backend::login(Backend::described("NotEnabled"))
+                                     << Navigation::navigate({Kind::notEnabled}) << true << false;
+    }
+    void loginBranches() {
+        QFETCH(QJsonObject, login);
+        QFETCH(Navigation, navigation);
+        QFETCH(bool, finished);
+        QFETCH(bool, polls);
+        Flow flow;
+        flow.answerLogin(login);
+        flow.send(Actions::Start{});
+        QVERIFY(flow.waitUntil([&] { return flow.count<Actions::ReceiveLoginPostDelay>() == 1; }));
+        QCOMPARE(flow.state().navigation, navigation);
+        QCOMPARE(flow.state().initialLoad.isFinished(), finished);
+        QCOMPARE(flow.count<Actions::SetupProcessor>(), 0);
+
+        // A pending merchant is asked again every 3 s; the same page is not rebuilt.
+        flow.clock->advance(std::chrono::milliseconds(3000));
+        if (polls) {
+            QVERIFY(flow.waitUntil([&] { return flow.count<Actions::ReceiveLoginPostDelay>() == 2; }));
+            QCOMPARE(flow.loginReasons, (QList<LoginReason>{LoginReason::first, LoginReason::polling}));
+            QCOMPARE(flow.state().navigation, navigation);
+            QCOMPARE(flow.state().initialLoad.isFinished(), finished);
+        } else {
+            QCOMPARE(flow.loginReasons, QList<LoginReason>{LoginReason::first});
+        }
+    }
+
+    void firstLaunchShowsCardEducation() {
+        Flow flow(false);
+        flow.answerLogin(Backend::login(Backend::enabled(), std::nullopt));
+        flow.send(Actions::Start{});
+        QVERIFY(flow.waitUntil([&] { return flow.count<Actions::ReceiveLoginPostDelay>() == 1; }));
+        QCOMPARE(flow.state().navigation, Navigation::navigate({Kind::cardEducation}));
+        flow.send(Actions::PhoneEducation{});
+        flow.send(Actions::FirstTimeSetup{});
+        QVERIFY(flow.waitUntil([&] { return flow.count<Actions::FirstTimeReaderReady>() == 1; }));
+        QVERIFY(flow.store->environment().defaults->isPreviouslyOnboarded());
+        // The set-up screen stays 5 s before the reader is ready.
+        QCOMPARE(flow.count<Actions::ReaderReady>(), 0);
+        flow.clock->advance(std::chrono::milliseconds(5000));
+        QCOMPARE(flow.count<Actions::LoadingFinished>(), 1);
+        QCOMPARE(flow.state().navigation, Navigation::navigate({Kind::presale}));
+    }
+
+    void loginFailures_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("closes");
+        QTest::newRow("not authorized") << 401 << true;
+        QTest::newRow("forbidden") << 403 << true;
+        QTest::newRow("server error") << 500 << false;
+    }
+    void loginFailures() {
+        QFETCH(int, status);
+        QFETCH(bool, closes);
+        Flow flow;
+        NotificationCounter internalErrors(Notifications::internalError());
+        flow.answer("POST", "login", Backend::failed(status), status);
+        flow.send(Actions::Start{});
+        QVERIFY(flow.waitUntil([&] { return flow.count<Actions::ReceiveLoginPreDelay>() == 1; }));
+        if (closes) {
+            QCOMPARE(flow.dismissals,
+                     QList<DismissalReason>{status == 401 ? DismissalReason::notAuthorized : DismissalReason::forbidden});
+            QCOMPARE(internalErrors.count, 0);
+            QVERIFY(flow.state().loginState.isInitialLoading());
+        } else {
+            QVERIFY(flow.dismissals.isEmpty());
+            QCOMPARE(internalErrors.count, 1);
+            QVERIFY(internalErrors.userInfo.value("location").toString().startsWith("Sources/Architecture/TapToPay/"));
+            const auto* loading = flow.state().initialLoad.loadingState();
+            QVERIFY(loading && loading->isFailure);
+            QCOMPARE(loading->retryAction, Action(Actions::PerformLogin{LoginReason::retry}));
+        }
+    }
+
+    // A merchant without a terminal sees the set-up failure instead of waiting for ever.
+    void noTerminalFailsTheSetup() {
+        Flow flow;
+        NotificationCounter internalErrors(Notifications::internalError());
+        flow.answerLogin(Backend::login(Backend::enabled(Backend::fiservCredential(), false)));
+        flow.send(Actions::Start{});
+        QVERIFY(flow.waitUntil([&] { return flow.count<Actions::SetupProcessor>() == 1; }));
+        const auto* loading = flow.state().initialLoad.loadingState();
+        QVERIFY(loading && loading->isFailure);
+        QCOMPARE(loading->message, QStringLiteral("Setting up processor\u2026"));
+        QCOMPARE(loading->retryAction, Action(Actions::SetupProcessor{}));
+        QCOMPARE(internalErrors.count, 1);
+        QCOMPARE(flow.fiserv->setupCalls, 0);
+    }
+
+    void externalReaderPreparation() {
+        Flow flow;
+        flow.answerLogin(Backend::login(Backend::enabled(Backend::worldPayCredential())));
+        flow.send(Actions::Start{});
+        QVERIFY(flow.waitUntil([&] { return flow.count<Actions::PrepareTapToPay>() == 1; }));
+        // The simulated reader reports its progress on the test clock.
+        for (int i = 0; i < 20 && flow.count<Actions::LoadingFinished>() == 0; ++i) {
+            flow.clock->advance(std::chrono::milliseconds(100));
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(flow.count<Actions::LoadingFinished>(), 1);
+        const auto progress = flow.last<Actions::ReceiveTapToPayPreparationEvent>();
+        QVERIFY(progress);
+        QVERIFY(flow.state().initialLoad.isFinished());
+    }
+
+    void decline() {
+        Flow flow;
+        QVERIFY(flow.reachPresale());
+        answerSale(flow);
+        flow.fiserv->saleError = declined();
+        flow.send(Actions::PaymentAmountInput{amount("10.00")});
+        flow.send(Actions::StartTransaction{});
+        QVERIFY(flow.waitUntil([&] { return flow.count<Actions::TransactionDeclined>() == 1; }));
+        QVERIFY(flow.state().isShowingTransactionDeclined);
+        QCOMPARE(flow.state().navigation, Navigation::navigate({Kind::presale}));
+        QVERIFY(flow.state().responseCode);
+        QCOMPARE(flow.state().paymentAmountInput, amount("10.00"));
+        QCOMPARE(flow.count<Actions::TransactionComplete>(), 0);
+
+        // A new charge forgets the old decline's code.
+        flow.send(Actions::ShowTransactionDeclined{false});
+        flow.send(Actions::StartTransaction{});
+        QCOMPARE(flow.state().responseCode, std::nullopt);
+    }
+
+    void cancelledRead() {
+        Flow flow;
+        QVERIFY(flow.reachPresale(Backend::enabled(), Backend::settings(true, false, "6")));
+        NotificationCounter internalErrors(Notifications::internalError());
+        NotificationCounter cancelled(Notifications::readCancelled());
+        answerSale(flow);
+        flow.fiserv->saleError = readCancelled();
+        flow.send(Actions::PaymentAmountInput{amount("10.00")});
+        flow.send(Actions::SetTipAmount{TipAmount::none()});
+        QVERIFY(flow.waitUntil([&] { return flow.count<Actions::ShowCancellationSupport>() == 1; }));
+        QCOMPARE(flow.state().navigation, Navigation::navigate({Kind::presale, Kind::tips, Kind::cancellationSupport}));
+        QCOMPARE(flow.state().postsaleState, std::nullopt);
+        QCOMPARE(internalErrors.count, 0);
+        QCOMPARE(cancelled.count, 1);
+        QVERIFY(cancelled.userInfo.isEmpty());
+    }
+
+    // The card was charged but the backend did not record it: Try Again records the same sale.
+    void approvedSaleWhoseSyncFailsIsNeverChargedTwice() {
+        Flow flow;
+        QVERIFY(flow.reachPresale());
+        answerSale(flow, 500);
+        flow.send(Actions::PaymentAmountInput{amount("10.00")});
+        flow.send(Actions::StartTransaction{});
+        QVERIFY(flow.waitUntil([&] { return flow.count<Actions::TransactionComplete>() == 1; }));
+        QCOMPARE(flow.state().navigation.stack().back(), Navigation::Configuration::postsale(false));
+        QVERIFY(flow.state().postsaleState && !flow.state().postsaleState->details);
+        QVERIFY(flow.state().unsyncedSale);
+
+        answerSale(flow, 200);
+        flow.send(Actions::Postsale{Postsale::Actions::RetryTransaction{}});
+        QVERIFY(flow.waitUntil([&] { return flow.count<Actions::TransactionComplete>() == 2; }));
+        QCOMPARE(flow.fiserv->saleAmounts.size(), 1);
+        QCOMPARE(requests(flow, "POST", "transactions").size(), 1);
+        const auto syncs = requests(flow, "PUT", "transactions/" + Backend::transactionUuid());
+        QCOMPARE(syncs.size(), 2);
+        QCOMPARE(syncs[1].body, syncs[0].body);
+        QCOMPARE(flow.state().navigation.stack().back(), Navigation::Configuration::postsale(true));
+        QVERIFY(!flow.state().unsyncedSale);
+    }
+
+    void saleFailures_data() {
+        QTest::addColumn<int>("createStatus");
+        QTest::addColumn<bool>("closes");
+        QTest::newRow("create refused") << 403 << true;
+        QTest::newRow("create fails") << 500 << false;
+    }
+    void saleFailures() {
+        QFETCH(int, createStatus);
+        QFETCH(bool, closes);
+        Flow flow;
+        QVERIFY(flow.reachPresale());
+        flow.answer("POST", "transactions", Backend::failed(createStatus), createStatus);
+        flow.send(Actions::PaymentAmountInput{amount("10.00")});
+        flow.send(Actions::StartTransaction{});
+        QVERIFY(flow.waitUntil([&] { return flow.count<Actions::PerformSaleComplete>() == 1; }));
+        QVERIFY(flow.fiserv->saleAmounts.isEmpty());
+        if (closes) {
+            QCOMPARE(flow.dismissals, QList<DismissalReason>{DismissalReason::forbidden});
+        } else {
+            QCOMPARE(flow.state().navigation.stack().back(), Navigation::Configuration::postsale(false));
+            // Try Again returns to the charge screen with the charge kept.
+            flow.send(Actions::Postsale{Postsale::Actions::RetryTransaction{}});
+            QCOMPARE(flow.state().navigation, Navigation::navigate({Kind::presale}));
+            QCOMPARE(flow.state().paymentAmountInput, amount("10.00"));
+        }
+    }
+
+    void manualEntry_data() {
+        QTest::addColumn<QString>("expiry");
+        QTest::addColumn<bool>("withCardRef");
+        QTest::addColumn<QString>("month");
+        QTest::addColumn<QString>("year");
+        QTest::newRow("two-digit year") << "12/27" << true << "12" << "27";
+        QTest::newRow("four-digit year") << "3/2031" << true << "03" << "2031";
+        QTest::newRow("no slash") << "1227" << true << "" << "";
+        QTest::newRow("month 13") << "13/27" << true << "" << "";
+        QTest::newRow("three-digit year") << "12/270" << true << "" << "";
+        QTest::newRow("lone slash") << "/" << true << "" << "";
+        QTest::newRow("no card reference") << "12/27" << false << "" << "";
+    }
+    void manualEntry() {
+        QFETCH(QString, expiry);
+        QFETCH(bool, withCardRef);
+        QFETCH(QString, month);
+        QFETCH(QString, year);
+        Flow flow;
+        QVERIFY(flow.reachPresale());
+        flow.answer("POST", "transactions/direct-payment", Backend::envelope(Backend::transaction()));
+        flow.send(Actions::PaymentAmountInput{amount("10.00")});
+        flow.send(Actions::StartManualCardProcessor{
+            {QStringLiteral("4111111111114242"), QStringLiteral("Jane Payer"), expiry, QStringLiteral("987"), QStringLiteral("94107")}});
+        if (withCardRef) flow.send(Actions::SetCardRef{QStringLiteral("CARDREF-1")});
+        flow.send(Actions::SetKountSessionID{QStringLiteral("KOUNT-1")});
+        flow.send(Actions::SetTransactionType{TransactionType::manualCardEntry});
+        flow.send(Actions::StartTransaction{});
+        if (month.isEmpty()) {
+            // An abort ends the processing screen at once, with the failure it shows.
+            QCOMPARE(flow.count<Actions::ManualCardEntryFailed>(), 1);
+            QVERIFY(flow.state().isShowingTransactionDeclined);
+            QCOMPARE(flow.state().navigation, Navigation::navigate({Kind::presale, Kind::manualCardEntry}));
+            QVERIFY(requests(flow, "POST", "transactions/direct-payment").isEmpty());
+            return;
+        }
+        QVERIFY(flow.waitUntil([&] { return flow.count<Actions::TransactionComplete>() == 1; }));
+        const auto payment = requests(flow, "POST", "transactions/direct-payment");
+        QCOMPARE(payment.size(), 1);
+        const auto body = Flow::body(payment[0]);
+        QCOMPARE(body.value("expMonth").toString(), month);
+        QCOMPARE(body.value("expYear").toString(), year);
+        QVERIFY(!payment[0].body.contains("4111111111114242"));
+        QCOMPARE(flow.state().navigation.stack().back(), Navigation::Configuration::postsale(true));
+    }
+
+    // Each settings change is sent on top of the earlier ones; the last one the merchant made wins.
+    void settingsChangesAddUp() {
+        Flow flow;
+        QVERIFY(flow.reachPresale(Backend::enabled(), Backend::settings(true, true, "6")));
+        flow.answer("PUT", "settings", Backend::envelope(Backend::transaction()));
+        flow.send(Actions::EnableTips{false});
+        flow.send(Actions::SetTaxRate{Decimal::literal("0.0825")});
+        flow.send(Actions::EnableSalesTax{false});
+        QVERIFY(flow.waitUntil([&] { return requests(flow, "PUT", "settings").size() == 2; }));
+        QTest::qWait(50);
+        const auto puts = requests(flow, "PUT", "settings");
+        QCOMPARE(puts.size(), 2);
+        const auto last = Flow::body(puts.last()).value("settings").toObject();
+        QCOMPARE(last.value("tipSettings").toObject().value("isEnabled").toBool(), false);
+        QCOMPARE(last.value("tipSettings").toObject().value("allowCustomTips").toBool(), true);
+        QVERIFY(puts.last().body.contains("\"salesTaxRate\":8.25"));
+        QCOMPARE(last.value("salesTaxSettings").toObject().value("salesTaxEnabled").toBool(), false);
+        const auto stored = flow.state().loginState.value()->status.settings();
+        QCOMPARE(stored->salesTaxSettings.salesTaxRate, Decimal::literal("8.25"));
+        QVERIFY(!stored->tipSettings.isEnabled);
+    }
+
+    void transactionsList() {
+        Flow flow;
+        QVERIFY(flow.reachPresale());
+        flow.answer("GET", "transactions", Backend::envelope(QJsonArray{Backend::transaction()}));
+        flow.send(Actions::ShowTransactions{});
+        QVERIFY(flow.waitUntil([&] { return flow.count<Actions::ReceiveTransactionsResponse>() == 1; }));
+        QCOMPARE(flow.state().transactionsState.value()->size(), 1);
+        // A refresh keeps the list readable; a failure keeps it as the previous value.
+        flow.answer("GET", "transactions", Backend::failed(500), 500);
+        flow.send(Actions::FetchTransactions{});
+        QVERIFY(flow.state().transactionsState.isLoading());
+        QCOMPARE(flow.state().transactionsState.value()->size(), 1);
+        QVERIFY(flow.waitUntil([&] { return flow.count<Actions::ReceiveTransactionsResponse>() == 2; }));
+        QVERIFY(flow.state().transactionsState.loadedState()->isFailed());
+        QCOMPARE(flow.state().transactionsState.value()->size(), 1);
+
+        flow.send(Actions::SelectTransaction{*Transaction::fromJson(Backend::transaction()).valueIfPresent()});
+        QVERIFY(flow.state().selectedTransaction);
+        flow.send(Actions::TransactionDetails{TransactionDetails::Actions::OnDisappear{}});
+        QCOMPARE(flow.state().selectedTransaction, std::nullopt);
+        // A details action after the screen has gone reaches only the core.
+        flow.send(Actions::TransactionDetails{TransactionDetails::Actions::CancelTransaction{}});
+        QCOMPARE(flow.state().selectedTransaction, std::nullopt);
+    }
+
+    void tokenRefresh() {
+        Flow flow;
+        QVERIFY(flow.reachPresale());
+        flow.loginReasons.clear();
+        flow.clock->advance(std::chrono::seconds(300));
+        QVERIFY(flow.waitUntil([&] { return flow.loginReasons.size() == 1; }));
+        QCOMPARE(flow.loginReasons, QList<LoginReason>{LoginReason::timer});
+        // The refresh sends no action.
+        QCOMPARE(flow.count<Actions::ReceiveLoginPreDelay>(), 1);
+        // The return to the foreground logs in again.
+        NotificationCenter::defaultCenter().post(QuillmarkAPI::willEnterForegroundNotification());
+        QVERIFY(flow.waitUntil([&] { return flow.loginReasons.size() == 2; }));
+        // A second loadingFinished replaces the timer: still one refresh per period.
+        flow.send(Actions::LoadingFinished{});
+        flow.clock->advance(std::chrono::seconds(300));
+        QVERIFY(flow.waitUntil([&] { return flow.loginReasons.size() == 3; }));
+        QTest::qWait(50);
+        QCOMPARE(flow.loginReasons.size(), 3);
+    }
+
+    void close_data() {
+        QTest::addColumn<DismissalReason>("reason");
+        QTest::newRow("user") << DismissalReason::userInitiated;
+        QTest::newRow("stopped") << DismissalReason::stopped;
+        QTest::newRow("not authorized") << DismissalReason::notAuthorized;
+        QTest::newRow("forbidden") << DismissalReason::forbidden;
+    }
+    void close() {
+        QFETCH(DismissalReason, reason);
+        Flow flow;
+        QVERIFY(flow.reachPresale());
+        flow.loginReasons.clear();
+        flow.send(Actions::CloseTapToPay{reason});
+        QCOMPARE(flow.dismissals, QList<DismissalReason>{reason});
+        QCOMPARE(flow.triPOS->deinitializeCalls, 1);
+        QVERIFY(!flow.fiserv->notificationsInitialized());
+        QVERIFY(!flow.state().tokenRefreshTimer);
+        flow.clock->advance(std::chrono::seconds(600));
+        QTest::qWait(50);
+        QVERIFY(flow.loginReasons.isEmpty());
+    }
+
+    // A flow dropped while a request runs: the late answer is dropped, nothing crashes.
+    void storeReleasedMidRequest() {
+        Flow flow;
+        flow.server.route("POST", "/ttp/v3/login", [](const ServerRequest&) {
+            Reply reply(200, Backend::envelope(Backend::login(Backend::enabled())));
+            reply.delayMs = 100;
+            return reply;
+        });
+        flow.send(Actions::Start{});
+        const auto seen = flow.actions.size();
+        flow.store.reset();
+        QVERIFY(flow.waitUntil([&] { return flow.server.requests().size() == 1; }));
+        QTest::qWait(300);
+        flow.clock->advance(std::chrono::seconds(10));
+        QCOMPARE(flow.actions.size(), seen);
+        QVERIFY(flow.dismissals.isEmpty());
+    }
+
+    // A flow that is never closed leaves no refresh timer behind.
+    void refreshTimerEndsWithTheStore() {
+        Flow flow;
+        QVERIFY(flow.reachPresale());
+        flow.loginReasons.clear();
+        flow.store.reset();
+        flow.clock->advance(std::chrono::seconds(600));
+        QTest::qWait(50);
+        QVERIFY(flow.loginReasons.isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(FlowTest)
+#include "FlowTest.moc"

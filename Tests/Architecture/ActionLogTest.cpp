@@ -97,6 +97,12 @@ private slots:
         const QString chip = TapToPay::description(Actions::PerformSaleComplete{Result<ProcessorSale, APIError>::success(
             ProcessorSale{QUuid::createUuid(), QStringLiteral("PROC-1"), emvData()})});
         QVERIFY(!chip.contains(emvData()));
+        // Nor the card API key of the merchant's status.
+        const auto login = LoginResponse::fromJson(Backend::login(Backend::enabled()));
+        QVERIFY(login.isSuccess());
+        const QString loginText = TapToPay::description(Actions::ReceiveLoginPostDelay{login.value()});
+        QVERIFY(loginText.contains(QStringLiteral("cdeApiKey: \"CDE-********6789\"")));
+        QVERIFY(!loginText.contains(QStringLiteral("CDE-KEY-0123456789")));
 
         QString everything = Log::shared().text() + posted.join(QLatin1Char('\n'));
         for (const auto& info : userInfos) {

@@ -210,6 +210,18 @@ QJsonObject Analytics::properties(const AnalyticsEvent& event) const {
     return p;
 }
 
+ProcessorAnalytics Analytics::processorAnalytics() {
+    ProcessorAnalytics hooks;
+    hooks.internalError = [](const InternalErrorReport& report) {
+        shared().track(AnalyticsEvents::InternalError{AnalyticsError::from(report.localizedDescription, report.description),
+                                                      report.file, report.line});
+    };
+    hooks.transactionDeclined = [](const ProcessorResponseCode& code) {
+        shared().track(AnalyticsEvents::TransactionDeclined{code});
+    };
+    return hooks;
+}
+
 void Analytics::track(const AnalyticsEvent& event) {
     if (const auto* internal = std::get_if<AnalyticsEvents::InternalError>(&event)) {
         // A cancelled card read is the payer's choice, not a fault of the kit.

@@ -11,6 +11,7 @@
 #include <Quillmark/Mode.h>
 
 #include "Architecture/Analytics/AnalyticsEvent.h"
+#include "ProximityReader/Reporting/ProcessorAnalytics.h"
 
 namespace QM {
 
@@ -43,6 +44,10 @@ public:
     QJsonObject properties(const AnalyticsEvent& event) const;
     // The last 10 log entries, oldest first, each as "[date] line".
     static QStringList recentLogLines();
+
+    // The hooks through which the card-reading and processor code, which sits below this
+    // library, reports its internal errors and declines to the shared wrapper.
+    static ProcessorAnalytics processorAnalytics();
 
 private:
     QJsonObject connectivity() const;

@@ -1,5 +1,7 @@
 #include "Architecture/TapToPay/TapToPayAction.h"
 
+#include <QRegularExpression>
+
 #include "Architecture/Describe.h"
 #include "Core/Overloaded.h"
 
@@ -10,9 +12,30 @@ namespace {
 QString reasonText(LoginReason reason) { return QM::description(reason); }
 QString reasonText(DismissalReason reason) { return QM::description(reason); }
 
+// The card API key of an enabled merchant's status stays masked in every action's text,
+// whichever model's text form carries it.
+QString maskingCardAPIKey(QString text) {
+    static const QRegularExpression key(QStringLiteral("cdeApiKey: \"([^\"]*)\""));
+    QRegularExpressionMatchIterator it = key.globalMatch(text);
+    QList<QRegularExpressionMatch> matches;
+    while (it.hasNext()) matches.prepend(it.next());
+    for (const auto& match : matches) {
+        const QString value = match.captured(1);
+        if (value.size() < 9) continue;
+        text.replace(match.capturedStart(1), match.capturedLength(1), value.left(4) + QStringLiteral("********") + value.right(4));
+    }
+    return text;
+}
+
+QString describe(const Action& action);
+
 } // namespace
 
-QString description(const Action& action) {
+QString description(const Action& action) { return maskingCardAPIKey(describe(action)); }
+
+namespace {
+
+QString describe(const Action& action) {
     using namespace Actions;
     using Describe::withPayload;
     return std::visit(
@@ -100,5 +123,7 @@ QString description(const Action& action) {
         },
         action);
 }
+
+} // namespace
 
 } // namespace QM::TapToPay

@@ -94,6 +94,10 @@ private slots:
         QVERIFY(!(Status::fromJson(named).value() == Status::fromJson(ApiFixtures::enabledStatus()).value()));
         const auto notEnabled = Status::fromJson(QJsonObject{{"kind", "NotEnabled"}, {"status", QJsonObject{{"presentableDescription", "Soon"}}}});
         QCOMPARE(std::get<Status::NotEnabled>(notEnabled.value().value).presentableDescription, QStringLiteral("Soon"));
+        // The card-entry key and the credentials' secrets never show whole in a status's text.
+        auto enabled = Status::fromJson(with(ApiFixtures::enabledStatus(), {"status", "cdeApiKey"}, "CARDKEY-0123456789")).value();
+        const QString text = enabled.description();
+        QVERIFY2(text.contains("cdeApiKey: \"CARD********6789\"") && !text.contains("TOKEN-123456789"), qPrintable(text));
     }
 
     // The keys present decide the form; anything else fails as a whole.

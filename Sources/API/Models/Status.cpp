@@ -1,6 +1,7 @@
 #include "API/Models/Status.h"
 
 #include "API/Models/ModelReading.h"
+#include "Core/TextMasking.h"
 
 namespace QM {
 
@@ -177,7 +178,8 @@ QString Status::description() const {
                                       "kountSdkOptions: KountSdkOptions(clientId: \"%6\", environment: %7)))")
                     .arg(v.integration.kind == Integration::Kind::worldPay ? QStringLiteral("worldPay")
                                                                             : QStringLiteral("fiserv"),
-                         p.credential.description(), terminalText(p.terminal), v.user.description(), v.cdeApiKey,
+                         p.credential.description(), terminalText(p.terminal), v.user.description(),
+                         maskMiddle(v.cdeApiKey),
                          v.kountSdkOptions.clientId,
                          v.kountSdkOptions.environment == Kount::Environment::test ? QStringLiteral("test")
                                                                                     : QStringLiteral("production"));

@@ -416,6 +416,43 @@ private slots:
         QCOMPARE(flow.state().selectedTransaction, std::nullopt);
     }
 
+    // A payment opened from the list: its receipt and its cancel run in the selected details only.
+    void selectedTransactionReceiptAndCancel() {
+        Flow flow;
+        QVERIFY(flow.reachPresale());
+        const QString path = "transactions/" + Backend::transactionUuid();
+        flow.answer("POST", path + "/receipt", Backend::envelope(Backend::transaction()));
+        auto cancelled = Backend::transaction();
+        cancelled.insert("status", "Canceled");
+        flow.answer("PUT", path + "/cancel", Backend::envelope(cancelled));
+        flow.send(Actions::SelectTransaction{*Transaction::fromJson(Backend::transaction()).valueIfPresent()});
+        QCOMPARE(flow.state().navigation, Navigation::navigate({Kind::presale, Kind::transactions, Kind::transactionDetails}));
+
+        using namespace TransactionDetails::Actions;
+        const auto input = EmailOrPhoneInput::make(QStringLiteral(" payer@example.com "), std::nullopt);
+        flow.send(Actions::TransactionDetails{TransactionDetails::Actions::Receipt{QM::Receipt::Actions::ReceiptInput{input}}});
+        flow.send(Actions::TransactionDetails{TransactionDetails::Actions::Receipt{QM::Receipt::Actions::SendReceiptRequest{flow.state().selectedTransaction->transaction.uuid}}});
+        using Visible = QM::Receipt::InputVisibility::VisibleState;
+        QCOMPARE(flow.state().selectedTransaction->receipt.inputVisibility, QM::Receipt::InputVisibility::visible(Visible::loading));
+        QVERIFY(flow.waitUntil([&] {
+            return flow.state().selectedTransaction->receipt.inputVisibility == QM::Receipt::InputVisibility::visible(Visible::success);
+        }));
+        QCOMPARE(Flow::body(requests(flow, "POST", path + "/receipt").first()).value("EmailAddress").toString(),
+                 QStringLiteral("payer@example.com"));
+        QCOMPARE(flow.state().selectedTransaction->receipt.input, EmailOrPhoneInput::empty());
+        QCOMPARE(flow.state().postsaleState, std::nullopt);
+        // Opened from the list, the input comes back for another receipt.
+        flow.clock->advance(std::chrono::milliseconds(2000));
+        QCOMPARE(flow.state().selectedTransaction->receipt.inputVisibility, QM::Receipt::InputVisibility::visible(Visible::idle));
+
+        flow.send(Actions::TransactionDetails{CancelTransaction{}});
+        QVERIFY(flow.state().selectedTransaction->transactionUpdate.isInitialLoading());
+        QVERIFY(flow.waitUntil([&] { return flow.state().selectedTransaction->transactionUpdate.value().has_value(); }));
+        QCOMPARE(flow.state().selectedTransaction->transaction.status, Transaction::Status::final);
+        flow.clock->advance(std::chrono::milliseconds(1000));
+        QCOMPARE(flow.state().selectedTransaction->transaction.status, Transaction::Status::canceled);
+    }
+
     void tokenRefresh() {
         Flow flow;
         QVERIFY(flow.reachPresale());

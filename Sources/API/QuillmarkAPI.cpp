@@ -1,5 +1,7 @@
 #include "API/QuillmarkAPI.h"
 
+#include "Core/ApplicationState.h"
+
 #include <QBuffer>
 #include <QNetworkReply>
 #include <QTextStream>
@@ -104,8 +106,7 @@ QuillmarkAPI::~QuillmarkAPI() {
 }
 
 const QString& QuillmarkAPI::willEnterForegroundNotification() {
-    static const QString name = QStringLiteral("co.quillmark.application.willEnterForeground");
-    return name;
+    return ApplicationState::willEnterForegroundNotification();
 }
 
 void QuillmarkAPI::observeWillEnterForeground() {

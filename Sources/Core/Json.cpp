@@ -134,7 +134,8 @@ namespace {
 bool isInteger(const QJsonValue& v) {
     if (!v.isDouble()) return false;
     const double d = v.toDouble();
-    return d == static_cast<double>(static_cast<qint64>(d)) && d >= -9.0e15 && d <= 9.0e15;
+    // Range first: converting an out-of-range double to an integer is undefined.
+    return d >= -9.0e15 && d <= 9.0e15 && d == static_cast<double>(static_cast<qint64>(d));
 }
 } // namespace
 

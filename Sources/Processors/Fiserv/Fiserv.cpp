@@ -1,5 +1,7 @@
 #include "Processors/Fiserv/Fiserv.h"
 
+#include "Core/ApplicationState.h"
+
 #include "Core/Log.h"
 #include "Core/NotificationCenter.h"
 #include "Platform/ContactlessReader/ContactlessReader.h"
@@ -19,8 +21,8 @@ APIError processorFailure(const FiservTTPError& error) {
 
 } // namespace
 
-const QString Fiserv::willEnterForegroundNotification = QStringLiteral("co.quillmark.application.willEnterForeground");
-const QString Fiserv::didEnterBackgroundNotification = QStringLiteral("co.quillmark.application.didEnterBackground");
+const QString Fiserv::willEnterForegroundNotification = ApplicationState::willEnterForegroundNotification();
+const QString Fiserv::didEnterBackgroundNotification = ApplicationState::didEnterBackgroundNotification();
 
 Fiserv::Fiserv(Mode mode) : mode_(std::move(mode)), self_(std::make_shared<Fiserv*>(this)) {}
 

@@ -249,7 +249,13 @@ private slots:
         QCOMPARE(flow.state().paymentAmountInput, amount("10.00"));
         QCOMPARE(flow.count<Actions::TransactionComplete>(), 0);
 
+        // A manual-card failure shows its own message, not the old decline's.
+        flow.send(Actions::ManualCardEntryFailed{ManualCardEntryError::of(ManualCardEntryError::Kind::timeout)});
+        QCOMPARE(flow.state().responseCode, std::nullopt);
+
         // A new charge forgets the old decline's code.
+        flow.send(Actions::TransactionDeclined{*declined().processorError()->declinedResponseCode()});
+        QVERIFY(flow.state().responseCode);
         flow.send(Actions::ShowTransactionDeclined{false});
         flow.send(Actions::StartTransaction{});
         QCOMPARE(flow.state().responseCode, std::nullopt);

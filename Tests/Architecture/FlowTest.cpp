@@ -235,6 +235,27 @@ private slots:
         QVERIFY(flow.state().initialLoad.isFinished());
     }
 
+    void readerPreparationStates() {
+        Flow flow;
+        NotificationCounter internalErrors(Notifications::internalError());
+        flow.send(Actions::ReceiveTapToPayPreparationEvent{PreparationEvent::progress(42)});
+        auto loading = *flow.state().initialLoad.loadingState();
+        QCOMPARE(loading.message, QStringLiteral("Preparing card reader… 42%"));
+        QCOMPARE(loading.progress, 42);
+        QVERIFY(!loading.isFailure);
+        QCOMPARE(loading.retryAction, Action(Actions::PrepareTapToPay{}));
+        flow.send(Actions::ReceiveTapToPayPreparationEvent{
+            PreparationEvent::error(PaymentCardReaderError(PaymentCardReaderError::Case::modelNotSupported))});
+        loading = *flow.state().initialLoad.loadingState();
+        QCOMPARE(loading.progress, 0);
+        QVERIFY(loading.isFailure);
+        QCOMPARE(internalErrors.count, 1);
+        // Once the flow has finished loading, no later step brings the loading screen back.
+        flow.send(Actions::LoadingFinished{});
+        flow.send(Actions::ReceiveTapToPayPreparationEvent{PreparationEvent::progress(50)});
+        QVERIFY(flow.state().initialLoad.isFinished());
+    }
+
     void decline() {
         Flow flow;
         QVERIFY(flow.reachPresale());

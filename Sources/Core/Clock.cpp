@@ -48,7 +48,10 @@ std::shared_ptr<Clock> SystemClock::shared() {
 
 QDateTime SystemClock::now() const { return QDateTime::currentDateTimeUtc(); }
 
-QCoro::Task<> SystemClock::sleep(Duration duration) { co_await TimerAwaiter{duration}; }
+QCoro::Task<> SystemClock::sleep(Duration duration) {
+    TimerAwaiter awaiter{duration};
+    co_await awaiter;
+}
 
 std::shared_ptr<Timer> SystemClock::makeTimer(Duration interval, bool repeats, std::function<void()> fire) {
     return std::make_shared<QtTimer>(interval, repeats, std::move(fire));
@@ -80,7 +83,11 @@ struct TestClock::SleepAwaiter {
 
 TestClock::TestClock(QDateTime start) : now_(std::move(start)) {}
 
-QCoro::Task<> TestClock::sleep(Duration duration) { co_await SleepAwaiter{this, now_.addMSecs(duration.count())}; }
+QCoro::Task<> TestClock::sleep(Duration duration) {
+    // A named awaiter: GCC 12 mishandles non-trivial temporaries inside co_await.
+    SleepAwaiter awaiter{this, now_.addMSecs(duration.count())};
+    co_await awaiter;
+}
 
 std::shared_ptr<Timer> TestClock::makeTimer(Duration interval, bool repeats, std::function<void()> fire) {
     auto timer = std::make_shared<ManualTimer>(now_.addMSecs(interval.count()), interval, repeats, std::move(fire));

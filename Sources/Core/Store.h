@@ -99,29 +99,32 @@ public:
     QCoro::Task<> sendWhile(A action, std::function<bool(const S&)> predicate) {
         auto self = this->shared_from_this();
         self->send(action);
-        co_await StateWaiter{self.get(), std::move(predicate), {}};
+        // A named awaiter: GCC 12 mishandles non-trivial temporaries inside co_await.
+        StateWaiter waiter{self.get(), std::make_shared<std::function<bool(const S&)>>(std::move(predicate))};
+        co_await waiter;
     }
 
     void setParentSubscription(Subscription subscription) { parentSubscription_ = std::move(subscription); }
 
 private:
+    // Copyable, since the coroutine machinery may copy an awaiter it is given.
     struct StateWaiter {
         Store* store;
-        std::function<bool(const S&)> predicate;
-        Subscription subscription;
+        std::shared_ptr<std::function<bool(const S&)>> predicate;
+        std::shared_ptr<Subscription> subscription = std::make_shared<Subscription>();
 
-        bool await_ready() const { return !predicate(store->state()); }
+        bool await_ready() const { return !(*predicate)(store->state()); }
         void await_suspend(std::coroutine_handle<> handle) {
             auto resumed = std::make_shared<bool>(false);
-            subscription = store->statePublisher().subscribe([this, handle, resumed](const S& state) {
-                if (*resumed || predicate(state)) return;
+            *subscription = store->statePublisher().subscribe([predicate = predicate, handle, resumed](const S& state) {
+                if (*resumed || (*predicate)(state)) return;
                 *resumed = true;
                 // Resume outside the send that published the state.
                 QMetaObject::invokeMethod(QCoreApplication::instance(), [handle] { handle.resume(); },
                                           Qt::QueuedConnection);
             });
         }
-        void await_resume() { subscription.cancel(); }
+        void await_resume() { subscription->cancel(); }
     };
 
     CurrentValueSubject<S> stateSubject_;

@@ -1,0 +1,118 @@
+#include <QtTest>
+
+#include <QLibrary>
+
+#include "Architecture/FlowFixture.h"
+#include "Platform/ReaderSDK/TriPOSMobileSDK.h"
+
+// The Tap to Pay flow of an external-reader merchant, end to end: the real back
+// end over the reader SDK stand-in, the simulated reader's preparation, the
+// backend on the local test server.
+using namespace QM;
+using namespace QM::DomainTest;
+using ReaderSDK::ReaderScript;
+
+namespace {
+
+ReaderSDK::ReaderSimulator& simulator() {
+    static QLibrary library(QStringLiteral(QM_READER_SDK_PATH));
+    static ReaderSDK::TriPOSMobileSDK* sdk = [] {
+        const bool loaded = library.load();
+        Q_ASSERT(loaded);
+        return reinterpret_cast<ReaderSDK::EntryPoint>(library.resolve(ReaderSDK::entryPointName))();
+    }();
+    return *sdk->simulator();
+}
+
+std::shared_ptr<TriPOS> realTriPOS(Flow& flow, const QString& libraryPath) {
+    TriPOS::Options options;
+    options.libraryPath = libraryPath;
+    options.clock = flow.clock;
+    options.deviceDidConnect = [](std::optional<QString>) {};
+    options.deviceDidDisconnect = [] {};
+    auto triPOS = std::make_shared<TriPOS>(Mode::release(), ProcessorAnalytics{}, options);
+    flow.store->environment().triPOS = triPOS;
+    return triPOS;
+}
+
+void answerCharge(Flow& flow) {
+    flow.answer("POST", "transactions",
+                Backend::envelope(QJsonObject{{"uuid", Backend::transactionUuid()}, {"referenceNumber", 4711}, {"ticketNumber", 815}}));
+    flow.answer("PUT", "transactions/" + Backend::transactionUuid(), Backend::envelope(Backend::transaction("10.00")));
+    flow.answerLogin(Backend::login(Backend::enabled(Backend::worldPayCredential())));
+}
+
+} // namespace
+
+class ExternalReaderFlowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init() {
+        simulator().reset();
+        ReaderScript script;
+        script.initializationDelay = std::chrono::milliseconds(5);
+        script.saleDelay = std::chrono::milliseconds(5);
+        simulator().setScript(script);
+    }
+
+    void chargeThroughTheExternalReader() {
+        Flow flow;
+        auto triPOS = realTriPOS(flow, QStringLiteral(QM_READER_SDK_PATH));
+        answerCharge(flow);
+
+        flow.send(Actions::Start{});
+        QVERIFY(flow.waitUntil([&] { return flow.count<Actions::PrepareTapToPay>() == 1; }));
+        QVERIFY(flow.last<Actions::ReceiveProcessor>()->result.isSuccess());
+        const auto host = simulator().lastConfiguration()->hostConfiguration();
+        QCOMPARE(host.accountId, QStringLiteral("1047263"));
+        QCOMPARE(host.value(QStringLiteral("terminalProfileId")).toString(), QStringLiteral("P-1"));
+
+        for (int i = 0; i < 20 && flow.count<Actions::LoadingFinished>() == 0; ++i) {
+            flow.clock->advance(std::chrono::milliseconds(100));
+            QCoreApplication::processEvents();
+        }
+        QList<PreparationEvent> events;
+        for (const Action& action : flow.actions)
+            if (const auto* received = std::get_if<Actions::ReceiveTapToPayPreparationEvent>(&action)) events << received->event;
+        QList<PreparationEvent> expected{PreparationEvent::notReady()};
+        for (int percent = 0; percent <= 100; percent += 10) expected << PreparationEvent::progress(percent);
+        expected << PreparationEvent::ready();
+        QCOMPARE(events, expected);
+        QCOMPARE(flow.count<Actions::LoadingFinished>(), 1);
+
+        flow.send(Actions::PaymentAmountInput{amount("10.00")});
+        flow.send(Actions::StartTransaction{});
+        QVERIFY(flow.waitUntil([&] { return flow.count<Actions::TransactionComplete>() == 1; }));
+        const auto sale = flow.last<Actions::PerformSaleComplete>();
+        QVERIFY(sale && sale->result.isSuccess());
+        QCOMPARE(simulator().lastSaleRequest()->ticketNumber, QStringLiteral("815"));
+        QCOMPARE(simulator().lastSaleRequest()->referenceNumber, QStringLiteral("4711"));
+        QVERIFY(flow.last<Actions::TransactionComplete>()->result.isSuccess());
+        // The backend learns the processor's id for the sale.
+        const auto syncs = flow.server.requestsTo(QStringLiteral("/ttp/v3/transactions/") + Backend::transactionUuid());
+        QCOMPARE(syncs.size(), 1);
+        QVERIFY(syncs[0].body.contains(sale->result.value().transactionID.toUtf8()));
+
+        flow.send(Actions::CloseTapToPay{DismissalReason::userInitiated});
+        QCOMPARE(simulator().deinitializeCount(), 1);
+        QCOMPARE(simulator().delegateCount(), 0);
+    }
+
+    void withoutTheReaderSDK() {
+        Flow flow;
+        realTriPOS(flow, QStringLiteral("/nonexistent/libQMReaderSDK.so"));
+        answerCharge(flow);
+        flow.send(Actions::Start{});
+        QVERIFY(flow.waitUntil([&] { return flow.count<Actions::ReceiveProcessor>() == 1; }));
+        const auto received = flow.last<Actions::ReceiveProcessor>();
+        QVERIFY(!received->result.isSuccess());
+        const UnderlyingError* error = received->result.error().processorError()->underlyingError();
+        QVERIFY(error);
+        QCOMPARE(error->localizedDescription, QStringLiteral("The card reader software is not installed in this app."));
+        QCOMPARE(flow.count<Actions::PrepareTapToPay>(), 0);
+        QCOMPARE(simulator().initializeCount(), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(ExternalReaderFlowTest)
+#include "ExternalReaderFlowTest.moc"

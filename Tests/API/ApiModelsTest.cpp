@@ -346,6 +346,9 @@ private slots:
         QCOMPARE(SyncTransactionRequest({uuid, "T1", std::nullopt}).toJson().keys(), (QStringList{"transactionId", "uuid"}));
         QCOMPARE(SyncTransactionRequest({uuid, "T1", std::nullopt}).toJson()["uuid"].toString(),
                  QStringLiteral("0F8FAD5B-D9CB-469F-A165-70867728950E"));
+        const SyncTransactionRequest withChip({uuid, "T1", QStringLiteral("9F2608AABBCCDD")});
+        QCOMPARE(withChip.toJson()["emvData"].toString(), QStringLiteral("9F2608AABBCCDD"));
+        QVERIFY(!withChip.description().contains("9F2608"));
         QCOMPARE(UpdateSettingsRequest{}.toJson().keys(), QStringList{"settings"});
 
         const auto created = CreateTransactionResponse::fromJson(QJsonObject{{"uuid", uuid.toString(QUuid::WithoutBraces)},

@@ -124,7 +124,9 @@ QJsonObject SyncTransactionRequest::toJson() const {
 
 QString SyncTransactionRequest::description() const {
     return QStringLiteral("SyncTransactionRequest(uuid: %1, transactionID: \"%2\", emvData: %3)")
-        .arg(ModelReading::canonicalUuid(uuid), transactionID, ModelReading::optionalText(emvData));
+        // Chip data is card data: its text form shows only whether it is there.
+        .arg(ModelReading::canonicalUuid(uuid), transactionID,
+             emvData ? QStringLiteral("<redacted>") : QStringLiteral("nil"));
 }
 
 QJsonObject ReceiptRequest::toJson() const {

@@ -18,7 +18,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (!back || *back != *d) __builtin_trap();
             (void)d->rounded(2, QM::Decimal::Rounding::bankers).currencyString();
         }
-        (void)r.optionalDate(key);
         (void)r.optionalInteger(key);
     }
     (void)QM::Decimal::fromString(QString::fromUtf8(bytes));

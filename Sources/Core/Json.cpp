@@ -3,7 +3,6 @@
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QRegularExpression>
-#include <QTimeZone>
 
 #include "Core/JsonDecimalMarker.h"
 
@@ -47,30 +46,6 @@ Result<QJsonValue, DecodingError> parse(const QByteArray& bytes) {
         return Result<QJsonValue, DecodingError>::failure({QString(), message});
     }
     return Result<QJsonValue, DecodingError>::success(doc.array().at(0));
-}
-
-QString formatDate(const QDateTime& date) {
-    return date.toUTC().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz'Z'"));
-}
-
-std::optional<QDateTime> parseDate(const QString& text) {
-    static const QRegularExpression pattern(QStringLiteral(
-        R"(^(\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2})(?:\.(\d{1,9}))?(Z|[+-]\d{2}:?\d{2})?$)"));
-    const auto match = pattern.match(text);
-    if (!match.hasMatch()) return std::nullopt;
-    QDateTime date = QDateTime::fromString(match.captured(1), QStringLiteral("yyyy-MM-dd'T'HH:mm:ss"));
-    if (!date.isValid()) return std::nullopt;
-    const QString fraction = match.captured(2);
-    const QString zone = match.captured(3);
-    int offsetSeconds = 0;
-    if (!zone.isEmpty() && zone != QLatin1String("Z")) {
-        QString digits = zone.mid(1);
-        digits.remove(QLatin1Char(':'));
-        offsetSeconds = (digits.left(2).toInt() * 3600 + digits.mid(2, 2).toInt() * 60) * (zone.startsWith('-') ? -1 : 1);
-    }
-    date.setTimeZone(QTimeZone(offsetSeconds));
-    if (!fraction.isEmpty()) date = date.addMSecs(QString(fraction + QStringLiteral("00")).left(3).toInt());
-    return date.toUTC();
 }
 
 QString childPath(const QString& path, const QString& key) {
@@ -143,8 +118,6 @@ QM_JSON_READ(QString, string, optionalString, v->isString(), v->toString(), "a s
 QM_JSON_READ(qint64, integer, optionalInteger, isInteger(*v), static_cast<qint64>(v->toDouble()), "an integer")
 QM_JSON_READ(bool, boolean, optionalBoolean, v->isBool(), v->toBool(), "a boolean")
 QM_JSON_READ(Decimal, decimal, optionalDecimal, Decimal::fromJson(*v).has_value(), Decimal::fromJson(*v), "a number")
-QM_JSON_READ(QDateTime, date, optionalDate, v->isString() && parseDate(v->toString()).has_value(),
-             parseDate(v->toString()), "a date")
 QM_JSON_READ(QJsonArray, array, optionalArray, v->isArray(), v->toArray(), "an array")
 
 #undef QM_JSON_READ

@@ -3,7 +3,6 @@
 #include <optional>
 
 #include <QByteArray>
-#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -34,11 +33,6 @@ QByteArray serialize(const QJsonArray& array);
 // Parses a whole document; a syntax error names the offset.
 Result<QJsonValue, DecodingError> parse(const QByteArray& bytes);
 
-// Dates: written as ISO 8601 in UTC with milliseconds; read in that form (any
-// fraction length or zone) or without a zone, which is taken as UTC.
-QString formatDate(const QDateTime& date);
-std::optional<QDateTime> parseDate(const QString& text);
-
 QString childPath(const QString& path, const QString& key);
 QString indexPath(const QString& path, qsizetype index);
 
@@ -65,8 +59,6 @@ public:
     std::optional<bool> optionalBoolean(const QString& key);
     Decimal decimal(const QString& key);
     std::optional<Decimal> optionalDecimal(const QString& key);
-    QDateTime date(const QString& key);
-    std::optional<QDateTime> optionalDate(const QString& key);
     QJsonArray array(const QString& key);
     std::optional<QJsonArray> optionalArray(const QString& key);
     QJsonValue value(const QString& key);

@@ -15,6 +15,8 @@
 #include "API/Pipeline/Response.h"
 
 // JSON the backend would send, as small builders the tests can vary.
+#include "Support/AwaitTask.h"
+
 namespace QM::ApiFixtures {
 
 inline QJsonObject user() {
@@ -92,20 +94,7 @@ inline QByteArray failedEnvelope(int statusCode, const QJsonValue& presentable =
     return QJsonDocument(o).toJson(QJsonDocument::Compact);
 }
 
-// Runs a task to its end in a local event loop (QCoro::waitFor needs a
-// default-constructible value, which a Result is not).
-template <class T>
-T wait(QCoro::Task<T> task) {
-    std::optional<T> out;
-    QEventLoop loop;
-    auto run = [&]() -> QCoro::Task<> {
-        out.emplace(co_await std::move(task));
-        loop.quit();
-    };
-    auto running = run();
-    if (!out) loop.exec();
-    return std::move(*out);
-}
+using Test::wait;
 
 // A login provider that hands out one token and counts the reasons it was asked with.
 struct ScriptedLogin {

@@ -94,26 +94,6 @@ private slots:
         QVERIFY(!Json::parse("").isSuccess());
     }
 
-    void dates_data() {
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<QString>("utc");
-        QTest::newRow("zulu with millis") << "2024-03-01T10:20:30.123Z" << "2024-03-01T10:20:30.123Z";
-        QTest::newRow("seven digits no zone") << "2024-03-01T10:20:30.1234567" << "2024-03-01T10:20:30.123Z";
-        QTest::newRow("offset") << "2024-03-01T12:20:30+02:00" << "2024-03-01T10:20:30.000Z";
-        QTest::newRow("bad") << "yesterday" << "";
-    }
-    void dates() {
-        QFETCH(QString, text);
-        QFETCH(QString, utc);
-        const auto date = Json::parseDate(text);
-        if (utc.isEmpty()) {
-            QVERIFY(!date);
-            return;
-        }
-        QVERIFY(date);
-        QCOMPARE(Json::formatDate(*date), utc);
-    }
-
     void testClockFiresInDeadlineOrder() {
         TestClock clock;
         QStringList fired;

@@ -10,7 +10,7 @@
 #include "Processors/Express/ExpressTransactionParser.h"
 #include "Support/TestServer.h"
 
-#include "AwaitTask.h"
+#include "Support/AwaitTask.h"
 
 using namespace QM;
 using QM::Test::awaitTask;

@@ -14,7 +14,7 @@
 #include "Processors/TriPOS/TriPOS.h"
 #include "ProximityReader/PaymentSession/PaymentSession.h"
 
-#include "AwaitTask.h"
+#include "Support/AwaitTask.h"
 
 using namespace QM;
 using QM::Test::awaitTask;

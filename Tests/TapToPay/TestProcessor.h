@@ -16,19 +16,9 @@
 #include "Core/Setting.h"
 #include "Support/TestServer.h"
 
+#include "Support/AwaitTask.h"
+
 namespace QM::Test {
-
-// Runs the event loop until the task ends and gives its value.
-template <class T>
-T wait(QCoro::Task<T> task) {
-    std::optional<T> value;
-    QCoro::waitFor([](QCoro::Task<T> inner, std::optional<T>& out) -> QCoro::Task<> {
-        out.emplace(co_await std::move(inner));
-    }(std::move(task), value));
-    return std::move(*value);
-}
-
-inline void wait(QCoro::Task<> task) { QCoro::waitFor(std::move(task)); }
 
 // HMAC-SHA256 written out from SHA-256 alone, so that the request signing is
 // checked by a second implementation rather than by the code under test.

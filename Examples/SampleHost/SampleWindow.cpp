@@ -10,12 +10,11 @@
 #include <Quillmark/Quillmark.h>
 
 #include "Core/Log.h"
+#include "SampleFlow.h"
 
 SampleWindow::SampleWindow(QWidget* parent) : QTabWidget(parent) {
     setWindowTitle(QStringLiteral("Quillmark sample host"));
     const QM::Configuration& configuration = QM::Configuration::defaultConfiguration();
-    QM::Log::shared().log(QStringLiteral("*** Starting with mode: ") + configuration.mode.description(),
-                          QM::Log::Severity::info);
 
     auto* about = new QWidget;
     about->setObjectName(QStringLiteral("aboutTab"));
@@ -34,6 +33,9 @@ SampleWindow::SampleWindow(QWidget* parent) : QTabWidget(parent) {
                                                                 : QStringLiteral("not supported on this device"));
     addTab(about, QStringLiteral("Kit"));
 
+    flow_ = new SampleFlow;
+    addTab(flow_, QStringLiteral("Tap to Pay"));
+
     auto* logPage = new QWidget;
     auto* logLayout = new QVBoxLayout(logPage);
     log_ = new QPlainTextEdit;
@@ -49,14 +51,32 @@ SampleWindow::SampleWindow(QWidget* parent) : QTabWidget(parent) {
 
 void SampleWindow::refreshLog() { log_->setPlainText(QM::Log::shared().text()); }
 
+void SampleWindow::capture(const QString& directory, const QString& name) {
+    refreshLog();
+    const QString path = directory + QLatin1Char('/') + name + QStringLiteral(".png");
+    grab().save(path);
+}
+
 void SampleWindow::captureScreens(const QString& directory, std::function<void()> done) {
-    QTimer::singleShot(300, this, [this, directory, done] {
-        for (int i = 0; i < count(); ++i) {
-            setCurrentIndex(i);
-            refreshLog();
-            const QString path = directory + QStringLiteral("/%1-%2.png").arg(i).arg(tabText(i).toLower());
-            grab().save(path);
-        }
+    // A short tour: the kit's facts, the flow as it starts, loads and charges, then the log.
+    QTimer::singleShot(300, this, [this, directory] {
+        setCurrentIndex(0);
+        capture(directory, QStringLiteral("1-kit"));
+        setCurrentWidget(flow_);
+        flow_->start();
+        capture(directory, QStringLiteral("2-flow-loading"));
+    });
+    QTimer::singleShot(4000, this, [this] { flow_->next(); });
+    QTimer::singleShot(4500, this, [this] { flow_->next(); });
+    QTimer::singleShot(8000, this, [this, directory] {
+        capture(directory, QStringLiteral("3-flow-ready"));
+        flow_->charge();
+    });
+    QTimer::singleShot(14000, this, [this, directory, done] {
+        capture(directory, QStringLiteral("4-flow-charged"));
+        setCurrentIndex(count() - 1);
+        capture(directory, QStringLiteral("5-log"));
+        flow_->close();
         done();
     });
 }

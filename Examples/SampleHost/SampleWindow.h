@@ -5,6 +5,7 @@
 #include <QTabWidget>
 
 class QPlainTextEdit;
+class SampleFlow;
 
 // The sample host's main window: what the kit says about itself and its log.
 class SampleWindow : public QTabWidget {
@@ -18,5 +19,8 @@ public:
 private:
     void refreshLog();
 
+    void capture(const QString& directory, const QString& name);
+
     QPlainTextEdit* log_ = nullptr;
+    SampleFlow* flow_ = nullptr;
 };

@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QTimer>
 
+#include "Core/Setting.h"
+#include "Platform/Device/DeviceInfo.h"
 #include "SampleWindow.h"
 
 int main(int argc, char* argv[]) {
@@ -20,6 +22,14 @@ int main(int argc, char* argv[]) {
                                    QStringLiteral("Write screenshots to <dir> and quit."), QStringLiteral("dir"));
     parser.addOption(screenshots);
     parser.process(app);
+
+    // The sample plays a phone that takes Tap to Pay, unless the environment says otherwise.
+    if (qEnvironmentVariableIsEmpty("QM_MODEL_IDENTIFIER"))
+        QM::DeviceInfo::setOverride(QM::DeviceInfo::Key::modelIdentifier, QStringLiteral("iPhone15,2"));
+    if (qEnvironmentVariableIsEmpty("QM_SYSTEM_VERSION"))
+        QM::DeviceInfo::setOverride(QM::DeviceInfo::Key::systemVersion, QStringLiteral("17.4"));
+    if (!QM::Setting::lookup(QStringLiteral("reader_sdk_library")))
+        QM::Setting::setOverride(QStringLiteral("reader_sdk_library"), QStringLiteral(QM_SAMPLE_READER_SDK));
 
     SampleWindow window;
     window.resize(420, 760);

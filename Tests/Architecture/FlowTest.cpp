@@ -282,6 +282,26 @@ private slots:
         QCOMPARE(flow.state().responseCode, std::nullopt);
     }
 
+    // A double tap on Charge starts one sale, not two; the next charge after it runs again.
+    void secondChargeWhileOneRunsIsIgnored() {
+        Flow flow;
+        QVERIFY(flow.reachPresale());
+        answerSale(flow);
+        flow.send(Actions::PaymentAmountInput{amount("10.00")});
+        flow.send(Actions::StartTransaction{});
+        flow.send(Actions::StartTransaction{});
+        QVERIFY(flow.waitUntil([&] { return flow.count<Actions::TransactionComplete>() == 1; }));
+        QCOMPARE(flow.fiserv->saleAmounts.size(), 1);
+        QCOMPARE(requests(flow, "POST", "transactions").size(), 1);
+        QVERIFY(!flow.state().isSaleInProgress);
+
+        flow.send(Actions::ResetPaymentState{true, true});
+        flow.send(Actions::PaymentAmountInput{amount("5.00")});
+        flow.send(Actions::StartTransaction{});
+        QVERIFY(flow.waitUntil([&] { return flow.count<Actions::TransactionComplete>() == 2; }));
+        QCOMPARE(flow.fiserv->saleAmounts.size(), 2);
+    }
+
     void cancelledRead() {
         Flow flow;
         QVERIFY(flow.reachPresale(Backend::enabled(), Backend::settings(true, false, "6")));

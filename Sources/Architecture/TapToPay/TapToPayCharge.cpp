@@ -1,6 +1,7 @@
 #include <cstdio>
 
 #include "Architecture/TapToPay/TapToPayReducerParts.h"
+#include "Core/Log.h"
 #include "Core/Overloaded.h"
 
 namespace QM::TapToPay {
@@ -174,6 +175,12 @@ TapToPayReducer transactionStartReducer() {
                     }
                     const auto enabled = state.enabledStatus();
                     if (!enabled) return std::nullopt;
+                    if (state.isSaleInProgress) {
+                        Log::shared().log(QStringLiteral("*** Ignored a charge while another one is in progress"),
+                                          Log::Severity::warning);
+                        return std::nullopt;
+                    }
+                    state.isSaleInProgress = true;
                     return Effects::tapToPaySale(environment, a.setup, enabled->integration.processor.credential);
                 },
                 [&](const StartManualCardEntryTransaction& a) -> std::optional<TapToPayEffect> {

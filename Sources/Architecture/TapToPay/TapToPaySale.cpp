@@ -99,7 +99,10 @@ Handled reduceSale(State& state, const Action& action, Environment& environment)
     using namespace Actions;
     return std::visit(
         overloaded{
-            [&](const PerformSaleComplete& a) -> Handled { return performSaleComplete(state, a.result, environment); },
+            [&](const PerformSaleComplete& a) -> Handled {
+                state.isSaleInProgress = false;
+                return performSaleComplete(state, a.result, environment);
+            },
             [&](const TransactionComplete& a) -> Handled { return transactionComplete(state, a.result); },
             [&](const TransactionDeclined& a) -> Handled {
                 state.responseCode = a.code;

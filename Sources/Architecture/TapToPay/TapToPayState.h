@@ -45,6 +45,8 @@ struct State {
     bool isShowingTransactionDeclined = false;
     bool isTipsEnabled = false;
     bool isTransactionLoading = false;
+    // A card sale is running: a second start (a double tap on Charge) must not charge again.
+    bool isSaleInProgress = false;
     std::optional<Postsale::State> postsaleState;
     std::optional<Result<Transaction, APIError>> transactionResult;
     Loadable<QList<Transaction>, APIError> transactionsState;

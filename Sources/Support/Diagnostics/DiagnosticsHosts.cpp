@@ -5,6 +5,8 @@
 #include <Quillmark/Mode.h>
 
 #include "Core/Setting.h"
+#include "Processors/Express/ExpressAPI.h"
+#include "Processors/Fiserv/FiservTTPServices.h"
 #include "Support/Content/RelativeURL.h"
 
 namespace QM::DiagnosticsAndLogs {
@@ -12,11 +14,6 @@ namespace QM::DiagnosticsAndLogs {
 namespace {
 
 QString hostOf(const QUrl& url) { return url.port() > 0 ? url.host() + u':' + QString::number(url.port()) : url.host(); }
-
-// The host behind a URL setting that another part of the kit reads.
-QString hostOfSetting(const char* key, const char* fallback) {
-    return hostOf(QUrl(Setting::string(QString::fromLatin1(key), QString::fromLatin1(fallback))));
-}
 
 HostSection section(const char* key, QString header, QStringList defaults) {
     const QString override = Setting::string(QStringLiteral("DIAGNOSTICS_HOSTS_") + QString::fromLatin1(key));
@@ -38,11 +35,11 @@ QList<HostSection> diagnosticsHostSections() {
                  Mode::release().apiGatewayHost()}),
         section("PROCESSING", QStringLiteral("Processing"),
                 {QStringLiteral("transaction.express-gateway.example"),
-                 hostOfSetting("express_service_url", "https://certification.express-gateway.example/"),
-                 hostOfSetting("fiserv_ttp_int_url", "https://int.api.fiservapps.com"),
-                 hostOfSetting("fiserv_ttp_sandbox_url", "https://cert.api.fiservapps.com"),
-                 hostOfSetting("fiserv_ttp_cat_url", "https://cat.api.fiservapps.com"),
-                 hostOfSetting("fiserv_ttp_production_url", "https://prod.api.fiservapps.com")}),
+                 hostOf(ExpressAPI::serviceURL()),
+                 hostOf(FiservTTPServices::baseURL(FiservTTPEnvironment::Int)),
+                 hostOf(FiservTTPServices::baseURL(FiservTTPEnvironment::Sandbox)),
+                 hostOf(FiservTTPServices::baseURL(FiservTTPEnvironment::Cat)),
+                 hostOf(FiservTTPServices::baseURL(FiservTTPEnvironment::Production))}),
         section("ANALYTICS", Setting::string(QStringLiteral("ANALYTICS_SERVICE_NAME"), QStringLiteral("Analytics")),
                 {QStringLiteral("cdn-settings.analytics.quillmark.co"), QStringLiteral("api.analytics.quillmark.co")}),
         section("APPLICATION", QStringLiteral("Application"),

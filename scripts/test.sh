@@ -15,6 +15,13 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQM_WERROR=ON >/
 cmake --build "$build" -j "$jobs"
 ctest --test-dir "$build" -j "$jobs" --output-on-failure
 
+# The benchmarks are measured by hand; here each runs briefly to show it still works.
+for bench in "$build"/bench/*Bench; do
+  [ -x "$bench" ] || continue
+  echo "Running $(basename "$bench") briefly"
+  "$bench" --benchmark_min_time=0.01 >/dev/null
+done
+
 if [ "${QM_SANITIZE:-0}" = "1" ]; then
   sbuild="$build-sanitize"
   cmake -S "$root" -B "$sbuild" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQM_SANITIZE=ON -DQM_BENCH=OFF -DQM_WERROR=ON >/dev/null

@@ -51,6 +51,14 @@ QUrl TestServer::url(const QString& path) const {
 
 quint16 TestServer::port() const { return server_.serverPort(); }
 
+quint16 TestServer::closedPort() {
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    const quint16 port = probe.serverPort();
+    probe.close();
+    return port;
+}
+
 QList<TestServer::Request> TestServer::requestsTo(const QString& path) const {
     QList<Request> out;
     for (const auto& r : requests_)

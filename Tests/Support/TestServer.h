@@ -50,6 +50,8 @@ public:
     void clearRoutes();
     QUrl url(const QString& path = {}) const;
     quint16 port() const;
+    // A port on 127.0.0.1 that refuses connections: bound, then closed.
+    static quint16 closedPort();
     QList<Request> requests() const { return requests_; }
     QList<Request> requestsTo(const QString& path) const;
     void clearRequests() { requests_.clear(); }

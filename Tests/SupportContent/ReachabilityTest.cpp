@@ -8,16 +8,7 @@
 using namespace QM;
 using namespace QM::Support;
 
-namespace {
-// A port on 127.0.0.1 that refuses connections: bound, then closed.
-quint16 closedPort() {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    const quint16 port = probe.serverPort();
-    probe.close();
-    return port;
-}
-} // namespace
+using Test::TestServer;
 
 class ReachabilityTest : public QObject {
     Q_OBJECT
@@ -28,7 +19,7 @@ private slots:
         Test::TestServer server;
         auto& manager = DomainReachabilityManager::shared();
         const QString up = QStringLiteral("127.0.0.1:%1").arg(server.port());
-        const QString down = QStringLiteral("127.0.0.1:%1").arg(closedPort());
+        const QString down = QStringLiteral("127.0.0.1:%1").arg(TestServer::closedPort());
         QList<bool> upReports, downReports;
         QVERIFY(manager.startMonitoring(up, [&](bool r) { upReports << r; }).isSuccess());
         QVERIFY(manager.startMonitoring(down, [&](bool r) { downReports << r; }).isSuccess());

@@ -64,14 +64,6 @@ QString infoValue(QWidget* screen, const QString& title) {
     return {};
 }
 
-quint16 closedPort() {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    const quint16 port = probe.serverPort();
-    probe.close();
-    return port;
-}
-
 } // namespace
 
 class DiagnosticsTest : public QObject {
@@ -86,7 +78,7 @@ private slots:
         QStandardPaths::setTestModeEnabled(true);
         Setting::setOverride(QStringLiteral("REACHABILITY_INTERVAL_MS"), QStringLiteral("200"));
         DeviceInfo::setOverride(DeviceInfo::Key::hostBundleIdentifier, QStringLiteral("co.example.pos"));
-        hosts_ = Test::useLocalDiagnosticsHosts(server_.port(), closedPort());
+        hosts_ = Test::useLocalDiagnosticsHosts(server_.port(), Test::TestServer::closedPort());
         logs_ = QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/Logs");
         QDir(logs_).removeRecursively();
         QDir().mkpath(logs_);

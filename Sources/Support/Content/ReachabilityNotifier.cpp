@@ -45,12 +45,15 @@ void ReachabilityNotifier::stop() {
     onChange_ = nullptr;
     interval_.stop();
     probeTimeout_.stop();
-    if (socket_) {
-        socket_->disconnect(this);
-        socket_->abort();
-        socket_->deleteLater();
-        socket_ = nullptr;
-    }
+    dropSocket();
+}
+
+void ReachabilityNotifier::dropSocket() {
+    if (!socket_) return;
+    socket_->disconnect(this);
+    socket_->abort();
+    socket_->deleteLater();
+    socket_ = nullptr;
 }
 
 void ReachabilityNotifier::probe() {
@@ -64,12 +67,7 @@ void ReachabilityNotifier::probe() {
 
 void ReachabilityNotifier::finishProbe(bool reachable) {
     probeTimeout_.stop();
-    if (socket_) {
-        socket_->disconnect(this);
-        socket_->abort();
-        socket_->deleteLater();
-        socket_ = nullptr;
-    }
+    dropSocket();
     if (!running_ || (last_ && *last_ == reachable)) return;
     last_ = reachable;
     if (onChange_) onChange_(reachable);

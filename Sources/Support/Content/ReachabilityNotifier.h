@@ -37,6 +37,7 @@ private:
     ReachabilityNotifier(QString host, quint16 port);
     void probe();
     void finishProbe(bool reachable);
+    void dropSocket();
 
     QString host_;
     quint16 port_;

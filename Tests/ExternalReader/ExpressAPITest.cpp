@@ -11,6 +11,7 @@
 #include "Support/TestServer.h"
 
 #include "Support/AwaitTask.h"
+#include "ExpressDecline.h"
 
 using namespace QM;
 using QM::Test::awaitTask;
@@ -88,10 +89,6 @@ TestServer::Reply xmlReply(int status, const QByteArray& body) {
     TestServer::Reply reply(status, body);
     reply.contentType = "text/xml";
     return reply;
-}
-
-APIError declined(ExpressResponseCode code, std::optional<QString> message) {
-    return APIError::processor(ProcessorError::transactionDeclined(ProcessorResponseCode::express(code, std::move(message))));
 }
 
 } // namespace
@@ -178,10 +175,10 @@ private slots:
         const auto unknown = [](int code) {
             return APIError::unknown(UnderlyingError{QStringLiteral("ExpressAPI"), code, QString(), std::nullopt});
         };
-        QTest::newRow("decline") << 200 << answer("20", "Declined", "77") << declined(ExpressResponseCode::decline, QStringLiteral("Declined"));
-        QTest::newRow("unknown code") << 200 << answer("999", "", "77") << declined(ExpressResponseCode::unknown, std::nullopt);
+        QTest::newRow("decline") << 200 << answer("20", "Declined", "77") << Test::expressDeclined(ExpressResponseCode::decline, QStringLiteral("Declined"));
+        QTest::newRow("unknown code") << 200 << answer("999", "", "77") << Test::expressDeclined(ExpressResponseCode::unknown, std::nullopt);
         QTest::newRow("partial approval") << 200 << answer("5", "Partial", "77")
-                                          << declined(ExpressResponseCode::partialApproval, QStringLiteral("Partial"));
+                                          << Test::expressDeclined(ExpressResponseCode::partialApproval, QStringLiteral("Partial"));
         QTest::newRow("no transaction id") << 200 << answer("0", "Approved", QByteArray())
                                            << APIError::processor(ProcessorError::missingValue());
         QTest::newRow("empty transaction id") << 200 << answer("0", "Approved", "  ")

@@ -15,6 +15,7 @@
 #include "ProximityReader/PaymentSession/PaymentSession.h"
 
 #include "Support/AwaitTask.h"
+#include "ExpressDecline.h"
 
 using namespace QM;
 using QM::Test::awaitTask;
@@ -61,10 +62,6 @@ qsizetype findLine(qsizetype from, const QString& prefix) {
 
 APIError underlyingFailure(const QString& domain, int code, const QString& text) {
     return APIError::processor(ProcessorError::underlying(UnderlyingError{domain, code, text, std::nullopt}));
-}
-
-APIError declined(ExpressResponseCode code, std::optional<QString> message) {
-    return APIError::processor(ProcessorError::transactionDeclined(ProcessorResponseCode::express(code, std::move(message))));
 }
 
 } // namespace
@@ -256,14 +253,14 @@ private slots:
         QTest::newRow("approved") << S::approve << QString() << QString() << std::optional<APIError>() << 0;
         QTest::newRow("declined with a known code")
             << S::decline << "20" << declinedText
-            << std::optional(declined(ExpressResponseCode::decline, declinedText)) << 0;
+            << std::optional(Test::expressDeclined(ExpressResponseCode::decline, declinedText)) << 0;
         QTest::newRow("declined with a non-numeric code")
             << S::decline << "2x" << declinedText
-            << std::optional(declined(ExpressResponseCode::unknown, declinedText)) << 0;
+            << std::optional(Test::expressDeclined(ExpressResponseCode::unknown, declinedText)) << 0;
         QTest::newRow("declined with an empty code")
-            << S::decline << "" << declinedText << std::optional(declined(ExpressResponseCode::unknown, declinedText)) << 0;
+            << S::decline << "" << declinedText << std::optional(Test::expressDeclined(ExpressResponseCode::unknown, declinedText)) << 0;
         QTest::newRow("declined without code or message")
-            << S::decline << QString() << QString() << std::optional(declined(ExpressResponseCode::unknown, std::nullopt))
+            << S::decline << QString() << QString() << std::optional(Test::expressDeclined(ExpressResponseCode::unknown, std::nullopt))
             << 0;
         QTest::newRow("error") << S::error << QString() << QString()
                                << std::optional(underlyingFailure(QStringLiteral("ReaderSDK"), 5,

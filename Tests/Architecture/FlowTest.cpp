@@ -105,7 +105,7 @@ private slots:
                                                                Navigation::Configuration::postsale(true)}));
         QVERIFY(flow.state().postsaleState && flow.state().postsaleState->details);
         QCOMPARE(flow.state().postsaleState->details->source, TransactionDetails::Source::postsale);
-        QVERIFY(!flow.state().unsyncedSale);
+        QVERIFY(flow.state().unsyncedSales.isEmpty());
 
         flow.send(Actions::Postsale{Postsale::Actions::TransactionDetails{TransactionDetails::Actions::Done{}}});
         QCOMPARE(flow.state().navigation, Navigation::navigate({Kind::presale}));
@@ -329,7 +329,7 @@ private slots:
         QVERIFY(flow.waitUntil([&] { return flow.count<Actions::TransactionComplete>() == 1; }));
         QCOMPARE(flow.state().navigation.stack().back(), Navigation::Configuration::postsale(false));
         QVERIFY(flow.state().postsaleState && !flow.state().postsaleState->details);
-        QVERIFY(flow.state().unsyncedSale);
+        QCOMPARE(flow.state().unsyncedSales.size(), 1);
 
         answerSale(flow, 200);
         flow.send(Actions::Postsale{Postsale::Actions::RetryTransaction{}});
@@ -340,7 +340,64 @@ private slots:
         QCOMPARE(syncs.size(), 2);
         QCOMPARE(syncs[1].body, syncs[0].body);
         QCOMPARE(flow.state().navigation.stack().back(), Navigation::Configuration::postsale(true));
-        QVERIFY(!flow.state().unsyncedSale);
+        QVERIFY(flow.state().unsyncedSales.isEmpty());
+    }
+
+    // A kept sale never takes over the next customer's charge: it is recorded on its own first,
+    // and the new amount is read from the card.
+    void keptSaleIsSyncedBeforeTheNextCharge() {
+        Flow flow;
+        QVERIFY(flow.reachPresale());
+        answerSale(flow, 500);
+        flow.send(Actions::PaymentAmountInput{amount("10.00")});
+        flow.send(Actions::StartTransaction{});
+        QVERIFY(flow.waitUntil([&] { return flow.count<Actions::TransactionComplete>() == 1; }));
+        QCOMPARE(flow.state().unsyncedSales.size(), 1);
+
+        // The merchant leaves the failure card and comes back: the sale is still kept.
+        flow.send(Actions::ShowTransactions{});
+        flow.send(Actions::ResetPaymentState{true, true});
+        QCOMPARE(flow.state().unsyncedSales.size(), 1);
+
+        answerSale(flow, 200);
+        flow.send(Actions::PaymentAmountInput{amount("25.00")});
+        flow.send(Actions::StartTransaction{});
+        QVERIFY(flow.waitUntil([&] { return flow.count<Actions::TransactionComplete>() == 2; }));
+        QCOMPARE(flow.count<Actions::ReceiveKeptSaleSync>(), 1);
+        QCOMPARE(flow.fiserv->saleAmounts, (QList<Decimal>{Decimal::literal("10.00"), Decimal::literal("25.00")}));
+        const auto creates = requests(flow, "POST", "transactions");
+        QCOMPARE(creates.size(), 2);
+        QVERIFY(creates[1].body.contains("\"amount\":25"));
+        // The failed sync, the kept sale's own sync before the new card read, then the new sale's.
+        const auto syncs = requests(flow, "PUT", "transactions/" + Backend::transactionUuid());
+        QCOMPARE(syncs.size(), 3);
+        QCOMPARE(syncs[1].body, syncs[0].body);
+        QStringList order;
+        for (const auto& r : flow.server.requests()) {
+            if (r.method != "GET" && r.path.startsWith("/ttp/v3/transactions")) order << r.method;
+        }
+        QCOMPARE(order, (QStringList{"POST", "PUT", "PUT", "POST", "PUT"}));
+        QVERIFY(flow.state().unsyncedSales.isEmpty());
+        QCOMPARE(flow.state().navigation.stack().back(), Navigation::Configuration::postsale(true));
+    }
+
+    // A double tap on the manual road's Charge sends one direct payment.
+    void secondManualChargeWhileOneRunsIsIgnored() {
+        Flow flow;
+        QVERIFY(flow.reachPresale());
+        flow.answer("POST", "transactions/direct-payment", Backend::envelope(Backend::transaction()));
+        flow.send(Actions::PaymentAmountInput{amount("10.00")});
+        flow.send(Actions::StartManualCardProcessor{
+            {QStringLiteral("4111111111114242"), QStringLiteral("Jane Payer"), "12/27", QStringLiteral("987"), QStringLiteral("94107")}});
+        flow.send(Actions::SetCardRef{QStringLiteral("CARDREF-1")});
+        flow.send(Actions::SetKountSessionID{QStringLiteral("KOUNT-1")});
+        flow.send(Actions::SetTransactionType{TransactionType::manualCardEntry});
+        flow.send(Actions::StartTransaction{});
+        flow.send(Actions::StartTransaction{});
+        QVERIFY(flow.waitUntil([&] { return flow.count<Actions::TransactionComplete>() == 1; }));
+        QTest::qWait(50);
+        QCOMPARE(requests(flow, "POST", "transactions/direct-payment").size(), 1);
+        QVERIFY(!flow.state().isSaleInProgress);
     }
 
     void saleFailures_data() {

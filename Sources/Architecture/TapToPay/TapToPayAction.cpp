@@ -66,6 +66,7 @@ QString describe(const Action& action) {
                 return QStringLiteral("tapToPayComplete(ReadResult(id: \"") + a.result.id() + QStringLiteral("\"))");
             },
             [](const TransactionComplete& a) { return withPayload("transactionComplete", a.result); },
+            [](const ReceiveKeptSaleSync& a) { return withPayload("receiveKeptSaleSync", a.result); },
             [](const TransactionDeclined& a) { return withPayload("transactionDeclined", a.code); },
             [](const ResetPaymentState& a) {
                 return QStringLiteral("resetPaymentState(navigateBackToPresale: %1, resetAmount: %2)")

@@ -63,6 +63,8 @@ QM_TTP_ACTION_WITH(TapToPayEvent, event, ReadEvent)
 QM_TTP_ACTION_WITH(TapToPayFailed, error, ReadError)
 QM_TTP_ACTION_WITH(TapToPayComplete, result, ReadResult)
 QM_TTP_ACTION_WITH(TransactionComplete, result, Result<Transaction, APIError>)
+// The backend's answer to syncing a sale that was approved earlier but not recorded.
+QM_TTP_ACTION_WITH(ReceiveKeptSaleSync, result, Result<Transaction, APIError>)
 QM_TTP_ACTION_WITH(TransactionDeclined, code, ProcessorResponseCode)
 struct ResetPaymentState {
     bool navigateBackToPresale = false;
@@ -119,7 +121,7 @@ using Action = std::variant<
     Actions::PaymentAmountInput, Actions::CustomTipAmountInput, Actions::SetTransactionType,
     Actions::StartTapToPayTransaction, Actions::StartManualCardEntryTransaction, Actions::ShowTransactionDeclined,
     Actions::SetTipAmount, Actions::TapToPayEvent, Actions::TapToPayFailed, Actions::TapToPayComplete,
-    Actions::TransactionComplete, Actions::TransactionDeclined, Actions::ResetPaymentState, Actions::CloseTapToPay,
+    Actions::TransactionComplete, Actions::ReceiveKeptSaleSync, Actions::TransactionDeclined, Actions::ResetPaymentState, Actions::CloseTapToPay,
     Actions::Postsale, Actions::SynchronizeNavigation, Actions::ReceiveTransactionsResponse, Actions::SelectTransaction,
     Actions::TransactionDetails, Actions::OpenURL, Actions::StartManualCardProcessor, Actions::ManualCardEntryFailed,
     Actions::EnableTips, Actions::EnableSalesTax, Actions::EnableSalesTaxForThisTransaction, Actions::SetTaxRate,

@@ -78,7 +78,8 @@ std::optional<TapToPayEffect> startManualCardEntryTransaction(State& state, cons
     request.cvv = Secret(details.cardCVV);
     request.postalCode = details.cardZip;
     request.kountSessionId = *state.kountSessionID;
-    return Effects::directPayment(environment, std::move(request));
+    state.isSaleInProgress = true;
+    return Effects::directPayment(environment, std::move(request), state.unsyncedSales);
 }
 
 std::optional<TapToPayEffect> startTransaction(const State& state) {
@@ -168,11 +169,6 @@ TapToPayReducer transactionStartReducer() {
                     // A new charge: the last decline's code no longer applies.
                     state.responseCode.reset();
                     state.navigation = Navigation::navigate({Kind::presale, Kind::tapToPay});
-                    if (state.unsyncedSale) {
-                        // The card was already charged: record that sale instead of charging again.
-                        return Effects::syncSale(environment,
-                                                 Result<ProcessorSale, APIError>::success(*state.unsyncedSale));
-                    }
                     const auto enabled = state.enabledStatus();
                     if (!enabled) return std::nullopt;
                     if (state.isSaleInProgress) {
@@ -181,10 +177,16 @@ TapToPayReducer transactionStartReducer() {
                         return std::nullopt;
                     }
                     state.isSaleInProgress = true;
-                    return Effects::tapToPaySale(environment, a.setup, enabled->integration.processor.credential);
+                    return Effects::tapToPaySale(environment, a.setup, enabled->integration.processor.credential,
+                                                 state.unsyncedSales);
                 },
                 [&](const StartManualCardEntryTransaction& a) -> std::optional<TapToPayEffect> {
                     state.responseCode.reset();
+                    if (state.isSaleInProgress) {
+                        Log::shared().log(QStringLiteral("*** Ignored a charge while another one is in progress"),
+                                          Log::Severity::warning);
+                        return std::nullopt;
+                    }
                     return startManualCardEntryTransaction(state, a.setup, environment);
                 },
                 [](const auto&) -> std::optional<TapToPayEffect> { return std::nullopt; },

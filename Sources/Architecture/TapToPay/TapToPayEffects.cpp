@@ -31,6 +31,19 @@ TapToPayEffect delayed(const Environment& environment, double minimum, double re
     });
 }
 
+QCoro::Task<Result<Transaction, APIError>> sync(std::shared_ptr<QuillmarkAPI> api, ProcessorSale sale) {
+    Resource resource = Resource::syncTransaction(SyncTransactionRequest{sale.uuid, sale.transactionID, sale.emvData});
+    co_return co_await api->request<Transaction>(std::move(resource));
+}
+
+// Records the sales approved earlier before a new charge starts, one by one.
+QCoro::Task<> syncKeptSales(std::shared_ptr<QuillmarkAPI> api, QList<ProcessorSale> sales, Sender<Action> send) {
+    for (const auto& sale : sales) {
+        auto result = co_await sync(api, sale);
+        send(Actions::ReceiveKeptSaleSync{std::move(result)});
+    }
+}
+
 } // namespace
 
 QString secondsText(double seconds) {
@@ -129,10 +142,12 @@ TapToPayEffect delayLoadingFinished(const Environment& environment, double minim
     return delayed(environment, minimum, remaining, [] { return Action(Actions::LoadingFinished{}); });
 }
 
-TapToPayEffect tapToPaySale(const Environment& environment, TransactionSetup setup, ProcessorCredentials credential) {
+TapToPayEffect tapToPaySale(const Environment& environment, TransactionSetup setup, ProcessorCredentials credential,
+                            QList<ProcessorSale> keptSales) {
     return TapToPayEffect::task([api = environment.api, fiserv = environment.fiserv, triPOS = environment.triPOS,
-                                 setup = std::move(setup),
-                                 credential = std::move(credential)](Sender<Action> send) -> QCoro::Task<> {
+                                 setup = std::move(setup), credential = std::move(credential),
+                                 keptSales = std::move(keptSales)](Sender<Action> send) -> QCoro::Task<> {
+        co_await syncKeptSales(api, keptSales, send);
         const CreateTransactionRequest request{setup.amount, setup.tipAmount, setup.salesTaxAmount,
                                                Transaction::TransactionType::sale};
         Resource resource = Resource::createTransaction(request);
@@ -160,15 +175,16 @@ TapToPayEffect syncSale(const Environment& environment, Result<ProcessorSale, AP
             send(Actions::TransactionComplete{Result<Transaction, APIError>::failure(result.error())});
             co_return;
         }
-        const auto& sale = result.value();
-        Resource resource = Resource::syncTransaction(SyncTransactionRequest{sale.uuid, sale.transactionID, sale.emvData});
-        auto synced = co_await api->request<Transaction>(std::move(resource));
+        auto synced = co_await sync(api, result.value());
         send(Actions::TransactionComplete{std::move(synced)});
     });
 }
 
-TapToPayEffect directPayment(const Environment& environment, CreateDirectPaymentTransactionRequest request) {
-    return TapToPayEffect::task([api = environment.api, request = std::move(request)](Sender<Action> send) -> QCoro::Task<> {
+TapToPayEffect directPayment(const Environment& environment, CreateDirectPaymentTransactionRequest request,
+                             QList<ProcessorSale> keptSales) {
+    return TapToPayEffect::task([api = environment.api, request = std::move(request),
+                                 keptSales = std::move(keptSales)](Sender<Action> send) -> QCoro::Task<> {
+        co_await syncKeptSales(api, keptSales, send);
         std::puts("*** Creating direct payment request...");
         std::fflush(stdout);
         Resource resource = Resource::createDirectPaymentTransaction(request);

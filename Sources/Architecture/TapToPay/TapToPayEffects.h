@@ -31,9 +31,12 @@ TapToPayEffect prepareReader(const Environment& environment);
 TapToPayEffect prepareFiservReader(const Environment& environment);
 TapToPayEffect firstTimeReaderReady(const Environment& environment);
 TapToPayEffect delayLoadingFinished(const Environment& environment, double minimum, double remaining);
-TapToPayEffect tapToPaySale(const Environment& environment, TransactionSetup setup, ProcessorCredentials credential);
+// Syncs the kept sales first, each on its own, then creates the new transaction and reads the card.
+TapToPayEffect tapToPaySale(const Environment& environment, TransactionSetup setup, ProcessorCredentials credential,
+                            QList<ProcessorSale> keptSales);
 TapToPayEffect syncSale(const Environment& environment, Result<ProcessorSale, APIError> result);
-TapToPayEffect directPayment(const Environment& environment, CreateDirectPaymentTransactionRequest request);
+TapToPayEffect directPayment(const Environment& environment, CreateDirectPaymentTransactionRequest request,
+                             QList<ProcessorSale> keptSales);
 TapToPayEffect fetchTransactions(const Environment& environment);
 
 // The periodic token refresh: a login with reason timer whose result only changes the token.

@@ -25,7 +25,7 @@ void logFailure(const APIError& error) {
 std::optional<TapToPayEffect> performSaleComplete(State& state, const Result<ProcessorSale, APIError>& result,
                                                   Environment& environment) {
     if (result.isSuccess()) {
-        state.unsyncedSale = result.value();
+        state.unsyncedSales.append(result.value());
         return Effects::syncSale(environment, result);
     }
     const auto& error = result.error();
@@ -41,6 +41,11 @@ std::optional<TapToPayEffect> performSaleComplete(State& state, const Result<Pro
     }
     QM_TRACK_INTERNAL_ERROR(AnalyticsError::from(error));
     return Effects::syncSale(environment, result);
+}
+
+// The backend has recorded this sale: it is no longer kept for a sync.
+void forgetSynced(State& state, const Transaction& transaction) {
+    state.unsyncedSales.removeIf([&](const ProcessorSale& sale) { return sale.uuid == transaction.uuid; });
 }
 
 std::optional<TapToPayEffect> transactionComplete(State& state, const Result<Transaction, APIError>& result) {
@@ -61,7 +66,7 @@ std::optional<TapToPayEffect> transactionComplete(State& state, const Result<Tra
     Postsale::State postsale;
     if (result.isSuccess()) {
         postsale.details = TransactionDetails::State(TransactionDetails::Source::postsale, result.value());
-        state.unsyncedSale.reset();
+        forgetSynced(state, result.value());
     }
     state.postsaleState = std::move(postsale);
     state.isTransactionLoading = false;
@@ -72,15 +77,8 @@ std::optional<TapToPayEffect> transactionComplete(State& state, const Result<Tra
 
 void resetPaymentState(State& state, const Actions::ResetPaymentState& reset) {
     if (reset.navigateBackToPresale) state.navigation = Navigation::navigate({Kind::presale});
-    if (reset.resetAmount) {
-        state.paymentAmountInput = PaymentAmount::empty();
-        if (state.unsyncedSale) {
-            // The merchant left the charge: the approved sale stays unrecorded by the backend.
-            Log::shared().log(QStringLiteral("*** Approved sale not synced: ") + state.unsyncedSale->uuid.toString(QUuid::WithoutBraces),
-                              Log::Severity::error);
-            state.unsyncedSale.reset();
-        }
-    }
+    // Kept sales outlive the reset: they are still synced before the next charge.
+    if (reset.resetAmount) state.paymentAmountInput = PaymentAmount::empty();
     state.customTipAmountInput = PaymentAmount::empty();
     state.tipAmount.reset();
     state.salesTaxAmount.reset();
@@ -103,7 +101,15 @@ Handled reduceSale(State& state, const Action& action, Environment& environment)
                 state.isSaleInProgress = false;
                 return performSaleComplete(state, a.result, environment);
             },
-            [&](const TransactionComplete& a) -> Handled { return transactionComplete(state, a.result); },
+            [&](const TransactionComplete& a) -> Handled {
+                state.isSaleInProgress = false;
+                return transactionComplete(state, a.result);
+            },
+            [&](const ReceiveKeptSaleSync& a) -> Handled {
+                if (a.result.isSuccess()) forgetSynced(state, a.result.value());
+                else logFailure(a.result.error());
+                return std::optional<TapToPayEffect>();
+            },
             [&](const TransactionDeclined& a) -> Handled {
                 state.responseCode = a.code;
                 state.isShowingTransactionDeclined = true;
@@ -119,10 +125,11 @@ Handled reduceSale(State& state, const Action& action, Environment& environment)
                 return TapToPayEffect::send(CalculateSalesTax{});
             },
             [&](const RetryTransaction&) -> Handled {
-                if (state.unsyncedSale) {
+                if (!state.unsyncedSales.isEmpty()) {
                     // Only the backend's record failed: sync the same sale again, never charge twice.
                     state.navigation = Navigation::navigate({Kind::presale, Kind::tapToPay});
-                    return Effects::syncSale(environment, Result<ProcessorSale, APIError>::success(*state.unsyncedSale));
+                    return Effects::syncSale(environment,
+                                             Result<ProcessorSale, APIError>::success(state.unsyncedSales.last()));
                 }
                 state.navigation = Navigation::navigate({Kind::presale});
                 return std::optional<TapToPayEffect>();

@@ -65,9 +65,10 @@ struct State {
     std::optional<QString> cardRef;
     std::optional<QString> kountSessionID;
     TransactionType transactionType = TransactionType::tapToPay;
-    // An approved sale that the backend has not recorded yet: retried by syncing it again,
-    // never by charging the card a second time.
-    std::optional<ProcessorSale> unsyncedSale;
+    // Approved card sales that the backend has not recorded yet, oldest first. Each is synced
+    // again on its own (Try Again, or before the next charge), never by charging the card again
+    // and never in place of a new charge.
+    QList<ProcessorSale> unsyncedSales;
 
     // The state the flow starts with: the loading screen for a returning user, else the start screen.
     static State initial(bool isPreviouslyLaunched);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <type_traits>
 
 #include <QList>
 #include <QString>
@@ -41,6 +42,13 @@ auto value(const T& model) -> decltype(model.description()) {
     return model.description();
 }
 
+// An enumeration, by the `description` beside its type.
+template <class T>
+    requires std::is_enum_v<T>
+QString value(T item) {
+    return description(item);
+}
+
 template <class T>
 QString value(const std::optional<T>& optional) {
     return optional ? value(*optional) : QStringLiteral("nil");
@@ -57,6 +65,27 @@ template <class T, class E>
 QString value(const Result<T, E>& result) {
     if (result.isSuccess()) return QStringLiteral("success(") + value(result.value()) + QLatin1Char(')');
     return QStringLiteral("failure(") + value(result.error()) + QLatin1Char(')');
+}
+
+// The case name of an action struct: its type's name with a lower-case first letter.
+template <class A>
+QString caseName() {
+    QString name = QString::fromLatin1(A::typeName);
+    if (!name.isEmpty()) name[0] = name[0].toLower();
+    return name;
+}
+
+// "caseName" for a case without payload, "caseName(payload)" otherwise. A case whose payload
+// needs its own form (a secret, several fields) gives it as `payloadDescription()`.
+template <class A>
+QString action(const A& action) {
+    if constexpr (requires { action.payloadDescription(); }) {
+        return caseName<A>() + QLatin1Char('(') + action.payloadDescription() + QLatin1Char(')');
+    } else if constexpr (requires { action.payload(); }) {
+        return caseName<A>() + QLatin1Char('(') + value(action.payload()) + QLatin1Char(')');
+    } else {
+        return caseName<A>();
+    }
 }
 
 // "name(payload)".

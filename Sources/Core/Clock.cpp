@@ -8,13 +8,33 @@ namespace QM {
 
 namespace {
 
+// Resumes once: on the timer, or earlier when the lifetime ends, which also stops the timer,
+// so nothing of the wait is left behind. Copyable, since the coroutine machinery may copy an
+// awaiter it is given; the copies share the timer.
 struct TimerAwaiter {
     std::chrono::milliseconds duration;
-    bool await_ready() const noexcept { return duration.count() <= 0; }
-    void await_suspend(std::coroutine_handle<> handle) const {
-        QTimer::singleShot(duration, [handle] { handle.resume(); });
+    std::shared_ptr<Lifetime> lifetime;
+    std::shared_ptr<Subscription> ended = std::make_shared<Subscription>();
+    std::shared_ptr<QTimer> timer = std::make_shared<QTimer>();
+
+    bool await_ready() const noexcept { return duration.count() <= 0 || (lifetime && lifetime->hasEnded()); }
+    void await_suspend(std::coroutine_handle<> handle) {
+        auto woken = std::make_shared<bool>(false);
+        auto wake = [woken, handle] {
+            if (std::exchange(*woken, true)) return;
+            handle.resume();
+        };
+        timer->setSingleShot(true);
+        QObject::connect(timer.get(), &QTimer::timeout, wake);
+        timer->start(duration);
+        if (lifetime) {
+            *ended = lifetime->onEnd([timer = timer.get(), wake] {
+                timer->stop();
+                wake();
+            });
+        }
     }
-    void await_resume() const noexcept {}
+    void await_resume() { ended->cancel(); }
 };
 
 class QtTimer final : public Timer {
@@ -48,8 +68,8 @@ std::shared_ptr<Clock> SystemClock::shared() {
 
 QDateTime SystemClock::now() const { return QDateTime::currentDateTimeUtc(); }
 
-QCoro::Task<> SystemClock::sleep(Duration duration) {
-    TimerAwaiter awaiter{duration};
+QCoro::Task<> SystemClock::sleep(Duration duration, std::shared_ptr<Lifetime> lifetime) {
+    TimerAwaiter awaiter{duration, std::move(lifetime)};
     co_await awaiter;
 }
 
@@ -74,18 +94,29 @@ public:
 struct TestClock::SleepAwaiter {
     TestClock* clock;
     QDateTime deadline;
-    bool await_ready() const noexcept { return deadline <= clock->now_; }
+    std::shared_ptr<Lifetime> lifetime;
+    std::shared_ptr<Subscription> ended = std::make_shared<Subscription>();
+
+    bool await_ready() const noexcept { return deadline <= clock->now_ || (lifetime && lifetime->hasEnded()); }
     void await_suspend(std::coroutine_handle<> handle) {
         clock->sleepers_.push_back({deadline, clock->nextOrder_++, handle});
+        if (lifetime) *ended = lifetime->onEnd([clock = clock, handle] { clock->wake(handle); });
     }
-    void await_resume() const noexcept {}
+    void await_resume() { ended->cancel(); }
 };
+
+void TestClock::wake(std::coroutine_handle<> handle) {
+    const auto it = std::find_if(sleepers_.begin(), sleepers_.end(), [&](const Sleeper& s) { return s.handle == handle; });
+    if (it == sleepers_.end()) return;
+    sleepers_.erase(it);
+    handle.resume();
+}
 
 TestClock::TestClock(QDateTime start) : now_(std::move(start)) {}
 
-QCoro::Task<> TestClock::sleep(Duration duration) {
+QCoro::Task<> TestClock::sleep(Duration duration, std::shared_ptr<Lifetime> lifetime) {
     // A named awaiter: GCC 12 mishandles non-trivial temporaries inside co_await.
-    SleepAwaiter awaiter{this, now_.addMSecs(duration.count())};
+    SleepAwaiter awaiter{this, now_.addMSecs(duration.count()), std::move(lifetime)};
     co_await awaiter;
 }
 

@@ -10,6 +10,8 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "Core/Lifetime.h"
+
 namespace QM {
 
 class Timer {
@@ -27,7 +29,9 @@ public:
     virtual ~Clock() = default;
 
     virtual QDateTime now() const = 0;
-    virtual QCoro::Task<> sleep(Duration duration) = 0;
+    // Waits `duration`, or less when `lifetime` ends first.
+    virtual QCoro::Task<> sleep(Duration duration, std::shared_ptr<Lifetime> lifetime) = 0;
+    QCoro::Task<> sleep(Duration duration) { return sleep(duration, nullptr); }
     virtual std::shared_ptr<Timer> makeTimer(Duration interval, bool repeats, std::function<void()> fire) = 0;
 };
 
@@ -36,7 +40,8 @@ public:
     static std::shared_ptr<Clock> shared();
 
     QDateTime now() const override;
-    QCoro::Task<> sleep(Duration duration) override;
+    using Clock::sleep;
+    QCoro::Task<> sleep(Duration duration, std::shared_ptr<Lifetime> lifetime) override;
     std::shared_ptr<Timer> makeTimer(Duration interval, bool repeats, std::function<void()> fire) override;
 };
 
@@ -46,7 +51,8 @@ public:
     explicit TestClock(QDateTime start = QDateTime(QDate(2026, 1, 1), QTime(12, 0), Qt::UTC));
 
     QDateTime now() const override { return now_; }
-    QCoro::Task<> sleep(Duration duration) override;
+    using Clock::sleep;
+    QCoro::Task<> sleep(Duration duration, std::shared_ptr<Lifetime> lifetime) override;
     std::shared_ptr<Timer> makeTimer(Duration interval, bool repeats, std::function<void()> fire) override;
 
     void advance(Duration duration);
@@ -58,6 +64,7 @@ private:
         std::uint64_t order;
         std::coroutine_handle<> handle;
     };
+    void wake(std::coroutine_handle<> handle);
     class ManualTimer;
     struct SleepAwaiter;
 

@@ -13,7 +13,7 @@
 namespace QM {
 
 // One piece of deferred work that the store starts right after the reducer.
-// Effects are never cancelled and never awaited.
+// Effects are never awaited; a wait of a task effect ends early when its store goes.
 template <class A>
 class Effect {
 public:
@@ -21,11 +21,23 @@ public:
 
     explicit Effect(Operation operation) : operation_(std::make_shared<Operation>(std::move(operation))) {}
 
-    void run(Sender<A> sender) const { (*operation_)(std::move(sender)); }
+    void run(Sender<A> sender) const {
+        if (operation_) (*operation_)(std::move(sender));
+    }
+
+    // Does nothing; costs no allocation.
+    static Effect none() { return Effect(); }
 
     // Sends the action at once; it runs as a nested send.
     static Effect send(A action) {
         return Effect([action = std::move(action)](Sender<A> sender) { sender(action); });
+    }
+
+    // Calls `fn()` at once and sends nothing: a call into the world that the reducer decided
+    // on (defaults, analytics, dismissal, a log line), made by the store, not by the reducer.
+    template <class F>
+    static Effect fireAndForget(F fn) {
+        return Effect([fn = std::move(fn)](Sender<A>) { fn(); });
     }
 
     // Starts `fn(sender)` (a coroutine returning QCoro::Task<>) on the main
@@ -35,11 +47,11 @@ public:
         return Effect([fn = std::move(fn)](Sender<A> sender) mutable { startTask(fn, std::move(sender)); });
     }
 
-    // A task that first sleeps `delay` on the given clock.
+    // A task that first sleeps `delay` on the given clock; the sleep ends early when the store goes.
     template <class F>
     static Effect runAfter(std::shared_ptr<Clock> clock, Clock::Duration delay, F fn) {
         return task([clock = std::move(clock), delay, fn = std::move(fn)](Sender<A> sender) -> QCoro::Task<> {
-            co_await clock->sleep(delay);
+            co_await clock->sleep(delay, sender.lifetime);
             co_await fn(std::move(sender));
         });
     }
@@ -49,7 +61,9 @@ public:
     Effect<PA> map(Embed embed) const {
         auto self = *this;
         return Effect<PA>([self, embed](Sender<PA> parent) {
-            self.run(Sender<A>{[parent, embed](const A& action) { parent(embed(action)); }});
+            auto lifetime = parent.lifetime;
+            self.run(Sender<A>{[parent = std::move(parent), embed](const A& action) { parent(embed(action)); },
+                               std::move(lifetime)});
         });
     }
 
@@ -57,12 +71,21 @@ public:
     static Effect merge(std::vector<std::optional<Effect>> effects) {
         return Effect([effects = std::move(effects)](Sender<A> sender) {
             for (const auto& effect : effects) {
-                if (effect) effect->run(Sender<A>{[sender](const A& action) { sender(action); }});
+                if (effect) effect->run(sender);
             }
         });
     }
 
+    // The two in order; no new effect when one of them is absent.
+    static std::optional<Effect> merge(std::optional<Effect> first, std::optional<Effect> second) {
+        if (!first) return second;
+        if (!second) return first;
+        return merge(std::vector<std::optional<Effect>>{std::move(first), std::move(second)});
+    }
+
 private:
+    Effect() = default;
+
     // The callable and the sender are copied into the coroutine frame so that
     // lambda captures outlive the effect value that started the task.
     template <class F>

@@ -26,6 +26,12 @@ void Log::log(const QString& line, Severity severity) {
     printLocked();
 }
 
+void Log::print(const QString& line) {
+    const QByteArray text = line.toUtf8() + '\n';
+    std::fwrite(text.constData(), 1, static_cast<size_t>(text.size()), stdout);
+    std::fflush(stdout);
+}
+
 void Log::printLatestEntry() const {
     std::lock_guard lock(mutex_);
     printLocked();

@@ -25,6 +25,8 @@ public:
     static QString formatDate(const QDateTime& date);
 
     void log(const QString& line, Severity severity = Severity::info);
+    // A developer line on standard output only, not kept in the log: the kit's one way to the console.
+    static void print(const QString& line);
     void printLatestEntry() const;
     QList<Entry> entries() const;
     QString text() const;

@@ -2,12 +2,28 @@
 
 #include <functional>
 #include <optional>
+#include <type_traits>
+#include <utility>
+#include <variant>
 #include <vector>
 
 #include "Core/Effect.h"
 #include "Core/Log.h"
 
 namespace QM {
+
+// The case `Case` of the parent actions `PA` (a variant), which carries a child action in its
+// member `action`: finds it without a copy, and wraps a child action back.
+template <class PA, class Case>
+struct CasePath {
+    using Child = std::decay_t<decltype(std::declval<Case>().action)>;
+
+    static const Child* extract(const PA& action) {
+        const auto* found = std::get_if<Case>(&action);
+        return found ? &found->action : nullptr;
+    }
+    static PA embed(const Child& action) { return PA(Case{action}); }
+};
 
 // A feature's logic: changes the state in place for one action and may return an effect.
 template <class S, class A, class E>
@@ -22,41 +38,38 @@ public:
         return function_(state, action, environment);
     }
 
-    // Runs every reducer in order on the same state; always one merged effect.
+    // Runs every reducer in order on the same state; always one merged effect (the one present
+    // effect itself when only one reducer returned one, an empty one when none did).
     static Reducer combine(std::vector<Reducer> reducers) {
         return Reducer([reducers = std::move(reducers)](S& state, const A& action, E& environment) {
-            std::vector<std::optional<Effect<A>>> effects;
-            effects.reserve(reducers.size());
-            for (const auto& reducer : reducers) effects.push_back(reducer(state, action, environment));
-            return std::optional<Effect<A>>(Effect<A>::merge(std::move(effects)));
+            std::optional<Effect<A>> merged;
+            for (const auto& reducer : reducers) merged = Effect<A>::merge(std::move(merged), reducer(state, action, environment));
+            return std::optional<Effect<A>>(merged ? std::move(*merged) : Effect<A>::none());
         });
     }
 
-    // Lifts this child reducer into a parent domain: `state` reaches the child
-    // state inside the parent's, `extract` gives the child action when the parent
-    // action is one, `embed` wraps a child action, `toLocalEnvironment` maps services.
-    template <class PS, class PA, class PE>
-    Reducer<PS, PA, PE> pullback(std::function<S&(PS&)> state, std::function<std::optional<A>(const PA&)> extract,
-                                 std::function<PA(const A&)> embed, std::function<E(PE&)> toLocalEnvironment) const {
+    // Lifts this child reducer into a parent domain, in place: `state` is the member of the
+    // parent state that holds the child's, `Path` (a CasePath) finds the child action in a
+    // parent action and embeds the child's actions back, `toLocalEnvironment` makes the
+    // child's services from the parent's. A parent action that is not the child's costs one test.
+    template <class PS, class PA, class PE, class Path, class ToLocalEnvironment>
+    Reducer<PS, PA, PE> pullback(S PS::*state, Path, ToLocalEnvironment toLocalEnvironment) const {
         auto child = *this;
-        return Reducer<PS, PA, PE>([=](PS& parentState, const PA& parentAction,
-                                       PE& parentEnvironment) -> std::optional<Effect<PA>> {
-            const std::optional<A> action = extract(parentAction);
+        return Reducer<PS, PA, PE>([child, state, toLocalEnvironment](PS& parentState, const PA& parentAction,
+                                                                     PE& parentEnvironment) -> std::optional<Effect<PA>> {
+            const A* action = Path::extract(parentAction);
             if (!action) return std::nullopt;
-            S local = state(parentState);
-            E environment = toLocalEnvironment(parentEnvironment);
-            auto effect = child(local, *action, environment);
-            state(parentState) = std::move(local);
+            auto&& environment = toLocalEnvironment(parentEnvironment);
+            auto effect = child(parentState.*state, *action, environment);
             if (!effect) return std::nullopt;
-            return effect->template map<PA>(embed);
+            return effect->template map<PA>(&Path::embed);
         });
     }
 
     // Same services in parent and child.
-    template <class PS, class PA>
-    Reducer<PS, PA, E> pullback(std::function<S&(PS&)> state, std::function<std::optional<A>(const PA&)> extract,
-                                std::function<PA(const A&)> embed) const {
-        return pullback<PS, PA, E>(std::move(state), std::move(extract), std::move(embed), [](E& e) { return e; });
+    template <class PS, class PA, class Path>
+    Reducer<PS, PA, E> pullback(S PS::*state, Path path) const {
+        return pullback<PS, PA, E>(state, path, [](E& environment) -> E& { return environment; });
     }
 
     // Runs on a state that may be absent; an absent one is logged and left alone.

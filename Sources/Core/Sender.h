@@ -1,6 +1,9 @@
 #pragma once
 
 #include <functional>
+#include <memory>
+
+#include "Core/Lifetime.h"
 
 namespace QM {
 
@@ -9,6 +12,8 @@ namespace QM {
 template <class A>
 struct Sender {
     std::function<void(const A&)> send;
+    // The store's lifetime, shared by every sender it handed out: a running effect holds one.
+    std::shared_ptr<Lifetime> lifetime;
 
     void operator()(const A& action) const {
         if (send) send(action);

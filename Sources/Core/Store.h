@@ -32,9 +32,12 @@ public:
         : stateSubject_(std::move(initialState)), reducer_(std::move(reducer)), environment_(std::move(environment)) {}
     Store(const Store&) = delete;
     Store& operator=(const Store&) = delete;
+    // Running effects' waits end now; their late sends are dropped.
+    ~Store() { lifetime_->end(); }
 
+    // Not make_shared: a sender's weak reference must not keep the store's memory once it closed.
     static std::shared_ptr<Store> make(S initialState, Reducer<S, A, E> reducer, E environment) {
-        return std::make_shared<Store>(Token{}, std::move(initialState), std::move(reducer), std::move(environment));
+        return std::shared_ptr<Store>(new Store(Token{}, std::move(initialState), std::move(reducer), std::move(environment)));
     }
 
     const S& state() const { return stateSubject_.value(); }
@@ -51,8 +54,9 @@ public:
     Sender<A> makeSender() {
         std::weak_ptr<Store> weak = this->weak_from_this();
         return Sender<A>{[weak](const A& action) {
-            if (auto store = weak.lock()) store->send(action);
-        }};
+                             if (auto store = weak.lock()) store->send(action);
+                         },
+                         lifetime_};
     }
 
     CurrentValueSubject<S>& stateSubject() { return stateSubject_; }
@@ -133,6 +137,7 @@ private:
     Subject<> objectWillChange_;
     std::optional<StatePublisher<S>> statePublisher_;
     Subscription parentSubscription_;
+    std::shared_ptr<Lifetime> lifetime_ = std::make_shared<Lifetime>();
 };
 
 } // namespace QM

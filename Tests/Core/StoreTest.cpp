@@ -113,6 +113,28 @@ private slots:
         QCOMPARE(reducerRuns, 1);
     }
 
+    // A closed store's waits end at once, with the test clock and the real one: its effects run
+    // out, drop their sends and free what they hold instead of keeping it for the wait.
+    void releasedStoreEndsItsEffectsWaits() {
+        const std::vector<std::shared_ptr<Clock>> clocks{std::make_shared<TestClock>(), SystemClock::shared()};
+        for (const auto& clock : clocks) {
+            auto ended = std::make_shared<bool>(false);
+            auto reducer = Reducer<State, Action, Env>([clock, ended](State&, const Action&, Env&) {
+                return std::optional(Effect<Action>::runAfter(clock, std::chrono::hours(1),
+                                                              [ended](Sender<Action> send) -> QCoro::Task<> {
+                                                                  *ended = true;
+                                                                  send(Echo{1});
+                                                                  co_return;
+                                                              }));
+            });
+            auto store = Store<State, Action, Env>::make({}, reducer, Env{});
+            store->send(Noop{});
+            QVERIFY(!*ended);
+            store.reset();
+            QVERIFY(*ended);
+        }
+    }
+
     void taskEffectSendsAfterTheClockMoves() {
         Env env;
         auto store = Store<State, Action, Env>::make({}, counter(), env);
@@ -186,28 +208,25 @@ private slots:
         QCOMPARE(calls, (QStringList{"first", "second:10"}));
         QVERIFY(effect.has_value());
         int sent = 0;
-        effect->run(Sender<Action>{[&](const Action&) { ++sent; }});
+        effect->run(Sender<Action>{[&](const Action&) { ++sent; }, {}});
         QCOMPARE(sent, 0);
     }
 
     void pullbackTouchesOnlyItsOwnActions() {
-        auto lifted = counter().pullback<Parent, PA>(
-            [](Parent& p) -> State& { ++p.writes; return p.child; },
-            [](const PA& a) -> std::optional<Action> {
-                if (auto w = std::get_if<Wrapped>(&a)) return w->action;
-                return std::nullopt;
-            },
-            [](const Action& a) { return PA(Wrapped{a}); });
+        auto lifted = counter().pullback<Parent, PA>(&Parent::child, CasePath<PA, Wrapped>{});
         Parent parent;
         Env env;
         QVERIFY(!lifted(parent, Other{}, env).has_value());
-        QCOMPARE(parent.writes, 0);
+        QCOMPARE(parent, Parent{});
 
+        // The child state is changed in place, the rest of the parent's left alone.
+        parent.writes = 7;
         auto effect = lifted(parent, Wrapped{Increment{}}, env);
         QCOMPARE(parent.child.count, 1);
+        QCOMPARE(parent.writes, 7);
         QVERIFY(effect.has_value());
         QList<PA> sent;
-        effect->run(Sender<PA>{[&](const PA& a) { sent.append(a); }});
+        effect->run(Sender<PA>{[&](const PA& a) { sent.append(a); }, {}});
         QCOMPARE(sent.size(), 1);
         QVERIFY(sent[0] == PA(Wrapped{Echo{1}}));
     }

@@ -11,7 +11,7 @@
 #include "Architecture/Analytics/AnalyticsError.h"
 #include "Architecture/Analytics/TrackedScreen.h"
 #include "Architecture/ManualCardEntry/ManualCardEntryError.h"
-#include "Architecture/TapToPay/TipAmount.h"
+#include "Architecture/PaymentAmount/TipAmount.h"
 #include "Core/Decimal.h"
 
 namespace QM {

@@ -11,7 +11,7 @@ using Visible = InputVisibility::VisibleState;
 
 constexpr auto kFollowUpDelay = std::chrono::milliseconds(2000);
 
-ReceiptEffect sendAfterPause(const TapToPay::Environment& environment, Action action) {
+ReceiptEffect sendAfterPause(const Environment& environment, Action action) {
     return ReceiptEffect::runAfter(environment.clock, kFollowUpDelay,
                                    [action = std::move(action)](Sender<Action> send) -> QCoro::Task<> {
                                        send(action);
@@ -19,7 +19,7 @@ ReceiptEffect sendAfterPause(const TapToPay::Environment& environment, Action ac
                                    });
 }
 
-ReceiptEffect sendEffect(const TapToPay::Environment& environment, QUuid id, ReceiptContactInfo contact) {
+ReceiptEffect sendEffect(const Environment& environment, QUuid id, ReceiptContactInfo contact) {
     return ReceiptEffect::task([api = environment.api, id, contact = std::move(contact)](Sender<Action> send) -> QCoro::Task<> {
         Resource resource = Resource::receipt(ReceiptRequest{id, contact});
         auto result = co_await api->request<Transaction>(std::move(resource));
@@ -29,8 +29,8 @@ ReceiptEffect sendEffect(const TapToPay::Environment& environment, QUuid id, Rec
 
 } // namespace
 
-Reducer<State, Action, TapToPay::Environment> reducer() {
-    return Reducer<State, Action, TapToPay::Environment>([](State& state, const Action& action, TapToPay::Environment& environment) -> std::optional<ReceiptEffect> {
+Reducer<State, Action, Environment> reducer() {
+    return Reducer<State, Action, Environment>([](State& state, const Action& action, Environment& environment) -> std::optional<ReceiptEffect> {
         using namespace Actions;
         return std::visit(
             overloaded{

@@ -2,13 +2,13 @@
 
 #include "Architecture/Receipt/ReceiptAction.h"
 #include "Architecture/Receipt/ReceiptState.h"
-#include "Architecture/TapToPay/TapToPayEnvironment.h"
+#include "Architecture/Receipt/ReceiptEnvironment.h"
 #include "Core/Reducer.h"
 
 namespace QM::Receipt {
 
 // The receipt input: sends the receipt request and, after a pause, returns the input to
 // its idle form or hides it.
-Reducer<State, Action, TapToPay::Environment> reducer();
+Reducer<State, Action, Environment> reducer();
 
 } // namespace QM::Receipt

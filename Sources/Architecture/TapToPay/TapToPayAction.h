@@ -20,7 +20,7 @@
 #include "Architecture/Navigation/Navigation.h"
 #include "Architecture/PaymentAmount/PaymentAmount.h"
 #include "Architecture/Postsale/PostsaleAction.h"
-#include "Architecture/TapToPay/TipAmount.h"
+#include "Architecture/PaymentAmount/TipAmount.h"
 #include "Architecture/TapToPay/TransactionSetup.h"
 #include "Architecture/TransactionDetails/TransactionDetailsAction.h"
 #include "Core/Decimal.h"
@@ -35,13 +35,17 @@ namespace QM::TapToPay {
 // Every event that can change the Tap to Pay state, one struct per case.
 namespace Actions {
 
+// The case name is the struct's name with a lower-case first letter ("performLogin").
 #define QM_TTP_ACTION(Name)                                          \
     struct Name {                                                    \
+        static constexpr const char* typeName = #Name;               \
         friend bool operator==(const Name&, const Name&) = default;  \
     };
 #define QM_TTP_ACTION_WITH(Name, member, ...)                        \
     struct Name {                                                    \
+        static constexpr const char* typeName = #Name;               \
         __VA_ARGS__ member;                                          \
+        const auto& payload() const { return member; }               \
         friend bool operator==(const Name&, const Name&) = default;  \
     };
 
@@ -61,30 +65,54 @@ QM_TTP_ACTION_WITH(ShowTransactionDeclined, isShowing, bool)
 QM_TTP_ACTION_WITH(SetTipAmount, tip, std::optional<TipAmount>)
 QM_TTP_ACTION_WITH(TapToPayEvent, event, ReadEvent)
 QM_TTP_ACTION_WITH(TapToPayFailed, error, ReadError)
-QM_TTP_ACTION_WITH(TapToPayComplete, result, ReadResult)
+struct TapToPayComplete {
+    static constexpr const char* typeName = "TapToPayComplete";
+    ReadResult result;
+    QString payloadDescription() const;
+    friend bool operator==(const TapToPayComplete&, const TapToPayComplete&) = default;
+};
 QM_TTP_ACTION_WITH(TransactionComplete, result, Result<Transaction, APIError>)
 // The backend's answer to syncing a sale that was approved earlier but not recorded.
 QM_TTP_ACTION_WITH(ReceiveKeptSaleSync, result, Result<Transaction, APIError>)
 QM_TTP_ACTION_WITH(TransactionDeclined, code, ProcessorResponseCode)
 struct ResetPaymentState {
+    static constexpr const char* typeName = "ResetPaymentState";
     bool navigateBackToPresale = false;
     bool resetAmount = false;
+    QString payloadDescription() const;
     friend bool operator==(const ResetPaymentState&, const ResetPaymentState&) = default;
 };
 QM_TTP_ACTION_WITH(CloseTapToPay, reason, DismissalReason)
-QM_TTP_ACTION_WITH(Postsale, action, ::QM::Postsale::Action)
+struct Postsale {
+    static constexpr const char* typeName = "Postsale";
+    ::QM::Postsale::Action action;
+    QString payloadDescription() const;
+    friend bool operator==(const Postsale&, const Postsale&) = default;
+};
 QM_TTP_ACTION_WITH(SynchronizeNavigation, navigation, Navigation)
 QM_TTP_ACTION_WITH(ReceiveTransactionsResponse, result, Result<QList<Transaction>, APIError>)
 QM_TTP_ACTION_WITH(SelectTransaction, transaction, Transaction)
-QM_TTP_ACTION_WITH(TransactionDetails, action, ::QM::TransactionDetails::Action)
+struct TransactionDetails {
+    static constexpr const char* typeName = "TransactionDetails";
+    ::QM::TransactionDetails::Action action;
+    QString payloadDescription() const;
+    friend bool operator==(const TransactionDetails&, const TransactionDetails&) = default;
+};
 QM_TTP_ACTION_WITH(OpenURL, url, QUrl)
+// The typed card: its text form keeps only the number's last four digits.
 QM_TTP_ACTION_WITH(StartManualCardProcessor, details, ManualCardExpandedProcessingDetails)
 QM_TTP_ACTION_WITH(ManualCardEntryFailed, error, ManualCardEntryError)
 QM_TTP_ACTION_WITH(EnableTips, isEnabled, bool)
 QM_TTP_ACTION_WITH(EnableSalesTax, isEnabled, bool)
 QM_TTP_ACTION_WITH(EnableSalesTaxForThisTransaction, isEnabled, bool)
 QM_TTP_ACTION_WITH(SetTaxRate, rate, Decimal)
-QM_TTP_ACTION_WITH(SetCardRef, cardRef, QString)
+// A card reference stands for the card: its text form never shows it.
+struct SetCardRef {
+    static constexpr const char* typeName = "SetCardRef";
+    QString cardRef;
+    QString payloadDescription() const;
+    friend bool operator==(const SetCardRef&, const SetCardRef&) = default;
+};
 QM_TTP_ACTION_WITH(SetKountSessionID, sessionID, QString)
 QM_TTP_ACTION(Start)
 QM_TTP_ACTION(FetchStatus)
@@ -134,7 +162,7 @@ using Action = std::variant<
     Actions::PhoneEducation, Actions::FirstTimeSetup, Actions::CalculateSalesTax>;
 
 // "caseName" for a case without payload, "caseName(payload)" otherwise; the action logger
-// posts it as a notification name. Card data never shows in it.
+// posts it as a notification name. Card data and keys never show in it.
 QString description(const Action& action);
 
 } // namespace QM::TapToPay

@@ -1,20 +1,12 @@
-#include <cstdio>
+#include <algorithm>
 
-#include "Architecture/TapToPay/TapToPayReducerParts.h"
-#include "Core/Log.h"
-#include "Core/Overloaded.h"
+#include "Architecture/TapToPay/TapToPayReduce.h"
 
 namespace QM::TapToPay {
 
 namespace {
 
 using Kind = Navigation::Configuration::Kind;
-
-// Developer lines of the charge: standard output only, never the log.
-void print(const QString& line) {
-    std::puts(line.toUtf8().constData());
-    std::fflush(stdout);
-}
 
 Decimal roundedUpToCents(const Decimal& value) { return value.rounded(2, Decimal::Rounding::up); }
 
@@ -40,37 +32,119 @@ std::optional<Expiry> validExpiry(const QStringList& pieces) {
     return Expiry{QStringLiteral("%1").arg(number, 2, 10, QLatin1Char('0')), year};
 }
 
-std::optional<TapToPayEffect> manualEntryAborted() {
+Reduced manualEntryAborted(const QString& line) {
     // The processing screen would otherwise wait for its own time-out.
-    return TapToPayEffect::send(
-        Actions::ManualCardEntryFailed{ManualCardEntryError::of(ManualCardEntryError::Kind::missingSettingsOrDetails)});
+    return TapToPayEffect::merge(Effects::print({line}),
+                                 TapToPayEffect::send(Actions::ManualCardEntryFailed{
+                                     ManualCardEntryError::of(ManualCardEntryError::Kind::missingSettingsOrDetails)}));
 }
 
-std::optional<TapToPayEffect> startManualCardEntryTransaction(State& state, const TransactionSetup& setup,
-                                                              Environment& environment) {
+Reduced ignoredWhileASaleRuns() {
+    return Effects::log(QStringLiteral("*** Ignored a charge while another one is in progress"), Log::Severity::warning);
+}
+
+} // namespace
+
+Reduced reduce(State& state, const Actions::PaymentAmountInput& action, Environment&) {
+    state.paymentAmountInput = action.amount;
+    return TapToPayEffect::send(Actions::CalculateSalesTax{});
+}
+
+Reduced reduce(State& state, const Actions::CustomTipAmountInput& action, Environment&) {
+    state.customTipAmountInput = action.amount;
+    state.tipAmount = action.amount.decimal;
+    return std::nullopt;
+}
+
+Reduced reduce(State& state, const Actions::SetTipAmount& action, Environment&) {
+    if (!action.tip) {
+        state.tipAmount.reset();
+    } else {
+        // A percentage is taken on the amount including tax.
+        const Decimal base = state.paymentAmountInput.decimal + state.salesTaxAmount.value_or(Decimal(0));
+        state.tipAmount = action.tip->tipOn(base);
+    }
+    state.navigation = Navigation::navigate({Kind::presale, Kind::tips});
+    return TapToPayEffect::send(Actions::StartTransaction{});
+}
+
+Reduced reduce(State& state, const Actions::ShowTips&, Environment&) {
+    state.tipAmount.reset();
+    state.navigation = Navigation::navigate({Kind::presale, Kind::tips});
+    return std::nullopt;
+}
+
+Reduced reduce(State& state, const Actions::CalculateSalesTax&, Environment&) {
+    if (state.isSalesTaxEnabled && state.isSalesTaxEnabledForThisTransaction) {
+        state.salesTaxAmount = roundedUpToCents(state.paymentAmountInput.decimal * state.taxRate);
+    } else {
+        state.salesTaxAmount.reset();
+    }
+    return std::nullopt;
+}
+
+Reduced reduce(State& state, const Actions::EnableSalesTaxForThisTransaction& action, Environment&) {
+    state.isSalesTaxEnabledForThisTransaction = action.isEnabled;
+    return TapToPayEffect::send(Actions::CalculateSalesTax{});
+}
+
+Reduced reduce(State& state, const Actions::SetTransactionType& action, Environment&) {
+    state.transactionType = action.type;
+    return std::nullopt;
+}
+
+Reduced reduce(State& state, const Actions::StartTransaction&, Environment&) {
+    if (state.isTipsEnabled && !state.tipAmount) return TapToPayEffect::send(Actions::ShowTips{});
+    QStringList lines;
+    Decimal total = state.paymentAmountInput.decimal;
+    if (state.tipAmount) {
+        lines << QStringLiteral("*** tip: ") + state.tipAmount->toString();
+        total += *state.tipAmount;
+    }
+    if (state.salesTaxAmount) {
+        lines << QStringLiteral("*** tax: ") + state.salesTaxAmount->toString();
+        total += *state.salesTaxAmount;
+    }
+    lines << QStringLiteral("*** total: ") + total.toString();
+    TransactionSetup setup{total, state.tipAmount, state.salesTaxAmount};
+    if (state.transactionType == TransactionType::manualCardEntry) {
+        lines << QStringLiteral("*** Starting Manual Card Entry transaction");
+        return TapToPayEffect::merge(Effects::print(lines),
+                                     TapToPayEffect::send(Actions::StartManualCardEntryTransaction{std::move(setup)}));
+    }
+    lines << QStringLiteral("*** Starting Tap to Pay transaction");
+    return TapToPayEffect::merge(Effects::print(lines),
+                                 TapToPayEffect::send(Actions::StartTapToPayTransaction{std::move(setup)}));
+}
+
+Reduced reduce(State& state, const Actions::StartTapToPayTransaction& action, Environment& environment) {
+    // A new charge: the last decline's code no longer applies.
+    state.responseCode.reset();
+    state.navigation = Navigation::navigate({Kind::presale, Kind::tapToPay});
+    const auto enabled = state.enabledStatus();
+    if (!enabled) return std::nullopt;
+    if (state.isSaleInProgress) return ignoredWhileASaleRuns();
+    state.isSaleInProgress = true;
+    return Effects::tapToPaySale(environment, action.setup, enabled->integration.processor.credential, state.unsyncedSales);
+}
+
+Reduced reduce(State& state, const Actions::StartManualCardEntryTransaction& action, Environment& environment) {
+    state.responseCode.reset();
+    if (state.isSaleInProgress) return ignoredWhileASaleRuns();
     if (!state.manualCardEntryDetails) {
-        print(QStringLiteral("*** No manualCardEntryDetails, starting manual card entry"));
-        return TapToPayEffect::send(Actions::StartManualCardEntry{});
+        return TapToPayEffect::merge(Effects::print({QStringLiteral("*** No manualCardEntryDetails, starting manual card entry")}),
+                                     TapToPayEffect::send(Actions::StartManualCardEntry{}));
     }
     const auto& details = *state.manualCardEntryDetails;
     const QStringList pieces = details.cardExp.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    if (pieces.isEmpty()) {
-        print(QStringLiteral("*** Abort, no expiration"));
-        return manualEntryAborted();
-    }
+    if (pieces.isEmpty()) return manualEntryAborted(QStringLiteral("*** Abort, no expiration"));
     const auto expiry = validExpiry(pieces);
-    if (!expiry) {
-        print(QStringLiteral("*** Abort, invalid expiration"));
-        return manualEntryAborted();
-    }
-    if (!state.cardRef || !state.kountSessionID) {
-        print(QStringLiteral("*** Abort, mmissing fields"));
-        return manualEntryAborted();
-    }
+    if (!expiry) return manualEntryAborted(QStringLiteral("*** Abort, invalid expiration"));
+    if (!state.cardRef || !state.kountSessionID) return manualEntryAborted(QStringLiteral("*** Abort, mmissing fields"));
     CreateDirectPaymentTransactionRequest request;
-    request.amount = setup.amount;
-    request.tipAmount = setup.tipAmount;
-    request.salesTaxAmount = setup.salesTaxAmount;
+    request.amount = action.setup.amount;
+    request.tipAmount = action.setup.tipAmount;
+    request.salesTaxAmount = action.setup.salesTaxAmount;
     request.cardRef = *state.cardRef;
     request.nameOnCard = details.cardName;
     request.expMonth = expiry->month;
@@ -80,119 +154,6 @@ std::optional<TapToPayEffect> startManualCardEntryTransaction(State& state, cons
     request.kountSessionId = *state.kountSessionID;
     state.isSaleInProgress = true;
     return Effects::directPayment(environment, std::move(request), state.unsyncedSales);
-}
-
-std::optional<TapToPayEffect> startTransaction(const State& state) {
-    if (state.isTipsEnabled && !state.tipAmount) return TapToPayEffect::send(Actions::ShowTips{});
-    Decimal total = state.paymentAmountInput.decimal;
-    if (state.tipAmount) {
-        print(QStringLiteral("*** tip: ") + state.tipAmount->toString());
-        total += *state.tipAmount;
-    }
-    if (state.salesTaxAmount) {
-        print(QStringLiteral("*** tax: ") + state.salesTaxAmount->toString());
-        total += *state.salesTaxAmount;
-    }
-    print(QStringLiteral("*** total: ") + total.toString());
-    TransactionSetup setup{total, state.tipAmount, state.salesTaxAmount};
-    if (state.transactionType == TransactionType::manualCardEntry) {
-        print(QStringLiteral("*** Starting Manual Card Entry transaction"));
-        return TapToPayEffect::send(Actions::StartManualCardEntryTransaction{std::move(setup)});
-    }
-    print(QStringLiteral("*** Starting Tap to Pay transaction"));
-    return TapToPayEffect::send(Actions::StartTapToPayTransaction{std::move(setup)});
-}
-
-} // namespace
-
-namespace Parts {
-
-Handled reduceCharge(State& state, const Action& action, Environment&) {
-    using namespace Actions;
-    return std::visit(
-        overloaded{
-            [&](const PaymentAmountInput& a) -> Handled {
-                state.paymentAmountInput = a.amount;
-                return TapToPayEffect::send(CalculateSalesTax{});
-            },
-            [&](const CustomTipAmountInput& a) -> Handled {
-                state.customTipAmountInput = a.amount;
-                state.tipAmount = a.amount.decimal;
-                return std::optional<TapToPayEffect>();
-            },
-            [&](const SetTipAmount& a) -> Handled {
-                if (!a.tip) {
-                    state.tipAmount.reset();
-                } else {
-                    // A percentage is taken on the amount including tax.
-                    const Decimal base = state.paymentAmountInput.decimal + state.salesTaxAmount.value_or(Decimal(0));
-                    state.tipAmount = a.tip->tipOn(base);
-                }
-                state.navigation = Navigation::navigate({Kind::presale, Kind::tips});
-                return TapToPayEffect::send(StartTransaction{});
-            },
-            [&](const ShowTips&) -> Handled {
-                state.tipAmount.reset();
-                state.navigation = Navigation::navigate({Kind::presale, Kind::tips});
-                return std::optional<TapToPayEffect>();
-            },
-            [&](const CalculateSalesTax&) -> Handled {
-                if (state.isSalesTaxEnabled && state.isSalesTaxEnabledForThisTransaction) {
-                    state.salesTaxAmount = roundedUpToCents(state.paymentAmountInput.decimal * state.taxRate);
-                } else {
-                    state.salesTaxAmount.reset();
-                }
-                return std::optional<TapToPayEffect>();
-            },
-            [&](const EnableSalesTaxForThisTransaction& a) -> Handled {
-                state.isSalesTaxEnabledForThisTransaction = a.isEnabled;
-                return TapToPayEffect::send(CalculateSalesTax{});
-            },
-            [&](const SetTransactionType& a) -> Handled {
-                state.transactionType = a.type;
-                return std::optional<TapToPayEffect>();
-            },
-            [](const auto&) -> Handled { return std::nullopt; },
-        },
-        action);
-}
-
-} // namespace Parts
-
-TapToPayReducer transactionStartReducer() {
-    return TapToPayReducer([](State& state, const Action& action, Environment& environment) -> std::optional<TapToPayEffect> {
-        using namespace Actions;
-        return std::visit(
-            overloaded{
-                [&](const StartTransaction&) { return startTransaction(state); },
-                [&](const StartTapToPayTransaction& a) -> std::optional<TapToPayEffect> {
-                    // A new charge: the last decline's code no longer applies.
-                    state.responseCode.reset();
-                    state.navigation = Navigation::navigate({Kind::presale, Kind::tapToPay});
-                    const auto enabled = state.enabledStatus();
-                    if (!enabled) return std::nullopt;
-                    if (state.isSaleInProgress) {
-                        Log::shared().log(QStringLiteral("*** Ignored a charge while another one is in progress"),
-                                          Log::Severity::warning);
-                        return std::nullopt;
-                    }
-                    state.isSaleInProgress = true;
-                    return Effects::tapToPaySale(environment, a.setup, enabled->integration.processor.credential,
-                                                 state.unsyncedSales);
-                },
-                [&](const StartManualCardEntryTransaction& a) -> std::optional<TapToPayEffect> {
-                    state.responseCode.reset();
-                    if (state.isSaleInProgress) {
-                        Log::shared().log(QStringLiteral("*** Ignored a charge while another one is in progress"),
-                                          Log::Severity::warning);
-                        return std::nullopt;
-                    }
-                    return startManualCardEntryTransaction(state, a.setup, environment);
-                },
-                [](const auto&) -> std::optional<TapToPayEffect> { return std::nullopt; },
-            },
-            action);
-    });
 }
 
 } // namespace QM::TapToPay

@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 
 #include "Core/Log.h"
 
@@ -26,7 +25,7 @@ TapToPayEffect delayed(const Environment& environment, double minimum, double re
                                  makeAction](Sender<Action> send) -> QCoro::Task<> {
         Log::shared().log(QStringLiteral("*** TTP delayed ") + secondsText(minimum) + QLatin1Char('+') +
                           secondsText(remaining));
-        co_await clock->sleep(waitFor(remaining));
+        co_await clock->sleep(waitFor(remaining), send.lifetime);
         send(makeAction());
     });
 }
@@ -70,7 +69,7 @@ TapToPayEffect delayLoginResult(const Environment& environment, double minimum, 
 
 TapToPayEffect pollLogin(const Environment& environment) {
     return TapToPayEffect::task([clock = environment.clock](Sender<Action> send) -> QCoro::Task<> {
-        co_await clock->sleep(kPollInterval);
+        co_await clock->sleep(kPollInterval, send.lifetime);
         send(Actions::PerformLogin{LoginReason::polling});
     });
 }
@@ -133,7 +132,7 @@ TapToPayEffect prepareFiservReader(const Environment& environment) {
 
 TapToPayEffect firstTimeReaderReady(const Environment& environment) {
     return TapToPayEffect::task([clock = environment.clock](Sender<Action> send) -> QCoro::Task<> {
-        co_await clock->sleep(kFirstTimeReaderPause);
+        co_await clock->sleep(kFirstTimeReaderPause, send.lifetime);
         send(Actions::ReaderReady{});
     });
 }
@@ -185,8 +184,7 @@ TapToPayEffect directPayment(const Environment& environment, CreateDirectPayment
     return TapToPayEffect::task([api = environment.api, request = std::move(request),
                                  keptSales = std::move(keptSales)](Sender<Action> send) -> QCoro::Task<> {
         co_await syncKeptSales(api, keptSales, send);
-        std::puts("*** Creating direct payment request...");
-        std::fflush(stdout);
+        Log::print(QStringLiteral("*** Creating direct payment request..."));
         Resource resource = Resource::createDirectPaymentTransaction(request);
         auto result = co_await api->request<Transaction>(std::move(resource));
         send(Actions::TransactionComplete{std::move(result)});
@@ -198,6 +196,76 @@ TapToPayEffect fetchTransactions(const Environment& environment) {
         Resource resource = Resource::transactions();
         auto result = co_await api->request<QList<Transaction>>(std::move(resource));
         send(Actions::ReceiveTransactionsResponse{std::move(result)});
+    });
+}
+
+TapToPayEffect updateSettings(const Environment& environment, LoginSettings settings) {
+    return TapToPayEffect::fireAndForget([updater = environment.settingsUpdater, api = environment.api,
+                                          settings = std::move(settings)] { updater->submit(api, settings); });
+}
+
+TapToPayEffect setPreviouslyLaunched(const Environment& environment) {
+    return TapToPayEffect::fireAndForget([defaults = environment.defaults] { defaults->setPreviouslyLaunched(true); });
+}
+
+TapToPayEffect setPreviouslyOnboarded(const Environment& environment) {
+    return TapToPayEffect::fireAndForget([defaults = environment.defaults] { defaults->setPreviouslyOnboarded(true); });
+}
+
+TapToPayEffect identify(const Environment& environment, const Status::Enabled& enabled) {
+    return TapToPayEffect::fireAndForget([analytics = environment.analytics, id = QString::number(enabled.user.id),
+                                          mode = environment.api->mode(), email = enabled.user.emailAddress] {
+        analytics->identify(id, mode, email);
+    });
+}
+
+TapToPayEffect track(const Environment& environment, AnalyticsEvent event) {
+    return TapToPayEffect::fireAndForget(
+        [analytics = environment.analytics, event = std::move(event)] { analytics->track(event); });
+}
+
+TapToPayEffect trackInternalError(const Environment& environment, AnalyticsError error, const char* file, int line) {
+    QString path = QString::fromUtf8(file);
+    if (const auto at = path.lastIndexOf(QStringLiteral("Sources/")); at >= 0) path = path.mid(at);
+    return track(environment, AnalyticsEvents::InternalError{std::move(error), path, line});
+}
+
+TapToPayEffect startTokenRefresh(const Environment& environment, std::shared_ptr<RefreshTimer> timer,
+                                 std::shared_ptr<RefreshTimer> previous) {
+    return TapToPayEffect::fireAndForget([api = environment.api, clock = environment.clock, timer = std::move(timer),
+                                          previous = std::move(previous)] {
+        if (previous) previous->invalidate();
+        timer->start(clock->makeTimer(std::chrono::seconds(300), true, [api] { refreshToken(api); }));
+        if (!api->notificationsInitialized()) {
+            api->observeWillEnterForeground();
+            api->setNotificationsInitialized(true);
+        }
+    });
+}
+
+TapToPayEffect close(const Environment& environment, DismissalReason reason, std::shared_ptr<RefreshTimer> timer) {
+    return TapToPayEffect::fireAndForget([triPOS = environment.triPOS, fiserv = environment.fiserv,
+                                          dismiss = environment.dismiss, reason, timer = std::move(timer)] {
+        if (triPOS) triPOS->deinitialize();
+        if (fiserv) fiserv->removeNotificationObservers();
+        if (timer) timer->invalidate();
+        if (dismiss) dismiss(reason);
+    });
+}
+
+TapToPayEffect openURL(const Environment& environment, QUrl url) {
+    return TapToPayEffect::fireAndForget([open = environment.openURL, url = std::move(url)] {
+        if (open) open(url);
+    });
+}
+
+TapToPayEffect log(QString line, Log::Severity severity) {
+    return TapToPayEffect::fireAndForget([line = std::move(line), severity] { Log::shared().log(line, severity); });
+}
+
+TapToPayEffect print(QStringList lines) {
+    return TapToPayEffect::fireAndForget([lines = std::move(lines)] {
+        for (const auto& line : lines) Log::print(line);
     });
 }
 

@@ -1,22 +1,28 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 
 #include <QString>
+#include <QStringList>
 
 #include "API/Models/ProcessorCredentials.h"
 #include "API/Models/Status.h"
 #include "API/Models/TransactionRequests.h"
+#include "Architecture/Analytics/AnalyticsError.h"
+#include "Architecture/Analytics/AnalyticsEvent.h"
+#include "Architecture/TapToPay/RefreshTimer.h"
 #include "Architecture/TapToPay/TapToPayAction.h"
 #include "Architecture/TapToPay/TapToPayEnvironment.h"
 #include "Core/Effect.h"
+#include "Core/Log.h"
 
 namespace QM::TapToPay {
 
 using TapToPayEffect = Effect<Action>;
 
-// The asynchronous work of the flow. Each effect captures copies of what it needs and sends
-// its result back as an action; none is ever cancelled.
+// Everything the flow does to the world, as values the reducer returns and the store runs.
+// Each captures copies of what it needs; a task sends its result back as an action.
 namespace Effects {
 
 TapToPayEffect login(const Environment& environment, LoginReason reason);
@@ -38,6 +44,29 @@ TapToPayEffect syncSale(const Environment& environment, Result<ProcessorSale, AP
 TapToPayEffect directPayment(const Environment& environment, CreateDirectPaymentTransactionRequest request,
                              QList<ProcessorSale> keptSales);
 TapToPayEffect fetchTransactions(const Environment& environment);
+// Sends the merchant's settings; the answer is not read.
+TapToPayEffect updateSettings(const Environment& environment, LoginSettings settings);
+
+TapToPayEffect setPreviouslyLaunched(const Environment& environment);
+TapToPayEffect setPreviouslyOnboarded(const Environment& environment);
+TapToPayEffect identify(const Environment& environment, const Status::Enabled& enabled);
+TapToPayEffect track(const Environment& environment, AnalyticsEvent event);
+// An unexpected failure, with the place in the domain's sources that met it.
+TapToPayEffect trackInternalError(const Environment& environment, AnalyticsError error, const char* file, int line);
+#define QM_TRACK_INTERNAL_ERROR(environment, error) \
+    ::QM::TapToPay::Effects::trackInternalError((environment), (error), __FILE__, __LINE__)
+
+// Starts the 300 s token refresh on `timer` after stopping the one before; registers the
+// client for the return to the foreground once.
+TapToPayEffect startTokenRefresh(const Environment& environment, std::shared_ptr<RefreshTimer> timer,
+                                 std::shared_ptr<RefreshTimer> previous);
+// Tears the flow's services down, stops the refresh timer and hands the reason to the host.
+TapToPayEffect close(const Environment& environment, DismissalReason reason, std::shared_ptr<RefreshTimer> timer);
+TapToPayEffect openURL(const Environment& environment, QUrl url);
+
+TapToPayEffect log(QString line, Log::Severity severity);
+// Developer lines on the console, not kept in the log.
+TapToPayEffect print(QStringList lines);
 
 // The periodic token refresh: a login with reason timer whose result only changes the token.
 void refreshToken(const std::shared_ptr<QuillmarkAPI>& api);

@@ -9,4 +9,9 @@ double Environment::defaultMinimumLoadingTime() {
     return static_cast<double>(minimum.count()) / 1000.0;
 }
 
+std::shared_ptr<Analytics> Environment::sharedAnalytics() {
+    // The process-wide wrapper, not owned here.
+    return std::shared_ptr<Analytics>(&Analytics::shared(), [](Analytics*) {});
+}
+
 } // namespace QM::TapToPay

@@ -8,7 +8,9 @@
 #include <Quillmark/Login.h>
 
 #include "API/QuillmarkAPI.h"
+#include "Architecture/Analytics/Analytics.h"
 #include "Architecture/TapToPay/SettingsUpdater.h"
+#include "Architecture/TransactionDetails/TransactionDetailsEnvironment.h"
 #include "Core/Clock.h"
 #include "Core/Defaults.h"
 #include "Processors/Fiserv/Fiserv.h"
@@ -17,8 +19,8 @@
 
 namespace QM::TapToPay {
 
-// The services the Tap to Pay flow's effects call; built once per flow and shared with the
-// child domains.
+// The services the Tap to Pay flow's effects call; built once per flow. The child domains get
+// the small part they need.
 struct Environment {
     std::shared_ptr<QuillmarkAPI> api;
     std::shared_ptr<Defaults> defaults;
@@ -34,8 +36,13 @@ struct Environment {
     std::function<double()> minimumLoadingTime = defaultMinimumLoadingTime;
     // Sends the merchant's settings so that the latest change wins.
     std::shared_ptr<SettingsUpdater> settingsUpdater = std::make_shared<SettingsUpdater>();
+    // Where the flow's analytics events go: the kit's shared wrapper unless a test gives its own.
+    std::shared_ptr<Analytics> analytics = sharedAnalytics();
+
+    TransactionDetails::Environment transactionDetails() const { return {api, clock}; }
 
     static double defaultMinimumLoadingTime();
+    static std::shared_ptr<Analytics> sharedAnalytics();
 };
 
 } // namespace QM::TapToPay

@@ -2,45 +2,63 @@
 
 #include <Quillmark/Notifications.h>
 
+#include "Architecture/TapToPay/TapToPayReduce.h"
 #include "Architecture/TransactionDetails/TransactionDetailsReducer.h"
 #include "Core/Log.h"
 #include "Core/NotificationCenter.h"
 
 namespace QM::TapToPay {
 
+namespace Reduce {
+
+Reduced closeOnRefusal(const APIError& error) {
+    switch (error.kind()) {
+    case APIError::Kind::forbidden: return TapToPayEffect::send(Actions::CloseTapToPay{DismissalReason::forbidden});
+    case APIError::Kind::notAuthorized:
+        return TapToPayEffect::send(Actions::CloseTapToPay{DismissalReason::notAuthorized});
+    default: return std::nullopt;
+    }
+}
+
+double remainingLoadingTime(const State& state, const Environment& environment, double minimum) {
+    const double elapsed = static_cast<double>(state.loadStart.msecsTo(environment.clock->now())) / 1000.0;
+    return minimum - elapsed;
+}
+
+void assignLoading(State& state, InitialLoad<Action>::LoadingState loading) {
+    InitialLoad<Action>::assign(InitialLoad<Action>::loading(std::move(loading)), state.initialLoad);
+}
+
+void assignFinished(State& state) { InitialLoad<Action>::assign(InitialLoad<Action>::finished(), state.initialLoad); }
+
+} // namespace Reduce
+
+TapToPayReducer coreReducer() {
+    return TapToPayReducer([](State& state, const Action& action, Environment& environment) {
+        return std::visit([&](const auto& a) { return reduce(state, a, environment); }, action);
+    });
+}
+
 TapToPayReducer reducer() {
-    using DetailsState = ::QM::TransactionDetails::State;
-    using DetailsAction = ::QM::TransactionDetails::Action;
+    using DetailsEnvironment = ::QM::TransactionDetails::Environment;
     using PostsaleState = ::QM::Postsale::State;
     using PostsaleAction = ::QM::Postsale::Action;
 
-    const auto details = ::QM::TransactionDetails::detailsWithReceiptReducer();
+    const auto details = ::QM::TransactionDetails::detailsWithReceiptReducer().optional();
+    const auto childEnvironment = [](const Environment& environment) { return environment.transactionDetails(); };
 
-    const auto postsale = details.optional().pullback<PostsaleState, PostsaleAction>(
-        [](PostsaleState& state) -> std::optional<DetailsState>& { return state.details; },
-        [](const PostsaleAction& action) -> std::optional<DetailsAction> {
-            if (const auto* a = std::get_if<::QM::Postsale::Actions::TransactionDetails>(&action)) return a->action;
-            return std::nullopt;
-        },
-        [](const DetailsAction& action) -> PostsaleAction { return ::QM::Postsale::Actions::TransactionDetails{action}; });
+    // The postsale screen has no logic of its own: its details are the payment just taken.
+    const auto postsale = details.pullback<PostsaleState, PostsaleAction, DetailsEnvironment>(
+        &PostsaleState::details, CasePath<PostsaleAction, ::QM::Postsale::Actions::TransactionDetails>{},
+        [](DetailsEnvironment& environment) -> DetailsEnvironment& { return environment; });
 
-    const auto postsaleInFlow = postsale.optional().pullback<State, Action>(
-        [](State& state) -> std::optional<PostsaleState>& { return state.postsaleState; },
-        [](const Action& action) -> std::optional<PostsaleAction> {
-            if (const auto* a = std::get_if<Actions::Postsale>(&action)) return a->action;
-            return std::nullopt;
-        },
-        [](const PostsaleAction& action) -> Action { return Actions::Postsale{action}; });
-
-    const auto selectedTransaction = details.optional().pullback<State, Action>(
-        [](State& state) -> std::optional<DetailsState>& { return state.selectedTransaction; },
-        [](const Action& action) -> std::optional<DetailsAction> {
-            if (const auto* a = std::get_if<Actions::TransactionDetails>(&action)) return a->action;
-            return std::nullopt;
-        },
-        [](const DetailsAction& action) -> Action { return Actions::TransactionDetails{action}; });
-
-    return TapToPayReducer::combine({transactionStartReducer(), postsaleInFlow, selectedTransaction, coreReducer()});
+    return TapToPayReducer::combine({
+        postsale.optional().pullback<State, Action, Environment>(&State::postsaleState,
+                                                                 CasePath<Action, Actions::Postsale>{}, childEnvironment),
+        details.pullback<State, Action, Environment>(&State::selectedTransaction,
+                                                     CasePath<Action, Actions::TransactionDetails>{}, childEnvironment),
+        coreReducer(),
+    });
 }
 
 TapToPayReducer loggingActions(TapToPayReducer wrapped) {

@@ -9,12 +9,10 @@ namespace QM::TapToPay {
 
 using TapToPayReducer = Reducer<State, Action, Environment>;
 
-// The flow's main reducer: login, status, processor set-up, charge, sale, transactions, settings.
+// The flow's own logic: one reduce overload per action (TapToPayReduce.h).
 TapToPayReducer coreReducer();
-// Turns the charge into a TransactionSetup and starts the sale or the manual card payment.
-TapToPayReducer transactionStartReducer();
-// The one reducer of the Tap to Pay store: the start reducer, the postsale and details
-// domains, then the core reducer.
+// The one reducer of the Tap to Pay store: the postsale and details domains in place, then
+// the core reducer, which so sees what the child domains made of their actions.
 TapToPayReducer reducer();
 // Logs every action and posts it as a notification named by its description, then
 // userActivity, before the wrapped reducer runs.

@@ -1,7 +1,4 @@
-#include "Architecture/Analytics/Analytics.h"
-#include "Architecture/TapToPay/TapToPayReducerParts.h"
-#include "Core/Log.h"
-#include "Core/Overloaded.h"
+#include "Architecture/TapToPay/TapToPayReduce.h"
 
 namespace QM::TapToPay {
 
@@ -18,29 +15,8 @@ Navigation chargeStack(const State& state, std::initializer_list<Kind> top) {
     return Navigation::navigate(std::move(stack));
 }
 
-void logFailure(const APIError& error) {
-    Log::shared().log(QStringLiteral("*** ") + error.description() + QLatin1Char(')'), Log::Severity::error);
-}
-
-std::optional<TapToPayEffect> performSaleComplete(State& state, const Result<ProcessorSale, APIError>& result,
-                                                  Environment& environment) {
-    if (result.isSuccess()) {
-        state.unsyncedSales.append(result.value());
-        return Effects::syncSale(environment, result);
-    }
-    const auto& error = result.error();
-    logFailure(error);
-    if (const auto* processor = error.processorError()) {
-        if (const auto* code = processor->declinedResponseCode()) {
-            return TapToPayEffect::send(Actions::TransactionDeclined{*code});
-        }
-    } else if (error.kind() == APIError::Kind::forbidden) {
-        return TapToPayEffect::send(Actions::CloseTapToPay{DismissalReason::forbidden});
-    } else if (error.kind() == APIError::Kind::notAuthorized) {
-        return TapToPayEffect::send(Actions::CloseTapToPay{DismissalReason::notAuthorized});
-    }
-    QM_TRACK_INTERNAL_ERROR(AnalyticsError::from(error));
-    return Effects::syncSale(environment, result);
+Reduced logFailure(const APIError& error) {
+    return Effects::log(QStringLiteral("*** ") + error.description() + QLatin1Char(')'), Log::Severity::error);
 }
 
 // The backend has recorded this sale: it is no longer kept for a sync.
@@ -48,20 +24,44 @@ void forgetSynced(State& state, const Transaction& transaction) {
     state.unsyncedSales.removeIf([&](const ProcessorSale& sale) { return sale.uuid == transaction.uuid; });
 }
 
-std::optional<TapToPayEffect> transactionComplete(State& state, const Result<Transaction, APIError>& result) {
+Reduced syncKeptSale(const State& state, Environment& environment) {
+    return Effects::syncSale(environment, Result<ProcessorSale, APIError>::success(state.unsyncedSales.last()));
+}
+
+} // namespace
+
+Reduced reduce(State& state, const Actions::PerformSaleComplete& action, Environment& environment) {
+    state.isSaleInProgress = false;
+    const auto& result = action.result;
+    if (result.isSuccess()) {
+        state.unsyncedSales.append(result.value());
+        return Effects::syncSale(environment, result);
+    }
+    const auto& error = result.error();
+    auto logged = logFailure(error);
+    if (const auto* processor = error.processorError()) {
+        if (const auto* code = processor->declinedResponseCode()) {
+            return TapToPayEffect::merge(logged, TapToPayEffect::send(Actions::TransactionDeclined{*code}));
+        }
+    } else if (auto close = Reduce::closeOnRefusal(error)) {
+        return TapToPayEffect::merge(logged, close);
+    }
+    return TapToPayEffect::merge(TapToPayEffect::merge(logged, QM_TRACK_INTERNAL_ERROR(environment, AnalyticsError::from(error))),
+                                 Effects::syncSale(environment, result));
+}
+
+Reduced reduce(State& state, const Actions::TransactionComplete& action, Environment& environment) {
+    state.isSaleInProgress = false;
+    const auto& result = action.result;
+    Reduced reported;
     if (!result.isSuccess()) {
         const auto& error = result.error();
-        logFailure(error);
-        if (error.kind() == APIError::Kind::forbidden) {
-            return TapToPayEffect::send(Actions::CloseTapToPay{DismissalReason::forbidden});
-        }
-        if (error.kind() == APIError::Kind::notAuthorized) {
-            return TapToPayEffect::send(Actions::CloseTapToPay{DismissalReason::notAuthorized});
-        }
+        auto logged = logFailure(error);
+        if (auto close = Reduce::closeOnRefusal(error)) return TapToPayEffect::merge(logged, close);
         if (const auto* processor = error.processorError(); processor && processor->isReadCancelled()) {
-            return TapToPayEffect::send(Actions::ShowCancellationSupport{});
+            return TapToPayEffect::merge(logged, TapToPayEffect::send(Actions::ShowCancellationSupport{}));
         }
-        QM_TRACK_INTERNAL_ERROR(AnalyticsError::from(error));
+        reported = TapToPayEffect::merge(logged, QM_TRACK_INTERNAL_ERROR(environment, AnalyticsError::from(error)));
     }
     Postsale::State postsale;
     if (result.isSuccess()) {
@@ -72,13 +72,31 @@ std::optional<TapToPayEffect> transactionComplete(State& state, const Result<Tra
     state.isTransactionLoading = false;
     state.navigation = Navigation::navigate(
         {Config::of(Kind::presale), Config::of(Kind::tapToPay), Config::postsale(result.isSuccess())});
+    return reported;
+}
+
+Reduced reduce(State& state, const Actions::ReceiveKeptSaleSync& action, Environment&) {
+    if (!action.result.isSuccess()) return logFailure(action.result.error());
+    forgetSynced(state, action.result.value());
     return std::nullopt;
 }
 
-void resetPaymentState(State& state, const Actions::ResetPaymentState& reset) {
-    if (reset.navigateBackToPresale) state.navigation = Navigation::navigate({Kind::presale});
+Reduced reduce(State& state, const Actions::TransactionDeclined& action, Environment&) {
+    state.responseCode = action.code;
+    state.isShowingTransactionDeclined = true;
+    state.navigation = Navigation::navigate({Kind::presale});
+    return std::nullopt;
+}
+
+Reduced reduce(State& state, const Actions::ShowTransactionDeclined& action, Environment&) {
+    state.isShowingTransactionDeclined = action.isShowing;
+    return std::nullopt;
+}
+
+Reduced reduce(State& state, const Actions::ResetPaymentState& action, Environment&) {
+    if (action.navigateBackToPresale) state.navigation = Navigation::navigate({Kind::presale});
     // Kept sales outlive the reset: they are still synced before the next charge.
-    if (reset.resetAmount) state.paymentAmountInput = PaymentAmount::empty();
+    if (action.resetAmount) state.paymentAmountInput = PaymentAmount::empty();
     state.customTipAmountInput = PaymentAmount::empty();
     state.tipAmount.reset();
     state.salesTaxAmount.reset();
@@ -87,98 +105,67 @@ void resetPaymentState(State& state, const Actions::ResetPaymentState& reset) {
     state.kountSessionID.reset();
     state.manualCardEntryDetails.reset();
     state.manualCardEntryError.reset();
+    return TapToPayEffect::send(Actions::CalculateSalesTax{});
 }
 
-} // namespace
-
-namespace Parts {
-
-Handled reduceSale(State& state, const Action& action, Environment& environment) {
-    using namespace Actions;
-    return std::visit(
-        overloaded{
-            [&](const PerformSaleComplete& a) -> Handled {
-                state.isSaleInProgress = false;
-                return performSaleComplete(state, a.result, environment);
-            },
-            [&](const TransactionComplete& a) -> Handled {
-                state.isSaleInProgress = false;
-                return transactionComplete(state, a.result);
-            },
-            [&](const ReceiveKeptSaleSync& a) -> Handled {
-                if (a.result.isSuccess()) forgetSynced(state, a.result.value());
-                else logFailure(a.result.error());
-                return std::optional<TapToPayEffect>();
-            },
-            [&](const TransactionDeclined& a) -> Handled {
-                state.responseCode = a.code;
-                state.isShowingTransactionDeclined = true;
-                state.navigation = Navigation::navigate({Kind::presale});
-                return std::optional<TapToPayEffect>();
-            },
-            [&](const ShowTransactionDeclined& a) -> Handled {
-                state.isShowingTransactionDeclined = a.isShowing;
-                return std::optional<TapToPayEffect>();
-            },
-            [&](const ResetPaymentState& a) -> Handled {
-                resetPaymentState(state, a);
-                return TapToPayEffect::send(CalculateSalesTax{});
-            },
-            [&](const RetryTransaction&) -> Handled {
-                if (!state.unsyncedSales.isEmpty()) {
-                    // Only the backend's record failed: sync the same sale again, never charge twice.
-                    state.navigation = Navigation::navigate({Kind::presale, Kind::tapToPay});
-                    return Effects::syncSale(environment,
-                                             Result<ProcessorSale, APIError>::success(state.unsyncedSales.last()));
-                }
-                state.navigation = Navigation::navigate({Kind::presale});
-                return std::optional<TapToPayEffect>();
-            },
-            [&](const ShowCancellationSupport&) -> Handled {
-                state.navigation = chargeStack(state, {Kind::cancellationSupport});
-                return std::optional<TapToPayEffect>();
-            },
-            [&](const CancellationSupportTryAgain&) -> Handled { return TapToPayEffect::send(StartTransaction{}); },
-            [&](const CancellationSupportOpenManualCardEntry&) -> Handled {
-                return TapToPayEffect::send(StartManualCardEntry{});
-            },
-            [&](const StartManualCardEntry&) -> Handled {
-                state.navigation = chargeStack(state, {Kind::manualCardEntry});
-                return std::optional<TapToPayEffect>();
-            },
-            [&](const StartManualCardProcessor& a) -> Handled {
-                state.manualCardEntryDetails = a.details;
-                state.manualCardEntryMode = environment.api->mode();
-                state.navigation = chargeStack(state, {Kind::manualCardEntry, Kind::manualCardProcessor});
-                return std::optional<TapToPayEffect>();
-            },
-            [&](const ManualCardEntryFailed& a) -> Handled {
-                state.manualCardEntryError = a.error;
-                state.isShowingTransactionDeclined = true;
-                // The declined sheet shows this failure, not an earlier decline.
-                state.responseCode.reset();
-                Analytics::shared().track(AnalyticsEvents::ManualCardEntryErrorEvent{a.error});
-                state.navigation = chargeStack(state, {Kind::manualCardEntry});
-                return std::optional<TapToPayEffect>();
-            },
-            [&](const SetCardRef& a) -> Handled {
-                state.cardRef = a.cardRef;
-                return std::optional<TapToPayEffect>();
-            },
-            [&](const SetKountSessionID& a) -> Handled {
-                state.kountSessionID = a.sessionID;
-                return std::optional<TapToPayEffect>();
-            },
-            // Declared for the card-read screens; nothing sends them.
-            [](const StartProcessorTransaction&) -> Handled { return std::optional<TapToPayEffect>(); },
-            [](const TapToPayEvent&) -> Handled { return std::optional<TapToPayEffect>(); },
-            [](const TapToPayFailed&) -> Handled { return std::optional<TapToPayEffect>(); },
-            [](const TapToPayComplete&) -> Handled { return std::optional<TapToPayEffect>(); },
-            [](const auto&) -> Handled { return std::nullopt; },
-        },
-        action);
+Reduced reduce(State& state, const Actions::RetryTransaction&, Environment& environment) {
+    if (!state.unsyncedSales.isEmpty()) {
+        // Only the backend's record failed: sync the same sale again, never charge twice.
+        state.navigation = Navigation::navigate({Kind::presale, Kind::tapToPay});
+        return syncKeptSale(state, environment);
+    }
+    state.navigation = Navigation::navigate({Kind::presale});
+    return std::nullopt;
 }
 
-} // namespace Parts
+Reduced reduce(State& state, const Actions::ShowCancellationSupport&, Environment&) {
+    state.navigation = chargeStack(state, {Kind::cancellationSupport});
+    return std::nullopt;
+}
+
+Reduced reduce(State&, const Actions::CancellationSupportTryAgain&, Environment&) {
+    return TapToPayEffect::send(Actions::StartTransaction{});
+}
+
+Reduced reduce(State&, const Actions::CancellationSupportOpenManualCardEntry&, Environment&) {
+    return TapToPayEffect::send(Actions::StartManualCardEntry{});
+}
+
+Reduced reduce(State& state, const Actions::StartManualCardEntry&, Environment&) {
+    state.navigation = chargeStack(state, {Kind::manualCardEntry});
+    return std::nullopt;
+}
+
+Reduced reduce(State& state, const Actions::StartManualCardProcessor& action, Environment& environment) {
+    state.manualCardEntryDetails = action.details;
+    state.manualCardEntryMode = environment.api->mode();
+    state.navigation = chargeStack(state, {Kind::manualCardEntry, Kind::manualCardProcessor});
+    return std::nullopt;
+}
+
+Reduced reduce(State& state, const Actions::ManualCardEntryFailed& action, Environment& environment) {
+    state.manualCardEntryError = action.error;
+    state.isShowingTransactionDeclined = true;
+    // The declined sheet shows this failure, not an earlier decline.
+    state.responseCode.reset();
+    state.navigation = chargeStack(state, {Kind::manualCardEntry});
+    return Effects::track(environment, AnalyticsEvents::ManualCardEntryErrorEvent{action.error});
+}
+
+Reduced reduce(State& state, const Actions::SetCardRef& action, Environment&) {
+    state.cardRef = action.cardRef;
+    return std::nullopt;
+}
+
+Reduced reduce(State& state, const Actions::SetKountSessionID& action, Environment&) {
+    state.kountSessionID = action.sessionID;
+    return std::nullopt;
+}
+
+// Declared for the card-read screens; nothing sends them.
+Reduced reduce(State&, const Actions::StartProcessorTransaction&, Environment&) { return std::nullopt; }
+Reduced reduce(State&, const Actions::TapToPayEvent&, Environment&) { return std::nullopt; }
+Reduced reduce(State&, const Actions::TapToPayFailed&, Environment&) { return std::nullopt; }
+Reduced reduce(State&, const Actions::TapToPayComplete&, Environment&) { return std::nullopt; }
 
 } // namespace QM::TapToPay

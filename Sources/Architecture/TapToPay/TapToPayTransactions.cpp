@@ -1,5 +1,4 @@
-#include "Architecture/TapToPay/TapToPayReducerParts.h"
-#include "Core/Log.h"
+#include "Architecture/TapToPay/TapToPayReduce.h"
 #include "Core/Overloaded.h"
 
 namespace QM::TapToPay {
@@ -31,96 +30,87 @@ void storeSettings(State& state, const LoginSettings& settings) {
 
 // Sends the merchant's settings as the state has them now. Each change is built on the
 // earlier ones, and the stored login keeps them, so no change undoes another.
-void updateSettings(State& state, Environment& environment) {
+Reduced updateSettings(State& state, Environment& environment) {
     const auto login = state.loginState.value();
     const auto current = login ? login->status.settings() : std::nullopt;
-    if (!current) return;
+    if (!current) return std::nullopt;
     LoginSettings settings = *current;
     settings.tipSettings.isEnabled = state.isTipsEnabled;
     settings.salesTaxSettings.salesTaxEnabled = state.isSalesTaxEnabled;
     settings.salesTaxSettings.salesTaxRate = state.taxRate * Decimal(100);
     storeSettings(state, settings);
-    environment.settingsUpdater->submit(environment.api, std::move(settings));
+    return Effects::updateSettings(environment, std::move(settings));
 }
 
 } // namespace
 
-namespace Parts {
-
-Handled reduceTransactions(State& state, const Action& action, Environment& environment) {
-    using namespace Actions;
-    return std::visit(
-        overloaded{
-            [&](const ShowTransactions&) -> Handled {
-                state.navigation = Navigation::navigate({Kind::presale, Kind::transactions});
-                return TapToPayEffect::send(FetchTransactions{});
-            },
-            [&](const FetchTransactions&) -> Handled {
-                state.transactionsState.startLoading();
-                return Effects::fetchTransactions(environment);
-            },
-            [&](const ReceiveTransactionsResponse& a) -> Handled {
-                if (!a.result.isSuccess()) {
-                    const auto& error = a.result.error();
-                    Log::shared().log(QStringLiteral("*** ") + error.description(), Log::Severity::error);
-                    if (error.kind() == APIError::Kind::forbidden) {
-                        return TapToPayEffect::send(CloseTapToPay{DismissalReason::forbidden});
-                    }
-                    if (error.kind() == APIError::Kind::notAuthorized) {
-                        return TapToPayEffect::send(CloseTapToPay{DismissalReason::notAuthorized});
-                    }
-                    QM_TRACK_INTERNAL_ERROR(AnalyticsError::from(error));
-                }
-                state.transactionsState.finish(a.result);
-                return std::optional<TapToPayEffect>();
-            },
-            [&](const SelectTransaction& a) -> Handled {
-                state.selectedTransaction =
-                    ::QM::TransactionDetails::State(::QM::TransactionDetails::Source::transactionDetails, a.transaction);
-                state.navigation = Navigation::navigate({Kind::presale, Kind::transactions, Kind::transactionDetails});
-                return std::optional<TapToPayEffect>();
-            },
-            [&](const TransactionDetails& a) -> Handled {
-                if (std::holds_alternative<::QM::TransactionDetails::Actions::OnDisappear>(a.action)) {
-                    state.selectedTransaction.reset();
-                }
-                return std::optional<TapToPayEffect>();
-            },
-            [&](const Postsale& a) -> Handled {
-                if (std::holds_alternative<::QM::Postsale::Actions::RetryTransaction>(a.action)) {
-                    return TapToPayEffect::send(RetryTransaction{});
-                }
-                const auto& details = std::get<::QM::Postsale::Actions::TransactionDetails>(a.action);
-                if (std::holds_alternative<::QM::TransactionDetails::Actions::Done>(details.action)) {
-                    return TapToPayEffect::send(ResetPaymentState{true, true});
-                }
-                return std::optional<TapToPayEffect>();
-            },
-            [&](const ShowSettings&) -> Handled {
-                state.navigation = Navigation::navigate({Kind::presale, Kind::settings});
-                return std::optional<TapToPayEffect>();
-            },
-            [&](const EnableTips& a) -> Handled {
-                state.isTipsEnabled = a.isEnabled;
-                updateSettings(state, environment);
-                return std::optional<TapToPayEffect>();
-            },
-            [&](const EnableSalesTax& a) -> Handled {
-                state.isSalesTaxEnabled = a.isEnabled;
-                state.isSalesTaxEnabledForThisTransaction = false;
-                updateSettings(state, environment);
-                return TapToPayEffect::send(CalculateSalesTax{});
-            },
-            [&](const SetTaxRate& a) -> Handled {
-                state.taxRate = a.rate;
-                updateSettings(state, environment);
-                return TapToPayEffect::send(CalculateSalesTax{});
-            },
-            [](const auto&) -> Handled { return std::nullopt; },
-        },
-        action);
+Reduced reduce(State& state, const Actions::ShowTransactions&, Environment&) {
+    state.navigation = Navigation::navigate({Kind::presale, Kind::transactions});
+    return TapToPayEffect::send(Actions::FetchTransactions{});
 }
 
-} // namespace Parts
+Reduced reduce(State& state, const Actions::FetchTransactions&, Environment& environment) {
+    state.transactionsState.startLoading();
+    return Effects::fetchTransactions(environment);
+}
+
+Reduced reduce(State& state, const Actions::ReceiveTransactionsResponse& action, Environment& environment) {
+    Reduced reported;
+    if (!action.result.isSuccess()) {
+        const auto& error = action.result.error();
+        auto logged = Effects::log(QStringLiteral("*** ") + error.description(), Log::Severity::error);
+        if (auto close = Reduce::closeOnRefusal(error)) return TapToPayEffect::merge(logged, close);
+        reported = TapToPayEffect::merge(logged, QM_TRACK_INTERNAL_ERROR(environment, AnalyticsError::from(error)));
+    }
+    state.transactionsState.finish(action.result);
+    return reported;
+}
+
+Reduced reduce(State& state, const Actions::SelectTransaction& action, Environment&) {
+    state.selectedTransaction =
+        ::QM::TransactionDetails::State(::QM::TransactionDetails::Source::transactionDetails, action.transaction);
+    state.navigation = Navigation::navigate({Kind::presale, Kind::transactions, Kind::transactionDetails});
+    return std::nullopt;
+}
+
+// The details' own reducer has already run on the selected payment (see reducer()).
+Reduced reduce(State& state, const Actions::TransactionDetails& action, Environment&) {
+    if (std::holds_alternative<::QM::TransactionDetails::Actions::OnDisappear>(action.action)) {
+        state.selectedTransaction.reset();
+    }
+    return std::nullopt;
+}
+
+Reduced reduce(State&, const Actions::Postsale& action, Environment&) {
+    if (std::holds_alternative<::QM::Postsale::Actions::RetryTransaction>(action.action)) {
+        return TapToPayEffect::send(Actions::RetryTransaction{});
+    }
+    const auto& details = std::get<::QM::Postsale::Actions::TransactionDetails>(action.action);
+    if (std::holds_alternative<::QM::TransactionDetails::Actions::Done>(details.action)) {
+        return TapToPayEffect::send(Actions::ResetPaymentState{true, true});
+    }
+    return std::nullopt;
+}
+
+Reduced reduce(State& state, const Actions::ShowSettings&, Environment&) {
+    state.navigation = Navigation::navigate({Kind::presale, Kind::settings});
+    return std::nullopt;
+}
+
+Reduced reduce(State& state, const Actions::EnableTips& action, Environment& environment) {
+    state.isTipsEnabled = action.isEnabled;
+    return updateSettings(state, environment);
+}
+
+Reduced reduce(State& state, const Actions::EnableSalesTax& action, Environment& environment) {
+    state.isSalesTaxEnabled = action.isEnabled;
+    state.isSalesTaxEnabledForThisTransaction = false;
+    return TapToPayEffect::merge(updateSettings(state, environment), TapToPayEffect::send(Actions::CalculateSalesTax{}));
+}
+
+Reduced reduce(State& state, const Actions::SetTaxRate& action, Environment& environment) {
+    state.taxRate = action.rate;
+    return TapToPayEffect::merge(updateSettings(state, environment), TapToPayEffect::send(Actions::CalculateSalesTax{}));
+}
 
 } // namespace QM::TapToPay

@@ -9,14 +9,14 @@ namespace {
 
 using DetailsEffect = Effect<Action>;
 
-DetailsEffect sendAfter(const TapToPay::Environment& environment, std::chrono::milliseconds delay, Action action) {
+DetailsEffect sendAfter(const Environment& environment, std::chrono::milliseconds delay, Action action) {
     return DetailsEffect::runAfter(environment.clock, delay, [action = std::move(action)](Sender<Action> send) -> QCoro::Task<> {
         send(action);
         co_return;
     });
 }
 
-DetailsEffect updateEffect(const TapToPay::Environment& environment, Resource resource) {
+DetailsEffect updateEffect(const Environment& environment, Resource resource) {
     return DetailsEffect::task([api = environment.api, resource = std::move(resource)](Sender<Action> send) -> QCoro::Task<> {
         auto result = co_await api->request<Transaction>(resource);
         send(Actions::ReceiveTransactionUpdate{std::move(result)});
@@ -25,8 +25,8 @@ DetailsEffect updateEffect(const TapToPay::Environment& environment, Resource re
 
 } // namespace
 
-Reducer<State, Action, TapToPay::Environment> reducer() {
-    return Reducer<State, Action, TapToPay::Environment>([](State& state, const Action& action, TapToPay::Environment& environment) -> std::optional<DetailsEffect> {
+Reducer<State, Action, Environment> reducer() {
+    return Reducer<State, Action, Environment>([](State& state, const Action& action, Environment& environment) -> std::optional<DetailsEffect> {
         using namespace Actions;
         return std::visit(
             overloaded{
@@ -63,21 +63,18 @@ Reducer<State, Action, TapToPay::Environment> reducer() {
                     state.transactionUpdate = Loadable<Transaction, APIError>::idle();
                     return std::nullopt;
                 },
-                [](const auto&) -> std::optional<DetailsEffect> { return std::nullopt; },
+                // Seen by the flow around the details, which closes or leaves them.
+                [](const Done&) -> std::optional<DetailsEffect> { return std::nullopt; },
+                [](const OnDisappear&) -> std::optional<DetailsEffect> { return std::nullopt; },
             },
             action);
     });
 }
 
-Reducer<State, Action, TapToPay::Environment> detailsWithReceiptReducer() {
-    using DetailsReducer = Reducer<State, Action, TapToPay::Environment>;
-    auto receipt = ::QM::Receipt::reducer().pullback<State, Action>(
-        [](State& state) -> ::QM::Receipt::State& { return state.receipt; },
-        [](const Action& action) -> std::optional<::QM::Receipt::Action> {
-            if (const auto* r = std::get_if<Actions::Receipt>(&action)) return r->action;
-            return std::nullopt;
-        },
-        [](const ::QM::Receipt::Action& action) -> Action { return Actions::Receipt{action}; });
+Reducer<State, Action, Environment> detailsWithReceiptReducer() {
+    using DetailsReducer = Reducer<State, Action, Environment>;
+    auto receipt = ::QM::Receipt::reducer().pullback<State, Action, Environment>(
+        &State::receipt, CasePath<Action, Actions::Receipt>{}, [](const Environment& e) { return e.receipt(); });
     return DetailsReducer::combine({receipt, reducer()});
 }
 

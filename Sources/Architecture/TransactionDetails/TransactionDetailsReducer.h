@@ -1,16 +1,16 @@
 #pragma once
 
-#include "Architecture/TapToPay/TapToPayEnvironment.h"
 #include "Architecture/TransactionDetails/TransactionDetailsAction.h"
+#include "Architecture/TransactionDetails/TransactionDetailsEnvironment.h"
 #include "Architecture/TransactionDetails/TransactionDetailsState.h"
 #include "Core/Reducer.h"
 
 namespace QM::TransactionDetails {
 
 // One payment's details: cancel, refund, and keeping the shown payment current.
-Reducer<State, Action, TapToPay::Environment> reducer();
+Reducer<State, Action, Environment> reducer();
 
 // The receipt input pulled into the details, then the details themselves.
-Reducer<State, Action, TapToPay::Environment> detailsWithReceiptReducer();
+Reducer<State, Action, Environment> detailsWithReceiptReducer();
 
 } // namespace QM::TransactionDetails

@@ -1,4 +1,4 @@
-#include "Architecture/TapToPay/TipAmount.h"
+#include "Architecture/PaymentAmount/TipAmount.h"
 
 #include "Core/Overloaded.h"
 

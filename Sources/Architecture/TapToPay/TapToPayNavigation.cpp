@@ -1,0 +1,32 @@
+#include "Architecture/TapToPay/TapToPayReduce.h"
+
+namespace QM::TapToPay {
+
+namespace {
+
+using Kind = Navigation::Configuration::Kind;
+
+} // namespace
+
+Reduced reduce(State& state, const Actions::CloseTapToPay& action, Environment& environment) {
+    return Effects::close(environment, action.reason, std::exchange(state.tokenRefreshTimer, nullptr));
+}
+
+Reduced reduce(State& state, const Actions::SynchronizeNavigation& action, Environment&) {
+    if (state.selectedTransaction && !action.navigation.contains(Kind::transactionDetails)) {
+        state.selectedTransaction.reset();
+    }
+    state.navigation = action.navigation;
+    return std::nullopt;
+}
+
+Reduced reduce(State&, const Actions::OpenURL& action, Environment& environment) {
+    return Effects::openURL(environment, action.url);
+}
+
+Reduced reduce(State& state, const Actions::ShowSupport&, Environment&) {
+    state.navigation = Navigation::navigate({Kind::presale, Kind::support});
+    return std::nullopt;
+}
+
+} // namespace QM::TapToPay

@@ -44,6 +44,15 @@ void answerSale(Flow& flow, int syncStatus = 200) {
                 syncStatus == 200 ? Backend::envelope(Backend::transaction("10.83")) : Backend::failed(syncStatus), syncStatus);
 }
 
+// A 10.00 sale that the processor approves and the backend fails to record.
+bool approveWithoutRecord(Flow& flow) {
+    if (!flow.reachPresale()) return false;
+    answerSale(flow, 500);
+    flow.send(Actions::PaymentAmountInput{amount("10.00")});
+    flow.send(Actions::StartTransaction{});
+    return flow.waitUntil([&] { return flow.count<Actions::TransactionComplete>() == 1; });
+}
+
 APIError declined() {
     return APIError::processor(ProcessorError::transactionDeclined(
         ProcessorResponseCode::fiserv(FiservResponseCode::declinedInsufficientFunds, QStringLiteral("Insufficient funds"))));
@@ -322,11 +331,7 @@ private slots:
     // The card was charged but the backend did not record it: Try Again records the same sale.
     void approvedSaleWhoseSyncFailsIsNeverChargedTwice() {
         Flow flow;
-        QVERIFY(flow.reachPresale());
-        answerSale(flow, 500);
-        flow.send(Actions::PaymentAmountInput{amount("10.00")});
-        flow.send(Actions::StartTransaction{});
-        QVERIFY(flow.waitUntil([&] { return flow.count<Actions::TransactionComplete>() == 1; }));
+        QVERIFY(approveWithoutRecord(flow));
         QCOMPARE(flow.state().navigation.stack().back(), Navigation::Configuration::postsale(false));
         QVERIFY(flow.state().postsaleState && !flow.state().postsaleState->details);
         QCOMPARE(flow.state().unsyncedSales.size(), 1);
@@ -347,11 +352,7 @@ private slots:
     // and the new amount is read from the card.
     void keptSaleIsSyncedBeforeTheNextCharge() {
         Flow flow;
-        QVERIFY(flow.reachPresale());
-        answerSale(flow, 500);
-        flow.send(Actions::PaymentAmountInput{amount("10.00")});
-        flow.send(Actions::StartTransaction{});
-        QVERIFY(flow.waitUntil([&] { return flow.count<Actions::TransactionComplete>() == 1; }));
+        QVERIFY(approveWithoutRecord(flow));
         QCOMPARE(flow.state().unsyncedSales.size(), 1);
 
         // The merchant leaves the failure card and comes back: the sale is still kept.

@@ -80,10 +80,11 @@ public:
             }),
             std::move(childEnvironment));
         std::weak_ptr<Store<LS, LA, LE>> weakChild = child;
-        auto last = std::make_shared<std::optional<LS>>();
-        child->setParentSubscription(statePublisher().subscribe([weakChild, toLocalState, last](const S& parentState) {
+        // The child compares its own part only: the parent's whole state is never copied for it.
+        auto last = std::make_shared<LS>(child->state());
+        child->setParentSubscription(stateSubject_.subscribeFuture([weakChild, toLocalState, last](const S& parentState) {
             LS local = toLocalState(parentState);
-            if (*last && **last == local) return;
+            if (*last == local) return;
             *last = local;
             if (auto strongChild = weakChild.lock()) {
                 strongChild->objectWillChange().send();

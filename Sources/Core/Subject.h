@@ -53,14 +53,15 @@ public:
     }
 
     void send(const Args&... args) const {
-        // Snapshot so that callbacks may change the subscriber list.
+        // Walks by id rather than over a copy, so a send allocates nothing: a callback may
+        // cancel any subscription (it is then skipped) or add one (called from the next send).
         auto core = core_;
-        std::vector<std::pair<std::uint64_t, std::weak_ptr<Callback>>> snapshot;
-        snapshot.reserve(core->callbacks.size());
-        for (auto& [id, cb] : core->callbacks) snapshot.emplace_back(id, cb);
-        for (auto& [id, weak] : snapshot) {
-            if (!core->callbacks.count(id)) continue;
-            if (auto cb = weak.lock()) (*cb)(args...);
+        const auto end = core->nextId;
+        for (auto it = core->callbacks.begin(); it != core->callbacks.end() && it->first < end;) {
+            const auto id = it->first;
+            const auto callback = it->second; // kept while it runs, also when it cancels itself
+            (*callback)(args...);
+            it = core->callbacks.upper_bound(id);
         }
     }
 

@@ -1,5 +1,7 @@
+#include <QJsonObject>
 #include <QTest>
 
+#include "DomainFakes.h"
 #include "FlowFixture.h"
 
 using namespace QM;
@@ -15,9 +17,12 @@ std::optional<Decimal> decimal(const char* text) {
     return Decimal::literal(text);
 }
 
+Navigation screens(std::initializer_list<Kind> kinds) { return Navigation::navigate(kinds); }
+
 } // namespace
 
-// The money of one charge: amount, sales tax, tip and total, as the charge screens build it.
+// The money of one charge: amount, sales tax, tip and total, as the charge screens build it,
+// each step checked against the whole state it leaves.
 class ChargeTest : public QObject {
     Q_OBJECT
 
@@ -56,83 +61,111 @@ private slots:
         QFETCH(QString, tax);
         QFETCH(QString, tipAmount);
         QFETCH(QString, total);
+        const auto typed = PaymentAmount::of(Decimal::literal(amount.toLatin1()));
+        const auto rate = Decimal::literal(taxRate.toLatin1());
 
-        Flow flow;
-        flow.send(Actions::EnableTips{tipsOn});
-        flow.send(Actions::SetTaxRate{Decimal::literal(taxRate.toLatin1())});
-        flow.send(Actions::EnableSalesTaxForThisTransaction{taxThisCharge});
-        flow.send(Actions::PaymentAmountInput{PaymentAmount::of(Decimal::literal(amount.toLatin1()))});
-        flow.send(Actions::SetTransactionType{TransactionType::tapToPay});
-        flow.send(Actions::StartTransaction{});
+        DomainFakes fakes;
+        auto store = fakes.store();
+        store.send(Actions::EnableTips{tipsOn}, [&](State& s) { s.isTipsEnabled = tipsOn; });
+        store.send(Actions::SetTaxRate{rate}, [&](State& s) { s.taxRate = rate; });
+        store.receive(Actions::CalculateSalesTax{});
+        store.send(Actions::EnableSalesTaxForThisTransaction{taxThisCharge},
+                   [&](State& s) { s.isSalesTaxEnabledForThisTransaction = taxThisCharge; });
+        store.receive(Actions::CalculateSalesTax{}, [&](State& s) {
+            s.salesTaxAmount = taxThisCharge ? std::optional(Decimal(0)) : std::nullopt;
+        });
+        store.send(Actions::PaymentAmountInput{typed}, [&](State& s) { s.paymentAmountInput = typed; });
+        store.receive(Actions::CalculateSalesTax{}, [&](State& s) { s.salesTaxAmount = decimal(tax.toLatin1()); });
+        store.send(Actions::SetTransactionType{TransactionType::tapToPay});
+        store.send(Actions::StartTransaction{});
         if (tipsOn) {
             // The first start asks for a tip; choosing one starts the charge again.
-            QCOMPARE(flow.count<Actions::ShowTips>(), 1);
-            QCOMPARE(flow.count<Actions::StartTapToPayTransaction>(), 0);
-            QCOMPARE(flow.state().navigation, Navigation::navigate({Kind::presale, Kind::tips}));
-            flow.send(Actions::SetTipAmount{tip});
+            store.receive(Actions::ShowTips{}, [](State& s) { s.navigation = screens({Kind::presale, Kind::tips}); });
+            store.send(Actions::SetTipAmount{tip}, [&](State& s) { s.tipAmount = decimal(tipAmount.toLatin1()); });
+            store.receive(Actions::StartTransaction{});
         }
-        const auto start = flow.last<Actions::StartTapToPayTransaction>();
-        QVERIFY(start);
-        QCOMPARE(start->setup.salesTaxAmount, decimal(tax.toLatin1()));
-        QCOMPARE(start->setup.tipAmount, decimal(tipAmount.toLatin1()));
-        QCOMPARE(start->setup.amount, Decimal::literal(total.toLatin1()));
+        const TransactionSetup setup{Decimal::literal(total.toLatin1()), decimal(tipAmount.toLatin1()), decimal(tax.toLatin1())};
+        // Without an enabled merchant the Tap to Pay screen stays up with nothing running.
+        store.receive(Actions::StartTapToPayTransaction{setup},
+                      [](State& s) { s.navigation = screens({Kind::presale, Kind::tapToPay}); });
     }
 
     void perChargeSwitchFollowsAtOnce() {
-        Flow flow;
-        flow.send(Actions::PaymentAmountInput{amount("10.00")});
-        QCOMPARE(flow.state().salesTaxAmount, std::nullopt);
-        flow.send(Actions::EnableSalesTaxForThisTransaction{true});
-        QCOMPARE(flow.state().salesTaxAmount, decimal("0.60"));
-        flow.send(Actions::EnableSalesTaxForThisTransaction{false});
-        QCOMPARE(flow.state().salesTaxAmount, std::nullopt);
+        DomainFakes fakes;
+        auto store = fakes.store();
+        store.send(Actions::PaymentAmountInput{amount("10.00")}, [](State& s) { s.paymentAmountInput = amount("10.00"); });
+        store.receive(Actions::CalculateSalesTax{});
+        store.send(Actions::EnableSalesTaxForThisTransaction{true}, [](State& s) { s.isSalesTaxEnabledForThisTransaction = true; });
+        store.receive(Actions::CalculateSalesTax{}, [](State& s) { s.salesTaxAmount = decimal("0.60"); });
+        store.send(Actions::EnableSalesTaxForThisTransaction{false}, [](State& s) { s.isSalesTaxEnabledForThisTransaction = false; });
+        store.receive(Actions::CalculateSalesTax{}, [](State& s) { s.salesTaxAmount.reset(); });
         // Turning the merchant's setting on leaves the per-charge switch off.
-        flow.send(Actions::EnableSalesTaxForThisTransaction{true});
-        flow.send(Actions::EnableSalesTax{true});
-        QVERIFY(!flow.state().isSalesTaxEnabledForThisTransaction);
-        QCOMPARE(flow.state().salesTaxAmount, std::nullopt);
+        store.send(Actions::EnableSalesTaxForThisTransaction{true}, [](State& s) { s.isSalesTaxEnabledForThisTransaction = true; });
+        store.receive(Actions::CalculateSalesTax{}, [](State& s) { s.salesTaxAmount = decimal("0.60"); });
+        store.send(Actions::EnableSalesTax{true}, [](State& s) { s.isSalesTaxEnabledForThisTransaction = false; });
+        store.receive(Actions::CalculateSalesTax{}, [](State& s) { s.salesTaxAmount.reset(); });
     }
 
     void customTipIsKeptAsTyped() {
-        Flow flow;
-        flow.send(Actions::EnableTips{true});
-        flow.send(Actions::PaymentAmountInput{amount("10.00")});
-        flow.send(Actions::CustomTipAmountInput{amount("2.555")});
-        QCOMPARE(flow.state().tipAmount, decimal("2.555"));
+        DomainFakes fakes;
+        auto store = fakes.store();
+        store.send(Actions::EnableTips{true}, [](State& s) { s.isTipsEnabled = true; });
+        store.send(Actions::PaymentAmountInput{amount("10.00")}, [](State& s) { s.paymentAmountInput = amount("10.00"); });
+        store.receive(Actions::CalculateSalesTax{});
+        store.send(Actions::CustomTipAmountInput{amount("2.555")}, [](State& s) {
+            s.customTipAmountInput = amount("2.555");
+            s.tipAmount = decimal("2.555");
+        });
         // A tip is already there: the charge starts without asking again.
-        flow.send(Actions::StartTransaction{});
-        QCOMPARE(flow.count<Actions::ShowTips>(), 0);
-        QCOMPARE(flow.last<Actions::StartTapToPayTransaction>()->setup.amount, Decimal::literal("12.555"));
+        store.send(Actions::StartTransaction{});
+        store.receive(Actions::StartTapToPayTransaction{{Decimal::literal("12.555"), decimal("2.555"), std::nullopt}},
+                      [](State& s) { s.navigation = screens({Kind::presale, Kind::tapToPay}); });
     }
 
     void nilTipAsksAgain() {
-        Flow flow;
-        flow.send(Actions::EnableTips{true});
-        flow.send(Actions::SetTipAmount{std::nullopt});
-        QCOMPARE(flow.state().tipAmount, std::nullopt);
-        QCOMPARE(flow.count<Actions::ShowTips>(), 1);
+        DomainFakes fakes;
+        auto store = fakes.store();
+        store.send(Actions::EnableTips{true}, [](State& s) { s.isTipsEnabled = true; });
+        store.send(Actions::SetTipAmount{std::nullopt}, [](State& s) { s.navigation = screens({Kind::presale, Kind::tips}); });
+        store.receive(Actions::StartTransaction{});
+        store.receive(Actions::ShowTips{});
     }
 
     void resetClearsTheChargeButKeepsItsSwitches() {
-        Flow flow;
-        flow.send(Actions::PaymentAmountInput{amount("10.00")});
-        flow.send(Actions::EnableSalesTaxForThisTransaction{true});
-        flow.send(Actions::SetTipAmount{TipAmount::none()});
-        flow.send(Actions::SetCardRef{QStringLiteral("REF")});
-        flow.send(Actions::SetTransactionType{TransactionType::manualCardEntry});
+        DomainFakes fakes;
+        State charged = State::initial(true);
+        charged.navigation = screens({Kind::presale, Kind::tapToPay});
+        charged.paymentAmountInput = amount("10.00");
+        charged.isSalesTaxEnabledForThisTransaction = true;
+        charged.salesTaxAmount = decimal("0.60");
+        charged.tipAmount = decimal("0");
+        charged.customTipAmountInput = amount("1.00");
+        charged.cardRef = QStringLiteral("REF");
+        charged.kountSessionID = QStringLiteral("KOUNT");
+        charged.postsaleState = Postsale::State{};
+        charged.transactionType = TransactionType::manualCardEntry;
+        charged.unsyncedSales = {ProcessorSale{QUuid::createUuid(), QStringLiteral("PROC-1"), std::nullopt}};
+        auto store = fakes.store(charged);
 
-        flow.send(Actions::ResetPaymentState{false, false});
-        QCOMPARE(flow.state().paymentAmountInput, amount("10.00"));
-        QCOMPARE(flow.state().tipAmount, std::nullopt);
-        QCOMPARE(flow.state().salesTaxAmount, decimal("0.60")); // worked out again
-        QCOMPARE(flow.state().cardRef, std::nullopt);
-        QVERIFY(flow.state().isSalesTaxEnabledForThisTransaction);
-        QCOMPARE(flow.state().transactionType, TransactionType::manualCardEntry);
+        const auto cleared = [](State& s) {
+            s.customTipAmountInput = PaymentAmount::empty();
+            s.tipAmount.reset();
+            s.salesTaxAmount.reset();
+            s.postsaleState.reset();
+            s.cardRef.reset();
+            s.kountSessionID.reset();
+        };
+        store.send(Actions::ResetPaymentState{false, false}, cleared);
+        store.receive(Actions::CalculateSalesTax{}, [](State& s) { s.salesTaxAmount = decimal("0.60"); });
 
-        flow.send(Actions::ResetPaymentState{true, true});
-        QCOMPARE(flow.state().paymentAmountInput, PaymentAmount::empty());
-        QCOMPARE(flow.state().salesTaxAmount, decimal("0")); // a zero amount taxes to 0, not nil
-        QCOMPARE(flow.state().navigation, Navigation::navigate({Kind::presale}));
+        // Back to the charge screen with the amount cleared; a kept sale still waits for its sync.
+        store.send(Actions::ResetPaymentState{true, true}, [&](State& s) {
+            cleared(s);
+            s.navigation = screens({Kind::presale});
+            s.paymentAmountInput = PaymentAmount::empty();
+        });
+        // A zero amount taxes to 0, not nil.
+        store.receive(Actions::CalculateSalesTax{}, [](State& s) { s.salesTaxAmount = decimal("0"); });
     }
 
     void loginSettings_data() {
@@ -151,13 +184,62 @@ private slots:
         QFETCH(bool, tips);
         QFETCH(bool, salesTax);
         QFETCH(QString, taxRate);
-        Flow flow;
-        QVERIFY(flow.state().isSalesTaxEnabled);
-        QCOMPARE(flow.state().taxRate, Decimal::literal("0.06"));
-        QVERIFY(flow.reachPresale(Backend::enabled(), settings));
-        QCOMPARE(flow.state().isTipsEnabled, tips);
-        QCOMPARE(flow.state().isSalesTaxEnabled, salesTax);
-        QCOMPARE(flow.state().taxRate, Decimal::literal(taxRate.toLatin1()));
+        const auto login = LoginResponse::fromJson(Backend::login(Backend::enabled(), settings));
+        QVERIFY(login.isSuccess());
+
+        // A device not onboarded yet: the settings are taken and the card education comes next.
+        DomainFakes fakes;
+        auto store = fakes.store(State::initial(false), false);
+        QVERIFY(store.state().isSalesTaxEnabled);
+        QCOMPARE(store.state().taxRate, Decimal::literal("0.06"));
+        store.send(Actions::ReceiveLoginPostDelay{login.value()}, [&](State& s) {
+            s.loginState.finish(Result<LoginResponse, APIError>::success(login.value()));
+            s.isTipsEnabled = tips;
+            s.isSalesTaxEnabled = salesTax;
+            s.taxRate = Decimal::literal(taxRate.toLatin1());
+            s.navigation = screens({Kind::cardEducation});
+            InitialLoad<Action>::assign(InitialLoad<Action>::finished(), s.initialLoad);
+        });
+    }
+
+    // The test store itself: a change it was not told of, and an action left unreceived, fail.
+    void testStoreFailsOnWhatItWasNotTold() {
+        DomainFakes fakes;
+        auto store = fakes.store();
+        QEXPECT_FAIL("", "the amount's change was not expected", Continue);
+        store.send(Actions::PaymentAmountInput{amount("1.00")});
+        QEXPECT_FAIL("", "calculateSalesTax was not received", Continue);
+        store.finish();
+    }
+
+    // Every call into the world is an effect on the environment: the fakes see each one.
+    void worldCallsGoThroughTheEnvironment() {
+        DomainFakes fakes;
+        auto store = fakes.store();
+        const QUrl help(QStringLiteral("https://quillmark.example/help"));
+        store.send(Actions::OpenURL{help});
+        QCOMPARE(fakes.openedURLs, QList<QUrl>{help});
+
+        const auto error = ManualCardEntryError::of(ManualCardEntryError::Kind::timeout);
+        const auto tracked = fakes.trackedEvents.size();
+        store.send(Actions::ManualCardEntryFailed{error}, [&](State& s) {
+            s.manualCardEntryError = error;
+            s.isShowingTransactionDeclined = true;
+            s.navigation = screens({Kind::presale, Kind::manualCardEntry});
+        });
+        QCOMPARE(fakes.trackedEvents.size(), tracked + 1);
+
+        // Loading finished starts the refresh timer on the test clock; closing stops it.
+        store.send(Actions::LoadingFinished{}, [&](State& s) {
+            s.navigation = screens({Kind::presale});
+            InitialLoad<Action>::assign(InitialLoad<Action>::finished(), s.initialLoad);
+            s.tokenRefreshTimer = store.state().tokenRefreshTimer;
+        });
+        const auto timer = store.state().tokenRefreshTimer;
+        QVERIFY(timer && timer->isValid());
+        store.send(Actions::CloseTapToPay{DismissalReason::userInitiated}, [](State& s) { s.tokenRefreshTimer.reset(); });
+        QVERIFY(!timer->isValid());
+        QCOMPARE(fakes.dismissals, QList<DismissalReason>{DismissalReason::userInitiated});
     }
 };
 

@@ -1,0 +1,108 @@
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <source_location>
+
+#include <QString>
+#include <QTest>
+
+#include "Core/Lifetime.h"
+#include "Core/Reducer.h"
+
+namespace QM::Test {
+
+// Drives a domain's reducer as a test tells it. `send` checks the whole state after the
+// action against the one the test expects; every action that the effects send back must then
+// be taken, in order, with `receive`, which checks it and its state the same way; at the end
+// the store fails the test for an action it did not take or an effect still running. The
+// effects run for real on the environment, which a test makes of fakes and a test clock.
+template <class S, class A, class E>
+class TestStore {
+public:
+    // Turns the state before the action into the one expected after it; `state()` already
+    // holds the new one while it runs.
+    using Change = std::function<void(S&)>;
+
+    TestStore(S initialState, Reducer<S, A, E> reducer, E environment)
+        : state_(std::move(initialState)), reducer_(std::move(reducer)), environment_(std::move(environment)) {}
+    TestStore(const TestStore&) = delete;
+    TestStore& operator=(const TestStore&) = delete;
+    ~TestStore() { finish(); }
+
+    const S& state() const { return state_; }
+    E& environment() { return environment_; }
+
+    void send(const A& action, const Change& change = {}, std::source_location where = std::source_location::current()) {
+        if (!received_->empty()) {
+            fail(QStringLiteral("%1 action(s) sent by effects must be received before sending another").arg(received_->size()),
+                 where);
+            return;
+        }
+        run(action, change, where);
+    }
+
+    // Takes the oldest action that an effect sent: it must equal `expected`.
+    void receive(const A& expected, const Change& change = {}, std::source_location where = std::source_location::current()) {
+        if (received_->empty()) {
+            fail(QStringLiteral("expected an action from an effect, but none was sent"), where);
+            return;
+        }
+        const A action = received_->front();
+        received_->pop_front();
+        if (!(action == expected)) {
+            fail(QStringLiteral("received a different action than expected"), where);
+            return;
+        }
+        run(action, change, where);
+    }
+
+    // Effects still running: each holds the store's lifetime while it waits.
+    long runningEffects() const { return lifetime_.use_count() - 1; }
+
+    // Fails for every action not received and every effect still running, then ends the
+    // effects' waits. Runs by itself when the store goes.
+    void finish(std::source_location where = std::source_location::current()) {
+        if (finished_) return;
+        finished_ = true;
+        if (!received_->empty()) fail(QStringLiteral("%1 action(s) sent by effects were not received").arg(received_->size()), where);
+        if (runningEffects() > 0) fail(QStringLiteral("%1 effect(s) still running").arg(runningEffects()), where);
+        lifetime_->end();
+        received_->clear();
+    }
+
+private:
+    void run(const A& action, const Change& change, const std::source_location& where) {
+        S expected = state_;
+        auto effect = reducer_(state_, action, environment_);
+        // Applied after the reducer ran, so that it may take a value only the run made (a timer).
+        if (change) change(expected);
+        if (!(state_ == expected)) {
+            // The store goes on from the state the reducer made.
+            fail(QStringLiteral("the state after the action is not the expected one"), where);
+        }
+        if (effect) effect->run(makeSender());
+    }
+
+    Sender<A> makeSender() {
+        std::weak_ptr<std::deque<A>> queue = received_;
+        return Sender<A>{[queue](const A& action) {
+                             if (auto q = queue.lock()) q->push_back(action);
+                         },
+                         lifetime_};
+    }
+
+    static void fail(const QString& message, const std::source_location& where) {
+        QTest::qFail(message.toUtf8().constData(), where.file_name(), static_cast<int>(where.line()));
+    }
+
+    S state_;
+    Reducer<S, A, E> reducer_;
+    E environment_;
+    std::shared_ptr<std::deque<A>> received_ = std::make_shared<std::deque<A>>();
+    std::shared_ptr<Lifetime> lifetime_ = std::make_shared<Lifetime>();
+    bool finished_ = false;
+};
+
+} // namespace QM::Test

@@ -84,7 +84,7 @@ WebViewController::WebViewController(QUrl url, bool showsControls, Options optio
     };
     back_ = addItem("backButton", QStyle::SP_ArrowBack, tr("Back"), &WebViewController::goBack);
     forward_ = addItem("forwardButton", QStyle::SP_ArrowForward, tr("Forward"), &WebViewController::goForward);
-    share_ = addItem("shareButton", QStyle::SP_DialogSaveButton, tr("Copy link"), &WebViewController::share);
+    share_ = addItem("shareButton", QStyle::SP_FileLinkIcon, tr("Copy link"), &WebViewController::share);
     reload_ = addItem("reloadButton", QStyle::SP_BrowserReload, tr("Reload"), &WebViewController::reload);
     addSpacer();
     back_->setEnabled(false);

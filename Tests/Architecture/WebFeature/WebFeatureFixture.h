@@ -50,7 +50,7 @@ struct Feature {
 
     explicit Feature(Kind kind) {
         Setting::setOverride(QStringLiteral("api_base_url"), server.url(QStringLiteral("/ttp/v3")).toString());
-        api = QuillmarkAPI::make(QStringLiteral("SUB-KEY"), Mode::release(), ResponseProvider::live(), false, std::nullopt,
+        api = QuillmarkAPI::make(QStringLiteral("SUB-KEY"), Mode::prerelease(Mode::PrereleaseEnvironment::development), ResponseProvider::live(), false, std::nullopt,
                                  [](LoginReason) -> QCoro::Task<Result<LoginCredential, QString>> {
                                      co_return Result<LoginCredential, QString>::success(LoginCredential{"host-token"});
                                  });

@@ -76,9 +76,10 @@ Effect<Action> login(const Environment& environment, LoginEntryPoint entryPoint)
 Effect<Action> showFeature(const Environment& environment, Kind kind, LoginResponse response, Clock::Duration delay) {
     return Effect<Action>::task([api = environment.api, clock = environment.clock, kind, response = std::move(response),
                                  delay](Sender<Action> send) -> QCoro::Task<> {
-        co_await clock->sleep(std::max(delay, Clock::Duration::zero()));
+        co_await clock->sleep(std::max(delay, Clock::Duration::zero()), send.lifetime);
         // The token is read after the wait: a renewal during it is the one the page gets.
-        send(Actions::GoToURL{pageURL(response, kind, api->bearerToken())});
+        const auto token = api->bearerToken();
+        send(Actions::GoToURL{pageURL(response, kind, token ? std::optional<QString>(token->reveal()) : std::nullopt)});
     });
 }
 

@@ -5,6 +5,7 @@
 
 #include <Quillmark/Notifications.h>
 
+#include "Support/PrereleaseBuild.h"
 #include "Architecture/Analytics/Analytics.h"
 #include "Core/Log.h"
 #include "Core/NotificationCenter.h"
@@ -64,6 +65,7 @@ private slots:
             return Test::TestServer::Reply(200, "{}");
         });
         // The shared wrapper reads its endpoint and key from the settings when first used.
+        Test::detectPrereleaseBuild();
         Setting::setOverride(QStringLiteral("analyticsEndpoint"), server.url(QStringLiteral("/v1/batch")).toString());
         Setting::setOverride(QStringLiteral("analyticsWriteKey"), QStringLiteral("TEST-WRITE-KEY"));
     }

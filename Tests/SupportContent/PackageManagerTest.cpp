@@ -3,6 +3,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "Support/PrereleaseBuild.h"
 #include "ContentFixture.h"
 #include "Core/Log.h"
 #include "Core/Setting.h"
@@ -246,6 +247,7 @@ int main(int argc, char** argv) {
     TestServer testServer;
     server = &testServer;
     // Relative content URLs resolve against the local server.
+    Test::detectPrereleaseBuild();
     Setting::setOverride(QStringLiteral("SUPPORT_CONTENT_BASE_URL"), testServer.url(QStringLiteral("/ttp/")).toString());
     PackageManagerTest test;
     return QTest::qExec(&test, argc, argv);

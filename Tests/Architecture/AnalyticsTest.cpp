@@ -5,13 +5,13 @@
 
 #include <Quillmark/Notifications.h>
 
-#include "Support/PrereleaseBuild.h"
 #include "Architecture/Analytics/Analytics.h"
 #include "Core/Log.h"
 #include "Core/NotificationCenter.h"
 #include "Core/Setting.h"
 #include "Platform/AnalyticsClient/AnalyticsClient.h"
 #include "Platform/ContactlessReader/ContactlessReadError.h"
+#include "Support/PrereleaseBuild.h"
 #include "Support/TestServer.h"
 
 using namespace QM;

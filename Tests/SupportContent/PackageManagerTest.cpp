@@ -3,12 +3,12 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "Support/PrereleaseBuild.h"
 #include "ContentFixture.h"
 #include "Core/Log.h"
 #include "Core/Setting.h"
 #include "Support/Content/ContentSession.h"
 #include "Support/Content/PackageManager.h"
+#include "Support/PrereleaseBuild.h"
 #include "Support/TestServer.h"
 
 using namespace QM;

@@ -6,9 +6,9 @@
 
 #include <Quillmark/Notifications.h>
 
-#include "Support/PrereleaseBuild.h"
 #include "Core/NotificationCenter.h"
 #include "ScreenTestSupport.h"
+#include "Support/PrereleaseBuild.h"
 #include "Support/Screens/Article/ArticleCell.h"
 #include "Support/Screens/Article/ArticleScreen.h"
 #include "Support/Screens/Article/LinkArticleView.h"

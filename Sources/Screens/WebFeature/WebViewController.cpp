@@ -113,6 +113,7 @@ void WebViewController::loadViewIfNeeded() {
     page_ = new WebPage(profile_.get(), [this](const QUrl& url, QWebEnginePage::NavigationType type, bool isMainFrame) {
         return decideNavigation(url, type, isMainFrame);
     });
+    page_->setConsoleSink([this](const QString& line) { print(line); });
     bridge_ = new ScriptBridge(url_, [page = page_] { return page ? page->url() : QUrl(); }, options_.maxMessageSize,
                                options_.print, page_);
     channel_ = new QWebChannel(page_);
@@ -277,7 +278,15 @@ void WebViewController::handleDataURL(const QString& text) {
 }
 
 void WebViewController::print(const QString& line) const {
-    if (options_.print) options_.print(line);
+    if (!options_.print) return;
+    // Whatever a line quotes (an address, a page's own console text), the login token stays out.
+    QString masked = line;
+    for (const QString& token : QUrlQuery(url_).allQueryItemValues(QStringLiteral("qm-auth"), QUrl::FullyDecoded)) {
+        if (token.isEmpty()) continue;
+        masked.replace(token, QStringLiteral("********"));
+        masked.replace(QString::fromLatin1(QUrl::toPercentEncoding(token)), QStringLiteral("********"));
+    }
+    options_.print(masked);
 }
 
 } // namespace QM::Screens

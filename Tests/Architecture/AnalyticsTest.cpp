@@ -11,7 +11,7 @@
 #include "Core/Setting.h"
 #include "Platform/AnalyticsClient/AnalyticsClient.h"
 #include "Platform/ContactlessReader/ContactlessReadError.h"
-#include "Support/TestServer.h"
+#include "Harness/TestServer.h"
 
 using namespace QM;
 using namespace QM::AnalyticsEvents;

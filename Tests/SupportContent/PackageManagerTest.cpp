@@ -8,7 +8,7 @@
 #include "Core/Setting.h"
 #include "Support/Content/ContentSession.h"
 #include "Support/Content/PackageManager.h"
-#include "Support/TestServer.h"
+#include "Harness/TestServer.h"
 
 using namespace QM;
 using namespace QM::Support;

@@ -3,7 +3,7 @@
 
 #include "Core/Setting.h"
 #include "Support/Content/DomainReachabilityManager.h"
-#include "Support/TestServer.h"
+#include "Harness/TestServer.h"
 
 using namespace QM;
 using namespace QM::Support;

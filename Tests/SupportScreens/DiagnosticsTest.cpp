@@ -17,7 +17,7 @@
 #include "Support/Diagnostics/LogScreen.h"
 #include "Support/Diagnostics/ProcessorName.h"
 #include "Support/Diagnostics/ShareSheet.h"
-#include "Support/TestServer.h"
+#include "Harness/TestServer.h"
 #include "UI/NavigationController.h"
 
 using namespace QM;

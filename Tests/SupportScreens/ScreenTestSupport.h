@@ -9,7 +9,7 @@
 #include "Core/Setting.h"
 #include "Platform/Device/DeviceInfo.h"
 #include "Support/Content/Package.h"
-#include "Support/TestOutput.h"
+#include "Harness/TestOutput.h"
 #include "UI/StyleSheet.h"
 
 namespace QM::Test {

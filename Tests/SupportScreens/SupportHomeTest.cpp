@@ -17,7 +17,7 @@
 #include "Support/Screens/Video/VideoCell.h"
 #include "Support/Screens/Video/VideoPlayerScreen.h"
 #include "Support/Diagnostics/DiagnosticsScreen.h"
-#include "Support/TestServer.h"
+#include "Harness/TestServer.h"
 #include "UI/NavigationController.h"
 #include "UI/URLOpener.h"
 

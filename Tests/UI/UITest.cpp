@@ -3,7 +3,7 @@
 #include <QPushButton>
 #include <QtTest>
 
-#include "Support/TestOutput.h"
+#include "Harness/TestOutput.h"
 #include "UI/Alert.h"
 #include "UI/MessageActionView.h"
 #include "UI/NavigationController.h"

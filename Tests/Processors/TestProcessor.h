@@ -14,9 +14,9 @@
 #include <qcoro/qcorotask.h>
 
 #include "Core/Setting.h"
-#include "Support/TestServer.h"
+#include "Harness/TestServer.h"
 
-#include "Support/AwaitTask.h"
+#include "Harness/AwaitTask.h"
 
 namespace QM::Test {
 

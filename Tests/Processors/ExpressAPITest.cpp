@@ -8,9 +8,9 @@
 #include "Core/Setting.h"
 #include "Processors/Express/ExpressAPI.h"
 #include "Processors/Express/ExpressTransactionParser.h"
-#include "Support/TestServer.h"
+#include "Harness/TestServer.h"
 
-#include "Support/AwaitTask.h"
+#include "Harness/AwaitTask.h"
 #include "ExpressDecline.h"
 
 using namespace QM;

@@ -4,7 +4,7 @@
 #include "Core/Log.h"
 #include "ProximityReader/PaymentSession/PaymentSession.h"
 
-#include "Support/AwaitTask.h"
+#include "Harness/AwaitTask.h"
 
 using namespace QM;
 using QM::Test::awaitTask;

@@ -1,4 +1,4 @@
-#include "Support/TestServer.h"
+#include "Harness/TestServer.h"
 
 #include <QPointer>
 #include <QTcpSocket>

@@ -14,7 +14,7 @@
 #include "Processors/TriPOS/TriPOS.h"
 #include "ProximityReader/PaymentSession/PaymentSession.h"
 
-#include "Support/AwaitTask.h"
+#include "Harness/AwaitTask.h"
 #include "ExpressDecline.h"
 
 using namespace QM;

@@ -6,8 +6,8 @@
 #include "ContentFixture.h"
 #include "Core/Log.h"
 #include "Core/Setting.h"
-#include "Support/Content/ContentSession.h"
-#include "Support/Content/PackageManager.h"
+#include "SupportContent/ContentSession.h"
+#include "SupportContent/PackageManager.h"
 #include "Harness/TestServer.h"
 
 using namespace QM;

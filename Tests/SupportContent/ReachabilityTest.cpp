@@ -2,7 +2,7 @@
 #include <QtTest>
 
 #include "Core/Setting.h"
-#include "Support/Content/DomainReachabilityManager.h"
+#include "SupportContent/DomainReachabilityManager.h"
 #include "Harness/TestServer.h"
 
 using namespace QM;

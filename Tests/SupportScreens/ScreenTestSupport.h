@@ -8,7 +8,7 @@
 
 #include "Core/Setting.h"
 #include "Platform/Device/DeviceInfo.h"
-#include "Support/Content/Package.h"
+#include "SupportContent/Package.h"
 #include "Harness/TestOutput.h"
 #include "UI/StyleSheet.h"
 

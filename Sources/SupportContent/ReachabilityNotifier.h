@@ -9,7 +9,7 @@
 #include <QString>
 #include <QTimer>
 
-#include "Core/Result.h"
+#include <Quillmark/Result.h>
 
 class QTcpSocket;
 

@@ -5,7 +5,7 @@
 #include <QUrl>
 
 #include "Core/Json.h"
-#include "Core/Result.h"
+#include <Quillmark/Result.h>
 
 namespace QM::Support {
 

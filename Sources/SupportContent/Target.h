@@ -5,7 +5,7 @@
 #include <QString>
 
 #include "Core/Json.h"
-#include "Core/Result.h"
+#include <Quillmark/Result.h>
 #include "SupportContent/SemanticVersion.h"
 
 namespace QM::Support {

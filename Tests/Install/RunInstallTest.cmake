@@ -5,6 +5,13 @@ execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefi
 if(rc)
   message(FATAL_ERROR "install failed: ${rc}")
 endif()
+# Only the public face is installed; the kit's own headers stay in its sources.
+file(GLOB_RECURSE installed_headers RELATIVE ${prefix}/include ${prefix}/include/*)
+foreach(header IN LISTS installed_headers)
+  if(NOT header MATCHES "^Quillmark/[A-Za-z]+\\.h$")
+    message(FATAL_ERROR "not a public header, but installed: ${header}")
+  endif()
+endforeach()
 execute_process(COMMAND ${CMAKE_COMMAND} -S ${HOST_DIR} -B ${WORK_DIR}/host -G Ninja
   -DCMAKE_PREFIX_PATH=${prefix} -DCMAKE_BUILD_TYPE=Debug RESULT_VARIABLE rc)
 if(rc)

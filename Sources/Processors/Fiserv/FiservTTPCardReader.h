@@ -8,7 +8,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "Core/Decimal.h"
-#include "Core/Result.h"
+#include <Quillmark/Result.h>
 #include "Core/Secret.h"
 #include "Core/Subject.h"
 #include "Processors/Fiserv/FiservTTPChargeResponse.h"

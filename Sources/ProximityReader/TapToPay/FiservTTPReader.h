@@ -9,7 +9,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "Core/Decimal.h"
-#include "Core/Result.h"
+#include <Quillmark/Result.h>
 #include "Platform/ContactlessReader/ContactlessReadResult.h"
 #include "ProximityReader/TapToPay/FiservTTPCardReaderError.h"
 #include "ProximityReader/TapToPay/FiservTTPConfig.h"

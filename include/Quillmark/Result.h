@@ -12,7 +12,8 @@ struct Nothing {
     friend bool operator==(const Nothing&, const Nothing&) { return true; }
 };
 
-// A value or an error; never both, never neither.
+// A value or an error; never both, never neither. Public: a host's login provider
+// answers with one.
 template <class T, class E>
 class Result {
 public:

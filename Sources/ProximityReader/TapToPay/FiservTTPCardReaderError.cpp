@@ -1,5 +1,7 @@
 #include "ProximityReader/TapToPay/FiservTTPCardReaderError.h"
 
+#include <string_view>
+
 #include "Core/Overloaded.h"
 
 namespace QM {
@@ -31,6 +33,10 @@ QString localizedDescription(const FiservTTPError& error) {
                       },
                       error);
 }
+
+// The layers above know a read error by the domain and code that UnderlyingError names.
+static_assert(std::string_view(contactlessReadErrorDomain) == UnderlyingError::readErrorDomain);
+static_assert(static_cast<int>(ContactlessReadError::readCancelled) == UnderlyingError::readCancelledCode);
 
 UnderlyingError underlyingError(const FiservTTPError& error) {
     return std::visit(overloaded{

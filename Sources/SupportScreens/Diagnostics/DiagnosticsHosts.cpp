@@ -5,8 +5,7 @@
 #include <Quillmark/Mode.h>
 
 #include "Core/Setting.h"
-#include "Processors/Express/ExpressAPI.h"
-#include "Processors/Fiserv/FiservTTPServices.h"
+#include "Processors/ProcessorHosts.h"
 #include "SupportContent/RelativeURL.h"
 
 namespace QM::DiagnosticsAndLogs {
@@ -25,6 +24,12 @@ HostSection section(const char* key, QString header, QStringList defaults) {
     return HostSection{QString::fromLatin1(key), std::move(header), hosts};
 }
 
+QStringList processorHosts() {
+    QStringList hosts;
+    for (const QUrl& url : processorServiceURLs()) hosts << hostOf(url);
+    return hosts;
+}
+
 } // namespace
 
 QList<HostSection> diagnosticsHostSections() {
@@ -34,12 +39,7 @@ QList<HostSection> diagnosticsHostSections() {
                 {Mode::prerelease(Env::development).apiGatewayHost(), Mode::prerelease(Env::staging).apiGatewayHost(),
                  Mode::release().apiGatewayHost()}),
         section("PROCESSING", QStringLiteral("Processing"),
-                {QStringLiteral("transaction.express-gateway.example"),
-                 hostOf(ExpressAPI::serviceURL()),
-                 hostOf(FiservTTPServices::baseURL(FiservTTPEnvironment::Int)),
-                 hostOf(FiservTTPServices::baseURL(FiservTTPEnvironment::Sandbox)),
-                 hostOf(FiservTTPServices::baseURL(FiservTTPEnvironment::Cat)),
-                 hostOf(FiservTTPServices::baseURL(FiservTTPEnvironment::Production))}),
+                processorHosts()),
         section("ANALYTICS", Setting::string(QStringLiteral("ANALYTICS_SERVICE_NAME"), QStringLiteral("Analytics")),
                 {QStringLiteral("cdn-settings.analytics.quillmark.co"), QStringLiteral("api.analytics.quillmark.co")}),
         section("APPLICATION", QStringLiteral("Application"),

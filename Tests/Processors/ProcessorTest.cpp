@@ -7,7 +7,7 @@
 #include "Processors/Device/DeviceStatus.h"
 #include "Processors/Fiserv/Fiserv.h"
 #include "Processors/Fiserv/FiservTTPCardReader.h"
-#include "ProximityReader/TapToPay/FiservTTPReader.h"
+#include "Processors/Fiserv/FiservTTPReader.h"
 #include "TestProcessor.h"
 
 using namespace QM;

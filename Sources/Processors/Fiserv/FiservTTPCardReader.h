@@ -13,8 +13,8 @@
 #include "Core/Subject.h"
 #include "Processors/Fiserv/FiservTTPChargeResponse.h"
 #include "Processors/Fiserv/FiservTTPServices.h"
-#include "ProximityReader/TapToPay/FiservTTPCardReaderError.h"
-#include "ProximityReader/TapToPay/FiservTTPConfig.h"
+#include "Processors/Fiserv/FiservTTPCardReaderError.h"
+#include "Processors/Fiserv/FiservTTPConfig.h"
 
 namespace QM {
 

@@ -1,4 +1,4 @@
-#include "ProximityReader/TapToPay/FiservTTPConfig.h"
+#include "Processors/Fiserv/FiservTTPConfig.h"
 
 namespace QM {
 

@@ -1,4 +1,4 @@
-#include "ProximityReader/TapToPay/FiservTTPReader.h"
+#include "Processors/Fiserv/FiservTTPReader.h"
 
 #include <QCoreApplication>
 

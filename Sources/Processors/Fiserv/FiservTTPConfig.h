@@ -5,7 +5,7 @@
 #include <QString>
 
 #include "Core/Secret.h"
-#include "ProximityReader/TapToPay/FiservTTPEnvironment.h"
+#include "Processors/Fiserv/FiservTTPEnvironment.h"
 
 namespace QM {
 

@@ -11,8 +11,8 @@
 #include "Core/Decimal.h"
 #include <Quillmark/Result.h>
 #include "Platform/ContactlessReader/ContactlessReadResult.h"
-#include "ProximityReader/TapToPay/FiservTTPCardReaderError.h"
-#include "ProximityReader/TapToPay/FiservTTPConfig.h"
+#include "Processors/Fiserv/FiservTTPCardReaderError.h"
+#include "Processors/Fiserv/FiservTTPConfig.h"
 
 namespace QM {
 

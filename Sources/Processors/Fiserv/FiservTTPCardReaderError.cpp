@@ -1,4 +1,4 @@
-#include "ProximityReader/TapToPay/FiservTTPCardReaderError.h"
+#include "Processors/Fiserv/FiservTTPCardReaderError.h"
 
 #include <string_view>
 

@@ -14,7 +14,7 @@
 #include "Core/Setting.h"
 #include "Processors/Fiserv/FiservTTPServices.h"
 #include "Harness/TestServer.h"
-#include "TapToPay/TestProcessor.h"
+#include "Processors/TestProcessor.h"
 
 // A whole Tap to Pay charge (reader token, processor charge, backend
 // create-transaction) through the kit's clients, against the same three

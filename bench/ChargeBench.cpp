@@ -16,8 +16,8 @@
 #include "Core/Network/HttpExchange.h"
 #include "Core/Setting.h"
 #include "Processors/Fiserv/FiservTTPServices.h"
-#include "Support/TestServer.h"
-#include "TapToPay/TestProcessor.h"
+#include "Harness/TestServer.h"
+#include "Processors/TestProcessor.h"
 
 // A whole Tap to Pay charge (reader token, processor charge, backend
 // create-transaction) through the kit's clients, against the same three

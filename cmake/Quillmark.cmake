@@ -40,24 +40,20 @@ function(qm_find_system_libraries)
   install(TARGETS QM_cmark QM_phonenumber EXPORT QuillmarkTargets)
 endfunction()
 
-# qm_add_subsystem(<target> <dir> DEPS ... [EXCLUDE dirs...])
+# qm_add_subsystem(<target> <dir> [USES subsystems...] [LINKS libraries...])
 # Globs the folder's sources into one static library. A subfolder with its own
 # CMakeLists.txt (a plugin, a shared library) is left out of the glob and added.
+# The library sees the headers of its own folder and of the subsystems it USES (and
+# of theirs, down the layers) through a folder of links made for it in the build
+# tree, so an include against the layers does not compile.
 function(qm_add_subsystem target dir)
-  cmake_parse_arguments(ARG "" "" "DEPS;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "USES;LINKS" ${ARGN})
   set(abs ${CMAKE_CURRENT_SOURCE_DIR}/${dir})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${abs}/*.cpp ${abs}/*.h ${abs}/*.qrc)
   file(GLOB_RECURSE own_lists ${abs}/*/CMakeLists.txt)
-  set(excluded "")
-  foreach(e IN LISTS ARG_EXCLUDE)
-    list(APPEND excluded ${CMAKE_CURRENT_SOURCE_DIR}/${e})
-  endforeach()
   foreach(list_file IN LISTS own_lists)
     get_filename_component(sub ${list_file} DIRECTORY)
-    list(APPEND excluded ${sub})
-  endforeach()
-  foreach(e IN LISTS excluded)
-    list(FILTER sources EXCLUDE REGEX "^${e}/")
+    list(FILTER sources EXCLUDE REGEX "^${sub}/")
   endforeach()
   set(cpp_sources ${sources})
   list(FILTER cpp_sources INCLUDE REGEX "\\.cpp$")
@@ -70,12 +66,33 @@ function(qm_add_subsystem target dir)
     set(scope INTERFACE)
   endif()
   add_library(Quillmark::${target} ALIAS ${target})
+
+  file(RELATIVE_PATH folder ${CMAKE_CURRENT_SOURCE_DIR}/Sources ${abs})
+  set(visible ${folder})
+  foreach(used IN LISTS ARG_USES)
+    get_property(below GLOBAL PROPERTY QM_VISIBLE_${used})
+    if(NOT below)
+      message(FATAL_ERROR "${target} uses ${used}, which is not a subsystem added before it")
+    endif()
+    list(APPEND visible ${below})
+  endforeach()
+  list(REMOVE_DUPLICATES visible)
+  set_property(GLOBAL PROPERTY QM_VISIBLE_${target} ${visible})
+  # For the layers test: the folders this one may include.
+  set_property(GLOBAL APPEND_STRING PROPERTY QM_LAYERS
+    "list(APPEND QM_FOLDERS ${folder})\nset(QM_ALLOWED_${folder} \"${visible}\")\n")
+  set(view ${CMAKE_BINARY_DIR}/layers/${target})
+  file(REMOVE_RECURSE ${view})
+  file(MAKE_DIRECTORY ${view})
+  foreach(f IN LISTS visible)
+    file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR}/Sources/${f} ${view}/${f} SYMBOLIC)
+  endforeach()
+
   target_include_directories(${target} ${scope}
-    $<BUILD_INTERFACE:${CMAKE_CURRENT_SOURCE_DIR}/Sources>
+    $<BUILD_INTERFACE:${view}>
     $<BUILD_INTERFACE:${CMAKE_CURRENT_SOURCE_DIR}/include>
-    $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>
-    $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/Quillmark/internal>)
-  target_link_libraries(${target} ${scope} ${ARG_DEPS})
+    $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
+  target_link_libraries(${target} ${scope} ${ARG_USES} ${ARG_LINKS})
   if(scope STREQUAL PUBLIC)
     target_compile_definitions(${target} PRIVATE
       QM_VERSION_STRING="${PROJECT_VERSION}" QM_BUILD_STRING="${QM_BUILD_NUMBER}")
@@ -87,13 +104,17 @@ function(qm_add_subsystem target dir)
   endforeach()
 endfunction()
 
+# Writes the layers file the layers test reads (see cmake/CheckLayers.cmake).
+function(qm_write_layers file)
+  get_property(layers GLOBAL PROPERTY QM_LAYERS)
+  file(GENERATE OUTPUT ${file} CONTENT "${layers}")
+endfunction()
+
 function(qm_install)
   install(TARGETS ${QM_SUBSYSTEM_TARGETS} Quillmark EXPORT QuillmarkTargets
     ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
     LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
   install(DIRECTORY ${CMAKE_SOURCE_DIR}/include/Quillmark DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
-  install(DIRECTORY ${CMAKE_SOURCE_DIR}/Sources/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/Quillmark/internal
-    FILES_MATCHING PATTERN "*.h")
   install(EXPORT QuillmarkTargets NAMESPACE Quillmark:: DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/Quillmark)
   include(CMakePackageConfigHelpers)
   configure_package_config_file(${CMAKE_SOURCE_DIR}/cmake/QuillmarkConfig.cmake.in

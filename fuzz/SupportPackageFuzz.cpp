@@ -5,7 +5,7 @@
 
 #include <QByteArray>
 
-#include "Support/Content/Package.h"
+#include "SupportContent/Package.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));

@@ -17,8 +17,8 @@
 #include "Processors/Fiserv/Fiserv.h"
 #include "Processors/TriPOS/TriPOS.h"
 #include "ProximityReader/PaymentSession/PaymentSession.h"
-#include "Support/Content/LoadingScreenStore.h"
-#include "Support/Screens/Loading/LoadingScreen.h"
+#include "SupportContent/LoadingScreenStore.h"
+#include "SupportScreens/Loading/LoadingScreen.h"
 
 using namespace QM;
 using namespace QM::TapToPay;

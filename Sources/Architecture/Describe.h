@@ -11,7 +11,7 @@
 
 #include "API/Processor/ProcessorSale.h"
 #include "Core/Decimal.h"
-#include "Core/Result.h"
+#include <Quillmark/Result.h>
 
 // Text forms of action payloads: the case name with its payload, as the action logger and
 // the analytics logs show them.

@@ -10,7 +10,7 @@
 #include <QString>
 
 #include "Core/Decimal.h"
-#include "Core/Result.h"
+#include <Quillmark/Result.h>
 
 namespace QM {
 

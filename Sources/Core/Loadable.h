@@ -5,7 +5,7 @@
 
 #include <QString>
 
-#include "Core/Result.h"
+#include <Quillmark/Result.h>
 
 namespace QM {
 

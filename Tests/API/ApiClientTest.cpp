@@ -11,7 +11,7 @@
 #include "Core/Log.h"
 #include "Core/NotificationCenter.h"
 #include "Core/Setting.h"
-#include "Support/TestServer.h"
+#include "Harness/TestServer.h"
 
 using namespace QM;
 using Server = QM::Test::TestServer;

@@ -15,7 +15,7 @@
 #include "API/Pipeline/Response.h"
 
 // JSON the backend would send, as small builders the tests can vary.
-#include "Support/AwaitTask.h"
+#include "Harness/AwaitTask.h"
 
 namespace QM::ApiFixtures {
 

@@ -6,7 +6,7 @@
 #include "API/Stubbing/Stubber.h"
 #include "ApiFixtures.h"
 #include "Core/Setting.h"
-#include "Support/TestServer.h"
+#include "Harness/TestServer.h"
 
 using namespace QM;
 using Server = QM::Test::TestServer;

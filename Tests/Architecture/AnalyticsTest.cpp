@@ -11,8 +11,8 @@
 #include "Core/Setting.h"
 #include "Platform/AnalyticsClient/AnalyticsClient.h"
 #include "Platform/ContactlessReader/ContactlessReadError.h"
-#include "Support/PrereleaseBuild.h"
-#include "Support/TestServer.h"
+#include "Harness/PrereleaseBuild.h"
+#include "Harness/TestServer.h"
 
 using namespace QM;
 using namespace QM::AnalyticsEvents;

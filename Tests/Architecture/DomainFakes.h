@@ -10,7 +10,7 @@
 #include "Architecture/TapToPay/TapToPayReducer.h"
 #include "Core/Clock.h"
 #include "Platform/AnalyticsClient/AnalyticsClient.h"
-#include "Support/TestStore.h"
+#include "Harness/TestStore.h"
 
 namespace QM::DomainTest {
 

@@ -20,7 +20,7 @@
 #include "Core/Setting.h"
 #include "Core/Store.h"
 #include "Platform/ContactlessReader/ContactlessReadError.h"
-#include "Support/TestServer.h"
+#include "Harness/TestServer.h"
 
 namespace QM::DomainTest {
 

@@ -5,8 +5,16 @@ execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefi
 if(rc)
   message(FATAL_ERROR "install failed: ${rc}")
 endif()
+# Only the public face is installed; the kit's own headers stay in its sources.
+file(GLOB_RECURSE installed_headers RELATIVE ${prefix}/include ${prefix}/include/*)
+foreach(header IN LISTS installed_headers)
+  if(NOT header MATCHES "^Quillmark/[A-Za-z]+\\.h$")
+    message(FATAL_ERROR "not a public header, but installed: ${header}")
+  endif()
+endforeach()
+get_filename_component(source_dir ${HOST_DIR}/../../.. ABSOLUTE)
 execute_process(COMMAND ${CMAKE_COMMAND} -S ${HOST_DIR} -B ${WORK_DIR}/host -G Ninja
-  -DCMAKE_PREFIX_PATH=${prefix} -DCMAKE_BUILD_TYPE=Debug RESULT_VARIABLE rc)
+  -DCMAKE_PREFIX_PATH=${prefix} -DQM_SOURCE_DIR=${source_dir} -DCMAKE_BUILD_TYPE=Debug RESULT_VARIABLE rc)
 if(rc)
   message(FATAL_ERROR "configuring the host project failed: ${rc}")
 endif()

@@ -3,9 +3,9 @@
 #include <QtTest>
 
 #include "ContentFixture.h"
-#include "Support/Content/Package.h"
-#include "Support/Content/SemanticVersion.h"
-#include "Support/Content/Target.h"
+#include "SupportContent/Package.h"
+#include "SupportContent/SemanticVersion.h"
+#include "SupportContent/Target.h"
 
 using namespace QM;
 using namespace QM::Support;

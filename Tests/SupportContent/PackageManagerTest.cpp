@@ -6,10 +6,10 @@
 #include "ContentFixture.h"
 #include "Core/Log.h"
 #include "Core/Setting.h"
-#include "Support/Content/ContentSession.h"
-#include "Support/Content/PackageManager.h"
-#include "Support/PrereleaseBuild.h"
-#include "Support/TestServer.h"
+#include "SupportContent/ContentSession.h"
+#include "SupportContent/PackageManager.h"
+#include "Harness/PrereleaseBuild.h"
+#include "Harness/TestServer.h"
 
 using namespace QM;
 using namespace QM::Support;

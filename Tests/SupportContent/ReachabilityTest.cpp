@@ -2,8 +2,8 @@
 #include <QtTest>
 
 #include "Core/Setting.h"
-#include "Support/Content/DomainReachabilityManager.h"
-#include "Support/TestServer.h"
+#include "SupportContent/DomainReachabilityManager.h"
+#include "Harness/TestServer.h"
 
 using namespace QM;
 using namespace QM::Support;

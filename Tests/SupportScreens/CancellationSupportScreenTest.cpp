@@ -5,7 +5,7 @@
 
 #include "Core/NotificationCenter.h"
 #include "ScreenTestSupport.h"
-#include "Support/Screens/Cancellation/CancellationSupportScreen.h"
+#include "SupportScreens/Cancellation/CancellationSupportScreen.h"
 
 using namespace QM;
 

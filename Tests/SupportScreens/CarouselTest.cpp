@@ -2,10 +2,10 @@
 #include <QtTest>
 
 #include "ScreenTestSupport.h"
-#include "Support/Screens/PageSet/PageSetView.h"
-#include "Support/Screens/Common/FadeIn.h"
-#include "Support/Screens/Markdown/MarkdownView.h"
-#include "Support/Screens/PageSet/PageView.h"
+#include "SupportScreens/PageSet/PageSetView.h"
+#include "SupportScreens/Common/FadeIn.h"
+#include "SupportScreens/Markdown/MarkdownView.h"
+#include "SupportScreens/PageSet/PageView.h"
 
 using namespace QM;
 using namespace QM::Support;

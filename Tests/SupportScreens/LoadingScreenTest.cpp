@@ -8,9 +8,9 @@
 #include "Core/NotificationCenter.h"
 #include "Core/Store.h"
 #include "ScreenTestSupport.h"
-#include "Support/Screens/Common/SupportPhone.h"
-#include "Support/Screens/Loading/LoadingScreen.h"
-#include "Support/Screens/PageSet/PageSetView.h"
+#include "SupportScreens/Common/SupportPhone.h"
+#include "SupportScreens/Loading/LoadingScreen.h"
+#include "SupportScreens/PageSet/PageSetView.h"
 #include "UI/URLOpener.h"
 
 using namespace QM;

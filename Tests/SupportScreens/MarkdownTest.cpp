@@ -5,9 +5,9 @@
 #include <QTextTable>
 #include <QtTest>
 
-#include "Support/Screens/Common/LoopingVideoPlayer.h"
-#include "Support/Screens/Markdown/MarkdownRenderer.h"
-#include "Support/Screens/PageSet/PageView.h"
+#include "SupportScreens/Common/LoopingVideoPlayer.h"
+#include "SupportScreens/Markdown/MarkdownRenderer.h"
+#include "SupportScreens/PageSet/PageView.h"
 
 using namespace QM::Support;
 

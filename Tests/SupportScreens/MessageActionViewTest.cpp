@@ -7,7 +7,7 @@
 
 #include "Core/NotificationCenter.h"
 #include "ScreenTestSupport.h"
-#include "Support/Screens/Common/MessageActionView.h"
+#include "SupportScreens/Common/MessageActionView.h"
 #include "UI/ErrorText.h"
 
 using namespace QM;

@@ -8,8 +8,8 @@
 
 #include "Core/Setting.h"
 #include "Platform/Device/DeviceInfo.h"
-#include "Support/Content/Package.h"
-#include "Support/TestOutput.h"
+#include "SupportContent/Package.h"
+#include "Harness/TestOutput.h"
 #include "UI/StyleSheet.h"
 
 namespace QM::Test {

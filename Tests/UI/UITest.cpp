@@ -4,7 +4,7 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
-#include "Support/TestOutput.h"
+#include "Harness/TestOutput.h"
 #include "UI/Alert.h"
 #include "UI/ButtonStyle.h"
 #include "UI/NavigationController.h"

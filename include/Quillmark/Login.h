@@ -6,7 +6,7 @@
 
 #include <qcoro/qcorotask.h>
 
-#include "Core/Result.h"
+#include <Quillmark/Result.h>
 
 namespace QM {
 

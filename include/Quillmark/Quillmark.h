@@ -6,4 +6,5 @@
 #include <Quillmark/Notifications.h>
 #include <Quillmark/QM.h>
 #include <Quillmark/ResponseProvider.h>
+#include <Quillmark/Result.h>
 #include <Quillmark/Style.h>

@@ -4,7 +4,7 @@
 #include <QString>
 
 #include "Core/Json.h"
-#include "Core/Result.h"
+#include <Quillmark/Result.h>
 
 namespace QM {
 

@@ -6,7 +6,7 @@
 
 #include "Core/Decimal.h"
 #include "Core/Json.h"
-#include "Core/Result.h"
+#include <Quillmark/Result.h>
 
 namespace QM {
 

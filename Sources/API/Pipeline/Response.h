@@ -10,7 +10,7 @@
 #include "API/Pipeline/JsonDates.h"
 #include "API/Pipeline/ResponseError.h"
 #include "Core/Json.h"
-#include "Core/Result.h"
+#include <Quillmark/Result.h>
 
 namespace QM {
 

@@ -6,7 +6,7 @@
 #include <QString>
 
 #include "Core/Json.h"
-#include "Core/Result.h"
+#include <Quillmark/Result.h>
 
 namespace QM {
 

@@ -1,7 +1,5 @@
 #include "API/Processor/ProcessorError.h"
 
-#include "Platform/ContactlessReader/ContactlessReadError.h"
-
 namespace QM {
 
 const ProcessorResponseCode* ProcessorError::declinedResponseCode() const {
@@ -16,8 +14,7 @@ const UnderlyingError* ProcessorError::underlyingError() const {
 
 bool ProcessorError::isReadCancelled() const {
     const auto* error = underlyingError();
-    return error && error->isKind(QString::fromLatin1(contactlessReadErrorDomain),
-                                  static_cast<int>(ContactlessReadError::readCancelled));
+    return error && error->isCancelledRead();
 }
 
 QString ProcessorError::description() const {

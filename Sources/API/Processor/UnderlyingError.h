@@ -15,7 +15,13 @@ struct UnderlyingError {
     QString localizedDescription;
     std::optional<QString> failureReason;
 
+    // The card reader's read errors come in this domain, a cancelled read with this code:
+    // the reader layer makes them so, and the layers above tell a cancel from a failure.
+    static constexpr const char* readErrorDomain = "QM.ContactlessReadError";
+    static constexpr int readCancelledCode = 1;
+
     bool isKind(const QString& otherDomain, int otherCode) const { return domain == otherDomain && code == otherCode; }
+    bool isCancelledRead() const { return isKind(QString::fromLatin1(readErrorDomain), readCancelledCode); }
     friend bool operator==(const UnderlyingError&, const UnderlyingError&) = default;
 };
 

@@ -7,7 +7,7 @@
 
 #include "API/APIError.h"
 #include "API/Routes/Resource.h"
-#include "Core/Result.h"
+#include <Quillmark/Result.h>
 
 namespace QM {
 

@@ -1,14 +1,8 @@
 #include "Architecture/Analytics/AnalyticsError.h"
 
-#include "Platform/ContactlessReader/ContactlessReadError.h"
-
 namespace QM {
 
 namespace {
-
-bool isPlatformReadCancel(const UnderlyingError& error) {
-    return error.isKind(QString::fromLatin1(contactlessReadErrorDomain), static_cast<int>(ContactlessReadError::readCancelled));
-}
 
 QString localized(const APIError& error) {
     if (const auto* e = error.loginProviderError()) return e->localizedDescription;
@@ -38,7 +32,7 @@ AnalyticsError AnalyticsError::from(const PaymentCardReaderError& error) {
 AnalyticsError AnalyticsError::from(const UnderlyingError& error) {
     AnalyticsError result{error.localizedDescription,
                           QStringLiteral("%1 %2: %3").arg(error.domain).arg(error.code).arg(error.localizedDescription)};
-    result.isCancelledRead = isPlatformReadCancel(error);
+    result.isCancelledRead = error.isCancelledRead();
     return result;
 }
 

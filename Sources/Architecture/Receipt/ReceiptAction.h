@@ -8,7 +8,7 @@
 #include "API/APIError.h"
 #include "API/Models/Transaction.h"
 #include "Architecture/Receipt/EmailOrPhoneInput.h"
-#include "Core/Result.h"
+#include <Quillmark/Result.h>
 
 namespace QM::Receipt {
 

@@ -24,7 +24,7 @@
 #include "Architecture/TapToPay/TransactionSetup.h"
 #include "Architecture/TransactionDetails/TransactionDetailsAction.h"
 #include "Core/Decimal.h"
-#include "Core/Result.h"
+#include <Quillmark/Result.h>
 #include "ProximityReader/PaymentSession/PreparationEvent.h"
 #include "ProximityReader/PaymentSession/ReadError.h"
 #include "ProximityReader/PaymentSession/ReadEvent.h"

@@ -1,6 +1,6 @@
 #include "Architecture/TapToPay/TapToPayEnvironment.h"
 
-#include "Support/Content/PackageManager.h"
+#include "SupportContent/PackageManager.h"
 
 namespace QM::TapToPay {
 

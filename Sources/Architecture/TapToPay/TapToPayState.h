@@ -27,7 +27,7 @@
 #include "Architecture/TransactionDetails/TransactionDetailsState.h"
 #include "Core/Decimal.h"
 #include "Core/Loadable.h"
-#include "Core/Result.h"
+#include <Quillmark/Result.h>
 #include "ProximityReader/PaymentSession/ReadError.h"
 
 namespace QM::TapToPay {

@@ -7,7 +7,7 @@
 #include "API/APIError.h"
 #include "API/Models/Transaction.h"
 #include "Architecture/Receipt/ReceiptAction.h"
-#include "Core/Result.h"
+#include <Quillmark/Result.h>
 
 namespace QM::TransactionDetails {
 

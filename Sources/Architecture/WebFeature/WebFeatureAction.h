@@ -9,7 +9,7 @@
 
 #include "API/APIError.h"
 #include "API/Models/LoginResponse.h"
-#include "Core/Result.h"
+#include <Quillmark/Result.h>
 
 namespace QM::WebFeature {
 

@@ -1,6 +1,6 @@
 #include "Architecture/WebFeature/WebFeatureEnvironment.h"
 
-#include "Support/Content/PackageManager.h"
+#include "SupportContent/PackageManager.h"
 
 namespace QM::WebFeature {
 

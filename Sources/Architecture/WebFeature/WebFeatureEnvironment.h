@@ -7,7 +7,7 @@
 
 #include "API/QuillmarkAPI.h"
 #include "Core/Clock.h"
-#include "Support/Content/Settings.h"
+#include "SupportContent/Settings.h"
 
 namespace QM::WebFeature {
 

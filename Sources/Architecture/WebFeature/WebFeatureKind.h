@@ -8,7 +8,7 @@
 #include "API/Models/LoginEntryPoint.h"
 #include "API/Models/LoginResponse.h"
 #include "Architecture/WebFeature/WebFeatureConfiguration.h"
-#include "Support/Content/Settings.h"
+#include "SupportContent/Settings.h"
 
 namespace QM::WebFeature {
 

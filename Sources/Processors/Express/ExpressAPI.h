@@ -8,7 +8,7 @@
 
 #include "API/Models/WorldPayCredentials.h"
 #include "Core/Decimal.h"
-#include "Core/Result.h"
+#include <Quillmark/Result.h>
 #include "Processors/Express/ExpressTransaction.h"
 
 namespace QM {

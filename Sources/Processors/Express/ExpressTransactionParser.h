@@ -3,7 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
-#include "Core/Result.h"
+#include <Quillmark/Result.h>
 #include "Processors/Express/ExpressTransaction.h"
 
 namespace QM {

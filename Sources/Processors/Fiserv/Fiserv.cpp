@@ -7,7 +7,7 @@
 #include "Platform/ContactlessReader/ContactlessReader.h"
 #include "Processors/Device/DeviceStatus.h"
 #include "Processors/Fiserv/FiservTTPCardReader.h"
-#include "ProximityReader/TapToPay/FiservTTPConfig.h"
+#include "Processors/Fiserv/FiservTTPConfig.h"
 
 namespace QM {
 

@@ -15,7 +15,7 @@
 #include "API/Models/Status.h"
 #include "API/Processor/ProcessorSale.h"
 #include "Core/Decimal.h"
-#include "Core/Result.h"
+#include <Quillmark/Result.h>
 #include "Core/Subject.h"
 #include "ProximityReader/Reporting/ProcessorAnalytics.h"
 

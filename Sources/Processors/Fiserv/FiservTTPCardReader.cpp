@@ -4,7 +4,7 @@
 #include <QRegularExpression>
 
 #include "Platform/ContactlessReader/ContactlessReader.h"
-#include "ProximityReader/TapToPay/FiservTTPReader.h"
+#include "Processors/Fiserv/FiservTTPReader.h"
 
 namespace QM {
 

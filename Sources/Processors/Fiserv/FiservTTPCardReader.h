@@ -8,13 +8,13 @@
 #include <qcoro/qcorotask.h>
 
 #include "Core/Decimal.h"
-#include "Core/Result.h"
+#include <Quillmark/Result.h>
 #include "Core/Secret.h"
 #include "Core/Subject.h"
 #include "Processors/Fiserv/FiservTTPChargeResponse.h"
 #include "Processors/Fiserv/FiservTTPServices.h"
-#include "ProximityReader/TapToPay/FiservTTPCardReaderError.h"
-#include "ProximityReader/TapToPay/FiservTTPConfig.h"
+#include "Processors/Fiserv/FiservTTPCardReaderError.h"
+#include "Processors/Fiserv/FiservTTPConfig.h"
 
 namespace QM {
 

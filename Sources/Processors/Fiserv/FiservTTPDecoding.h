@@ -3,7 +3,7 @@
 #include <QByteArray>
 
 #include "Core/Json.h"
-#include "Core/Result.h"
+#include <Quillmark/Result.h>
 
 namespace QM {
 

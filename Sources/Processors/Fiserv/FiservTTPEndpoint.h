@@ -4,7 +4,7 @@
 
 #include <QString>
 
-#include "ProximityReader/TapToPay/FiservTTPConfig.h"
+#include "Processors/Fiserv/FiservTTPConfig.h"
 
 namespace QM {
 

@@ -11,7 +11,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "Core/Decimal.h"
-#include "Core/Result.h"
+#include <Quillmark/Result.h>
 #include "Platform/ContactlessReader/ContactlessReadResult.h"
 #include "Processors/Fiserv/FiservTTPChargeResponse.h"
 #include "Processors/Fiserv/FiservTTPEndpoint.h"

@@ -8,7 +8,7 @@
 
 #include "Core/Decimal.h"
 #include "Core/Json.h"
-#include "Core/Result.h"
+#include <Quillmark/Result.h>
 #include "Processors/Fiserv/FiservTTPChargeResponseGatewayResponse.h"
 
 namespace QM {

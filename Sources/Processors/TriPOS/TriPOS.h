@@ -19,7 +19,7 @@
 #include "API/Models/WorldPayCredentials.h"
 #include "API/Processor/ProcessorSale.h"
 #include "Core/Decimal.h"
-#include "Core/Result.h"
+#include <Quillmark/Result.h>
 #include "ProximityReader/Reporting/ProcessorAnalytics.h"
 
 namespace QM {

@@ -10,7 +10,7 @@
 
 #include <qcoro/qcorotask.h>
 
-#include "Core/Result.h"
+#include <Quillmark/Result.h>
 #include "ProximityReader/PaymentSession/PaymentCardReaderError.h"
 #include "ProximityReader/PaymentSession/PaymentCardReaderSession.h"
 

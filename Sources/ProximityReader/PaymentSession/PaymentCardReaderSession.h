@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include "ProximityReader/PaymentSession/ReadErrorCases.h"
+
 namespace QM {
 
 // A prepared session of the simulated reader, with its scripted read outcomes.
@@ -16,33 +18,7 @@ public:
     class ReadError {
     public:
         enum class Case {
-            invalidVASMerchants,
-            invalidVASRequestParameters,
-            readNotAllowed,
-            readFromBackgroundError,
-            readerServiceConnectionError,
-            readerServiceError,
-            noReaderSession,
-            readerSessionExpired,
-            readerTokenExpired,
-            readerSessionNetworkError,
-            readerSessionAuthenticationError,
-            readerSessionBusy,
-            readCancelled,
-            invalidAmount,
-            invalidCurrencyCode,
-            nfcDisabled,
-            readNotAllowedDuringCall,
-            passcodeDisabled,
-            cardReadFailed,
-            vasReadFail,
-            paymentReadFailed,
-            paymentCardDeclined,
-            pinEntryFailed,
-            pinTokenInvalid,
-            pinEntryTimeout,
-            pinCancelled,
-            pinNotAllowed,
+            QM_READ_ERROR_CASES(QM_READ_ERROR_ENUM_CASE)
         };
 
         ReadError(Case kind, std::optional<QString> text = std::nullopt); // NOLINT: implicit, like an enum case

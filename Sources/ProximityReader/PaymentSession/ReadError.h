@@ -5,6 +5,7 @@
 #include <QString>
 
 #include "ProximityReader/PaymentSession/PaymentCardReaderSession.h"
+#include "ProximityReader/PaymentSession/ReadErrorCases.h"
 
 namespace QM {
 
@@ -12,33 +13,7 @@ namespace QM {
 class ReadError {
 public:
     enum class Case {
-        invalidVASMerchants,
-        invalidVASRequestParameters,
-        readNotAllowed,
-        readFromBackgroundError,
-        readerServiceConnectionError,
-        readerServiceError,
-        noReaderSession,
-        readerSessionExpired,
-        readerTokenExpired,
-        readerSessionNetworkError,
-        readerSessionAuthenticationError,
-        readerSessionBusy,
-        readCancelled,
-        invalidAmount,
-        invalidCurrencyCode,
-        nfcDisabled,
-        readNotAllowedDuringCall,
-        passcodeDisabled,
-        cardReadFailed,
-        vasReadFail,
-        paymentReadFailed,
-        paymentCardDeclined,
-        pinEntryFailed,
-        pinTokenInvalid,
-        pinEntryTimeout,
-        pinCancelled,
-        pinNotAllowed,
+        QM_READ_ERROR_CASES(QM_READ_ERROR_ENUM_CASE)
         unknown,
     };
 

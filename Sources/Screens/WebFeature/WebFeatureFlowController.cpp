@@ -4,7 +4,7 @@
 
 #include "Screens/WebFeature/WebFeatureViewStore.h"
 #include "Screens/WebFeature/WebViewController.h"
-#include "Support/Screens/Loading/LoadingScreen.h"
+#include "SupportScreens/Loading/LoadingScreen.h"
 #include "UI/StyleSheet.h"
 
 namespace QM::Screens {

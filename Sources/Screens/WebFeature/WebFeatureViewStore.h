@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "Architecture/WebFeature/WebFeatureReducer.h"
-#include "Support/Content/LoadingScreenStore.h"
+#include "SupportContent/LoadingScreenStore.h"
 
 namespace QM::Screens {
 

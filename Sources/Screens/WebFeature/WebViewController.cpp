@@ -30,10 +30,10 @@
 #include "Screens/WebFeature/DataURL.h"
 #include "Screens/WebFeature/ScriptBridge.h"
 #include "Screens/WebFeature/WebPage.h"
-#include "Support/Diagnostics/ShareSheet.h"
-#include "Support/Screens/Common/SupportPhone.h"
-#include "Support/Screens/Loading/LoadingScreenView.h"
-#include "Support/Screens/Common/MessageActionView.h"
+#include "SupportScreens/Diagnostics/ShareSheet.h"
+#include "SupportScreens/Common/SupportPhone.h"
+#include "SupportScreens/Loading/LoadingScreenView.h"
+#include "SupportScreens/Common/MessageActionView.h"
 #include "UI/URLOpener.h"
 
 namespace QM::Screens {

@@ -8,7 +8,7 @@
 #include "Architecture/WebFeature/WebFeatureReducer.h"
 #include "Core/Setting.h"
 #include "Core/Store.h"
-#include "Support/TestServer.h"
+#include "Harness/TestServer.h"
 
 namespace QM::WebFeatureTest {
 

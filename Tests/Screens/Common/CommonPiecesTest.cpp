@@ -8,7 +8,7 @@
 #include "Screens/Common/LoadableButton.h"
 #include "Screens/Common/Spinner.h"
 #include "Screens/Common/WorkingHostingController.h"
-#include "Support/TestOutput.h"
+#include "Harness/TestOutput.h"
 #include "UI/StyleSheet.h"
 #include "UI/WorkingProgressBar.h"
 

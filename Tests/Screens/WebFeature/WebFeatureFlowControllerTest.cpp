@@ -4,8 +4,8 @@
 #include "Architecture/WebFeature/WebFeatureFixture.h"
 #include "Screens/WebFeature/WebFeatureFlowController.h"
 #include "Screens/WebFeature/WebViewController.h"
-#include "Support/PrereleaseBuild.h"
-#include "Support/Screens/Loading/LoadingScreenView.h"
+#include "Harness/PrereleaseBuild.h"
+#include "SupportScreens/Loading/LoadingScreenView.h"
 #include "WebTestSupport.h"
 
 using namespace QM;

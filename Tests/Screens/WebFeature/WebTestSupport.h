@@ -9,8 +9,8 @@
 #include <Quillmark/Notifications.h>
 
 #include "Core/NotificationCenter.h"
-#include "Support/TestOutput.h"
-#include "Support/TestServer.h"
+#include "Harness/TestOutput.h"
+#include "Harness/TestServer.h"
 
 namespace QM::WebTest {
 

@@ -11,7 +11,7 @@
 
 #include "Screens/WebFeature/ScriptBridge.h"
 #include "Screens/WebFeature/WebViewController.h"
-#include "Support/Diagnostics/ShareSheet.h"
+#include "SupportScreens/Diagnostics/ShareSheet.h"
 #include "UI/URLOpener.h"
 #include "WebTestSupport.h"
 

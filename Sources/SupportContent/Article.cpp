@@ -1,0 +1,51 @@
+#include "SupportContent/Article.h"
+
+#include "SupportContent/ContentJson.h"
+
+namespace QM::Support {
+
+Result<Article, DecodingError> Article::fromJson(const QJsonValue& json, const QString& path) {
+    Json::Reader r(json, path);
+    Article a;
+    a.id = r.string(QStringLiteral("id"));
+    a.title = r.string(QStringLiteral("title"));
+    a.subtitle = r.optionalString(QStringLiteral("subtitle"));
+    a.categoryID = r.string(QStringLiteral("category"));
+    a.url = r.model<RelativeURL>(QStringLiteral("url"));
+    const QString kind = r.string(QStringLiteral("kind"));
+    if (kind == u"link")
+        a.kind = Kind::link;
+    else if (kind == u"markdown")
+        a.kind = Kind::markdown;
+    else if (r.ok())
+        r.fail(QStringLiteral("kind"), QStringLiteral("unknown kind \"%1\"").arg(kind));
+    a.posterURL = r.model<RelativeURL>(QStringLiteral("poster_url"));
+    a.relatedVideoIDs = ContentJson::stringList(r, QStringLiteral("related_videos"));
+    const QString theme = r.string(QStringLiteral("theme"));
+    if (theme == u"light")
+        a.theme = Theme::light;
+    else if (theme == u"dark")
+        a.theme = Theme::dark;
+    else if (r.ok())
+        r.fail(QStringLiteral("theme"), QStringLiteral("unknown theme \"%1\"").arg(theme));
+    a.target = r.optionalModel<Target>(QStringLiteral("target"));
+    a.context = r.optionalString(QStringLiteral("context"));
+    return r.finish(std::move(a));
+}
+
+QJsonObject Article::toJson() const {
+    QJsonObject o{{QStringLiteral("id"), id},
+                  {QStringLiteral("title"), title},
+                  {QStringLiteral("category"), categoryID},
+                  {QStringLiteral("url"), url.toJson()},
+                  {QStringLiteral("kind"), kind == Kind::link ? QStringLiteral("link") : QStringLiteral("markdown")},
+                  {QStringLiteral("poster_url"), posterURL.toJson()},
+                  {QStringLiteral("related_videos"), QJsonArray::fromStringList(relatedVideoIDs)},
+                  {QStringLiteral("theme"), theme == Theme::light ? QStringLiteral("light") : QStringLiteral("dark")}};
+    ContentJson::putOptional(o, QStringLiteral("subtitle"), subtitle, [](const QString& s) { return QJsonValue(s); });
+    ContentJson::putOptional(o, QStringLiteral("target"), target, [](const Target& t) { return t.toJson(); });
+    ContentJson::putOptional(o, QStringLiteral("context"), context, [](const QString& s) { return QJsonValue(s); });
+    return o;
+}
+
+} // namespace QM::Support

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <optional>
+
+#include <QJsonObject>
+
+#include "Core/Json.h"
+#include "SupportContent/Target.h"
+
+namespace QM::Support {
+
+struct Category {
+    QString id;
+    QString name;
+    QString symbol;
+    std::optional<Target> target;
+
+    static Result<Category, DecodingError> fromJson(const QJsonValue& json, const QString& path);
+    QJsonObject toJson() const;
+    friend bool operator==(const Category&, const Category&) = default;
+};
+
+} // namespace QM::Support

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <optional>
+
+#include <QJsonObject>
+#include <QStringList>
+
+#include "Core/Json.h"
+#include "SupportContent/RelativeURL.h"
+#include "SupportContent/Target.h"
+
+namespace QM::Support {
+
+struct Video {
+    QString id;
+    QString categoryID;
+    RelativeURL url;
+    RelativeURL posterURL;
+    QStringList relatedArticleIDs;
+    std::optional<Target> target;
+    std::optional<QString> context;
+
+    static Result<Video, DecodingError> fromJson(const QJsonValue& json, const QString& path);
+    QJsonObject toJson() const;
+    friend bool operator==(const Video&, const Video&) = default;
+};
+
+} // namespace QM::Support

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <memory>
+
+#include <QWidget>
+
+#include "Core/Clock.h"
+#include "SupportContent/Package.h"
+
+namespace QM::Support {
+
+// One row of the support home's articles: thumbnail, category and title. A tap on the
+// text opens the article over the whole screen.
+class ArticleCell : public QWidget {
+    Q_OBJECT
+public:
+    ArticleCell(Package package, Article article, std::shared_ptr<Clock> clock = SystemClock::shared(),
+                QWidget* parent = nullptr);
+
+    const Article& article() const { return article_; }
+    void showArticle();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    Package package_;
+    Article article_;
+    std::shared_ptr<Clock> clock_;
+    QWidget* text_ = nullptr;
+};
+
+} // namespace QM::Support

@@ -1,0 +1,133 @@
+#include "SupportScreens/Article/ArticleScreen.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedLayout>
+#include <QStringDecoder>
+#include <QVBoxLayout>
+
+#include <qcoro/qcorotask.h>
+
+#include "SupportContent/ContentSession.h"
+#include "SupportScreens/Common/RemoteImageView.h"
+#include "SupportScreens/Markdown/MarkdownView.h"
+
+namespace QM::Support {
+
+namespace {
+
+QCoro::Task<> download(QPointer<ArticleScreen> screen, QUrl url, std::function<void(ArticleScreen*, QString)> done) {
+    QCoro::Task<ContentSession::Download> request = ContentSession::shared().get(url);
+    const ContentSession::Download result = co_await request;
+    // Only a 2xx answer is a document; an error page is not shown as one.
+    if (!screen || !result.isHTTPSuccess()) co_return;
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    QString text = decoder(result.body);
+    done(screen.data(), decoder.hasError() ? QString() : text);
+}
+
+QLabel* label(const QString& text, const char* name, qreal scale, bool bold, QWidget* parent) {
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(QString::fromLatin1(name));
+    l->setWordWrap(true);
+    QFont font = l->font();
+    font.setBold(bold);
+    font.setPointSizeF(font.pointSizeF() * scale);
+    l->setFont(font);
+    return l;
+}
+
+} // namespace
+
+QColor ArticleScreen::themeColor(Article::Theme theme) { return theme == Article::Theme::dark ? Qt::black : Qt::white; }
+
+ArticleScreen::ArticleScreen(Package package, Article article, std::shared_ptr<Clock> clock, QWidget* parent)
+    : UI::ViewController(parent), package_(std::move(package)), article_(std::move(article)),
+      timer_(TrackedScreen::supportArticle(article_.id), std::move(clock)) {
+    setObjectName(QStringLiteral("articleScreen"));
+    auto* stack = new QVBoxLayout(this);
+    stack->setContentsMargins(0, 0, 0, 0);
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* content = new QWidget(scroll);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    scroll->setWidget(content);
+
+    // The head: poster at the back, the header text over its lower part.
+    auto* head = new QWidget(content);
+    head->setFixedHeight(500);
+    auto* headStack = new QStackedLayout(head);
+    headStack->setStackingMode(QStackedLayout::StackAll);
+    auto* poster = new RemoteImageView(article_.posterURL.value, RemoteImageView::Scaling::fill, 0, head);
+    auto* header = new QWidget(head);
+    auto* headerColumn = new QVBoxLayout(header);
+    headerColumn->setContentsMargins(30, 0, 30, 10);
+    headerColumn->addStretch(1);
+    const QColor color = themeColor(article_.theme);
+    const QString css = QStringLiteral("color: rgba(%1,%2,%3,%4);");
+    // A category dropped by targeting (or never published) leaves its line out.
+    const auto categories = package_.categoriesByID();
+    if (const auto category = categories.constFind(article_.categoryID); category != categories.constEnd()) {
+        auto* name = label(category->name.toUpper(), "articleCategory", 0.9, true, header);
+        name->setStyleSheet(css.arg(color.red()).arg(color.green()).arg(color.blue()).arg(191));
+        headerColumn->addWidget(name);
+    }
+    auto* title = label(article_.title, "articleTitle", 2.0, true, header);
+    title->setStyleSheet(css.arg(color.red()).arg(color.green()).arg(color.blue()).arg(255));
+    headerColumn->addWidget(title);
+    if (article_.subtitle) {
+        auto* subtitle = label(*article_.subtitle, "articleSubtitle", 0.95, false, header);
+        subtitle->setStyleSheet(css.arg(color.red()).arg(color.green()).arg(color.blue()).arg(255));
+        headerColumn->addWidget(subtitle);
+    }
+    headStack->addWidget(poster);
+    headStack->addWidget(header);
+    headStack->setCurrentWidget(header);
+    column->addWidget(head);
+
+    document_ = new MarkdownView(content);
+    auto* documentBox = new QVBoxLayout();
+    documentBox->setContentsMargins(30, 10, 30, 0);
+    documentBox->addWidget(document_);
+    column->addLayout(documentBox);
+    column->addStretch(1);
+
+    stack->addWidget(scroll);
+
+    // The close button floats over the top trailing corner.
+    close_ = new QPushButton(QStringLiteral("✕"), this);
+    close_->setObjectName(QStringLiteral("closeButton"));
+    close_->setFixedSize(44, 44);
+    close_->setStyleSheet(
+        QStringLiteral("QPushButton { color: white; background: rgba(0,0,0,90); border-radius: 22px; font-size: 18px; }"));
+    connect(close_, &QPushButton::clicked, this, [this] { dismiss(); });
+}
+
+void ArticleScreen::resizeEvent(QResizeEvent* event) {
+    UI::ViewController::resizeEvent(event);
+    close_->move(width() - close_->width() - 10, 10);
+    close_->raise();
+}
+
+QString ArticleScreen::markdown() const { return document_->markdown(); }
+
+void ArticleScreen::viewDidAppear() {
+    timer_.recordAppearance();
+    loadMarkdown();
+}
+
+void ArticleScreen::viewDidDisappear() { timer_.trackViewedScreen(); }
+
+void ArticleScreen::loadMarkdown() {
+    download(this, article_.url.value, [](ArticleScreen* screen, QString text) {
+        screen->document_->setMarkdown(text);
+        emit screen->markdownLoaded();
+    });
+}
+
+} // namespace QM::Support

@@ -1,0 +1,51 @@
+#include "SupportScreens/Article/LinkArticleView.h"
+
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "SupportScreens/Common/MessageActionView.h"
+#include "UI/URLOpener.h"
+
+namespace QM::Support {
+
+namespace {
+LinkArticleView::WebViewFactory& factory() {
+    static LinkArticleView::WebViewFactory instance;
+    return instance;
+}
+} // namespace
+
+void LinkArticleView::setWebViewFactory(WebViewFactory f) { factory() = std::move(f); }
+
+LinkArticleView::LinkArticleView(Article article, std::shared_ptr<Clock> clock, QWidget* parent)
+    : UI::ViewController(parent), article_(std::move(article)),
+      timer_(TrackedScreen::supportArticle(article_.id), std::move(clock)) {
+    setObjectName(QStringLiteral("linkArticleView"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    const QUrl url = article_.url.value;
+    QWidget* page = factory() ? factory()(url, this) : nullptr;
+    if (!page) {
+        page = new Support::MessageActionView(article_.title, url.toString(), Support::MessageActionView::SourceDomain::webFeature,
+                                         Support::MessageActionView::Action{tr("Open in browser"), [url] { UI::URLOpener::open(url); }},
+                                         std::nullopt, std::nullopt, this);
+    }
+    layout->addWidget(page);
+    auto* close = new QPushButton(QStringLiteral("✕"), this);
+    close->setObjectName(QStringLiteral("closeButton"));
+    close->setFixedSize(44, 44);
+    close->setStyleSheet(QStringLiteral("QPushButton { color: #636366; background: #e5e5ea; border-radius: 22px; font-size: 18px; }"));
+    connect(close, &QPushButton::clicked, this, [this] { dismiss(); });
+    close_ = close;
+}
+
+void LinkArticleView::resizeEvent(QResizeEvent* event) {
+    UI::ViewController::resizeEvent(event);
+    close_->move(width() - close_->width() - 10, 10);
+    close_->raise();
+}
+
+void LinkArticleView::viewDidAppear() { timer_.recordAppearance(); }
+void LinkArticleView::viewDidDisappear() { timer_.trackViewedScreen(); }
+
+} // namespace QM::Support

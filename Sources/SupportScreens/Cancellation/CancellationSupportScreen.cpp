@@ -1,0 +1,51 @@
+#include "SupportScreens/Cancellation/CancellationSupportScreen.h"
+
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "Architecture/Analytics/Analytics.h"
+#include "SupportContent/PackageManager.h"
+#include "UI/ButtonStyle.h"
+
+namespace QM {
+
+CancellationSupportScreen::CancellationSupportScreen(Actions actions, QWidget* parent)
+    : UI::ViewController(parent), actions_(std::move(actions)) {
+    build(SystemClock::shared(), [] { return Support::Package::Manager::shared().package(); });
+}
+
+CancellationSupportScreen::CancellationSupportScreen(Actions actions, std::shared_ptr<Clock> clock,
+                                                     Support::PageSetView::PackageSource source, QWidget* parent)
+    : UI::ViewController(parent), actions_(std::move(actions)) {
+    build(std::move(clock), std::move(source));
+}
+
+void CancellationSupportScreen::build(std::shared_ptr<Clock> clock, Support::PageSetView::PackageSource source) {
+    setObjectName(QStringLiteral("cancellationSupportScreen"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(16, 16, 16, 16);
+    layout->addWidget(new Support::PageSetView(QStringLiteral("cancellation"), Support::Page::Theme::plain, std::move(clock),
+                                               std::move(source), this),
+                      1);
+    layout->addStretch(0);
+
+    auto* tryAgain = new QPushButton(tr("Try again"), this);
+    tryAgain->setObjectName(QStringLiteral("tryAgainButton"));
+    UI::ButtonStyle::action().apply(tryAgain);
+    layout->addWidget(tryAgain);
+    auto* keyIn = new QPushButton(tr("Key in card manually"), this);
+    keyIn->setObjectName(QStringLiteral("keyInManuallyButton"));
+    UI::ButtonStyle::tertiary(std::nullopt, QColor(Qt::gray)).apply(keyIn);
+    layout->addWidget(keyIn);
+
+    connect(tryAgain, &QPushButton::clicked, this, [this] {
+        Analytics::shared().track(AnalyticsEvents::CancellationSupportTryAgain{});
+        if (actions_.tryAgain) actions_.tryAgain();
+    });
+    connect(keyIn, &QPushButton::clicked, this, [this] {
+        Analytics::shared().track(AnalyticsEvents::CancellationSupportOpenVirtualTerminal{});
+        if (actions_.openManualCardEntry) actions_.openManualCardEntry();
+    });
+}
+
+} // namespace QM

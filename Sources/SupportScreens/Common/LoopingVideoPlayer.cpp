@@ -1,0 +1,63 @@
+#include "SupportScreens/Common/LoopingVideoPlayer.h"
+
+#include <QLabel>
+#include <QMediaPlayer>
+#include <QVBoxLayout>
+#include <QVideoWidget>
+
+#include "SupportScreens/Common/MediaPlayback.h"
+
+namespace QM::Support {
+
+LoopingVideoPlayer::LoopingVideoPlayer(const QUrl& url, QWidget* parent) : QWidget(parent), url_(url) {
+    setObjectName(QStringLiteral("loopingVideoPlayer"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    video_ = new QVideoWidget(this);
+    video_->setStyleSheet(QStringLiteral("background: white;"));
+    layout->addWidget(video_);
+    note_ = new QLabel(this);
+    note_->setObjectName(QStringLiteral("videoUnavailable"));
+    note_->setAlignment(Qt::AlignCenter);
+    note_->setWordWrap(true);
+    note_->hide();
+    layout->addWidget(note_);
+}
+
+void LoopingVideoPlayer::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!player_ && available_) start();
+}
+
+void LoopingVideoPlayer::start() {
+    QString reason;
+    player_ = MediaPlayback::makePlayer(this, &reason);
+    if (!player_) {
+        degrade(reason);
+        return;
+    }
+    player_->setVideoOutput(video_);
+    connect(player_, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
+        if (status != QMediaPlayer::EndOfMedia) return;
+        ++loops_;
+        player_->setPosition(0);
+        player_->play();
+    });
+    connect(player_, &QMediaPlayer::errorOccurred, this, [this](QMediaPlayer::Error, const QString& message) {
+        degrade(message.isEmpty() ? QStringLiteral("The video cannot be played") : message);
+    });
+    player_->setSource(url_);
+    player_->play();
+}
+
+void LoopingVideoPlayer::degrade(const QString& reason) {
+    if (!available_) return;
+    available_ = false;
+    video_->hide();
+    note_->setText(tr("Video unavailable"));
+    note_->setToolTip(reason);
+    note_->show();
+    emit unavailable(reason);
+}
+
+} // namespace QM::Support

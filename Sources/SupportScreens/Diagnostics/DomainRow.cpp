@@ -1,0 +1,59 @@
+#include "SupportScreens/Diagnostics/DomainRow.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QShowEvent>
+
+#include "SupportContent/DomainReachabilityManager.h"
+
+namespace QM::DiagnosticsAndLogs {
+
+DomainRow::DomainRow(QString domain, QWidget* parent) : QWidget(parent), domain_(std::move(domain)) {
+    setObjectName(QStringLiteral("domainRow"));
+    setProperty("domain", domain_);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(12, 6, 12, 6);
+    auto* host = new QLabel(domain_, this);
+    host->setObjectName(QStringLiteral("domainName"));
+    layout->addWidget(host);
+    layout->addStretch(1);
+    mark_ = new QLabel(this);
+    mark_->setObjectName(QStringLiteral("reachabilityMark"));
+    layout->addWidget(mark_);
+    setReachable(false);
+}
+
+DomainRow::~DomainRow() {
+    if (watching_) Support::DomainReachabilityManager::shared().stopMonitoring(domain_);
+}
+
+void DomainRow::setReachable(bool reachable) {
+    reachable_ = reachable;
+    mark_->setText(reachable ? QStringLiteral("✔") : QStringLiteral("✖"));
+    mark_->setStyleSheet(reachable ? QStringLiteral("color: #34c759; font-weight: bold;")
+                                   : QStringLiteral("color: #ff3b30; font-weight: bold;"));
+    mark_->setToolTip(reachable ? tr("Reachable") : tr("Not reachable"));
+}
+
+void DomainRow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (event->spontaneous() || watching_) return;
+    QPointer<DomainRow> self = this;
+    // A watch that cannot start is dropped: the row keeps its last mark.
+    watching_ = Support::DomainReachabilityManager::shared()
+                    .startMonitoring(domain_,
+                                     [self](bool reachable) {
+                                         if (self) self->setReachable(reachable);
+                                     })
+                    .isSuccess();
+}
+
+void DomainRow::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    if (event->spontaneous() || !watching_) return;
+    Support::DomainReachabilityManager::shared().stopMonitoring(domain_);
+    watching_ = false;
+}
+
+} // namespace QM::DiagnosticsAndLogs

@@ -1,0 +1,80 @@
+#include "SupportScreens/Diagnostics/LogScreen.h"
+
+#include <QFile>
+#include <QFontDatabase>
+#include <QFutureWatcher>
+#include <QPlainTextEdit>
+#include <QPromise>
+#include <QPushButton>
+#include <QStringDecoder>
+#include <QThreadPool>
+#include <QVBoxLayout>
+
+#include "SupportScreens/Diagnostics/ShareSheet.h"
+
+namespace QM::DiagnosticsAndLogs {
+
+LogScreen::LogScreen(LogInput input, QWidget* parent) : UI::ViewController(parent), input_(std::move(input)) {
+    setObjectName(QStringLiteral("logScreen"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    text_ = new QPlainTextEdit(QStringLiteral("Loading..."), this);
+    text_->setObjectName(QStringLiteral("logView"));
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setPointSizeF(QFontDatabase::systemFont(QFontDatabase::SmallestReadableFont).pointSizeF() + 2);
+    text_->setFont(font);
+    layout->addWidget(text_);
+
+    auto* share = new QPushButton(QStringLiteral("⇪"), this);
+    share->setObjectName(QStringLiteral("shareButton"));
+    share->setToolTip(tr("Share"));
+    share->setFlat(true);
+    connect(share, &QPushButton::clicked, this, &LogScreen::showShareSheet);
+    setRightBarItems({share});
+}
+
+QString LogScreen::logContent() const { return text_->toPlainText(); }
+
+QString LogScreen::readLogFile(const QUrl& file) {
+    QFile f(file.toLocalFile());
+    if (!f.open(QIODevice::ReadOnly))
+        return QStringLiteral("An error occurred: ") + QStringLiteral("%1 (%2)").arg(f.errorString(), file.toLocalFile());
+    const QByteArray bytes = f.readAll();
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    QString text = decoder(bytes);
+    if (decoder.hasError())
+        return QStringLiteral("An error occurred: ") +
+               QStringLiteral("The file \"%1\" couldn't be opened because the text encoding isn't valid UTF-8.")
+                   .arg(file.fileName());
+    return text;
+}
+
+void LogScreen::viewDidAppear() {
+    if (const QString* text = input_.text()) {
+        text_->setPlainText(*text);
+        return;
+    }
+    // Read off the main thread; the last read to finish decides the text.
+    const QUrl file = *input_.fileURL();
+    auto promise = std::make_shared<QPromise<QString>>();
+    auto* watcher = new QFutureWatcher<QString>(this);
+    connect(watcher, &QFutureWatcher<QString>::finished, this, [this, watcher] {
+        text_->setPlainText(watcher->result());
+        watcher->deleteLater();
+    });
+    watcher->setFuture(promise->future());
+    promise->start();
+    QThreadPool::globalInstance()->start([promise, file] {
+        promise->addResult(readLogFile(file));
+        promise->finish();
+    });
+}
+
+void LogScreen::showShareSheet() {
+    if (shareSheet_) return;
+    auto* sheet = new ShareSheet(input_); // shares the input, never the edited text
+    shareSheet_ = sheet;
+    present(sheet);
+}
+
+} // namespace QM::DiagnosticsAndLogs

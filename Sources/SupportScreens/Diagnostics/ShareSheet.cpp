@@ -1,0 +1,106 @@
+#include "SupportScreens/Diagnostics/ShareSheet.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QVBoxLayout>
+
+#include "UI/ButtonStyle.h"
+
+namespace QM::DiagnosticsAndLogs {
+
+QString ShareSheet::suggestedFileName(const LogInput& item) {
+    if (const QUrl* file = item.fileURL()) return QFileInfo(file->toLocalFile()).fileName();
+    return QStringLiteral("quillmark-log.txt");
+}
+
+ShareSheet::ShareSheet(LogInput item, QWidget* parent) : UI::ViewController(parent), item_(std::move(item)) {
+    setObjectName(QStringLiteral("shareSheet"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(20, 20, 20, 20);
+    auto* heading = new QLabel(tr("Save a copy"), this);
+    QFont font = heading->font();
+    font.setBold(true);
+    font.setPointSizeF(font.pointSizeF() * 1.3);
+    heading->setFont(font);
+    layout->addWidget(heading);
+    auto* what = new QLabel(item_.fileURL() ? item_.fileURL()->toLocalFile() : tr("The SDK log"), this);
+    what->setObjectName(QStringLiteral("shareItem"));
+    what->setWordWrap(true);
+    layout->addWidget(what);
+
+    QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (documents.isEmpty()) documents = QDir::homePath();
+    auto* row = new QHBoxLayout();
+    path_ = new QLineEdit(QDir(documents).filePath(suggestedFileName(item_)), this);
+    path_->setObjectName(QStringLiteral("savePath"));
+    row->addWidget(path_, 1);
+    auto* browse = new QPushButton(tr("Choose…"), this);
+    browse->setObjectName(QStringLiteral("browseButton"));
+    row->addWidget(browse);
+    layout->addLayout(row);
+    status_ = new QLabel(this);
+    status_->setObjectName(QStringLiteral("shareStatus"));
+    status_->setWordWrap(true);
+    layout->addWidget(status_);
+    layout->addStretch(1);
+
+    auto* save = new QPushButton(tr("Save"), this);
+    save->setObjectName(QStringLiteral("saveButton"));
+    UI::ButtonStyle::action().apply(save);
+    layout->addWidget(save);
+    auto* cancel = new QPushButton(tr("Cancel"), this);
+    cancel->setObjectName(QStringLiteral("cancelButton"));
+    UI::ButtonStyle::tertiary().apply(cancel);
+    layout->addWidget(cancel);
+
+    connect(browse, &QPushButton::clicked, this, [this] {
+        auto* dialog = new QFileDialog(this, tr("Save log"), path_->text());
+        dialog->setAcceptMode(QFileDialog::AcceptSave);
+        dialog->setOption(QFileDialog::DontUseNativeDialog);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        connect(dialog, &QFileDialog::fileSelected, this, [this](const QString& file) { path_->setText(file); });
+        dialog->open();
+    });
+    connect(save, &QPushButton::clicked, this, [this] {
+        if (saveTo(path_->text())) dismiss();
+    });
+    connect(cancel, &QPushButton::clicked, this, [this] { dismiss(); });
+}
+
+bool ShareSheet::saveTo(const QString& path) {
+    QString error;
+    if (path.trimmed().isEmpty()) {
+        error = tr("Choose where to save the log.");
+    } else if (const QUrl* file = item_.fileURL()) {
+        QFile source(file->toLocalFile());
+        QSaveFile target(path);
+        if (!source.open(QIODevice::ReadOnly)) error = source.errorString();
+        else if (!target.open(QIODevice::WriteOnly)) error = target.errorString();
+        else {
+            while (!source.atEnd() && error.isEmpty())
+                if (target.write(source.read(1 << 16)) < 0) error = target.errorString();
+            if (error.isEmpty() && !target.commit()) error = target.errorString();
+        }
+    } else {
+        QSaveFile target(path);
+        const QByteArray bytes = item_.text()->toUtf8();
+        if (!target.open(QIODevice::WriteOnly) || target.write(bytes) != bytes.size() || !target.commit())
+            error = target.errorString();
+    }
+    if (!error.isEmpty()) {
+        status_->setText(tr("Could not save: %1").arg(error));
+        return false;
+    }
+    status_->setText(tr("Saved to %1").arg(path));
+    emit saved(path);
+    return true;
+}
+
+} // namespace QM::DiagnosticsAndLogs

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+
+#include "SupportScreens/Diagnostics/LogInput.h"
+#include "UI/ViewController.h"
+
+class QLabel;
+class QLineEdit;
+
+namespace QM::DiagnosticsAndLogs {
+
+// Hands a log to the user: it is written (text) or copied (file) where they choose.
+// Presented over the log screen; never blocks.
+class ShareSheet : public UI::ViewController {
+    Q_OBJECT
+public:
+    explicit ShareSheet(LogInput item, QWidget* parent = nullptr);
+
+    const LogInput& item() const { return item_; }
+    // Writes the item to `path`; false with the reason shown when it cannot.
+    bool saveTo(const QString& path);
+    static QString suggestedFileName(const LogInput& item);
+
+signals:
+    void saved(const QString& path);
+
+private:
+    LogInput item_;
+    QLineEdit* path_ = nullptr;
+    QLabel* status_ = nullptr;
+};
+
+} // namespace QM::DiagnosticsAndLogs

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <memory>
+
+#include "Core/Overloaded.h"
+#include "Core/Subject.h"
+#include "SupportContent/LoadingScreenStore.h"
+#include "SupportScreens/Loading/LoadingScreenView.h"
+
+namespace QM {
+
+// The loading screen over a store scoped from a flow's store (LoadingScreenStore).
+// It shows the store's loading state and redraws at each change; it sends nothing.
+template <class Action>
+class LoadingScreen : public LoadingScreenView {
+public:
+    using Types = LoadingScreenStore<Action>;
+    using ViewState = typename Types::ViewState;
+    using ViewAction = typename Types::ViewAction;
+    using ViewEnvironment = typename Types::ViewEnvironment;
+    using ViewStore = typename Types::ViewStore;
+
+    explicit LoadingScreen(std::shared_ptr<ViewStore> store, QWidget* parent = nullptr)
+        : LoadingScreenView(parent), store_(std::move(store)) {
+        observe();
+    }
+    LoadingScreen(std::shared_ptr<ViewStore> store, PackageSource source, std::shared_ptr<Clock> clock,
+                  QWidget* parent = nullptr)
+        : LoadingScreenView(std::move(source), std::move(clock), parent), store_(std::move(store)) {
+        observe();
+    }
+
+    const std::shared_ptr<ViewStore>& store() const { return store_; }
+
+    static LoadingScreenContent content(const InitialLoad<Action>& initialLoad) {
+        LoadingScreenContent out;
+        std::visit(overloaded{[&](const typename InitialLoad<Action>::Idle&) { out.kind = LoadingScreenContent::Kind::idle; },
+                              [&](const typename InitialLoad<Action>::Finished&) {
+                                  out.kind = LoadingScreenContent::Kind::finished;
+                              },
+                              [&](const typename InitialLoad<Action>::LoadingState& state) {
+                                  out.kind = LoadingScreenContent::Kind::loading;
+                                  out.title = state.title;
+                                  out.message = state.message;
+                                  out.isFailure = state.isFailure;
+                                  out.progress = state.progress;
+                                  out.pageSetKey = state.pageSetKey;
+                              }},
+                   initialLoad.kind);
+        return out;
+    }
+
+private:
+    void observe() {
+        subscription_ = store_->stateSubject().subscribe([this](const ViewState& state) { display(content(state.initialLoad)); });
+    }
+
+    std::shared_ptr<ViewStore> store_;
+    Subscription subscription_;
+};
+
+} // namespace QM

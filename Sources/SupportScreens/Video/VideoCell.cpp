@@ -1,0 +1,54 @@
+#include "SupportScreens/Video/VideoCell.h"
+
+#include <QLabel>
+#include <QMediaPlayer>
+#include <QMouseEvent>
+
+#include "SupportScreens/Common/MediaPlayback.h"
+#include "SupportScreens/Common/PresentingController.h"
+#include "SupportScreens/Common/RemoteImageView.h"
+#include "SupportScreens/Video/VideoPlayerScreen.h"
+
+namespace QM::Support {
+
+VideoCell::VideoCell(Video video, std::shared_ptr<Clock> clock, QWidget* parent)
+    : QWidget(parent), video_(std::move(video)), clock_(std::move(clock)) {
+    setObjectName(QStringLiteral("videoCell"));
+    setProperty("videoID", video_.id);
+    setFixedSize(313, 176);
+    setCursor(Qt::PointingHandCursor);
+    auto* poster = new RemoteImageView(video_.posterURL.value, RemoteImageView::Scaling::fill, 5, this);
+    poster->setGeometry(rect());
+    poster->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto* play = new QLabel(QStringLiteral("▶"), this);
+    play->setObjectName(QStringLiteral("playSymbol"));
+    play->setAlignment(Qt::AlignCenter);
+    play->setFixedSize(44, 44);
+    play->setStyleSheet(QStringLiteral("color: white; background: rgba(0,0,0,128); border-radius: 22px; font-size: 18px;"));
+    play->move(width() - 44 - 10, height() - 44 - 10);
+    play->setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void VideoCell::mouseReleaseEvent(QMouseEvent* event) {
+    QWidget::mouseReleaseEvent(event);
+    if (rect().contains(event->position().toPoint())) showVideo();
+}
+
+void VideoCell::showVideo() {
+    // One player per cell, made and loaded when the video is first opened rather than for
+    // every cell the list draws (videos are not pre-loaded). Without a media backend
+    // there is none, and the player screen says the video cannot play.
+    if (!player_) {
+        player_ = MediaPlayback::makePlayer(this);
+        if (player_) player_->setSource(video_.url.value);
+    }
+    auto* screen = new VideoPlayerScreen(video_.id, player_, clock_);
+    if (auto* presenter = presentingController(this)) {
+        presenter->present(screen);
+    } else {
+        screen->setAttribute(Qt::WA_DeleteOnClose);
+        screen->show();
+    }
+}
+
+} // namespace QM::Support

@@ -1,0 +1,94 @@
+#include "SupportScreens/Video/VideoPlayerScreen.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMediaPlayer>
+#include <QPushButton>
+#include <QSlider>
+#include <QVBoxLayout>
+#include <QVideoWidget>
+
+namespace QM::Support {
+
+VideoPlayerScreen::VideoPlayerScreen(QString videoID, QMediaPlayer* player, std::shared_ptr<Clock> clock, QWidget* parent)
+    : UI::ViewController(parent), player_(player), timer_(TrackedScreen::supportVideo(std::move(videoID)), std::move(clock)) {
+    setObjectName(QStringLiteral("videoPlayerScreen"));
+    setStyleSheet(QStringLiteral("#videoPlayerScreen { background: black; }"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    video_ = new QVideoWidget(this);
+    layout->addWidget(video_, 1);
+    unavailable_ = new QLabel(tr("Video unavailable"), this);
+    unavailable_->setObjectName(QStringLiteral("videoUnavailable"));
+    unavailable_->setAlignment(Qt::AlignCenter);
+    unavailable_->setStyleSheet(QStringLiteral("color: white;"));
+    layout->addWidget(unavailable_, 1);
+
+    auto* controls = new QHBoxLayout();
+    controls->setContentsMargins(12, 8, 12, 12);
+    auto* playPause = new QPushButton(QStringLiteral("❚❚"), this);
+    playPause->setObjectName(QStringLiteral("playPauseButton"));
+    auto* position = new QSlider(Qt::Horizontal, this);
+    position->setObjectName(QStringLiteral("positionSlider"));
+    controls->addWidget(playPause);
+    controls->addWidget(position, 1);
+    layout->addLayout(controls);
+
+    const bool available = player_ && player_->isAvailable();
+    video_->setVisible(available);
+    unavailable_->setVisible(!available);
+    if (available) {
+        player_->setVideoOutput(video_);
+        connect(playPause, &QPushButton::clicked, this, [this] {
+            if (player_->playbackState() == QMediaPlayer::PlayingState) player_->pause();
+            else player_->play();
+        });
+        connect(player_, &QMediaPlayer::playbackStateChanged, playPause, [playPause](QMediaPlayer::PlaybackState state) {
+            playPause->setText(state == QMediaPlayer::PlayingState ? QStringLiteral("❚❚") : QStringLiteral("▶"));
+        });
+        connect(player_, &QMediaPlayer::durationChanged, position, [position](qint64 d) { position->setRange(0, int(d)); });
+        connect(player_, &QMediaPlayer::positionChanged, position, [position](qint64 p) {
+            if (!position->isSliderDown()) position->setValue(int(p));
+        });
+        connect(position, &QSlider::sliderMoved, this, [this](int value) { player_->setPosition(value); });
+        connect(player_, &QMediaPlayer::errorOccurred, this, [this] {
+            video_->hide();
+            unavailable_->show();
+        });
+    } else {
+        playPause->setEnabled(false);
+        position->setEnabled(false);
+    }
+
+    close_ = new QPushButton(QStringLiteral("✕"), this);
+    close_->setObjectName(QStringLiteral("closeButton"));
+    close_->setFixedSize(44, 44);
+    close_->setStyleSheet(QStringLiteral("QPushButton { color: white; background: transparent; font-size: 20px; }"));
+    connect(close_, &QPushButton::clicked, this, [this] { dismiss(); });
+}
+
+bool VideoPlayerScreen::isVideoAvailable() const { return !unavailable_->isVisibleTo(const_cast<VideoPlayerScreen*>(this)); }
+
+void VideoPlayerScreen::resizeEvent(QResizeEvent* event) {
+    UI::ViewController::resizeEvent(event);
+    close_->move(10, 10);
+    close_->raise();
+}
+
+void VideoPlayerScreen::viewDidAppear() { startPlayback(); }
+void VideoPlayerScreen::viewDidDisappear() { stopPlayback(); }
+
+void VideoPlayerScreen::startPlayback() {
+    timer_.recordAppearance();
+    if (player_ && player_->isAvailable()) player_->play();
+}
+
+void VideoPlayerScreen::stopPlayback() {
+    timer_.trackViewedScreen();
+    if (!player_ || !player_->isAvailable()) return;
+    player_->pause();
+    player_->setPosition(0);
+    player_->setVideoOutput(static_cast<QObject*>(nullptr));
+}
+
+} // namespace QM::Support

@@ -1,0 +1,472 @@
+#include <QtTest>
+
+#include <QDir>
+#include <QFile>
+#include <QLibrary>
+#include <QStandardPaths>
+
+#include <Quillmark/Mode.h>
+
+#include "API/APIError.h"
+#include "Core/Clock.h"
+#include "Core/Log.h"
+#include "Platform/ReaderSDK/TriPOSMobileSDK.h"
+#include "Processors/TriPOS/TriPOS.h"
+#include "ProximityReader/PaymentSession/PaymentSession.h"
+
+#include "Harness/AwaitTask.h"
+#include "ExpressDecline.h"
+
+using namespace QM;
+using QM::Test::awaitTask;
+using ReaderSDK::ReaderScript;
+
+namespace {
+
+// The same library the kit loads, reached directly to script its simulated device.
+ReaderSDK::TriPOSMobileSDK& readerSDK() {
+    static QLibrary library(QStringLiteral(QM_READER_SDK_PATH));
+    static ReaderSDK::TriPOSMobileSDK* sdk = [] {
+        const bool loaded = library.load();
+        Q_ASSERT(loaded);
+        return reinterpret_cast<ReaderSDK::EntryPoint>(library.resolve(ReaderSDK::entryPointName))();
+    }();
+    return *sdk;
+}
+
+ReaderSDK::ReaderSimulator& simulator() { return *readerSDK().simulator(); }
+
+WorldPayCredentials credentials() {
+    WorldPayCredentials c;
+    c.accountToken = QStringLiteral("TOKEN-0001");
+    c.accountId = QStringLiteral("1000001");
+    c.acceptorId = QStringLiteral("300000001");
+    c.applicationId = QStringLiteral("1001");
+    c.applicationName = QStringLiteral("Host");
+    c.applicationVersion = QStringLiteral("1.0");
+    return c;
+}
+
+ProcessorTerminal terminal() {
+    ProcessorTerminal t;
+    t.profileId = QStringLiteral("PROFILE-7");
+    return t;
+}
+
+qsizetype findLine(qsizetype from, const QString& prefix) {
+    const auto entries = Log::shared().entries();
+    for (qsizetype i = from; i < entries.size(); ++i)
+        if (entries[i].line.startsWith(prefix)) return i;
+    return -1;
+}
+
+APIError underlyingFailure(const QString& domain, int code, const QString& text) {
+    return APIError::processor(ProcessorError::underlying(UnderlyingError{domain, code, text, std::nullopt}));
+}
+
+} // namespace
+
+class TriPOSTest : public QObject {
+    Q_OBJECT
+
+    std::shared_ptr<TestClock> clock_;
+    QList<InternalErrorReport> reports_;
+    QList<ProcessorResponseCode> declines_;
+    QList<std::optional<QString>> connects_;
+    int disconnects_ = 0;
+
+    std::unique_ptr<TriPOS> make(const Mode& mode = Mode::prerelease(Mode::PrereleaseEnvironment::staging),
+                                 const QString& libraryPath = QStringLiteral(QM_READER_SDK_PATH)) {
+        ProcessorAnalytics analytics;
+        analytics.internalError = [this](const InternalErrorReport& report) { reports_ << report; };
+        analytics.transactionDeclined = [this](const ProcessorResponseCode& code) { declines_ << code; };
+        TriPOS::Options options;
+        options.libraryPath = libraryPath;
+        options.clock = clock_;
+        options.deviceDidConnect = [this](std::optional<QString> description) { connects_ << description; };
+        options.deviceDidDisconnect = [this] { ++disconnects_; };
+        return std::make_unique<TriPOS>(mode, analytics, options);
+    }
+
+    static void script(const std::function<void(ReaderScript&)>& change) {
+        ReaderScript s;
+        s.initializationDelay = std::chrono::milliseconds(5);
+        s.saleDelay = std::chrono::milliseconds(5);
+        change(s);
+        simulator().setScript(s);
+    }
+
+    void startReader(TriPOS& triPOS) {
+        const auto result = awaitTask(triPOS.start(credentials(), terminal()));
+        QVERIFY(result.isSuccess());
+    }
+
+private slots:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
+    void init() {
+        simulator().reset();
+        script([](ReaderScript&) {});
+        clock_ = std::make_shared<TestClock>();
+        reports_.clear();
+        declines_.clear();
+        connects_.clear();
+        disconnects_ = 0;
+    }
+
+    void startConfiguresAndWaitsForTheReader_data() {
+        QTest::addColumn<Mode>("mode");
+        QTest::addColumn<int>("applicationMode");
+        QTest::newRow("release") << Mode::release() << 0;
+        QTest::newRow("development") << Mode::prerelease(Mode::PrereleaseEnvironment::development) << 1;
+        QTest::newRow("staging") << Mode::prerelease(Mode::PrereleaseEnvironment::staging) << 1;
+    }
+
+    void startConfiguresAndWaitsForTheReader() {
+        QFETCH(Mode, mode);
+        QFETCH(int, applicationMode);
+        const auto logStart = Log::shared().entries().size();
+        {
+            auto triPOS = make(mode);
+            QVERIFY(triPOS->isSDKAvailable());
+            startReader(*triPOS);
+
+            const auto configuration = simulator().lastConfiguration();
+            QVERIFY(configuration);
+            const auto& host = configuration->hostConfiguration();
+            QCOMPARE(host.applicationName, QStringLiteral("Quillmark SDK"));
+            QCOMPARE(host.accountId, credentials().accountId);
+            QCOMPARE(host.accountToken, credentials().accountToken);
+            QCOMPARE(host.acceptorId, credentials().acceptorId);
+            QCOMPARE(host.applicationId, credentials().applicationId);
+            QCOMPARE(host.value(QStringLiteral("terminalProfileId")).toString(), QStringLiteral("PROFILE-7"));
+            QCOMPARE(configuration->applicationConfiguration().mode, applicationMode);
+            QCOMPARE(configuration->applicationConfiguration().idlePrompt, QStringLiteral("\nQuillmark SDK"));
+            QCOMPARE(configuration->transactionConfiguration().currencyCode, 840);
+            QCOMPARE(configuration->transactionConfiguration().marketCode, 6);
+            QVERIFY(!configuration->transactionConfiguration().arePartialApprovalsAllowed);
+            QCOMPARE(configuration->deviceConfiguration().terminalId, QStringLiteral("0001"));
+            QVERIFY(configuration->deviceConfiguration().isContactlessEntryAllowed);
+
+            // The initializer is gone; the device status stays registered until shutdown.
+            QCOMPARE(simulator().delegateCount(), 1);
+            QTRY_COMPARE(connects_.size(), 1);
+            QCOMPARE(connects_[0], std::optional<QString>(QStringLiteral("Simulated card reader")));
+        }
+        QCOMPARE(simulator().delegateCount(), 0);
+        QCOMPARE(simulator().deinitializeCount(), 1);
+        for (const QString& line : {QStringLiteral("*** vtp.initialize"),
+                                    QStringLiteral("*** deviceDidConnect: Optional(\"Simulated card reader\")"),
+                                    QStringLiteral("*** Initializer cleanup"), QStringLiteral("*** Initializer deinit"),
+                                    QStringLiteral("*** TriPOS deinit")})
+            QVERIFY2(findLine(logStart, line) >= 0, qPrintable(line));
+        QVERIFY(reports_.isEmpty());
+    }
+
+    void missingCredentials_data() {
+        QTest::addColumn<Mode>("mode");
+        QTest::addColumn<bool>("usesTestAccount");
+        QTest::newRow("prerelease uses the test account") << Mode::prerelease(Mode::PrereleaseEnvironment::development) << true;
+        QTest::newRow("release refuses") << Mode::release() << false;
+    }
+
+    void missingCredentials() {
+        QFETCH(Mode, mode);
+        QFETCH(bool, usesTestAccount);
+        auto triPOS = make(mode);
+        const auto result = awaitTask(triPOS->start(std::nullopt, terminal()));
+        QCOMPARE(result.isSuccess(), usesTestAccount);
+        if (usesTestAccount) {
+            const auto host = simulator().lastConfiguration()->hostConfiguration();
+            QCOMPARE(host.accountToken.size(), 72);
+            QCOMPARE(host.accountId.size(), 7);
+            QCOMPARE(host.acceptorId.size(), 9);
+            QCOMPARE(host.applicationId.size(), 4);
+            QCOMPARE(host.value(QStringLiteral("terminalProfileId")).toString(), QStringLiteral("PROFILE-7"));
+        } else {
+            QCOMPARE(result.error(), underlyingFailure(QStringLiteral("TriPOS"), 2,
+                                                       QStringLiteral("The merchant has no card reader account.")));
+            QCOMPARE(simulator().initializeCount(), 0);
+        }
+    }
+
+    void startFailures_data() {
+        QTest::addColumn<ReaderScript::Initialization>("initialization");
+        QTest::addColumn<APIError>("expected");
+        QTest::addColumn<int>("line");
+        QTest::addColumn<QString>("logLine");
+        QTest::newRow("refused") << ReaderScript::Initialization::refuse
+                                 << underlyingFailure(QStringLiteral("ReaderSDK"), 1,
+                                                      QStringLiteral("The card reader could not be initialised."))
+                                 << 248 << "*** vtp.initialize failed: ";
+        QTest::newRow("device error") << ReaderScript::Initialization::deviceError
+                                      << underlyingFailure(QStringLiteral("ReaderSDK"), 3,
+                                                           QStringLiteral("The card reader reported a device error."))
+                                      << 262 << "*** deviceDidError: ";
+    }
+
+    void startFailures() {
+        QFETCH(ReaderScript::Initialization, initialization);
+        QFETCH(APIError, expected);
+        QFETCH(int, line);
+        QFETCH(QString, logLine);
+        script([&](ReaderScript& s) { s.initialization = initialization; });
+        const auto logStart = Log::shared().entries().size();
+        auto triPOS = make();
+        const auto result = awaitTask(triPOS->start(credentials(), terminal()));
+        QVERIFY(!result.isSuccess());
+        QCOMPARE(result.error(), expected);
+        QCOMPARE(reports_.size(), 1);
+        QCOMPARE(reports_[0].file, QStringLiteral("Sources/Processors/TriPOS"));
+        QCOMPARE(reports_[0].line, line);
+        QVERIFY(findLine(logStart, logLine) >= 0);
+        QCOMPARE(simulator().delegateCount(), 1);
+    }
+
+    void startTimesOutAndUnregisters() {
+        script([](ReaderScript& s) { s.initialization = ReaderScript::Initialization::silent; });
+        auto triPOS = make();
+        auto task = triPOS->start(credentials(), terminal());
+        QTRY_COMPARE(simulator().initializeCount(), 1);
+        QCOMPARE(simulator().delegateCount(), 2);
+        clock_->advance(std::chrono::seconds(59));
+        QVERIFY(!task.isReady());
+        clock_->advance(std::chrono::seconds(1));
+        QVERIFY(task.isReady());
+        const auto result = awaitTask(task);
+        QCOMPARE(result.error(), underlyingFailure(QStringLiteral("TriPOS"), 3,
+                                                   QStringLiteral("The card reader did not connect within 60 seconds.")));
+        QCOMPARE(simulator().delegateCount(), 1);
+        // A reader that connects afterwards changes nothing but the device status.
+        simulator().simulateConnect();
+        QTRY_COMPARE(connects_.size(), 1);
+    }
+
+    void saleOutcomes_data() {
+        QTest::addColumn<ReaderScript::Sale>("sale");
+        QTest::addColumn<QString>("declineCode");
+        QTest::addColumn<QString>("declineMessage");
+        QTest::addColumn<std::optional<APIError>>("expected"); // none: an approved sale
+        QTest::addColumn<int>("reportLine");                    // 0: no internal error
+        using S = ReaderScript::Sale;
+        const QString declinedText = QStringLiteral("Declined");
+        QTest::newRow("approved") << S::approve << QString() << QString() << std::optional<APIError>() << 0;
+        QTest::newRow("declined with a known code")
+            << S::decline << "20" << declinedText
+            << std::optional(Test::expressDeclined(ExpressResponseCode::decline, declinedText)) << 0;
+        QTest::newRow("declined with a non-numeric code")
+            << S::decline << "2x" << declinedText
+            << std::optional(Test::expressDeclined(ExpressResponseCode::unknown, declinedText)) << 0;
+        QTest::newRow("declined with an empty code")
+            << S::decline << "" << declinedText << std::optional(Test::expressDeclined(ExpressResponseCode::unknown, declinedText)) << 0;
+        QTest::newRow("declined without code or message")
+            << S::decline << QString() << QString() << std::optional(Test::expressDeclined(ExpressResponseCode::unknown, std::nullopt))
+            << 0;
+        QTest::newRow("error") << S::error << QString() << QString()
+                               << std::optional(underlyingFailure(QStringLiteral("ReaderSDK"), 5,
+                                                                  QStringLiteral("The processor host could not be reached.")))
+                               << 341;
+        QTest::newRow("error handler without error")
+            << S::errorWithoutError << QString() << QString()
+            << std::optional(APIError::processor(ProcessorError::invalidCompletion())) << 0;
+        QTest::newRow("no response") << S::noResponse << QString() << QString()
+                                     << std::optional(APIError::processor(ProcessorError::invalidCompletion())) << 0;
+        QTest::newRow("approved without transaction id")
+            << S::missingTransactionID << QString() << QString()
+            << std::optional(APIError::processor(ProcessorError::missingValue())) << 0;
+        QTest::newRow("approved without card") << S::missingCard << QString() << QString()
+                                               << std::optional(APIError::processor(ProcessorError::invalidCompletion()))
+                                               << 0;
+        QTest::newRow("reader disconnects mid-sale")
+            << S::disconnect << QString() << QString()
+            << std::optional(underlyingFailure(QStringLiteral("ReaderSDK"), 6,
+                                               QStringLiteral("The card reader disconnected during the sale.")))
+            << 341;
+    }
+
+    void saleOutcomes() {
+        QFETCH(ReaderScript::Sale, sale);
+        QFETCH(QString, declineCode);
+        QFETCH(QString, declineMessage);
+        QFETCH(std::optional<APIError>, expected);
+        QFETCH(int, reportLine);
+        auto triPOS = make();
+        startReader(*triPOS);
+        script([&](ReaderScript& s) {
+            s.sale = sale;
+            s.declineCode = declineCode;
+            s.declineMessage = declineMessage;
+        });
+        const auto logStart = Log::shared().entries().size();
+        const QUuid uuid = QUuid::createUuid();
+        const auto result = awaitTask(triPOS->performSale(*Decimal::fromString(u"12.345"), QStringLiteral("T-9"),
+                                                          QStringLiteral("R-9"), uuid));
+
+        const auto request = simulator().lastSaleRequest();
+        QVERIFY(request);
+        QCOMPARE(request->transactionAmount, QStringLiteral("12.345"));
+        QCOMPARE(request->ticketNumber, QStringLiteral("T-9"));
+        QCOMPARE(request->referenceNumber, QStringLiteral("R-9"));
+        QCOMPARE(request->cardholderPresentCode, 2);
+        QCOMPARE(request->laneNumber, QStringLiteral("01"));
+
+        if (!expected) {
+            QVERIFY(result.isSuccess());
+            QCOMPARE(result.value().uuid, uuid);
+            QVERIFY(!result.value().transactionID.isEmpty());
+            QCOMPARE(result.value().emvData, std::nullopt);
+            // The success line names the transaction, never the card.
+            const auto at = findLine(logStart, QStringLiteral("*** Sale succeeded: transaction ") + result.value().transactionID);
+            QVERIFY(at >= 0);
+            QVERIFY(!Log::shared().entries()[at].line.contains(QStringLiteral("0119")));
+        } else {
+            QVERIFY(!result.isSuccess());
+            QCOMPARE(result.error(), *expected);
+        }
+        const auto* declinedCode = expected && expected->processorError() ? expected->processorError()->declinedResponseCode()
+                                                                           : nullptr;
+        QCOMPARE(declines_, declinedCode ? QList<ProcessorResponseCode>{*declinedCode} : QList<ProcessorResponseCode>{});
+        QCOMPARE(reports_.size(), reportLine ? 1 : 0);
+        if (reportLine) QCOMPARE(reports_[0].line, reportLine);
+        QTRY_COMPARE(disconnects_, sale == ReaderScript::Sale::disconnect ? 1 : 0);
+    }
+
+    void repeatedCallbacksReportOneOutcome() {
+        script([](ReaderScript& s) { s.repeatCallbacks = true; });
+        auto triPOS = make();
+        startReader(*triPOS);
+        const auto logStart = Log::shared().entries().size();
+        const auto result = awaitTask(triPOS->performSale(Decimal(5), QStringLiteral("T"), QStringLiteral("R"), QUuid::createUuid()));
+        QVERIFY(result.isSuccess());
+        QTRY_VERIFY(findLine(logStart, QStringLiteral("*** Ignored a late reader callback: sale completion")) >= 0);
+        QCOMPARE(findLine(findLine(logStart, QStringLiteral("*** Sale succeeded")) + 1, QStringLiteral("*** Sale succeeded")),
+                 qsizetype(-1));
+    }
+
+    void callbacksAfterTheFlowClosed() {
+        auto triPOS = make();
+        startReader(*triPOS);
+        script([](ReaderScript& s) {
+            s.saleDelay = std::chrono::milliseconds(30);
+            s.repeatCallbacks = true;
+        });
+        auto sale = triPOS->performSale(Decimal(3), QStringLiteral("T"), QStringLiteral("R"), QUuid::createUuid());
+        triPOS.reset(); // the flow closes while the reader is still busy
+        QVERIFY(!sale.isReady());
+        QVERIFY(awaitTask(sale).isSuccess());
+        QTest::qWait(50);
+    }
+
+    void shutdownRefusalsAreOnlyReported() {
+        script([](ReaderScript& s) { s.refuseDeinitialize = true; });
+        {
+            auto triPOS = make();
+            startReader(*triPOS);
+            triPOS->deinitialize(); // the flow closes
+        }                           // then the back end is released
+        QCOMPARE(simulator().deinitializeCount(), 2);
+        QCOMPARE(reports_.size(), 2);
+        for (const auto& report : reports_) QCOMPARE(report.line, 202);
+    }
+
+    void sdkCallsBackOnItsOwnThread() {
+        struct Recorder : ReaderSDK::VTPDelegate {
+            std::atomic<bool> offMainThread{false};
+            std::atomic<int> connects{0};
+            void deviceDidConnect(const std::optional<QString>&, const std::optional<QString>&,
+                                  const std::optional<QString>&) override {
+                offMainThread = QThread::currentThread() != QCoreApplication::instance()->thread();
+                ++connects;
+            }
+            void deviceDidError(const std::optional<ReaderSDK::VTPError>&) override {}
+        };
+        auto recorder = std::make_shared<Recorder>();
+        auto triPOS = make();
+        ReaderSDK::VTP& vtp = *readerSDK().sharedVtp();
+        vtp.addDelegate(recorder);
+        startReader(*triPOS);
+        QTRY_COMPARE(recorder->connects.load(), 1);
+        QVERIFY(recorder->offMainThread);
+        vtp.removeDelegate(recorder.get());
+    }
+
+    void absentLibraryFailsClearly() {
+        const auto logStart = Log::shared().entries().size();
+        auto triPOS = make(Mode::prerelease(Mode::PrereleaseEnvironment::staging), QStringLiteral("/nonexistent/libQMReaderSDK.so"));
+        QVERIFY(!triPOS->isSDKAvailable());
+        QVERIFY(!triPOS->sdkUnavailableReason().isEmpty());
+        QVERIFY(findLine(logStart, QStringLiteral("*** Card reader SDK not available")) >= 0);
+        const APIError unavailable =
+            underlyingFailure(QStringLiteral("TriPOS"), 1, QStringLiteral("The card reader software is not installed in this app."));
+        QCOMPARE(awaitTask(triPOS->start(credentials(), terminal())).error(), unavailable);
+        QCOMPARE(awaitTask(triPOS->performSale(Decimal(1), QStringLiteral("T"), QStringLiteral("R"), QUuid::createUuid())).error(),
+                 unavailable);
+        triPOS->deinitialize();
+        QCOMPARE(simulator().initializeCount(), 0);
+    }
+
+    void externalReaderFlow() {
+        auto triPOS = make();
+        auto session = std::make_shared<PaymentSession>(
+            std::make_shared<PaymentCardReader>(QStringLiteral("flow"), PaymentCardReader::flowPreparationFailures(), clock_));
+
+        startReader(*triPOS);
+        QList<PreparationEvent> events;
+        auto preparation = [](AsyncStream<PreparationEvent> stream, QList<PreparationEvent>& out) -> QCoro::Task<> {
+            while (auto event = co_await stream.next()) out << *event;
+        }(session->preparationEvents(), events);
+        while (!preparation.isReady()) clock_->advance(std::chrono::milliseconds(100));
+        QCOMPARE(events.first(), PreparationEvent::notReady());
+        QCOMPARE(events[1], PreparationEvent::progress(0));
+        QCOMPARE(events[events.size() - 2], PreparationEvent::progress(100));
+        QCOMPARE(events.last(), PreparationEvent::ready());
+
+        const QUuid uuid = QUuid::createUuid();
+        const auto sale = awaitTask(triPOS->performSale(Decimal(20), QStringLiteral("T-1"), QStringLiteral("R-1"), uuid));
+        QVERIFY(sale.isSuccess());
+        QCOMPARE(sale.value().uuid, uuid);
+
+        triPOS->deinitialize();
+        QCOMPARE(simulator().deinitializeCount(), 1);
+        QCOMPARE(simulator().delegateCount(), 0);
+        // The SDK kept its own log of the session.
+        const auto logs = TriPOS::logFileURLs();
+        QVERIFY(!logs.isEmpty());
+        QFile latest(logs.last().toLocalFile());
+        QVERIFY(latest.open(QIODevice::ReadOnly));
+        const QByteArray text = latest.readAll();
+        QVERIFY(text.contains("sale: amount 20"));
+        QVERIFY(!text.contains(credentials().accountToken.toUtf8()));
+    }
+
+    void logFilesOldestFirst() {
+        QDir logs(QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/Logs"));
+        QVERIFY(logs.removeRecursively());
+        QCOMPARE(TriPOS::logFileURLs(), QList<QUrl>{});
+        QVERIFY(logs.mkpath(QStringLiteral(".")));
+        QCOMPARE(TriPOS::logFileURLs(), QList<QUrl>{});
+
+        const QDateTime base = QDateTime::currentDateTimeUtc().addDays(-3);
+        const QStringList names{QStringLiteral("b.log"), QStringLiteral("c.log"), QStringLiteral("a.log")};
+        for (int i = 0; i < names.size(); ++i) {
+            QFile file(logs.filePath(names[i]));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("x");
+            file.close(); // so that no later flush moves the date
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.setFileTime(base.addSecs(3600 * (names.size() - i)), QFileDevice::FileModificationTime));
+        }
+        QList<QUrl> expected;
+        for (const char* name : {"a.log", "c.log", "b.log"}) expected << QUrl::fromLocalFile(logs.filePath(QString::fromLatin1(name)));
+        QCOMPARE(TriPOS::logFileURLs(), expected);
+    }
+};
+
+Q_DECLARE_METATYPE(QM::Mode)
+Q_DECLARE_METATYPE(QM::APIError)
+Q_DECLARE_METATYPE(std::optional<QM::APIError>)
+Q_DECLARE_METATYPE(QM::ReaderSDK::ReaderScript::Initialization)
+Q_DECLARE_METATYPE(QM::ReaderSDK::ReaderScript::Sale)
+
+QTEST_GUILESS_MAIN(TriPOSTest)
+#include "TriPOSTest.moc"

@@ -11,11 +11,11 @@ namespace {
 QString flag(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
 } // namespace
 
-Result<TipPercentage, DecodingError> TipPercentage::fromJson(const QJsonValue& json, const QString& path) {
+Result<TipPercentage, DecodingError> TipPercentage::fromJson(Json::Value json, const Json::Path& path) {
     Json::Reader reader(json, path);
     TipPercentage tip;
-    tip.percentage = ModelReading::decimal(reader, QStringLiteral("percentage")).value_or(Decimal());
-    tip.displayText = reader.string(QStringLiteral("displayText"));
+    tip.percentage = reader.decimal("percentage");
+    tip.displayText = reader.string("displayText");
     return reader.finish(tip);
 }
 
@@ -27,12 +27,12 @@ QString TipPercentage::description() const {
     return QStringLiteral("TipPercentage(percentage: %1, displayText: \"%2\")").arg(percentage.toString(), displayText);
 }
 
-Result<TipSettings, DecodingError> TipSettings::fromJson(const QJsonValue& json, const QString& path) {
+Result<TipSettings, DecodingError> TipSettings::fromJson(Json::Value json, const Json::Path& path) {
     Json::Reader reader(json, path);
     TipSettings tips;
-    tips.isEnabled = reader.boolean(QStringLiteral("isEnabled"));
-    tips.allowCustomTips = reader.boolean(QStringLiteral("allowCustomTips"));
-    tips.tipPercentages = reader.list<TipPercentage>(QStringLiteral("tipPercentages"));
+    tips.isEnabled = reader.boolean("isEnabled");
+    tips.allowCustomTips = reader.boolean("allowCustomTips");
+    tips.tipPercentages = reader.list<TipPercentage>("tipPercentages");
     return reader.finish(tips);
 }
 
@@ -51,11 +51,11 @@ QString TipSettings::description() const {
         .arg(flag(isEnabled), flag(allowCustomTips), tips.join(QStringLiteral(", ")));
 }
 
-Result<SalesTaxSettings, DecodingError> SalesTaxSettings::fromJson(const QJsonValue& json, const QString& path) {
+Result<SalesTaxSettings, DecodingError> SalesTaxSettings::fromJson(Json::Value json, const Json::Path& path) {
     Json::Reader reader(json, path);
     SalesTaxSettings tax;
-    tax.salesTaxEnabled = reader.boolean(QStringLiteral("salesTaxEnabled"));
-    tax.salesTaxRate = ModelReading::decimal(reader, QStringLiteral("salesTaxRate")).value_or(Decimal());
+    tax.salesTaxEnabled = reader.boolean("salesTaxEnabled");
+    tax.salesTaxRate = reader.decimal("salesTaxRate");
     return reader.finish(tax);
 }
 
@@ -68,11 +68,11 @@ QString SalesTaxSettings::description() const {
         .arg(flag(salesTaxEnabled), salesTaxRate.toString());
 }
 
-Result<LoginSettings, DecodingError> LoginSettings::fromJson(const QJsonValue& json, const QString& path) {
+Result<LoginSettings, DecodingError> LoginSettings::fromJson(Json::Value json, const Json::Path& path) {
     Json::Reader reader(json, path);
     LoginSettings settings;
-    settings.tipSettings = reader.model<TipSettings>(QStringLiteral("tipSettings"));
-    settings.salesTaxSettings = reader.model<SalesTaxSettings>(QStringLiteral("salesTaxSettings"));
+    settings.tipSettings = reader.model<TipSettings>("tipSettings");
+    settings.salesTaxSettings = reader.model<SalesTaxSettings>("salesTaxSettings");
     return reader.finish(settings);
 }
 

@@ -4,15 +4,15 @@
 
 namespace QM {
 
-Result<WorldPayCredentials, DecodingError> WorldPayCredentials::fromJson(const QJsonValue& json, const QString& path) {
+Result<WorldPayCredentials, DecodingError> WorldPayCredentials::fromJson(Json::Value json, const Json::Path& path) {
     Json::Reader reader(json, path);
     WorldPayCredentials c;
-    c.accountToken = reader.string(QStringLiteral("accountToken"));
-    c.accountId = reader.string(QStringLiteral("accountId"));
-    c.acceptorId = reader.string(QStringLiteral("acceptorId"));
-    c.applicationId = reader.string(QStringLiteral("applicationId"));
-    c.applicationVersion = reader.string(QStringLiteral("applicationVersion"));
-    c.applicationName = reader.string(QStringLiteral("applicationName"));
+    c.accountToken = reader.string("accountToken");
+    c.accountId = reader.string("accountId");
+    c.acceptorId = reader.string("acceptorId");
+    c.applicationId = reader.string("applicationId");
+    c.applicationVersion = reader.string("applicationVersion");
+    c.applicationName = reader.string("applicationName");
     return reader.finish(c);
 }
 
@@ -32,13 +32,13 @@ QString WorldPayCredentials::description() const {
              applicationName);
 }
 
-Result<FiServCredentials, DecodingError> FiServCredentials::fromJson(const QJsonValue& json, const QString& path) {
+Result<FiServCredentials, DecodingError> FiServCredentials::fromJson(Json::Value json, const Json::Path& path) {
     Json::Reader reader(json, path);
     FiServCredentials c;
-    c.apiKey = reader.string(QStringLiteral("apiKey"));
-    c.apiSecret = reader.string(QStringLiteral("apiSecret"));
-    c.merchantId = reader.string(QStringLiteral("merchantId"));
-    c.terminalId = reader.string(QStringLiteral("terminalId"));
+    c.apiKey = reader.string("apiKey");
+    c.apiSecret = reader.string("apiSecret");
+    c.merchantId = reader.string("merchantId");
+    c.terminalId = reader.string("terminalId");
     return reader.finish(c);
 }
 
@@ -54,14 +54,13 @@ QString FiServCredentials::description() const {
         .arg(maskMiddle(apiKey), maskMiddle(apiSecret), merchantId, terminalId);
 }
 
-Result<ProcessorCredentials, DecodingError> ProcessorCredentials::fromJson(const QJsonValue& json,
-                                                                         const QString& path) {
+Result<ProcessorCredentials, DecodingError> ProcessorCredentials::fromJson(Json::Value json, const Json::Path& path) {
     using R = Result<ProcessorCredentials, DecodingError>;
     if (auto worldPay = WorldPayCredentials::fromJson(json, path); worldPay.isSuccess())
         return R::success(ProcessorCredentials::worldPay(worldPay.value()));
     if (auto fiserv = FiServCredentials::fromJson(json, path); fiserv.isSuccess())
         return R::success(ProcessorCredentials::fiserv(fiserv.value()));
-    return R::failure(DecodingError{path, QStringLiteral("Unable to decode credentials")});
+    return R::failure(DecodingError{path.toString(), QStringLiteral("Unable to decode credentials")});
 }
 
 QJsonObject ProcessorCredentials::toJson() const {

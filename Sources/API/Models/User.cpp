@@ -4,13 +4,13 @@
 
 namespace QM {
 
-Result<User, DecodingError> User::fromJson(const QJsonValue& json, const QString& path) {
+Result<User, DecodingError> User::fromJson(Json::Value json, const Json::Path& path) {
     Json::Reader reader(json, path);
     User user;
-    user.id = ModelReading::integer(reader, QStringLiteral("id")).value_or(0);
-    user.groupId = ModelReading::integer(reader, QStringLiteral("groupId")).value_or(0);
-    user.emailAddress = reader.string(QStringLiteral("emailAddress"));
-    user.isAdmin = reader.boolean(QStringLiteral("isAdmin"));
+    user.id = reader.integer("id");
+    user.groupId = reader.integer("groupId");
+    user.emailAddress = reader.string("emailAddress");
+    user.isAdmin = reader.boolean("isAdmin");
     return reader.finish(user);
 }
 

@@ -4,12 +4,12 @@
 
 namespace QM {
 
-Result<ResponseError, DecodingError> ResponseError::fromJson(const QJsonValue& json, const QString& path) {
+Result<ResponseError, DecodingError> ResponseError::fromJson(Json::Value json, const Json::Path& path) {
     Json::Reader reader(json, path);
     ResponseError error;
-    error.statusCode = ModelReading::integer(reader, QStringLiteral("statusCode")).value_or(0);
-    error.description = reader.string(QStringLiteral("description"));
-    error.presentableDescription = reader.optionalString(QStringLiteral("presentableDescription"));
+    error.statusCode = reader.integer("statusCode");
+    error.description = reader.string("description");
+    error.presentableDescription = reader.optionalString("presentableDescription");
     return reader.finish(error);
 }
 

@@ -2,13 +2,13 @@
 
 namespace QM {
 
-Result<FiservTTPTokenResponse, DecodingError> FiservTTPTokenResponse::fromJson(const QJsonValue& json, const QString& path) {
+Result<FiservTTPTokenResponse, DecodingError> FiservTTPTokenResponse::fromJson(Json::Value json, const Json::Path& path) {
     Json::Reader r(json, path);
     FiservTTPTokenResponse value;
-    value.gatewayResponse = r.model<FiservTTPChargeResponseGatewayResponse>(QStringLiteral("gatewayResponse"));
-    value.accessToken = r.string(QStringLiteral("accessToken"));
-    value.accessTokenTimeToLive = r.integer(QStringLiteral("accessTokenTimeToLive"));
-    value.accessTokenType = r.string(QStringLiteral("accessTokenType"));
+    value.gatewayResponse = r.model<FiservTTPChargeResponseGatewayResponse>("gatewayResponse");
+    value.accessToken = r.string("accessToken");
+    value.accessTokenTimeToLive = r.integer("accessTokenTimeToLive");
+    value.accessTokenType = r.string("accessTokenType");
     return r.finish(std::move(value));
 }
 

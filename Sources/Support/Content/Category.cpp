@@ -4,13 +4,13 @@
 
 namespace QM::Support {
 
-Result<Category, DecodingError> Category::fromJson(const QJsonValue& json, const QString& path) {
+Result<Category, DecodingError> Category::fromJson(Json::Value json, const Json::Path& path) {
     Json::Reader r(json, path);
     Category c;
-    c.id = r.string(QStringLiteral("id"));
-    c.name = r.string(QStringLiteral("name"));
-    c.symbol = r.string(QStringLiteral("symbol"));
-    c.target = r.optionalModel<Target>(QStringLiteral("target"));
+    c.id = r.string("id");
+    c.name = r.string("name");
+    c.symbol = r.string("symbol");
+    c.target = r.optionalModel<Target>("target");
     return r.finish(std::move(c));
 }
 

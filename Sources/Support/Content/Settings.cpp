@@ -5,11 +5,11 @@
 namespace QM::Support {
 
 namespace {
-const QString kTapToPay = QStringLiteral("ttp");
-const QString kInvoicing = QStringLiteral("invoicing");
-const QString kPaymentForm = QStringLiteral("payment_form");
-const QString kFullQuillmark = QStringLiteral("full_quillmark");
-const QString kCheckoutPages = QStringLiteral("checkout_pages");
+constexpr const char kTapToPay[] = "ttp";
+constexpr const char kInvoicing[] = "invoicing";
+constexpr const char kPaymentForm[] = "payment_form";
+constexpr const char kFullQuillmark[] = "full_quillmark";
+constexpr const char kCheckoutPages[] = "checkout_pages";
 } // namespace
 
 std::optional<double> Settings::MinimumDurations::seconds(LoadingFlow flow) const {
@@ -23,15 +23,14 @@ std::optional<double> Settings::MinimumDurations::seconds(LoadingFlow flow) cons
     return std::nullopt;
 }
 
-Result<Settings::MinimumDurations, DecodingError> Settings::MinimumDurations::fromJson(const QJsonValue& json,
-                                                                                      const QString& path) {
+Result<Settings::MinimumDurations, DecodingError> Settings::MinimumDurations::fromJson(Json::Value json, const Json::Path& path) {
     Json::Reader r(json, path);
     MinimumDurations d;
-    d.tapToPay = ContentJson::optionalNumber(r, kTapToPay);
-    d.invoicing = ContentJson::optionalNumber(r, kInvoicing);
-    d.paymentForm = ContentJson::optionalNumber(r, kPaymentForm);
-    d.fullQuillmark = ContentJson::optionalNumber(r, kFullQuillmark);
-    d.checkoutPages = ContentJson::optionalNumber(r, kCheckoutPages);
+    d.tapToPay = r.optionalNumber(kTapToPay);
+    d.invoicing = r.optionalNumber(kInvoicing);
+    d.paymentForm = r.optionalNumber(kPaymentForm);
+    d.fullQuillmark = r.optionalNumber(kFullQuillmark);
+    d.checkoutPages = r.optionalNumber(kCheckoutPages);
     return r.finish(std::move(d));
 }
 
@@ -46,10 +45,10 @@ QJsonObject Settings::MinimumDurations::toJson() const {
     return o;
 }
 
-Result<Settings, DecodingError> Settings::fromJson(const QJsonValue& json, const QString& path) {
+Result<Settings, DecodingError> Settings::fromJson(Json::Value json, const Json::Path& path) {
     Json::Reader r(json, path);
     Settings s;
-    s.minimumDurations = r.optionalModel<MinimumDurations>(QStringLiteral("minimum_durations"));
+    s.minimumDurations = r.optionalModel<MinimumDurations>("minimum_durations");
     return r.finish(std::move(s));
 }
 

@@ -12,11 +12,10 @@ QString flag(bool value) { return value ? QStringLiteral("true") : QStringLitera
 } // namespace
 
 Result<TipPercentage, DecodingError> TipPercentage::fromJson(Json::Value json, const Json::Path& path) {
-    Json::Reader reader(json, path);
-    TipPercentage tip;
-    tip.percentage = reader.decimal("percentage");
-    tip.displayText = reader.string("displayText");
-    return reader.finish(tip);
+    using T = TipPercentage;
+    return Json::fromFields(json, path,
+                            Json::field("percentage", &T::percentage),
+                            Json::field("displayText", &T::displayText));
 }
 
 QJsonObject TipPercentage::toJson() const {
@@ -28,12 +27,11 @@ QString TipPercentage::description() const {
 }
 
 Result<TipSettings, DecodingError> TipSettings::fromJson(Json::Value json, const Json::Path& path) {
-    Json::Reader reader(json, path);
-    TipSettings tips;
-    tips.isEnabled = reader.boolean("isEnabled");
-    tips.allowCustomTips = reader.boolean("allowCustomTips");
-    tips.tipPercentages = reader.list<TipPercentage>("tipPercentages");
-    return reader.finish(tips);
+    using T = TipSettings;
+    return Json::fromFields(json, path,
+                            Json::field("isEnabled", &T::isEnabled),
+                            Json::field("allowCustomTips", &T::allowCustomTips),
+                            Json::field("tipPercentages", &T::tipPercentages));
 }
 
 QJsonObject TipSettings::toJson() const {
@@ -52,11 +50,10 @@ QString TipSettings::description() const {
 }
 
 Result<SalesTaxSettings, DecodingError> SalesTaxSettings::fromJson(Json::Value json, const Json::Path& path) {
-    Json::Reader reader(json, path);
-    SalesTaxSettings tax;
-    tax.salesTaxEnabled = reader.boolean("salesTaxEnabled");
-    tax.salesTaxRate = reader.decimal("salesTaxRate");
-    return reader.finish(tax);
+    using T = SalesTaxSettings;
+    return Json::fromFields(json, path,
+                            Json::field("salesTaxEnabled", &T::salesTaxEnabled),
+                            Json::field("salesTaxRate", &T::salesTaxRate));
 }
 
 QJsonObject SalesTaxSettings::toJson() const {
@@ -69,11 +66,10 @@ QString SalesTaxSettings::description() const {
 }
 
 Result<LoginSettings, DecodingError> LoginSettings::fromJson(Json::Value json, const Json::Path& path) {
-    Json::Reader reader(json, path);
-    LoginSettings settings;
-    settings.tipSettings = reader.model<TipSettings>("tipSettings");
-    settings.salesTaxSettings = reader.model<SalesTaxSettings>("salesTaxSettings");
-    return reader.finish(settings);
+    using T = LoginSettings;
+    return Json::fromFields(json, path,
+                            Json::field("tipSettings", &T::tipSettings),
+                            Json::field("salesTaxSettings", &T::salesTaxSettings));
 }
 
 QJsonObject LoginSettings::toJson() const {

@@ -5,15 +5,14 @@
 namespace QM {
 
 Result<WorldPayCredentials, DecodingError> WorldPayCredentials::fromJson(Json::Value json, const Json::Path& path) {
-    Json::Reader reader(json, path);
-    WorldPayCredentials c;
-    c.accountToken = reader.string("accountToken");
-    c.accountId = reader.string("accountId");
-    c.acceptorId = reader.string("acceptorId");
-    c.applicationId = reader.string("applicationId");
-    c.applicationVersion = reader.string("applicationVersion");
-    c.applicationName = reader.string("applicationName");
-    return reader.finish(c);
+    using T = WorldPayCredentials;
+    return Json::fromFields(json, path,
+                            Json::field("accountToken", &T::accountToken),
+                            Json::field("accountId", &T::accountId),
+                            Json::field("acceptorId", &T::acceptorId),
+                            Json::field("applicationId", &T::applicationId),
+                            Json::field("applicationVersion", &T::applicationVersion),
+                            Json::field("applicationName", &T::applicationName));
 }
 
 QJsonObject WorldPayCredentials::toJson() const {
@@ -33,13 +32,12 @@ QString WorldPayCredentials::description() const {
 }
 
 Result<FiServCredentials, DecodingError> FiServCredentials::fromJson(Json::Value json, const Json::Path& path) {
-    Json::Reader reader(json, path);
-    FiServCredentials c;
-    c.apiKey = reader.string("apiKey");
-    c.apiSecret = reader.string("apiSecret");
-    c.merchantId = reader.string("merchantId");
-    c.terminalId = reader.string("terminalId");
-    return reader.finish(c);
+    using T = FiServCredentials;
+    return Json::fromFields(json, path,
+                            Json::field("apiKey", &T::apiKey),
+                            Json::field("apiSecret", &T::apiSecret),
+                            Json::field("merchantId", &T::merchantId),
+                            Json::field("terminalId", &T::terminalId));
 }
 
 QJsonObject FiServCredentials::toJson() const {

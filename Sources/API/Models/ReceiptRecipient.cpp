@@ -14,10 +14,9 @@ constexpr std::pair<const char*, ReceiptRecipientV2::ReceiptType> receiptTypes[]
 } // namespace
 
 Result<ReceiptRecipientV1, DecodingError> ReceiptRecipientV1::fromJson(Json::Value json, const Json::Path& path) {
-    Json::Reader reader(json, path);
-    ReceiptRecipientV1 r;
-    r.email = reader.string("email");
-    return reader.finish(r);
+    using T = ReceiptRecipientV1;
+    return Json::fromFields(json, path,
+                            Json::field("email", &T::email));
 }
 
 Result<ReceiptRecipientV2, DecodingError> ReceiptRecipientV2::fromJson(Json::Value json, const Json::Path& path) {

@@ -81,13 +81,12 @@ QString terminalText(const std::optional<ProcessorTerminal>& t) { return t ? t->
 } // namespace
 
 Result<ProcessorTerminal, DecodingError> ProcessorTerminal::fromJson(Json::Value json, const Json::Path& path) {
-    Json::Reader reader(json, path);
-    ProcessorTerminal t;
-    t.profileId = reader.string("profileId");
-    t.mccCode = reader.optionalString("mccCode");
-    t.currencyCode = reader.optionalString("currencyCode");
-    t.merchantName = reader.optionalString("merchantName");
-    return reader.finish(t);
+    using T = ProcessorTerminal;
+    return Json::fromFields(json, path,
+                            Json::field("profileId", &T::profileId),
+                            Json::field("mccCode", &T::mccCode),
+                            Json::field("currencyCode", &T::currencyCode),
+                            Json::field("merchantName", &T::merchantName));
 }
 
 QJsonObject ProcessorTerminal::toJson() const {

@@ -5,13 +5,12 @@
 namespace QM {
 
 Result<User, DecodingError> User::fromJson(Json::Value json, const Json::Path& path) {
-    Json::Reader reader(json, path);
-    User user;
-    user.id = reader.integer("id");
-    user.groupId = reader.integer("groupId");
-    user.emailAddress = reader.string("emailAddress");
-    user.isAdmin = reader.boolean("isAdmin");
-    return reader.finish(user);
+    using T = User;
+    return Json::fromFields(json, path,
+                            Json::field("id", &T::id),
+                            Json::field("groupId", &T::groupId),
+                            Json::field("emailAddress", &T::emailAddress),
+                            Json::field("isAdmin", &T::isAdmin));
 }
 
 QJsonObject User::toJson() const {

@@ -5,12 +5,11 @@
 namespace QM {
 
 Result<ResponseError, DecodingError> ResponseError::fromJson(Json::Value json, const Json::Path& path) {
-    Json::Reader reader(json, path);
-    ResponseError error;
-    error.statusCode = reader.integer("statusCode");
-    error.description = reader.string("description");
-    error.presentableDescription = reader.optionalString("presentableDescription");
-    return reader.finish(error);
+    using T = ResponseError;
+    return Json::fromFields(json, path,
+                            Json::field("statusCode", &T::statusCode),
+                            Json::field("description", &T::description),
+                            Json::field("presentableDescription", &T::presentableDescription));
 }
 
 QJsonObject ResponseError::toJson() const {

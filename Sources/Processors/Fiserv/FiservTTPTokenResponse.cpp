@@ -3,13 +3,12 @@
 namespace QM {
 
 Result<FiservTTPTokenResponse, DecodingError> FiservTTPTokenResponse::fromJson(Json::Value json, const Json::Path& path) {
-    Json::Reader r(json, path);
-    FiservTTPTokenResponse value;
-    value.gatewayResponse = r.model<FiservTTPChargeResponseGatewayResponse>("gatewayResponse");
-    value.accessToken = r.string("accessToken");
-    value.accessTokenTimeToLive = r.integer("accessTokenTimeToLive");
-    value.accessTokenType = r.string("accessTokenType");
-    return r.finish(std::move(value));
+    using T = FiservTTPTokenResponse;
+    return Json::fromFields(json, path,
+                            Json::field("gatewayResponse", &T::gatewayResponse),
+                            Json::field("accessToken", &T::accessToken),
+                            Json::field("accessTokenTimeToLive", &T::accessTokenTimeToLive),
+                            Json::field("accessTokenType", &T::accessTokenType));
 }
 
 } // namespace QM

@@ -5,13 +5,12 @@
 namespace QM::Support {
 
 Result<Category, DecodingError> Category::fromJson(Json::Value json, const Json::Path& path) {
-    Json::Reader r(json, path);
-    Category c;
-    c.id = r.string("id");
-    c.name = r.string("name");
-    c.symbol = r.string("symbol");
-    c.target = r.optionalModel<Target>("target");
-    return r.finish(std::move(c));
+    using T = Category;
+    return Json::fromFields(json, path,
+                            Json::field("id", &T::id),
+                            Json::field("name", &T::name),
+                            Json::field("symbol", &T::symbol),
+                            Json::field("target", &T::target));
 }
 
 QJsonObject Category::toJson() const {

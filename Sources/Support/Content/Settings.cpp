@@ -24,14 +24,13 @@ std::optional<double> Settings::MinimumDurations::seconds(LoadingFlow flow) cons
 }
 
 Result<Settings::MinimumDurations, DecodingError> Settings::MinimumDurations::fromJson(Json::Value json, const Json::Path& path) {
-    Json::Reader r(json, path);
-    MinimumDurations d;
-    d.tapToPay = r.optionalNumber(kTapToPay);
-    d.invoicing = r.optionalNumber(kInvoicing);
-    d.paymentForm = r.optionalNumber(kPaymentForm);
-    d.fullQuillmark = r.optionalNumber(kFullQuillmark);
-    d.checkoutPages = r.optionalNumber(kCheckoutPages);
-    return r.finish(std::move(d));
+    using T = Settings::MinimumDurations;
+    return Json::fromFields(json, path,
+                            Json::field(kTapToPay, &T::tapToPay),
+                            Json::field(kInvoicing, &T::invoicing),
+                            Json::field(kPaymentForm, &T::paymentForm),
+                            Json::field(kFullQuillmark, &T::fullQuillmark),
+                            Json::field(kCheckoutPages, &T::checkoutPages));
 }
 
 QJsonObject Settings::MinimumDurations::toJson() const {
@@ -46,10 +45,9 @@ QJsonObject Settings::MinimumDurations::toJson() const {
 }
 
 Result<Settings, DecodingError> Settings::fromJson(Json::Value json, const Json::Path& path) {
-    Json::Reader r(json, path);
-    Settings s;
-    s.minimumDurations = r.optionalModel<MinimumDurations>("minimum_durations");
-    return r.finish(std::move(s));
+    using T = Settings;
+    return Json::fromFields(json, path,
+                            Json::field("minimum_durations", &T::minimumDurations));
 }
 
 QJsonObject Settings::toJson() const {

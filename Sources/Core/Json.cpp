@@ -326,14 +326,19 @@ std::optional<Value> Reader::member(std::string_view key, bool required) {
     return v;
 }
 
-std::optional<std::string_view> Reader::optionalText(std::string_view key) {
+template <class T, class Convert>
+std::optional<T> Reader::typed(std::string_view key, const char* expected, Convert convert) {
     const auto v = member(key, false);
     if (!v) return std::nullopt;
-    if (!v->isString()) {
-        fail(key, QStringLiteral("expected a string"));
-        return std::nullopt;
-    }
-    return v->text();
+    std::optional<T> value = convert(*v);
+    if (!value) fail(key, QStringLiteral("expected ") + QLatin1String(expected));
+    return value;
+}
+
+std::optional<std::string_view> Reader::optionalText(std::string_view key) {
+    return typed<std::string_view>(key, "a string", [](Value v) {
+        return v.isString() ? std::optional(v.text()) : std::nullopt;
+    });
 }
 
 std::optional<QString> Reader::optionalString(std::string_view key) {
@@ -343,62 +348,31 @@ std::optional<QString> Reader::optionalString(std::string_view key) {
 }
 
 std::optional<qint64> Reader::optionalInteger(std::string_view key) {
-    const auto v = member(key, false);
-    if (!v) return std::nullopt;
-    const auto value = v->isNumber() ? integerFrom(v->text()) : std::nullopt;
-    if (!value) fail(key, QStringLiteral("expected an integer"));
-    return value;
+    return typed<qint64>(key, "an integer", [](Value v) { return v.isNumber() ? integerFrom(v.text()) : std::nullopt; });
 }
 
 std::optional<bool> Reader::optionalBoolean(std::string_view key) {
-    const auto v = member(key, false);
-    if (!v) return std::nullopt;
-    if (!v->isBool()) {
-        fail(key, QStringLiteral("expected a boolean"));
-        return std::nullopt;
-    }
-    return v->toBool();
+    return typed<bool>(key, "a boolean", [](Value v) { return v.isBool() ? std::optional(v.toBool()) : std::nullopt; });
 }
 
 std::optional<Decimal> Reader::optionalDecimal(std::string_view key) {
-    const auto v = member(key, false);
-    if (!v) return std::nullopt;
-    auto value = v->isNumber() ? Decimal::fromJsonNumber(v->text()) : std::nullopt;
-    if (!value) fail(key, QStringLiteral("expected a number"));
-    return value;
+    return typed<Decimal>(key, "a number", [](Value v) {
+        return v.isNumber() ? Decimal::fromJsonNumber(v.text()) : std::nullopt;
+    });
 }
 
 std::optional<double> Reader::optionalNumber(std::string_view key) {
-    const auto v = member(key, false);
-    if (!v) return std::nullopt;
-    double value = 0;
-    const std::string_view text = v->text();
-    if (!v->isNumber() || std::from_chars(text.data(), text.data() + text.size(), value).ec != std::errc()) {
-        fail(key, QStringLiteral("expected a number"));
-        return std::nullopt;
-    }
-    return value;
+    return typed<double>(key, "a number", [](Value v) -> std::optional<double> {
+        double value = 0;
+        const std::string_view text = v.text();
+        if (!v.isNumber() || std::from_chars(text.data(), text.data() + text.size(), value).ec != std::errc()) return std::nullopt;
+        return value;
+    });
 }
 
-QStringList Reader::stringList(std::string_view key) {
-    QStringList out;
-    const auto items = member(key, true);
-    if (!items) return out;
-    if (!items->isArray()) {
-        fail(key, QStringLiteral("expected an array"));
-        return out;
-    }
-    const Path base = path_.child(key);
-    qsizetype i = 0;
-    for (const Value item : *items) {
-        if (!item.isString()) {
-            fail(DecodingError{base.index(i).toString(), QStringLiteral("expected a string")});
-            break;
-        }
-        out.append(item.toString());
-        ++i;
-    }
-    return out;
+Result<QString, DecodingError> Reader::StringElement::fromJson(Value json, const Path& path) {
+    if (!json.isString()) return Result<QString, DecodingError>::failure({path.toString(), QStringLiteral("expected a string")});
+    return Result<QString, DecodingError>::success(json.toString());
 }
 
 } // namespace QM::Json

@@ -187,7 +187,7 @@ public:
     double number(std::string_view key) { return required(key, optionalNumber(key)); }
     std::optional<double> optionalNumber(std::string_view key);
     // A required list of strings.
-    QStringList stringList(std::string_view key);
+    QStringList stringList(std::string_view key) { return list<QString, StringElement>(key); }
 
     // A nested model read by `Decoder::fromJson(Json::Value, const Json::Path&)`,
     // the model's own unless another is named.
@@ -207,7 +207,7 @@ public:
         }
         return std::move(result).value();
     }
-    template <class T>
+    template <class T, class Decoder = T>
     QList<T> list(std::string_view key) {
         QList<T> out;
         const auto items = member(key, true);
@@ -220,7 +220,7 @@ public:
         out.reserve(items->size());
         qsizetype i = 0;
         for (const Value item : *items) {
-            out.append(take(T::fromJson(item, base.index(i++))));
+            out.append(take(Decoder::fromJson(item, base.index(i++))));
             if (!ok()) break;
         }
         return out;
@@ -248,6 +248,12 @@ public:
     }
 
 private:
+    struct StringElement {
+        static Result<QString, DecodingError> fromJson(Value json, const Path& path);
+    };
+    // A member that `convert` turns into a T, or a failure naming what was expected.
+    template <class T, class Convert>
+    std::optional<T> typed(std::string_view key, const char* expected, Convert convert);
     template <class T>
     T required(std::string_view key, std::optional<T> value) {
         if (!value) {

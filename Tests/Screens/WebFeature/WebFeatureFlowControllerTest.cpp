@@ -4,6 +4,7 @@
 #include "Architecture/WebFeature/WebFeatureFixture.h"
 #include "Screens/WebFeature/WebFeatureFlowController.h"
 #include "Screens/WebFeature/WebViewController.h"
+#include "Support/PrereleaseBuild.h"
 #include "Support/Screens/Loading/LoadingScreenView.h"
 #include "WebTestSupport.h"
 
@@ -29,6 +30,7 @@ class WebFeatureFlowControllerTest : public QObject {
 private slots:
     void initTestCase() {
         // The loading screen reads the support content; nothing answers for it here.
+        Test::detectPrereleaseBuild();
         Setting::setOverride(QStringLiteral("SUPPORT_CONTENT_BASE_URL"),
                              QStringLiteral("http://127.0.0.1:%1/").arg(Test::TestServer::closedPort()));
     }
@@ -63,7 +65,7 @@ private slots:
         // A later change elsewhere in the state pushes nothing again.
         feature.answerLogin("{}", 500);
         feature.send(WebFeature::Actions::PerformLogin{});
-        QVERIFY(Feature::waitUntil([&] { return feature.count<WebFeature::Actions::ReceiveLogin>() == 2; }));
+        QVERIFY(QTest::qWaitFor([&] { return feature.count<WebFeature::Actions::ReceiveLogin>() == 2; }, 5000));
         QCOMPARE(flow.viewControllers().size(), 2);
 
         QTest::mouseClick(flow.closeButton(), Qt::LeftButton);

@@ -49,6 +49,20 @@ void DecodeTransactions(benchmark::State& state) {
 }
 BENCHMARK(DecodeTransactions)->Unit(benchmark::kMillisecond);
 
+// The status answer the stub below gives, as the stub writes it.
+QJsonObject notEnabledStatus() { return QM::Status{QM::Status::NotEnabled{QStringLiteral("Not yet")}}.toJson(); }
+
+// Baseline for the stubbed request: decoding the same body alone.
+void DecodeStatusBody(benchmark::State& state) {
+    const QByteArray body = QM::Envelope::success(QStringLiteral("id"), QDateTime::currentDateTimeUtc(), notEnabledStatus());
+    for (auto _ : state) {
+        auto result = QM::decodeResponse<QM::Status>(body);
+        if (!result.isSuccess()) state.SkipWithError("decoding failed");
+        benchmark::DoNotOptimize(result);
+    }
+}
+BENCHMARK(DecodeStatusBody)->Unit(benchmark::kMicrosecond);
+
 QCoro::Task<> statusOnce(std::shared_ptr<QM::QuillmarkAPI> api, bool& ok, bool& done, QEventLoop& loop) {
     auto task = api->request<QM::Status>(QM::Resource::status());
     const auto result = co_await std::move(task);
@@ -57,11 +71,11 @@ QCoro::Task<> statusOnce(std::shared_ptr<QM::QuillmarkAPI> api, bool& ok, bool& 
     loop.quit();
 }
 
-// One whole request through the pipeline, answered by a stub without delay.
+// One whole request through the pipeline, answered by a stub without delay;
+// read against DecodeStatusBody.
 void StubbedRequest(benchmark::State& state) {
     QM::Setting::setOverride(QStringLiteral("api_base_url"), QStringLiteral("http://127.0.0.1:9/ttp/v3"));
-    auto statusJson = QM::Status{QM::Status::NotEnabled{QStringLiteral("Not yet")}}.toJson();
-    auto stub = std::make_shared<QM::Stub>(QList<QM::Stub::Payload>{QM::Stub::Payload::success(statusJson)}, std::nullopt);
+    auto stub = std::make_shared<QM::Stub>(QList<QM::Stub::Payload>{QM::Stub::Payload::success(notEnabledStatus())}, std::nullopt);
     auto set = QM::StubsAccess::make({{QM::ResourceID::status, stub}});
     auto api = QM::QuillmarkAPI::make(QStringLiteral("key"), QM::Mode::release(), QM::ResponseProvider::stubs(set), false,
                                       QStringLiteral("token"), nullptr);

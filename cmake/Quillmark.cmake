@@ -7,7 +7,9 @@ function(qm_warnings target)
   if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
     target_compile_options(${target} PRIVATE -Wall -Wextra)
     if(QM_WERROR)
-      target_compile_options(${target} PRIVATE -Werror)
+      # GCC 12 at -O3 reports a false overlap in a copy inside Boost's decimal
+      # text reader (cpp_dec_float::rd_string); it stays a warning.
+      target_compile_options(${target} PRIVATE -Werror $<$<CXX_COMPILER_ID:GNU>:-Wno-error=restrict>)
     endif()
   endif()
   if(QM_SANITIZE)

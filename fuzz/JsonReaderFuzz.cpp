@@ -1,25 +1,53 @@
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
+
+#include <simdjson.h>
 
 #include "Core/Decimal.h"
 #include "Core/Json.h"
 
-// Any bytes: parse, read typed members, and round-trip decimals without a crash.
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-    const auto parsed = QM::Json::parse(bytes);
-    if (!parsed.isSuccess()) return 0;
-    QM::Json::Reader reader(parsed.value());
-    const auto keys = reader.object().keys();
-    for (const QString& key : keys) {
-        QM::Json::Reader r(parsed.value());
+namespace {
+
+// Reads the members every model reads money and counts from, in every object of the document's top level.
+void readMembers(QM::Json::Value value) {
+    QM::Json::Reader r(value);
+    for (const std::string_view key : {"amount", "total", "id", "n"}) {
         if (auto d = r.optionalDecimal(key)) {
             const auto back = QM::Decimal::fromString(d->toString());
             if (!back || *back != *d) __builtin_trap();
             (void)d->rounded(2, QM::Decimal::Rounding::bankers).currencyString();
         }
         (void)r.optionalInteger(key);
+        (void)r.optionalNumber(key);
+        r = QM::Json::Reader(value);
+    }
+}
+
+} // namespace
+
+// Any bytes: the strict reader accepts exactly what simdjson's validating parser
+// accepts (numbers beyond a double's range aside: their text is read exactly),
+// and typed reads and decimal round trips never crash.
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    const auto parsed = QM::Json::Document::parse(bytes);
+
+    std::string_view text(bytes.constData(), size);
+    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+    simdjson::dom::parser validator;
+    const auto error = validator.parse(text.data(), text.size()).error();
+    const bool numberRange = error == simdjson::NUMBER_ERROR || error == simdjson::BIGINT_ERROR ||
+                             error == simdjson::NUMBER_OUT_OF_RANGE;
+    if (!error && !parsed.isSuccess()) __builtin_trap();
+    if (error && !numberRange && parsed.isSuccess()) __builtin_trap();
+
+    if (parsed.isSuccess()) {
+        const QM::Json::Value root = parsed.value().root();
+        readMembers(root);
+        for (const QM::Json::Value element : root) readMembers(element);
     }
     (void)QM::Decimal::fromString(QString::fromUtf8(bytes));
+    (void)QM::Decimal::fromJsonNumber(text);
     return 0;
 }

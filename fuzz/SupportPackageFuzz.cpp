@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const auto& p = package.value();
         (void)p.pageSetsByID();
         (void)p.minimumDuration(QM::Support::LoadingFlow::tapToPay);
-        const auto again = QM::Support::Package::fromJson(p.toJson(), host);
+        const auto again = QM::Support::Package::decode(QM::Json::serialize(p.toJson()), host);
         if (!again.isSuccess()) __builtin_trap();
     }
     (void)QM::Support::Target::fromString(QString::fromUtf8(bytes));

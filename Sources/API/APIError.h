@@ -1,5 +1,9 @@
 #pragma once
 
+#include <optional>
+
+#include <QMetaType>
+
 #include <variant>
 
 #include <QNetworkReply>
@@ -107,3 +111,7 @@ private:
 QString description(APIError::Kind kind);
 
 } // namespace QM
+
+// Tests carry errors in data tables; declared here once so every user sees the same declaration.
+Q_DECLARE_METATYPE(QM::APIError)
+Q_DECLARE_METATYPE(std::optional<QM::APIError>)

@@ -1,6 +1,7 @@
 #include "Core/Decimal.h"
 
-#include <QRegularExpression>
+#include <cstdint>
+#include <limits>
 
 #include "Core/JsonDecimalMarker.h"
 
@@ -10,30 +11,109 @@ namespace {
 
 using Backend = Decimal::Backend;
 
-const QRegularExpression& numberPattern() {
-    static const QRegularExpression pattern(QStringLiteral(R"(^[+-]?(\d+(\.\d*)?|\.\d+)([eE][+-]?\d{1,4})?$)"));
-    return pattern;
+// Significant digits a Decimal keeps exactly.
+constexpr size_t maximumDigits = std::numeric_limits<Backend>::digits10;
+// The backend's fast paths multiply and divide by factors that fit 32 bits.
+constexpr std::uint32_t chunkFactor = 100'000'000;
+constexpr int chunkDigits = 8;
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+const Backend& half() {
+    static const Backend value = Backend(1) / 2;
+    return value;
 }
 
-Backend pow10(int exponent) {
-    Backend result = 1;
+std::uint32_t pow10(int exponent) {
+    std::uint32_t result = 1;
     for (int i = 0; i < exponent; ++i) result *= 10;
     return result;
+}
+
+// value × 10^exponent, exactly: whole chunks first, then the rest.
+void scaleBy10(Backend& value, int exponent) {
+    for (; exponent >= chunkDigits; exponent -= chunkDigits) value *= chunkFactor;
+    for (; exponent <= -chunkDigits; exponent += chunkDigits) value /= chunkFactor;
+    if (exponent > 0) value *= pow10(exponent);
+    if (exponent < 0) value /= pow10(-exponent);
+}
+
+// Reads sign, digits, fraction and exponent; `json` holds to RFC 8259's grammar,
+// otherwise a leading "+" and a bare point (".5", "5.") are taken too.
+std::optional<Decimal> parseNumber(std::string_view text, bool json) {
+    size_t i = 0;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '-' || (!json && text[i] == '+'))) negative = text[i++] == '-';
+    const size_t wholeStart = i;
+    while (i < text.size() && isDigit(text[i])) ++i;
+    const std::string_view whole = text.substr(wholeStart, i - wholeStart);
+    std::string_view fraction;
+    bool point = false;
+    if (i < text.size() && text[i] == '.') {
+        point = true;
+        const size_t start = ++i;
+        while (i < text.size() && isDigit(text[i])) ++i;
+        fraction = text.substr(start, i - start);
+    }
+    if (json && (whole.empty() || (whole.size() > 1 && whole[0] == '0') || (point && fraction.empty())))
+        return std::nullopt;
+    if (whole.empty() && fraction.empty()) return std::nullopt;
+    int exponent = 0;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        bool negativeExponent = false;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-')) negativeExponent = text[i++] == '-';
+        const size_t start = i;
+        while (i < text.size() && isDigit(text[i])) ++i;
+        if (i == start || i - start > 4) return std::nullopt;
+        for (size_t k = start; k < i; ++k) exponent = exponent * 10 + (text[k] - '0');
+        if (negativeExponent) exponent = -exponent;
+    }
+    if (i != text.size()) return std::nullopt;
+
+    // The significant digits, whole part then fraction, without leading or trailing zeros.
+    auto digitAt = [&](size_t k) { return k < whole.size() ? whole[k] : fraction[k - whole.size()]; };
+    size_t first = 0;
+    size_t last = whole.size() + fraction.size();
+    while (first < last && digitAt(first) == '0') ++first;
+    if (first == last) return Decimal(0);
+    while (digitAt(last - 1) == '0') --last;
+    if (last - first > maximumDigits) return std::nullopt;
+    // The value is digits[first, last) × 10^power.
+    const int power = exponent - int(fraction.size()) + int(whole.size() + fraction.size() - last);
+
+    std::uint64_t head = 0;
+    size_t k = first;
+    for (; k < last && k < first + 18; ++k) head = head * 10 + std::uint64_t(digitAt(k) - '0');
+    Backend value(static_cast<unsigned long long>(head));
+    while (k < last) {
+        std::uint32_t chunk = 0;
+        int count = 0;
+        for (; k < last && count < chunkDigits; ++k, ++count) chunk = chunk * 10 + std::uint32_t(digitAt(k) - '0');
+        value *= pow10(count);
+        value += chunk;
+    }
+    scaleBy10(value, power);
+    const Decimal magnitude = Decimal::fromBackend(std::move(value));
+    return negative ? -magnitude : magnitude;
 }
 
 } // namespace
 
 std::optional<Decimal> Decimal::fromString(QStringView text) {
-    const QString trimmed = text.trimmed().toString();
+    const QStringView trimmed = text.trimmed();
     // Longer texts cannot be exact at our precision and only cost time.
     if (trimmed.isEmpty() || trimmed.size() > 60) return std::nullopt;
-    if (!numberPattern().match(trimmed).hasMatch()) return std::nullopt;
-    try {
-        return Decimal(Backend(trimmed.toStdString()));
-    } catch (...) {
-        return std::nullopt;
+    char latin[60];
+    for (qsizetype i = 0; i < trimmed.size(); ++i) {
+        const char16_t c = trimmed[i].unicode();
+        if (c > 0x7f) return std::nullopt;
+        latin[i] = char(c);
     }
+    return parseNumber(std::string_view(latin, size_t(trimmed.size())), false);
 }
+
+std::optional<Decimal> Decimal::fromJsonNumber(std::string_view text) { return parseNumber(text, true); }
 
 Decimal Decimal::literal(const char* text) {
     auto value = fromString(QString::fromLatin1(text));
@@ -100,7 +180,8 @@ QString Decimal::currencyString() const {
 }
 
 Decimal Decimal::rounded(int scale, Rounding mode) const {
-    const Backend factor = pow10(scale);
+    Backend factor = 1;
+    scaleBy10(factor, scale);
     const Backend scaled = value_ * factor;
     Backend result;
     switch (mode) {
@@ -112,17 +193,16 @@ Decimal Decimal::rounded(int scale, Rounding mode) const {
         break;
     case Rounding::plain: {
         // Half away from zero.
-        const Backend magnitude = boost::multiprecision::floor(boost::multiprecision::abs(scaled) + Backend("0.5"));
+        const Backend magnitude = boost::multiprecision::floor(boost::multiprecision::abs(scaled) + half());
         result = scaled < 0 ? Backend(-magnitude) : magnitude;
         break;
     }
     case Rounding::bankers: {
         const Backend floorValue = boost::multiprecision::floor(scaled);
         const Backend fraction = scaled - floorValue;
-        const Backend half("0.5");
-        if (fraction > half) {
+        if (fraction > half()) {
             result = floorValue + 1;
-        } else if (fraction < half) {
+        } else if (fraction < half()) {
             result = floorValue;
         } else {
             const Backend halfOfFloor = floorValue / 2;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <string_view>
 
 #include <QJsonValue>
 #include <QString>
@@ -10,8 +11,8 @@
 
 namespace QM {
 
-// Exact base-10 money and rates. Never goes through binary floating point
-// except when reading a JSON number, which is read by its shortest round-trip text.
+// Exact base-10 money and rates. Never goes through binary floating point:
+// numbers are read from their own text, digit by digit.
 class Decimal {
 public:
     using Backend = boost::multiprecision::number<boost::multiprecision::cpp_dec_float<50>>;
@@ -22,9 +23,14 @@ public:
     Decimal(int value) : value_(value) {} // NOLINT: money literals read naturally
     Decimal(long long value) : value_(value) {} // NOLINT
 
+    // Plain or exponent text, with optional sign and surrounding spaces ("12.5", " -1e3", ".5").
     static std::optional<Decimal> fromString(QStringView text);
+    // A JSON number's text (RFC 8259 grammar), exactly; nothing when it has more
+    // significant digits than a Decimal holds or an exponent beyond four digits.
+    static std::optional<Decimal> fromJsonNumber(std::string_view text);
     // Parses a text that is known to be valid; a bad literal is a programming error.
     static Decimal literal(const char* text);
+    // A QJsonValue made by toJson, or a number or numeric text of one built in code.
     static std::optional<Decimal> fromJson(const QJsonValue& value);
 
     // A JSON value that Json::serialize writes as this exact number.
@@ -60,6 +66,7 @@ public:
     }
 
     const Backend& backend() const { return value_; }
+    static Decimal fromBackend(Backend value) { return Decimal(std::move(value)); }
 
 private:
     explicit Decimal(Backend value) : value_(std::move(value)) {}

@@ -1,8 +1,14 @@
 #include "Core/Json.h"
 
+#include <algorithm>
+#include <charconv>
+#include <limits>
+#include <cmath>
+
 #include <QJsonDocument>
-#include <QJsonParseError>
 #include <QRegularExpression>
+
+#include <simdjson.h>
 
 #include "Core/JsonDecimalMarker.h"
 
@@ -10,12 +16,165 @@ namespace QM::Json {
 
 namespace {
 
+namespace od = simdjson::ondemand;
+using Node = Value::Node;
+
 QByteArray restoreDecimals(QByteArray text) {
     // The marker's control character is written as \u0001 by QJsonDocument.
     static const QRegularExpression marker(QStringLiteral(R"re("\\u0001qm-decimal:([-0-9.]+)")re"));
     if (!text.contains("qm-decimal:")) return text;
     return QString::fromUtf8(text).replace(marker, QStringLiteral("\\1")).toUtf8();
 }
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The number grammar of RFC 8259; the parser only looks at a number's first
+// character, so the rest is checked here.
+bool isJsonNumber(std::string_view text) {
+    size_t i = 0;
+    const auto digits = [&] {
+        const size_t start = i;
+        while (i < text.size() && isDigit(text[i])) ++i;
+        return i - start;
+    };
+    if (i < text.size() && text[i] == '-') ++i;
+    const size_t whole = i;
+    const size_t wholeDigits = digits();
+    if (wholeDigits == 0 || (wholeDigits > 1 && text[whole] == '0')) return false;
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        if (digits() == 0) return false;
+    }
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+        if (digits() == 0) return false;
+    }
+    return i == text.size();
+}
+
+std::string_view trimmedToken(std::string_view token) {
+    while (!token.empty() && (token.back() == ' ' || token.back() == '\t' || token.back() == '\n' || token.back() == '\r'))
+        token.remove_suffix(1);
+    return token;
+}
+
+// Walks every value of the document once, checking each and laying it out as
+// nodes; nothing is skipped, so nothing goes unchecked.
+class Builder {
+public:
+    explicit Builder(std::vector<Node>& nodes) : nodes_(nodes) {}
+
+    simdjson::error_code error = simdjson::SUCCESS;
+
+    bool value(od::value v) {
+        od::json_type type;
+        if (!check(v.type().get(type))) return false;
+        switch (type) {
+        case od::json_type::object: return object(v);
+        case od::json_type::array: return array(v);
+        case od::json_type::string: {
+            std::string_view text;
+            if (!check(v.get_string().get(text))) return false;
+            push(Value::Type::string, text);
+            return true;
+        }
+        case od::json_type::number: {
+            const std::string_view text = trimmedToken(v.raw_json_token());
+            if (!isJsonNumber(text)) return check(simdjson::NUMBER_ERROR);
+            push(Value::Type::number, text);
+            return true;
+        }
+        case od::json_type::boolean: {
+            bool flag = false;
+            if (!check(v.get_bool().get(flag))) return false;
+            push(Value::Type::boolean, {}).flag = flag;
+            return true;
+        }
+        case od::json_type::null: {
+            bool isNull = false;
+            if (!check(v.is_null().get(isNull))) return false;
+            if (!isNull) return check(simdjson::N_ATOM_ERROR);
+            push(Value::Type::null, {});
+            return true;
+        }
+        }
+        return check(simdjson::TAPE_ERROR);
+    }
+
+private:
+    bool check(simdjson::error_code code) {
+        if (code != simdjson::SUCCESS && error == simdjson::SUCCESS) error = code;
+        return error == simdjson::SUCCESS;
+    }
+
+    Node& push(Value::Type type, std::string_view text) {
+        nodes_.push_back(Node{text.data(), quint32(text.size()), quint32(nodes_.size() + 1), type, false});
+        return nodes_.back();
+    }
+
+    bool object(od::value v) {
+        od::object object;
+        if (!check(v.get_object().get(object))) return false;
+        const size_t at = nodes_.size();
+        push(Value::Type::object, {});
+        quint32 members = 0;
+        for (auto member : object) {
+            od::field field;
+            if (!check(std::move(member).get(field))) return false;
+            std::string_view key;
+            if (!check(field.unescaped_key().get(key))) return false;
+            push(Value::Type::string, key);
+            if (!value(field.value())) return false;
+            ++members;
+        }
+        close(at, members);
+        return true;
+    }
+
+    bool array(od::value v) {
+        od::array array;
+        if (!check(v.get_array().get(array))) return false;
+        const size_t at = nodes_.size();
+        push(Value::Type::array, {});
+        quint32 elements = 0;
+        for (auto element : array) {
+            od::value item;
+            if (!check(std::move(element).get(item))) return false;
+            if (!value(item)) return false;
+            ++elements;
+        }
+        close(at, elements);
+        return true;
+    }
+
+    void close(size_t at, quint32 children) {
+        nodes_[at].length = children;
+        nodes_[at].next = quint32(nodes_.size());
+    }
+
+    std::vector<Node>& nodes_;
+};
+
+// A whole number in the signed 64-bit range, from its exact text ("12", "1.0", "3e2").
+std::optional<qint64> integerFrom(std::string_view text) {
+    const bool negative = text.starts_with('-');
+    const std::string_view digits = negative ? text.substr(1) : text;
+    if (!digits.empty() && digits.size() <= 18 && std::all_of(digits.begin(), digits.end(), isDigit)) {
+        qint64 value = 0;
+        for (char c : digits) value = value * 10 + (c - '0');
+        return negative ? -value : value;
+    }
+    const auto value = Decimal::fromJsonNumber(text);
+    if (!value || value->rounded(0, Decimal::Rounding::down) != *value) return std::nullopt;
+    if (*value < Decimal(std::numeric_limits<long long>::min()) || *value > Decimal(std::numeric_limits<long long>::max()))
+        return std::nullopt;
+    return value->toInteger();
+}
+
+constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
+
+DecodingError malformed(const QString& detail) { return DecodingError{QString(), QStringLiteral("malformed JSON") + detail}; }
 
 } // namespace
 
@@ -35,96 +194,185 @@ QByteArray serialize(const QJsonArray& array) {
     return restoreDecimals(QJsonDocument(array).toJson(QJsonDocument::Compact));
 }
 
-Result<QJsonValue, DecodingError> parse(const QByteArray& bytes) {
-    QJsonParseError error;
-    // Wrapping lets a scalar document parse too.
-    const QJsonDocument doc = QJsonDocument::fromJson("[" + bytes + "]", &error);
-    if (error.error != QJsonParseError::NoError || !doc.isArray() || doc.array().size() != 1) {
-        const QString message = error.error != QJsonParseError::NoError
-            ? QStringLiteral("malformed JSON at offset %1: %2").arg(qMax(0, error.offset - 1)).arg(error.errorString())
-            : QStringLiteral("malformed JSON");
-        return Result<QJsonValue, DecodingError>::failure({QString(), message});
+Path Path::child(std::string_view key) const {
+    Path p;
+    p.parent_ = this;
+    p.key_ = key;
+    return p;
+}
+
+Path Path::index(qsizetype index) const {
+    Path p;
+    p.parent_ = this;
+    p.index_ = index;
+    return p;
+}
+
+QString Path::toString() const {
+    if (!parent_) return root_;
+    QString text = parent_->toString();
+    if (index_ >= 0) return text + QStringLiteral("[%1]").arg(index_);
+    if (!text.isEmpty()) text += QLatin1Char('.');
+    return text + QString::fromUtf8(key_.data(), qsizetype(key_.size()));
+}
+
+std::string_view Value::text() const {
+    const Type t = type();
+    if (t != Type::string && t != Type::number) return {};
+    return {nodes_[index_].text, nodes_[index_].length};
+}
+
+QString Value::toString() const {
+    const std::string_view t = text();
+    return QString::fromUtf8(t.data(), qsizetype(t.size()));
+}
+
+Value Value::operator[](std::string_view key) const {
+    if (!isObject()) return {};
+    Value found;
+    const quint32 end = nodes_[index_].next;
+    for (quint32 k = index_ + 1; k < end; k = nodes_[k + 1].next) {
+        if (std::string_view(nodes_[k].text, nodes_[k].length) == key) found = Value(nodes_, k + 1);
     }
-    return Result<QJsonValue, DecodingError>::success(doc.array().at(0));
+    return found;
 }
 
-QString childPath(const QString& path, const QString& key) {
-    return path.isEmpty() ? key : path + QLatin1Char('.') + key;
-}
+struct Document::Storage {
+    QByteArray bytes; // kept when its spare room serves as the parser's padding
+    simdjson::padded_string padded;
+    od::parser parser;
+    od::document document;
+};
 
-QString indexPath(const QString& path, qsizetype index) {
-    return path + QStringLiteral("[%1]").arg(index);
-}
+Document::Document() : storage_(std::make_unique<Storage>()) {}
+Document::Document(Document&&) noexcept = default;
+Document& Document::operator=(Document&&) noexcept = default;
+Document::~Document() = default;
 
-Reader::Reader(const QJsonValue& value, QString path) : path_(std::move(path)) {
-    if (!value.isObject()) {
-        error_ = DecodingError{path_, QStringLiteral("expected an object")};
-        return;
+Result<Document, DecodingError> Document::parse(const QByteArray& bytes) {
+    using R = Result<Document, DecodingError>;
+    std::string_view text(bytes.constData(), size_t(bytes.size()));
+    // A byte order mark may lead a JSON text; it is not part of the value (RFC 8259, 8.1).
+    if (text.starts_with(byteOrderMark)) text.remove_prefix(byteOrderMark.size());
+    if (text.size() >= std::numeric_limits<quint32>::max() / 2) return R::failure(malformed(QStringLiteral(": too large")));
+
+    Document doc;
+    Storage& s = *doc.storage_;
+    // The parser reads a little past the end: a body with that much spare room
+    // is read where it is, any other is copied once.
+    const size_t spare = size_t(bytes.capacity() - bytes.size());
+    simdjson::padded_string_view input;
+    if (spare >= simdjson::SIMDJSON_PADDING) {
+        s.bytes = bytes;
+        input = simdjson::padded_string_view(text.data(), text.size(), text.size() + spare);
+    } else {
+        s.padded = simdjson::padded_string(text.data(), text.size());
+        input = simdjson::padded_string_view(s.padded.data(), s.padded.size(), s.padded.size() + simdjson::SIMDJSON_PADDING);
     }
-    object_ = value.toObject();
+
+    bool iterating = false;
+    const auto failure = [&](simdjson::error_code code) {
+        const char* at = nullptr;
+        if (iterating && s.document.current_location().get(at) == simdjson::SUCCESS && at >= input.data()) {
+            return R::failure(malformed(QStringLiteral(" at offset %1: %2")
+                                            .arg(qsizetype(at - input.data()))
+                                            .arg(QString::fromUtf8(simdjson::error_message(code)))));
+        }
+        return R::failure(malformed(QStringLiteral(": ") + QString::fromUtf8(simdjson::error_message(code))));
+    };
+
+    // The parser reads a lone scalar only through the document's own calls;
+    // it is rare enough on the wire to read it as the one element of an array.
+    const size_t first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string_view::npos) return R::failure(malformed(QStringLiteral(": no value")));
+    if (text[first] != '{' && text[first] != '[') {
+        const QByteArray wrapped = '[' + QByteArray(text.data(), qsizetype(text.size())) + ']';
+        auto inner = parse(wrapped);
+        if (!inner.isSuccess()) return inner;
+        const Value element = *inner.value().root().begin();
+        if (inner.value().root().size() != 1) return R::failure(malformed(QStringLiteral(": not one value")));
+        inner.value().root_ = element.index_;
+        return inner;
+    }
+
+    if (const auto code = s.parser.iterate(input).get(s.document); code != simdjson::SUCCESS) return failure(code);
+    iterating = true;
+    doc.nodes_.reserve(text.size() / 8 + 1);
+    Builder builder(doc.nodes_);
+    od::value root;
+    if (const auto code = s.document.get_value().get(root); code != simdjson::SUCCESS) return failure(code);
+    if (!builder.value(root)) return failure(builder.error);
+    // Anything after the value is not JSON.
+    const char* after = nullptr;
+    if (s.document.current_location().get(after) == simdjson::SUCCESS) return failure(simdjson::TAPE_ERROR);
+    return R::success(std::move(doc));
 }
 
-Reader::Reader(const QJsonObject& object, QString path, std::optional<DecodingError> inherited)
-    : object_(object), path_(std::move(path)), error_(std::move(inherited)) {}
-
-bool Reader::contains(const QString& key) const {
-    const QJsonValue v = object_.value(key);
-    return !v.isUndefined() && !v.isNull();
+Reader::Reader(Value value, Path path) : object_(value), path_(std::move(path)) {
+    if (!value.isObject()) error_ = DecodingError{path_.toString(), QStringLiteral("expected an object")};
 }
 
-void Reader::fail(const QString& key, const QString& message) {
-    if (!error_) error_ = DecodingError{childPath(path_, key), message};
+void Reader::fail(std::string_view key, const QString& message) {
+    if (!error_) error_ = DecodingError{path_.child(key).toString(), message};
 }
 
-const QJsonValue* Reader::present(const QString& key, bool required, QJsonValue& storage) {
-    if (!ok()) return nullptr;
-    storage = object_.value(key);
-    if (storage.isUndefined() || storage.isNull()) {
+std::optional<Value> Reader::member(std::string_view key, bool required) {
+    if (!ok()) return std::nullopt;
+    const Value v = object_[key];
+    if (!v.isPresent()) {
         if (required) fail(key, QStringLiteral("required value is missing"));
-        return nullptr;
+        return std::nullopt;
     }
-    return &storage;
+    return v;
 }
 
-#define QM_JSON_READ(Type, Name, OptName, Check, Convert, Expected)          \
-    std::optional<Type> Reader::OptName(const QString& key) {                \
-        QJsonValue storage;                                                   \
-        const QJsonValue* v = present(key, false, storage);                   \
-        if (!v) return std::nullopt;                                          \
-        if (!(Check)) {                                                       \
-            fail(key, QStringLiteral("expected ") + QStringLiteral(Expected)); \
-            return std::nullopt;                                              \
-        }                                                                     \
-        return Convert;                                                       \
-    }                                                                         \
-    Type Reader::Name(const QString& key) {                                   \
-        if (ok() && !contains(key)) {                                         \
-            fail(key, QStringLiteral("required value is missing"));           \
-            return Type{};                                                    \
-        }                                                                     \
-        return OptName(key).value_or(Type{});                                 \
-    }
-
-namespace {
-bool isInteger(const QJsonValue& v) {
-    if (!v.isDouble()) return false;
-    const double d = v.toDouble();
-    // Range first: converting an out-of-range double to an integer is undefined.
-    return d >= -9.0e15 && d <= 9.0e15 && d == static_cast<double>(static_cast<qint64>(d));
+template <class T, class Convert>
+std::optional<T> Reader::typed(std::string_view key, const char* expected, Convert convert) {
+    const auto v = member(key, false);
+    if (!v) return std::nullopt;
+    std::optional<T> value = convert(*v);
+    if (!value) fail(key, QStringLiteral("expected ") + QLatin1String(expected));
+    return value;
 }
-} // namespace
 
-QM_JSON_READ(QString, string, optionalString, v->isString(), v->toString(), "a string")
-QM_JSON_READ(qint64, integer, optionalInteger, isInteger(*v), static_cast<qint64>(v->toDouble()), "an integer")
-QM_JSON_READ(bool, boolean, optionalBoolean, v->isBool(), v->toBool(), "a boolean")
-QM_JSON_READ(Decimal, decimal, optionalDecimal, Decimal::fromJson(*v).has_value(), Decimal::fromJson(*v), "a number")
-QM_JSON_READ(QJsonArray, array, optionalArray, v->isArray(), v->toArray(), "an array")
+std::optional<std::string_view> Reader::optionalText(std::string_view key) {
+    return typed<std::string_view>(key, "a string", [](Value v) {
+        return v.isString() ? std::optional(v.text()) : std::nullopt;
+    });
+}
 
-#undef QM_JSON_READ
+std::optional<QString> Reader::optionalString(std::string_view key) {
+    const auto text = optionalText(key);
+    if (!text) return std::nullopt;
+    return QString::fromUtf8(text->data(), qsizetype(text->size()));
+}
 
-QJsonValue Reader::value(const QString& key) {
-    if (!ok()) return {};
-    return object_.value(key);
+std::optional<qint64> Reader::optionalInteger(std::string_view key) {
+    return typed<qint64>(key, "an integer", [](Value v) { return v.isNumber() ? integerFrom(v.text()) : std::nullopt; });
+}
+
+std::optional<bool> Reader::optionalBoolean(std::string_view key) {
+    return typed<bool>(key, "a boolean", [](Value v) { return v.isBool() ? std::optional(v.toBool()) : std::nullopt; });
+}
+
+std::optional<Decimal> Reader::optionalDecimal(std::string_view key) {
+    return typed<Decimal>(key, "a number", [](Value v) {
+        return v.isNumber() ? Decimal::fromJsonNumber(v.text()) : std::nullopt;
+    });
+}
+
+std::optional<double> Reader::optionalNumber(std::string_view key) {
+    return typed<double>(key, "a number", [](Value v) -> std::optional<double> {
+        double value = 0;
+        const std::string_view text = v.text();
+        if (!v.isNumber() || std::from_chars(text.data(), text.data() + text.size(), value).ec != std::errc()) return std::nullopt;
+        return value;
+    });
+}
+
+Result<QString, DecodingError> Reader::StringElement::fromJson(Value json, const Path& path) {
+    if (!json.isString()) return Result<QString, DecodingError>::failure({path.toString(), QStringLiteral("expected a string")});
+    return Result<QString, DecodingError>::success(json.toString());
 }
 
 } // namespace QM::Json

@@ -1,5 +1,6 @@
 #include "Core/Log.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include <QStringList>
@@ -14,6 +15,37 @@ Log& Log::shared() {
 
 QString Log::formatDate(const QDateTime& date) {
     return date.toUTC().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss'Z'"));
+}
+
+QString Log::outside(QStringView text, qsizetype limit) {
+    QString out(QLatin1Char('"'));
+    out.reserve(std::min(text.size(), limit) + 2);
+    qsizetype i = 0;
+    while (i < text.size()) {
+        const char16_t c = text[i].unicode();
+        QString piece;
+        switch (c) {
+        case u'"': piece = QStringLiteral("\\\""); break;
+        case u'\\': piece = QStringLiteral("\\\\"); break;
+        case u'\n': piece = QStringLiteral("\\n"); break;
+        case u'\r': piece = QStringLiteral("\\r"); break;
+        case u'\t': piece = QStringLiteral("\\t"); break;
+        default:
+            // C0 and C1 controls, and the Unicode line and paragraph separators.
+            if (c < 0x20 || (c >= 0x7f && c <= 0x9f) || c == 0x2028 || c == 0x2029)
+                piece = QStringLiteral("\\u%1").arg(int(c), 4, 16, QLatin1Char('0'));
+            else
+                // A surrogate pair stays whole, never cut in two.
+                piece = text.mid(i, QChar::isHighSurrogate(c) && i + 1 < text.size() ? 2 : 1).toString();
+        }
+        // The limit holds for what is written, escapes included.
+        if (out.size() - 1 + piece.size() > limit) break;
+        out += piece;
+        i += QChar::isHighSurrogate(c) ? piece.size() : 1;
+    }
+    out += QLatin1Char('"');
+    if (i < text.size()) out += QStringLiteral("... (%1 more characters)").arg(text.size() - i);
+    return out;
 }
 
 QString Log::Entry::description() const {

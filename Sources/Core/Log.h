@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringView>
 
 namespace QM {
 
@@ -23,6 +24,10 @@ public:
 
     static Log& shared();
     static QString formatDate(const QDateTime& date);
+    // A value from outside (an answer, a file, a device) as it may enter a line:
+    // quoted, cut to `limit` characters and with control characters escaped, so
+    // it can neither flood the log nor forge a line of its own.
+    static QString outside(QStringView text, qsizetype limit = 200);
 
     void log(const QString& line, Severity severity = Severity::info);
     // A developer line on standard output only, not kept in the log: the kit's one way to the console.

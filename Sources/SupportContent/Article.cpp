@@ -4,32 +4,32 @@
 
 namespace QM::Support {
 
-Result<Article, DecodingError> Article::fromJson(const QJsonValue& json, const QString& path) {
+Result<Article, DecodingError> Article::fromJson(Json::Value json, const Json::Path& path) {
     Json::Reader r(json, path);
     Article a;
-    a.id = r.string(QStringLiteral("id"));
-    a.title = r.string(QStringLiteral("title"));
-    a.subtitle = r.optionalString(QStringLiteral("subtitle"));
-    a.categoryID = r.string(QStringLiteral("category"));
-    a.url = r.model<RelativeURL>(QStringLiteral("url"));
-    const QString kind = r.string(QStringLiteral("kind"));
+    a.id = r.string("id");
+    a.title = r.string("title");
+    a.subtitle = r.optionalString("subtitle");
+    a.categoryID = r.string("category");
+    a.url = r.model<RelativeURL>("url");
+    const QString kind = r.string("kind");
     if (kind == u"link")
         a.kind = Kind::link;
     else if (kind == u"markdown")
         a.kind = Kind::markdown;
     else if (r.ok())
-        r.fail(QStringLiteral("kind"), QStringLiteral("unknown kind \"%1\"").arg(kind));
-    a.posterURL = r.model<RelativeURL>(QStringLiteral("poster_url"));
-    a.relatedVideoIDs = ContentJson::stringList(r, QStringLiteral("related_videos"));
-    const QString theme = r.string(QStringLiteral("theme"));
+        r.fail("kind", QStringLiteral("unknown kind \"%1\"").arg(kind));
+    a.posterURL = r.model<RelativeURL>("poster_url");
+    a.relatedVideoIDs = r.stringList("related_videos");
+    const QString theme = r.string("theme");
     if (theme == u"light")
         a.theme = Theme::light;
     else if (theme == u"dark")
         a.theme = Theme::dark;
     else if (r.ok())
-        r.fail(QStringLiteral("theme"), QStringLiteral("unknown theme \"%1\"").arg(theme));
-    a.target = r.optionalModel<Target>(QStringLiteral("target"));
-    a.context = r.optionalString(QStringLiteral("context"));
+        r.fail("theme", QStringLiteral("unknown theme \"%1\"").arg(theme));
+    a.target = r.optionalModel<Target>("target");
+    a.context = r.optionalString("context");
     return r.finish(std::move(a));
 }
 

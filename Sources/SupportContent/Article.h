@@ -27,7 +27,7 @@ struct Article {
     std::optional<Target> target;
     std::optional<QString> context;
 
-    static Result<Article, DecodingError> fromJson(const QJsonValue& json, const QString& path);
+    static Result<Article, DecodingError> fromJson(Json::Value json, const Json::Path& path);
     QJsonObject toJson() const;
     friend bool operator==(const Article&, const Article&) = default;
 };

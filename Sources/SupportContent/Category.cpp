@@ -4,14 +4,13 @@
 
 namespace QM::Support {
 
-Result<Category, DecodingError> Category::fromJson(const QJsonValue& json, const QString& path) {
-    Json::Reader r(json, path);
-    Category c;
-    c.id = r.string(QStringLiteral("id"));
-    c.name = r.string(QStringLiteral("name"));
-    c.symbol = r.string(QStringLiteral("symbol"));
-    c.target = r.optionalModel<Target>(QStringLiteral("target"));
-    return r.finish(std::move(c));
+Result<Category, DecodingError> Category::fromJson(Json::Value json, const Json::Path& path) {
+    using T = Category;
+    return Json::fromFields(json, path,
+                            Json::field("id", &T::id),
+                            Json::field("name", &T::name),
+                            Json::field("symbol", &T::symbol),
+                            Json::field("target", &T::target));
 }
 
 QJsonObject Category::toJson() const {

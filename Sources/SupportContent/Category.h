@@ -15,7 +15,7 @@ struct Category {
     QString symbol;
     std::optional<Target> target;
 
-    static Result<Category, DecodingError> fromJson(const QJsonValue& json, const QString& path);
+    static Result<Category, DecodingError> fromJson(Json::Value json, const Json::Path& path);
     QJsonObject toJson() const;
     friend bool operator==(const Category&, const Category&) = default;
 };

@@ -31,19 +31,19 @@ QHash<QString, T> byID(const QList<T>& items) {
 } // namespace
 
 Result<Package, DecodingError> Package::decode(const QByteArray& bytes, const HostApp& host) {
-    const auto json = Json::parse(bytes);
-    if (!json.isSuccess()) return Result<Package, DecodingError>::failure(json.error());
-    return fromJson(json.value(), host);
+    const auto document = Json::Document::parse(bytes);
+    if (!document.isSuccess()) return Result<Package, DecodingError>::failure(document.error());
+    return fromJson(document.value().root(), host);
 }
 
-Result<Package, DecodingError> Package::fromJson(const QJsonValue& json, const HostApp& host) {
+Result<Package, DecodingError> Package::fromJson(Json::Value json, const HostApp& host) {
     Json::Reader r(json);
     Package p;
-    p.categories = r.list<Category>(QStringLiteral("categories"));
-    p.articles = r.list<Article>(QStringLiteral("articles"));
-    p.videos = r.list<Video>(QStringLiteral("videos"));
-    p.pages = r.list<Page>(QStringLiteral("pages"));
-    p.pageSets = r.list<PageSet>(QStringLiteral("page_sets"));
+    p.categories = r.list<Category>("categories");
+    p.articles = r.list<Article>("articles");
+    p.videos = r.list<Video>("videos");
+    p.pages = r.list<Page>("pages");
+    p.pageSets = r.list<PageSet>("page_sets");
     if (r.ok()) {
         p.categories = matching(std::move(p.categories), host);
         p.articles = matching(std::move(p.articles), host);
@@ -51,7 +51,7 @@ Result<Package, DecodingError> Package::fromJson(const QJsonValue& json, const H
         p.pages = matching(std::move(p.pages), host);
         p.pageSets = matching(std::move(p.pageSets), host);
     }
-    p.settings = r.model<Settings>(QStringLiteral("settings"));
+    p.settings = r.model<Settings>("settings");
     return r.finish(std::move(p));
 }
 

@@ -33,7 +33,7 @@ struct Package {
     // Reads a whole document; one bad element fails it all, and elements whose
     // target does not match `host` are dropped.
     static Result<Package, DecodingError> decode(const QByteArray& bytes, const HostApp& host = HostApp::current());
-    static Result<Package, DecodingError> fromJson(const QJsonValue& json, const HostApp& host);
+    static Result<Package, DecodingError> fromJson(Json::Value json, const HostApp& host);
     QJsonObject toJson() const;
 
     // By id; a later duplicate wins.

@@ -4,16 +4,16 @@
 
 namespace QM::Support {
 
-Result<Page, DecodingError> Page::fromJson(const QJsonValue& json, const QString& path) {
+Result<Page, DecodingError> Page::fromJson(Json::Value json, const Json::Path& path) {
     Json::Reader r(json, path);
     Page p;
-    p.id = r.string(QStringLiteral("id"));
-    p.title = r.optionalString(QStringLiteral("title"));
-    p.subtitle = r.optionalString(QStringLiteral("subtitle"));
-    p.imageURL = r.optionalModel<RelativeURL>(QStringLiteral("image_url"));
-    p.content = r.optionalString(QStringLiteral("content"));
-    p.target = r.optionalModel<Target>(QStringLiteral("target"));
-    p.duration = ContentJson::optionalNumber(r, QStringLiteral("duration"));
+    p.id = r.string("id");
+    p.title = r.optionalString("title");
+    p.subtitle = r.optionalString("subtitle");
+    p.imageURL = r.optionalModel<RelativeURL>("image_url");
+    p.content = r.optionalString("content");
+    p.target = r.optionalModel<Target>("target");
+    p.duration = r.optionalNumber("duration");
     return r.finish(std::move(p));
 }
 

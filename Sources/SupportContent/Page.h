@@ -23,7 +23,7 @@ struct Page {
     std::optional<Target> target;
     std::optional<double> duration; // seconds on screen in a carousel
 
-    static Result<Page, DecodingError> fromJson(const QJsonValue& json, const QString& path);
+    static Result<Page, DecodingError> fromJson(Json::Value json, const Json::Path& path);
     QJsonObject toJson() const;
     friend bool operator==(const Page&, const Page&) = default;
 };

@@ -6,14 +6,14 @@
 
 namespace QM::Support {
 
-Result<PageSet, DecodingError> PageSet::fromJson(const QJsonValue& json, const QString& path) {
+Result<PageSet, DecodingError> PageSet::fromJson(Json::Value json, const Json::Path& path) {
     Json::Reader r(json, path);
     PageSet s;
-    s.id = r.string(QStringLiteral("id"));
-    s.orderRandomly = r.boolean(QStringLiteral("order_randomly"));
-    s.offsetRandomly = r.boolean(QStringLiteral("offset_randomly"));
-    s.target = r.optionalModel<Target>(QStringLiteral("target"));
-    s.ids = ContentJson::stringList(r, QStringLiteral("ids"));
+    s.id = r.string("id");
+    s.orderRandomly = r.boolean("order_randomly");
+    s.offsetRandomly = r.boolean("offset_randomly");
+    s.target = r.optionalModel<Target>("target");
+    s.ids = r.stringList("ids");
     if (r.ok() && s.orderRandomly) {
         // Fisher-Yates: the order is drawn once per reading and kept for the package's life.
         auto* random = QRandomGenerator::system();

@@ -18,7 +18,7 @@ struct PageSet {
     bool offsetRandomly = false;
     std::optional<Target> target;
 
-    static Result<PageSet, DecodingError> fromJson(const QJsonValue& json, const QString& path);
+    static Result<PageSet, DecodingError> fromJson(Json::Value json, const Json::Path& path);
     QJsonObject toJson() const;
     friend bool operator==(const PageSet&, const PageSet&) = default;
 };

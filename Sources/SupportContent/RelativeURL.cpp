@@ -25,9 +25,9 @@ Result<RelativeURL, QString> RelativeURL::resolve(const QString& text, const QUr
     return Result<RelativeURL, QString>::success(RelativeURL{absolute});
 }
 
-Result<RelativeURL, DecodingError> RelativeURL::fromJson(const QJsonValue& json, const QString& path) {
-    if (!json.isString()) return Result<RelativeURL, DecodingError>::failure({path, QStringLiteral("expected a string")});
-    return resolve(json.toString()).mapError([&](const QString& message) { return DecodingError{path, message}; });
+Result<RelativeURL, DecodingError> RelativeURL::fromJson(Json::Value json, const Json::Path& path) {
+    if (!json.isString()) return Result<RelativeURL, DecodingError>::failure({path.toString(), QStringLiteral("expected a string")});
+    return resolve(json.toString()).mapError([&](const QString& message) { return DecodingError{path.toString(), message}; });
 }
 
 } // namespace QM::Support

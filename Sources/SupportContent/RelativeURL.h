@@ -20,7 +20,7 @@ struct RelativeURL {
     // Resolves `text` against the base; an absolute URL stays as it is.
     static Result<RelativeURL, QString> resolve(const QString& text, const QUrl& base = baseURL());
 
-    static Result<RelativeURL, DecodingError> fromJson(const QJsonValue& json, const QString& path);
+    static Result<RelativeURL, DecodingError> fromJson(Json::Value json, const Json::Path& path);
     QJsonValue toJson() const { return value.toString(QUrl::FullyEncoded); }
 
     friend bool operator==(const RelativeURL&, const RelativeURL&) = default;

@@ -5,11 +5,11 @@
 namespace QM::Support {
 
 namespace {
-const QString kTapToPay = QStringLiteral("ttp");
-const QString kInvoicing = QStringLiteral("invoicing");
-const QString kPaymentForm = QStringLiteral("payment_form");
-const QString kFullQuillmark = QStringLiteral("full_quillmark");
-const QString kCheckoutPages = QStringLiteral("checkout_pages");
+constexpr const char kTapToPay[] = "ttp";
+constexpr const char kInvoicing[] = "invoicing";
+constexpr const char kPaymentForm[] = "payment_form";
+constexpr const char kFullQuillmark[] = "full_quillmark";
+constexpr const char kCheckoutPages[] = "checkout_pages";
 } // namespace
 
 std::optional<double> Settings::MinimumDurations::seconds(LoadingFlow flow) const {
@@ -23,16 +23,14 @@ std::optional<double> Settings::MinimumDurations::seconds(LoadingFlow flow) cons
     return std::nullopt;
 }
 
-Result<Settings::MinimumDurations, DecodingError> Settings::MinimumDurations::fromJson(const QJsonValue& json,
-                                                                                      const QString& path) {
-    Json::Reader r(json, path);
-    MinimumDurations d;
-    d.tapToPay = ContentJson::optionalNumber(r, kTapToPay);
-    d.invoicing = ContentJson::optionalNumber(r, kInvoicing);
-    d.paymentForm = ContentJson::optionalNumber(r, kPaymentForm);
-    d.fullQuillmark = ContentJson::optionalNumber(r, kFullQuillmark);
-    d.checkoutPages = ContentJson::optionalNumber(r, kCheckoutPages);
-    return r.finish(std::move(d));
+Result<Settings::MinimumDurations, DecodingError> Settings::MinimumDurations::fromJson(Json::Value json, const Json::Path& path) {
+    using T = Settings::MinimumDurations;
+    return Json::fromFields(json, path,
+                            Json::field(kTapToPay, &T::tapToPay),
+                            Json::field(kInvoicing, &T::invoicing),
+                            Json::field(kPaymentForm, &T::paymentForm),
+                            Json::field(kFullQuillmark, &T::fullQuillmark),
+                            Json::field(kCheckoutPages, &T::checkoutPages));
 }
 
 QJsonObject Settings::MinimumDurations::toJson() const {
@@ -46,11 +44,10 @@ QJsonObject Settings::MinimumDurations::toJson() const {
     return o;
 }
 
-Result<Settings, DecodingError> Settings::fromJson(const QJsonValue& json, const QString& path) {
-    Json::Reader r(json, path);
-    Settings s;
-    s.minimumDurations = r.optionalModel<MinimumDurations>(QStringLiteral("minimum_durations"));
-    return r.finish(std::move(s));
+Result<Settings, DecodingError> Settings::fromJson(Json::Value json, const Json::Path& path) {
+    using T = Settings;
+    return Json::fromFields(json, path,
+                            Json::field("minimum_durations", &T::minimumDurations));
 }
 
 QJsonObject Settings::toJson() const {

@@ -23,14 +23,14 @@ struct Settings {
 
         std::optional<double> seconds(LoadingFlow flow) const;
 
-        static Result<MinimumDurations, DecodingError> fromJson(const QJsonValue& json, const QString& path);
+        static Result<MinimumDurations, DecodingError> fromJson(Json::Value json, const Json::Path& path);
         QJsonObject toJson() const;
         friend bool operator==(const MinimumDurations&, const MinimumDurations&) = default;
     };
 
     std::optional<MinimumDurations> minimumDurations;
 
-    static Result<Settings, DecodingError> fromJson(const QJsonValue& json, const QString& path);
+    static Result<Settings, DecodingError> fromJson(Json::Value json, const Json::Path& path);
     QJsonObject toJson() const;
     friend bool operator==(const Settings&, const Settings&) = default;
 };

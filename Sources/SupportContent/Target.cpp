@@ -32,9 +32,9 @@ Result<Target, QString> Target::fromString(const QString& text) {
     return Result<Target, QString>::success(target);
 }
 
-Result<Target, DecodingError> Target::fromJson(const QJsonValue& json, const QString& path) {
-    if (!json.isString()) return Result<Target, DecodingError>::failure({path, QStringLiteral("expected a string")});
-    return fromString(json.toString()).mapError([&](const QString& message) { return DecodingError{path, message}; });
+Result<Target, DecodingError> Target::fromJson(Json::Value json, const Json::Path& path) {
+    if (!json.isString()) return Result<Target, DecodingError>::failure({path.toString(), QStringLiteral("expected a string")});
+    return fromString(json.toString()).mapError([&](const QString& message) { return DecodingError{path.toString(), message}; });
 }
 
 QString Target::toString() const {

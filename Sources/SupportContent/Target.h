@@ -31,7 +31,7 @@ struct Target {
     static Result<Target, QString> fromString(const QString& text);
     QString toString() const;
 
-    static Result<Target, DecodingError> fromJson(const QJsonValue& json, const QString& path);
+    static Result<Target, DecodingError> fromJson(Json::Value json, const Json::Path& path);
     QJsonValue toJson() const { return toString(); }
 
     friend bool operator==(const Target&, const Target&) = default;

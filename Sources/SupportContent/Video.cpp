@@ -4,16 +4,16 @@
 
 namespace QM::Support {
 
-Result<Video, DecodingError> Video::fromJson(const QJsonValue& json, const QString& path) {
+Result<Video, DecodingError> Video::fromJson(Json::Value json, const Json::Path& path) {
     Json::Reader r(json, path);
     Video v;
-    v.id = r.string(QStringLiteral("id"));
-    v.categoryID = r.string(QStringLiteral("category"));
-    v.url = r.model<RelativeURL>(QStringLiteral("url"));
-    v.posterURL = r.model<RelativeURL>(QStringLiteral("poster_url"));
-    v.relatedArticleIDs = ContentJson::stringList(r, QStringLiteral("related_articles"));
-    v.target = r.optionalModel<Target>(QStringLiteral("target"));
-    v.context = r.optionalString(QStringLiteral("context"));
+    v.id = r.string("id");
+    v.categoryID = r.string("category");
+    v.url = r.model<RelativeURL>("url");
+    v.posterURL = r.model<RelativeURL>("poster_url");
+    v.relatedArticleIDs = r.stringList("related_articles");
+    v.target = r.optionalModel<Target>("target");
+    v.context = r.optionalString("context");
     return r.finish(std::move(v));
 }
 

@@ -20,7 +20,7 @@ struct Video {
     std::optional<Target> target;
     std::optional<QString> context;
 
-    static Result<Video, DecodingError> fromJson(const QJsonValue& json, const QString& path);
+    static Result<Video, DecodingError> fromJson(Json::Value json, const Json::Path& path);
     QJsonObject toJson() const;
     friend bool operator==(const Video&, const Video&) = default;
 };

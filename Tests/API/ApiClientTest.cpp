@@ -28,9 +28,8 @@ Result<T, APIError> call(const std::shared_ptr<QuillmarkAPI>& api, Resource reso
 
 // The virtual-terminal route has no model of the kit; any "data" will do.
 struct AnyData {
-    QJsonValue json;
-    static Result<AnyData, DecodingError> fromJson(const QJsonValue& json, const QString&) {
-        return Result<AnyData, DecodingError>::success({json});
+    static Result<AnyData, DecodingError> fromJson(Json::Value, const Json::Path&) {
+        return Result<AnyData, DecodingError>::success({});
     }
 };
 

@@ -16,8 +16,6 @@ using namespace QM;
 
 namespace {
 
-QJsonValue parse(const QByteArray& text) { return Json::parse(text).value(); }
-
 // Sets obj[path...] = value (Undefined removes), for variations of a fixture.
 QJsonObject with(QJsonObject object, const QStringList& path, const QJsonValue& value) {
     if (path.size() == 1) {
@@ -31,7 +29,7 @@ QJsonObject with(QJsonObject object, const QStringList& path, const QJsonValue& 
 
 template <class T>
 QString failurePath(const QJsonValue& json) {
-    const auto result = T::fromJson(json, QString());
+    const auto result = Json::decode<T>(json);
     return result.isSuccess() ? QStringLiteral("<ok>") : result.error().path;
 }
 
@@ -84,18 +82,18 @@ private slots:
         QFETCH(QJsonObject, json);
         QFETCH(QString, failure);
         QCOMPARE(failurePath<Status>(json), failure);
-        if (failure == "<ok>") QCOMPARE(Status::fromJson(Status::fromJson(json).value().toJson()).value(), Status::fromJson(json).value());
+        if (failure == "<ok>") QCOMPARE(Json::decode<Status>(Json::decode<Status>(json).value().toJson()).value(), Json::decode<Status>(json).value());
     }
 
     void statusValues() {
-        const auto production = Status::fromJson(with(ApiFixtures::enabledStatus(), {"status", "kountSdkOptions", "environment"}, "PROD"));
+        const auto production = Json::decode<Status>(with(ApiFixtures::enabledStatus(), {"status", "kountSdkOptions", "environment"}, "PROD"));
         QCOMPARE(production.value().enabled()->kountSdkOptions.environment, Status::Enabled::KountSdkOptions::Environment::production);
         const auto named = with(ApiFixtures::enabledStatus(), {"status", "integration", "processor", "terminal", "merchantName"}, "A");
-        QVERIFY(!(Status::fromJson(named).value() == Status::fromJson(ApiFixtures::enabledStatus()).value()));
-        const auto notEnabled = Status::fromJson(QJsonObject{{"kind", "NotEnabled"}, {"status", QJsonObject{{"presentableDescription", "Soon"}}}});
+        QVERIFY(!(Json::decode<Status>(named).value() == Json::decode<Status>(ApiFixtures::enabledStatus()).value()));
+        const auto notEnabled = Json::decode<Status>(QJsonObject{{"kind", "NotEnabled"}, {"status", QJsonObject{{"presentableDescription", "Soon"}}}});
         QCOMPARE(std::get<Status::NotEnabled>(notEnabled.value().value).presentableDescription, QStringLiteral("Soon"));
         // The card-entry key and the credentials' secrets never show whole in a status's text.
-        auto enabled = Status::fromJson(with(ApiFixtures::enabledStatus(), {"status", "cdeApiKey"}, "CARDKEY-0123456789")).value();
+        auto enabled = Json::decode<Status>(with(ApiFixtures::enabledStatus(), {"status", "cdeApiKey"}, "CARDKEY-0123456789")).value();
         const QString text = enabled.description();
         QVERIFY2(text.contains("cdeApiKey: \"CARD********6789\"") && !text.contains("TOKEN-123456789"), qPrintable(text));
     }
@@ -120,13 +118,13 @@ private slots:
     void credentials() {
         QFETCH(QJsonValue, json);
         QFETCH(QString, form);
-        const auto result = ProcessorCredentials::fromJson(json, QStringLiteral("credential"));
+        const auto result = Json::decode<ProcessorCredentials>(json, QStringLiteral("credential"));
         if (form == "none") {
             QCOMPARE(result.error(), (DecodingError{"credential", "Unable to decode credentials"}));
             return;
         }
         QCOMPARE(result.value().worldPayCredentials() != nullptr, form == "worldPay");
-        QCOMPARE(ProcessorCredentials::fromJson(result.value().toJson()).value(), result.value());
+        QCOMPARE(Json::decode<ProcessorCredentials>(result.value().toJson()).value(), result.value());
     }
 
     void credentialTextsMaskSecrets() {
@@ -167,12 +165,12 @@ private slots:
         QFETCH(QString, failure);
         QCOMPARE(failurePath<LoginResponse>(json), failure);
         if (failure != "<ok>") return;
-        const LoginResponse value = LoginResponse::fromJson(json).value();
-        QCOMPARE(LoginResponse::fromJson(parse(Json::serialize(value.toJson()))).value(), value);
+        const LoginResponse value = Json::decode<LoginResponse>(json).value();
+        QCOMPARE(Json::decode<LoginResponse>(Json::serialize(value.toJson())).value(), value);
     }
 
     void loginValuesAndTexts() {
-        const auto enrolment = LoginResponse::fromJson(ApiFixtures::needsEnrollment()).value();
+        const auto enrolment = Json::decode<LoginResponse>(ApiFixtures::needsEnrollment()).value();
         QVERIFY(!enrolment.status.status() && !enrolment.status.settings());
         QVERIFY(!enrolment.tapToPayRates);
 
@@ -195,7 +193,7 @@ private slots:
         const QByteArray encoded = Json::serialize(bare.toJson());
         QVERIFY(encoded.contains("\"tapToPayRates\":null"));
         QVERIFY(!encoded.contains("settings"));
-        QCOMPARE(LoginResponse::fromJson(parse(encoded)).value(), bare);
+        QCOMPARE(Json::decode<LoginResponse>(encoded).value(), bare);
 
         const TipPercentage a{Decimal::literal("0.10"), "10%"}, b{Decimal::literal("0.1"), "10%"};
         QCOMPARE(a, b);
@@ -217,17 +215,19 @@ private slots:
         QTest::newRow("Final") << "Final" << Transaction::Status::final << 1;
         QTest::newRow("settled") << "settled" << Transaction::Status::final << 1;
         QTest::newRow("empty") << "" << Transaction::Status::final << 1;
+        QTest::newRow("a forged line") << "X\n[2024-05-01T12:34:56Z] *** Approved" << Transaction::Status::final << 1;
     }
     void transactionStatus() {
         QFETCH(QString, text);
         QFETCH(Transaction::Status, status);
         QFETCH(int, warnings);
         const qsizetype before = ::warnings();
-        QCOMPARE(Transaction::fromJson(with(ApiFixtures::transaction(), {"status"}, text)).value().status, status);
+        QCOMPARE(Json::decode<Transaction>(with(ApiFixtures::transaction(), {"status"}, text)).value().status, status);
         QCOMPARE(::warnings() - before, warnings);
+        if (warnings) QVERIFY(!Log::shared().entries().last().line.contains(QLatin1Char('\n')));
         if (warnings)
             QCOMPARE(Log::shared().entries().last().line,
-                     QStringLiteral("*** Received unhandled RawTransaction.Status: %1, marking as .final.").arg(text));
+                     QStringLiteral("*** Received unhandled RawTransaction.Status: %1, marking as .final.").arg(Log::outside(text)));
     }
 
     void transactionDecoding_data() {
@@ -266,18 +266,18 @@ private slots:
     }
 
     void transactionValues() {
-        const auto card = Transaction::fromJson(with(ApiFixtures::transaction(), {"card"}, QJsonObject{})).value().card;
+        const auto card = Json::decode<Transaction>(with(ApiFixtures::transaction(), {"card"}, QJsonObject{})).value().card;
         QCOMPARE(card, (Transaction::Card{"No Name", "No Logo", "No Type", "No Four"}));
         QCOMPARE((Transaction::Card{"A", "Visa", "Credit", "1234"}).description(), QStringLiteral("Visa *1234"));
 
         // The fallback form is UTC; the creation date travels as "created".
-        const auto fallback = Transaction::fromJson(with(ApiFixtures::transaction(), {"created"}, "2024-05-01T12:34:56.1234567"));
+        const auto fallback = Json::decode<Transaction>(with(ApiFixtures::transaction(), {"created"}, "2024-05-01T12:34:56.1234567"));
         QCOMPARE(fallback.value().createdOn, QDateTime(QDate(2024, 5, 1), QTime(12, 34, 56, 123), QTimeZone::utc()));
         QCOMPARE(JsonDates::encode(QDateTime(QDate(2024, 5, 1), QTime(12, 34, 56, 500), QTimeZone::utc())),
                  QStringLiteral("2024-05-01T12:34:56.500Z"));
-        const auto date = Transaction::fromJson(with(ApiFixtures::transaction(), {"created"}, "2024-05-01T12:34:56Z")).error();
+        const auto date = Json::decode<Transaction>(with(ApiFixtures::transaction(), {"created"}, "2024-05-01T12:34:56Z")).error();
         QCOMPARE(DateDecodingError::from(date), std::optional<DateDecodingError>(DateDecodingError{"2024-05-01T12:34:56Z"}));
-        const auto sentAt = Transaction::fromJson(with(ApiFixtures::transaction(), {"receiptsSent"},
+        const auto sentAt = Json::decode<Transaction>(with(ApiFixtures::transaction(), {"receiptsSent"},
                                                        QJsonArray{QJsonObject{{"recipient", "a"}, {"receiptType", "Email"}, {"sentAt", "x"}}}));
         QCOMPARE(sentAt.error().message, QStringLiteral("Date string does not match format expected by formatter."));
 
@@ -287,7 +287,7 @@ private slots:
         QVERIFY(sms.formattedPhoneNumber().has_value());
 
         QJsonArray list{ApiFixtures::transaction(), with(ApiFixtures::transaction(), {"type"}, "Void")};
-        QCOMPARE(JsonModel<QList<Transaction>>::fromJson(list, "data").error().path, QStringLiteral("data[1].type"));
+        QCOMPARE(Json::decode<JsonModel<QList<Transaction>>>(QJsonValue(list), QStringLiteral("data")).error().path, QStringLiteral("data[1].type"));
     }
 
     void transactionRoundTrip_data() {
@@ -306,7 +306,7 @@ private slots:
                                              QDateTime(QDate(2024, 5, 1), QTime(1, 2, 3, 4), QTimeZone::utc())}};
         const QJsonObject json = t.toJson();
         QVERIFY(!json.contains("tipAmount") && !json.contains("salesTaxAmount") && !json.contains("associatedTransactionRequestDate"));
-        Transaction back = Transaction::fromJson(parse(Json::serialize(json))).value();
+        Transaction back = Json::decode<Transaction>(Json::serialize(json)).value();
         QCOMPARE(back.status, decoded);
         back.status = status;
         QCOMPARE(back, t);
@@ -341,7 +341,7 @@ private slots:
         QCOMPARE(Json::serialize(create.toJson()), QByteArray("{\"amount\":12.34,\"type\":\"Sale\"}"));
         create.tipAmount = Decimal(0);
         QVERIFY(Json::serialize(create.toJson()).contains("\"tipAmount\":0"));
-        QCOMPARE(CreateTransactionRequest::fromJson(parse(Json::serialize(create.toJson()))).value(), create);
+        QCOMPARE(Json::decode<CreateTransactionRequest>(Json::serialize(create.toJson())).value(), create);
 
         QCOMPARE(SyncTransactionRequest({uuid, "T1", std::nullopt}).toJson().keys(), (QStringList{"transactionId", "uuid"}));
         QCOMPARE(SyncTransactionRequest({uuid, "T1", std::nullopt}).toJson()["uuid"].toString(),
@@ -351,7 +351,7 @@ private slots:
         QVERIFY(!withChip.description().contains("9F2608"));
         QCOMPARE(UpdateSettingsRequest{}.toJson().keys(), QStringList{"settings"});
 
-        const auto created = CreateTransactionResponse::fromJson(QJsonObject{{"uuid", uuid.toString(QUuid::WithoutBraces)},
+        const auto created = Json::decode<CreateTransactionResponse>(QJsonObject{{"uuid", uuid.toString(QUuid::WithoutBraces)},
                                                                              {"referenceNumber", 1234}, {"ticketNumber", 5678}});
         QCOMPARE(created.value().referenceNumber, QStringLiteral("1234"));
         QCOMPARE(Json::serialize(created.value().toJson()["ticketNumber"]), QByteArray("5678"));

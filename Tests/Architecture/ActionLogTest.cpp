@@ -98,7 +98,7 @@ private slots:
             ProcessorSale{QUuid::createUuid(), QStringLiteral("PROC-1"), emvData()})});
         QVERIFY(!chip.contains(emvData()));
         // Nor the card API key of the merchant's status.
-        const auto login = LoginResponse::fromJson(Backend::login(Backend::enabled()));
+        const auto login = Json::decode<LoginResponse>(Backend::login(Backend::enabled()));
         QVERIFY(login.isSuccess());
         const QString loginText = TapToPay::description(Actions::ReceiveLoginPostDelay{login.value()});
         QVERIFY(loginText.contains(QStringLiteral("cdeApiKey: \"CDE-********6789\"")));

@@ -512,7 +512,7 @@ private slots:
         QVERIFY(flow.state().transactionsState.loadedState()->isFailed());
         QCOMPARE(flow.state().transactionsState.value()->size(), 1);
 
-        flow.send(Actions::SelectTransaction{*Transaction::fromJson(Backend::transaction()).valueIfPresent()});
+        flow.send(Actions::SelectTransaction{*Json::decode<Transaction>(Backend::transaction()).valueIfPresent()});
         QVERIFY(flow.state().selectedTransaction);
         flow.send(Actions::TransactionDetails{TransactionDetails::Actions::OnDisappear{}});
         QCOMPARE(flow.state().selectedTransaction, std::nullopt);
@@ -530,7 +530,7 @@ private slots:
         auto cancelled = Backend::transaction();
         cancelled.insert("status", "Canceled");
         flow.answer("PUT", path + "/cancel", Backend::envelope(cancelled));
-        flow.send(Actions::SelectTransaction{*Transaction::fromJson(Backend::transaction()).valueIfPresent()});
+        flow.send(Actions::SelectTransaction{*Json::decode<Transaction>(Backend::transaction()).valueIfPresent()});
         QCOMPARE(flow.state().navigation, Navigation::navigate({Kind::presale, Kind::transactions, Kind::transactionDetails}));
 
         using namespace TransactionDetails::Actions;

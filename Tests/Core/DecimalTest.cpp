@@ -72,9 +72,9 @@ private slots:
         QVERIFY2(text.contains("[123456789.123456789]"), text.constData());
         QVERIFY2(text.contains("\"a \\\"quoted\\\" qm-decimal: text\""), text.constData());
 
-        const auto parsed = Json::parse(text);
+        const auto parsed = Json::Document::parse(text);
         QVERIFY(parsed.isSuccess());
-        Json::Reader reader(parsed.value());
+        Json::Reader reader(parsed.value().root());
         QCOMPARE(reader.decimal("amount"), Decimal::literal("10.07"));
         QCOMPARE(reader.decimal("rate"), Decimal::literal("0.0625"));
         QVERIFY(reader.ok());

@@ -68,30 +68,43 @@ private slots:
         QCOMPARE(replacingAuthQueryItem(page, std::nullopt).value(), page);
     }
 
+    // An outside value cannot forge a line or flood the log: it is quoted,
+    // escaped and cut, and a cut never splits a character.
+    void outsideValuesInLogLines() {
+        QCOMPARE(Log::outside(u"Settled"), QStringLiteral("\"Settled\""));
+        QCOMPARE(Log::outside(u"a\nb\r\t\"q\"\\\u0007\u0085\u2028"),
+                 QStringLiteral("\"a\\nb\\r\\t\\\"q\\\"\\\\\\u0007\\u0085\\u2028\""));
+        const QString long20k(20000, QLatin1Char('x'));
+        QCOMPARE(Log::outside(long20k, 5), QStringLiteral("\"xxxxx\"... (19995 more characters)"));
+        const QString emoji = QStringLiteral("ab\U0001F600cd");
+        QCOMPARE(Log::outside(emoji, 3), QStringLiteral("\"ab\"... (4 more characters)"));
+        QVERIFY(Log::outside(QString(1000000, QLatin1Char('\n'))).size() < 300);
+    }
+
     void jsonReaderNamesTheFailingPath() {
         struct Item {
             Decimal amount;
-            static Result<Item, DecodingError> fromJson(const QJsonValue& v, const QString& path) {
+            static Result<Item, DecodingError> fromJson(Json::Value v, const Json::Path& path) {
                 Json::Reader r(v, path);
-                Item item{r.decimal(QStringLiteral("amount"))};
+                Item item{r.decimal("amount")};
                 return r.finish(item);
             }
         };
-        const auto parsed = Json::parse(R"({"items":[{"amount":1},{"amount":"x"}],"n":null})");
+        const auto parsed = Json::Document::parse(R"({"items":[{"amount":1},{"amount":"x"}],"n":null})");
         QVERIFY(parsed.isSuccess());
-        Json::Reader r(parsed.value());
-        r.list<Item>(QStringLiteral("items"));
+        Json::Reader r(parsed.value().root());
+        r.list<Item>("items");
         QVERIFY(!r.ok());
         QCOMPARE(r.error()->path, QStringLiteral("items[1].amount"));
 
-        Json::Reader nullable(parsed.value());
-        QVERIFY(!nullable.optionalString(QStringLiteral("n")).has_value());
+        Json::Reader nullable(parsed.value().root());
+        QVERIFY(!nullable.optionalString("n").has_value());
         QVERIFY(nullable.ok());
-        nullable.string(QStringLiteral("n"));
+        nullable.string("n");
         QCOMPARE(nullable.error()->path, QStringLiteral("n"));
 
-        QVERIFY(!Json::parse("{\"a\":").isSuccess());
-        QVERIFY(!Json::parse("").isSuccess());
+        QVERIFY(!Json::Document::parse("{\"a\":").isSuccess());
+        QVERIFY(!Json::Document::parse("").isSuccess());
     }
 
     void testClockFiresInDeadlineOrder() {

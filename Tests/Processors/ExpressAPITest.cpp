@@ -330,7 +330,5 @@ private slots:
     }
 };
 
-Q_DECLARE_METATYPE(QM::APIError)
-
 QTEST_GUILESS_MAIN(ExpressAPITest)
 #include "ExpressAPITest.moc"

@@ -2,6 +2,8 @@
 #include <QJsonObject>
 #include <QtTest>
 
+#include "API/Models/Transaction.h"
+#include "API/Pipeline/ResponseDecoding.h"
 #include "Core/Json.h"
 #include "Processors/Fiserv/FiservTTPChargeResponse.h"
 #include "Processors/Fiserv/FiservTTPServices.h"
@@ -22,6 +24,19 @@ FiservTTPConfig config() {
     c.terminalId = QStringLiteral("10000001");
     c.terminalProfileId = QStringLiteral("3c00e000-a00e-2043-6d63-936859000002");
     return c;
+}
+
+// A backend answer carrying one sale, and a processor's charge answer, each with
+// room for one more member and for bytes after the closing brace.
+QByteArray transactionBody(const QByteArray& member, const QByteArray& amount = "10.07", const QByteArray& after = {}) {
+    return R"({"id":"i","date":"2024-05-01T12:34:56.000Z","result":"Success","data":{"amount":)" + amount +
+           R"(,"canRequestReceipt":true,"card":{},"created":"2024-05-01T12:34:56.000Z","formattedAmount":"$10.07",)"
+           R"("receiptRecipients":[],"receiptsSent":[],"status":"Settled","type":"Sale",)"
+           R"("uuid":"0C7E4F3A-5B1D-4E2A-9F6B-1A2B3C4D5E6F")" + member + "}}" + after;
+}
+
+QByteArray chargeBody(const QByteArray& member, const QByteArray& total = "12.34", const QByteArray& after = {}) {
+    return R"({"paymentReceipt":{"approvedAmount":{"total":)" + total + R"(,"currency":"USD"}})" + member + "}" + after;
 }
 
 QJsonObject object(const std::optional<QByteArray>& bytes) { return QJsonDocument::fromJson(*bytes).object(); }
@@ -136,7 +151,7 @@ private slots:
     void readsTokenResponses() {
         QFETCH(QByteArray, json);
         QFETCH(bool, reads);
-        const auto decoded = FiservTTPTokenResponse::fromJson(Json::parse(json).value());
+        const auto decoded = Json::decode<FiservTTPTokenResponse>(json);
         QCOMPARE(decoded.isSuccess(), reads);
         if (reads) QCOMPARE(decoded.value().accessToken, QStringLiteral("t"));
     }
@@ -161,15 +176,14 @@ private slots:
     void readsChargeResponses() {
         QFETCH(QByteArray, json);
         QFETCH(bool, reads);
-        const auto decoded = FiservTTPChargeResponse::fromJson(Json::parse(json).value());
+        const auto decoded = Json::decode<FiservTTPChargeResponse>(json);
         QCOMPARE(decoded.isSuccess(), reads);
     }
 
     void chargeResponseKeepsValuesAndOrder() {
-        const auto decoded = FiservTTPChargeResponse::fromJson(
-            Json::parse(R"({"paymentReceipt":{"approvedAmount":{"total":12.34},"processorResponseDetails":{"additionalInfo":[]}},)"
-                        R"("cardDetails":{"debitPinlessIndicator":[{"debitNetworkId":"a"},{"debitNetworkId":"b"}]}})")
-                .value());
+        const auto decoded = Json::decode<FiservTTPChargeResponse>(
+            QByteArray(R"({"paymentReceipt":{"approvedAmount":{"total":12.34},"processorResponseDetails":{"additionalInfo":[]}},)"
+                       R"("cardDetails":{"debitPinlessIndicator":[{"debitNetworkId":"a"},{"debitNetworkId":"b"}]}})"));
         const auto& value = decoded.value();
         QCOMPARE(*value.paymentReceipt->approvedAmount->total, Decimal::literal("12.34"));
         QVERIFY(value.paymentReceipt->processorResponseDetails->additionalInfo->isEmpty());
@@ -177,6 +191,103 @@ private slots:
         QCOMPARE(indicators.size(), 2);
         QCOMPARE(*indicators.at(1).debitNetworkId, QStringLiteral("b"));
         QVERIFY(!value.gatewayResponse && !value.source);
+    }
+
+    // Kinds of text that are not JSON (RFC 8259), in a member no model reads or
+    // in the money itself, or after the value: each fails the whole answer.
+    void malformedAnswersFail_data() {
+        QTest::addColumn<QByteArray>("member");
+        QTest::addColumn<QByteArray>("after");
+        QTest::newRow("well formed") << QByteArray(R"(,"note":"a\u00e9\uD834\uDD1E\n")") << QByteArray();
+        const std::pair<const char*, QByteArray> members[] = {
+            {"point without fraction", R"(,"note":-2.)"},
+            {"fraction without whole part", R"(,"note":.123)"},
+            {"point before exponent", R"(,"note":2.e3)"},
+            {"exponent without digits", R"(,"note":1e)"},
+            {"leading zero", R"(,"note":012)"},
+            {"leading plus", R"(,"note":+1)"},
+            {"minus alone", R"(,"note":-)"},
+            {"hexadecimal", R"(,"note":0x1F)"},
+            {"NaN", R"(,"note":NaN)"},
+            {"Infinity", R"(,"note":-Infinity)"},
+            {"unknown escape", R"(,"note":"\a")"},
+            {"short unicode escape", R"(,"note":"\u12")"},
+            {"escaped letter", R"(,"note":"\x41")"},
+            {"raw control character", ",\"note\":\"a\x01b\""},
+            {"raw tab", ",\"note\":\"a\tb\""},
+            {"raw line break", ",\"note\":\"a\nb\""},
+            {"lone high surrogate", R"(,"note":"\uD800")"},
+            {"lone low surrogate", R"(,"note":"\uDC00")"},
+            {"surrogates reversed", R"(,"note":"\uDC00\uD800")"},
+            {"high surrogate then letter", R"(,"note":"\uD800\u0041")"},
+            {"invalid UTF-8", ",\"note\":\"\xff\""},
+            {"overlong UTF-8", ",\"note\":\"\xc0\xaf\""},
+            {"single quotes", R"(,"note":'a')"},
+            {"key without quotes", R"(,note:1)"},
+            {"missing colon", R"(,"note" 1)"},
+            {"trailing comma in object", R"(,"note":1,)"},
+            {"trailing comma in array", R"(,"note":[1,])"},
+            {"missing comma in array", R"(,"note":[1 2])"},
+            {"misspelt true", R"(,"note":tru)"},
+            {"capital True", R"(,"note":True)"},
+            {"misspelt null", R"(,"note":nul)"},
+            {"comment", R"(,"note":1/*c*/)"},
+            {"unclosed array", R"(,"note":[1)"},
+        };
+        for (const auto& [name, member] : members) QTest::newRow(name) << member << QByteArray();
+        QTest::newRow("trailing garbage") << QByteArray() << QByteArray(" x");
+        QTest::newRow("second value") << QByteArray() << QByteArray("{}");
+        QTest::newRow("closing bracket too many") << QByteArray() << QByteArray("]");
+    }
+    void malformedAnswersFail() {
+        QFETCH(QByteArray, member);
+        QFETCH(QByteArray, after);
+        const bool wellFormed = QByteArray(QTest::currentDataTag()) == "well formed";
+        const auto sale = decodeResponse<Transaction>(transactionBody(member, "10.07", after));
+        QCOMPARE(sale.isSuccess(), wellFormed);
+        if (!wellFormed) QCOMPARE(sale.error().kind(), APIError::Kind::decoding);
+        const auto charge = Json::decode<FiservTTPChargeResponse>(chargeBody(member, "12.34", after));
+        QCOMPARE(charge.isSuccess(), wellFormed);
+        if (!wellFormed) QVERIFY2(charge.error().message.startsWith("malformed JSON"), qPrintable(charge.error().description()));
+    }
+
+    // Money is read from the number's own text: every digit survives, in any
+    // JSON form; more digits than a Decimal holds fail rather than round.
+    void amountsAreExact_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("expected"); // empty: the answer fails
+        QTest::newRow("20 digits") << QByteArray("12.345678901234567891") << "12.345678901234567891";
+        QTest::newRow("20 digits, whole") << QByteArray("12345678901234567891") << "12345678901234567891";
+        QTest::newRow("23 digits") << QByteArray("12.345678901234567890123") << "12.345678901234567890123";
+        QTest::newRow("exponent") << QByteArray("1.2345678901234567891E+3") << "1234.5678901234567891";
+        QTest::newRow("negative exponent") << QByteArray("-25e-4") << "-0.0025";
+        QTest::newRow("cents") << QByteArray("0.10") << "0.1";
+        QTest::newRow("negative zero") << QByteArray("-0.0") << "0";
+        QTest::newRow("60 digits") << QByteArray("1.23456789012345678901234567890123456789012345678901234567890") << "";
+        QTest::newRow("exponent beyond range") << QByteArray("1e100000") << "";
+    }
+    void amountsAreExact() {
+        QFETCH(QByteArray, text);
+        QFETCH(QString, expected);
+        const auto sale = decodeResponse<Transaction>(transactionBody({}, text));
+        const auto charge = Json::decode<FiservTTPChargeResponse>(chargeBody({}, text));
+        QCOMPARE(sale.isSuccess(), !expected.isEmpty());
+        QCOMPARE(charge.isSuccess(), !expected.isEmpty());
+        if (expected.isEmpty()) {
+            QCOMPARE(charge.error(), (DecodingError{"paymentReceipt.approvedAmount.total", "expected a number"}));
+            return;
+        }
+        QCOMPARE(sale.value().amount.toString(), expected);
+        QCOMPARE(*charge.value().paymentReceipt->approvedAmount->total, Decimal::fromString(expected).value());
+    }
+
+    // A byte order mark may lead a JSON text (RFC 8259 allows a reader to ignore
+    // it); the answer reads as without it. Anywhere else it is a string's character or an error.
+    void byteOrderMarkIsIgnored() {
+        QVERIFY(decodeResponse<Transaction>("\xEF\xBB\xBF" + transactionBody({})).isSuccess());
+        QCOMPARE(Json::decode<FiservTTPChargeResponse>("\xEF\xBB\xBF" + chargeBody({})).value(),
+                 Json::decode<FiservTTPChargeResponse>(chargeBody({})).value());
+        QVERIFY(!Json::decode<FiservTTPChargeResponse>(" \xEF\xBB\xBF" + chargeBody({})).isSuccess());
     }
 };
 

@@ -462,11 +462,5 @@ private slots:
     }
 };
 
-Q_DECLARE_METATYPE(QM::Mode)
-Q_DECLARE_METATYPE(QM::APIError)
-Q_DECLARE_METATYPE(std::optional<QM::APIError>)
-Q_DECLARE_METATYPE(QM::ReaderSDK::ReaderScript::Initialization)
-Q_DECLARE_METATYPE(QM::ReaderSDK::ReaderScript::Sale)
-
 QTEST_GUILESS_MAIN(TriPOSTest)
 #include "TriPOSTest.moc"

@@ -267,7 +267,7 @@ void ContentFormatTest::packageRoundTrips() {
     pages.append(withTarget(QJsonObject{{"id", "t"}}, "+co.example.pos@v2.1.0"));
     json["pages"] = pages;
     const auto p = Package::decode(Test::supportPackageBytes(json), kHost).value();
-    const auto again = Package::fromJson(p.toJson(), kHost);
+    const auto again = Package::decode(Json::serialize(p.toJson()), kHost);
     QVERIFY(again.isSuccess());
     QCOMPARE(again.value(), p);
     QVERIFY(!p.toJson()["pages"].toArray()[1].toObject().contains("image_url")); // absent optionals are left out

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QMetaType>
 #include <QString>
 #include <QUrl>
 
@@ -42,3 +43,5 @@ private:
 size_t qHash(const Mode& mode, size_t seed = 0);
 
 } // namespace QM
+
+Q_DECLARE_METATYPE(QM::Mode)

@@ -15,7 +15,7 @@ struct FiServCredentials {
     QString merchantId;
     QString terminalId;
 
-    static Result<FiServCredentials, DecodingError> fromJson(const QJsonValue& json, const QString& path = {});
+    static Result<FiServCredentials, DecodingError> fromJson(Json::Value json, const Json::Path& path = {});
     QJsonObject toJson() const;
     QString description() const;
     friend bool operator==(const FiServCredentials&, const FiServCredentials&) = default;

@@ -15,11 +15,11 @@ constexpr std::pair<const char*, LoginKind> loginKinds[] = {
     {"NeedsEnrollment", LoginKind::needsEnrollment},
 };
 
-const QString invoicingKey = QStringLiteral("invoicingModuleUrl");
-const QString paymentFormKey = QStringLiteral("paymentFormModuleUrl");
-const QString virtualTerminalKey = QStringLiteral("virtualTerminalUrl");
-const QString fullQuillmarkKey = QStringLiteral("fullQuillMarkUrl");
-const QString checkoutPagesKey = QStringLiteral("checkoutPagesUrl");
+constexpr const char invoicingKey[] = "invoicingModuleUrl";
+constexpr const char paymentFormKey[] = "paymentFormModuleUrl";
+constexpr const char virtualTerminalKey[] = "virtualTerminalUrl";
+constexpr const char fullQuillmarkKey[] = "fullQuillMarkUrl";
+constexpr const char checkoutPagesKey[] = "checkoutPagesUrl";
 
 // The URL's text with every "qm-auth" value shown as asterisks; nil when absent or unusable.
 QString maskedURL(const std::optional<QUrl>& url) {
@@ -51,13 +51,13 @@ void insertDouble(QJsonObject& object, const QString& key, const std::optional<d
     if (value) object.insert(key, *value);
 }
 
-Result<LoginResponse::LoginStatus::Success, DecodingError> readSuccess(const QJsonValue& json, const QString& path) {
+Result<LoginResponse::LoginStatus::Success, DecodingError> readSuccess(Json::Value json, const Json::Path& path) {
     Json::Reader reader(json, path);
     LoginResponse::LoginStatus::Success success;
-    success.accessToken = reader.string(QStringLiteral("accessToken"));
-    success.status = reader.model<Status>(QStringLiteral("status"));
-    success.settings = reader.optionalModel<LoginSettings>(QStringLiteral("settings"));
-    success.user = reader.optionalModel<User>(QStringLiteral("user"));
+    success.accessToken = reader.string("accessToken");
+    success.status = reader.model<Status>("status");
+    success.settings = reader.optionalModel<LoginSettings>("settings");
+    success.user = reader.optionalModel<User>("user");
     return reader.finish(success);
 }
 
@@ -97,28 +97,28 @@ QString LoginResponse::TapToPayRates::description() const {
              optionalDouble(vtfFeeCap));
 }
 
-Result<LoginResponse, DecodingError> LoginResponse::fromJson(const QJsonValue& json, const QString& path) {
+Result<LoginResponse, DecodingError> LoginResponse::fromJson(Json::Value json, const Json::Path& path) {
     using R = Result<LoginResponse, DecodingError>;
     Json::Reader reader(json, path);
     LoginResponse response;
 
-    const auto kind = ModelReading::rawValue(reader, QStringLiteral("loginStatus"), loginKinds);
-    const auto login = ModelReading::member(reader, QStringLiteral("login"), true);
+    const auto kind = ModelReading::rawValue(reader, "loginStatus", loginKinds);
+    const auto login = reader.member("login", true);
     if (!reader.ok()) return R::failure(*reader.error());
-    const QString loginPath = Json::childPath(path, QStringLiteral("login"));
+    const Json::Path loginPath = path.child("login");
     if (*kind == LoginKind::success) {
         auto success = readSuccess(*login, loginPath);
         if (!success.isSuccess()) return R::failure(success.error());
         response.status.value = success.value();
     } else {
         Json::Reader enrollment(*login, loginPath);
-        const auto url = ModelReading::url(enrollment, QStringLiteral("webViewUrl"));
+        const auto url = ModelReading::url(enrollment, "webViewUrl");
         if (!enrollment.ok()) return R::failure(*enrollment.error());
         response.status.value = LoginStatus::NeedsEnrollment{*url};
     }
 
-    if (const auto urls = ModelReading::member(reader, QStringLiteral("moduleUrls"), true)) {
-        Json::Reader r(*urls, Json::childPath(path, QStringLiteral("moduleUrls")));
+    if (const auto urls = reader.member("moduleUrls", true)) {
+        Json::Reader r(*urls, path.child("moduleUrls"));
         auto& w = response.webFeatureURLs;
         w.invoicing = ModelReading::url(r, invoicingKey, false);
         w.paymentForm = ModelReading::url(r, paymentFormKey, false);
@@ -129,20 +129,20 @@ Result<LoginResponse, DecodingError> LoginResponse::fromJson(const QJsonValue& j
     }
 
     // The key must be there, although its value may be null.
-    if (reader.ok() && reader.value(QStringLiteral("tapToPayRates")).isUndefined())
-        reader.fail(QStringLiteral("tapToPayRates"), QStringLiteral("required key is missing"));
-    if (const auto rates = ModelReading::member(reader, QStringLiteral("tapToPayRates"), false)) {
-        Json::Reader r(*rates, Json::childPath(path, QStringLiteral("tapToPayRates")));
+    if (reader.ok() && reader.value("tapToPayRates").isUndefined())
+        reader.fail("tapToPayRates", QStringLiteral("required key is missing"));
+    if (const auto rates = reader.member("tapToPayRates", false)) {
+        Json::Reader r(*rates, path.child("tapToPayRates"));
         TapToPayRates t;
-        t.ttpFeeValue = ModelReading::number(r, QStringLiteral("ttpFeeValue"), false);
-        t.ttpFeeCap = ModelReading::number(r, QStringLiteral("ttpFeeCap"), false);
-        t.vtfFeeValue = ModelReading::number(r, QStringLiteral("vtfFeeValue"), false);
-        t.vtfFeeCap = ModelReading::number(r, QStringLiteral("vtfFeeCap"), false);
+        t.ttpFeeValue = r.optionalNumber("ttpFeeValue");
+        t.ttpFeeCap = r.optionalNumber("ttpFeeCap");
+        t.vtfFeeValue = r.optionalNumber("vtfFeeValue");
+        t.vtfFeeCap = r.optionalNumber("vtfFeeCap");
         if (!r.ok()) return R::failure(*r.error());
         response.tapToPayRates = t;
     }
 
-    response.showTtpAffordance = reader.boolean(QStringLiteral("showTtpAffordance"));
+    response.showTtpAffordance = reader.boolean("showTtpAffordance");
     return reader.finish(response);
 }
 

@@ -66,7 +66,7 @@ struct LoginResponse {
     std::optional<TapToPayRates> tapToPayRates;
     bool showTtpAffordance = false;
 
-    static Result<LoginResponse, DecodingError> fromJson(const QJsonValue& json, const QString& path = {});
+    static Result<LoginResponse, DecodingError> fromJson(Json::Value json, const Json::Path& path = {});
     QJsonObject toJson() const;
     QString description() const;
     friend bool operator==(const LoginResponse&, const LoginResponse&) = default;

@@ -11,12 +11,11 @@ namespace {
 QString flag(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
 } // namespace
 
-Result<TipPercentage, DecodingError> TipPercentage::fromJson(const QJsonValue& json, const QString& path) {
-    Json::Reader reader(json, path);
-    TipPercentage tip;
-    tip.percentage = ModelReading::decimal(reader, QStringLiteral("percentage")).value_or(Decimal());
-    tip.displayText = reader.string(QStringLiteral("displayText"));
-    return reader.finish(tip);
+Result<TipPercentage, DecodingError> TipPercentage::fromJson(Json::Value json, const Json::Path& path) {
+    using T = TipPercentage;
+    return Json::fromFields(json, path,
+                            Json::field("percentage", &T::percentage),
+                            Json::field("displayText", &T::displayText));
 }
 
 QJsonObject TipPercentage::toJson() const {
@@ -27,13 +26,12 @@ QString TipPercentage::description() const {
     return QStringLiteral("TipPercentage(percentage: %1, displayText: \"%2\")").arg(percentage.toString(), displayText);
 }
 
-Result<TipSettings, DecodingError> TipSettings::fromJson(const QJsonValue& json, const QString& path) {
-    Json::Reader reader(json, path);
-    TipSettings tips;
-    tips.isEnabled = reader.boolean(QStringLiteral("isEnabled"));
-    tips.allowCustomTips = reader.boolean(QStringLiteral("allowCustomTips"));
-    tips.tipPercentages = reader.list<TipPercentage>(QStringLiteral("tipPercentages"));
-    return reader.finish(tips);
+Result<TipSettings, DecodingError> TipSettings::fromJson(Json::Value json, const Json::Path& path) {
+    using T = TipSettings;
+    return Json::fromFields(json, path,
+                            Json::field("isEnabled", &T::isEnabled),
+                            Json::field("allowCustomTips", &T::allowCustomTips),
+                            Json::field("tipPercentages", &T::tipPercentages));
 }
 
 QJsonObject TipSettings::toJson() const {
@@ -51,12 +49,11 @@ QString TipSettings::description() const {
         .arg(flag(isEnabled), flag(allowCustomTips), tips.join(QStringLiteral(", ")));
 }
 
-Result<SalesTaxSettings, DecodingError> SalesTaxSettings::fromJson(const QJsonValue& json, const QString& path) {
-    Json::Reader reader(json, path);
-    SalesTaxSettings tax;
-    tax.salesTaxEnabled = reader.boolean(QStringLiteral("salesTaxEnabled"));
-    tax.salesTaxRate = ModelReading::decimal(reader, QStringLiteral("salesTaxRate")).value_or(Decimal());
-    return reader.finish(tax);
+Result<SalesTaxSettings, DecodingError> SalesTaxSettings::fromJson(Json::Value json, const Json::Path& path) {
+    using T = SalesTaxSettings;
+    return Json::fromFields(json, path,
+                            Json::field("salesTaxEnabled", &T::salesTaxEnabled),
+                            Json::field("salesTaxRate", &T::salesTaxRate));
 }
 
 QJsonObject SalesTaxSettings::toJson() const {
@@ -68,12 +65,11 @@ QString SalesTaxSettings::description() const {
         .arg(flag(salesTaxEnabled), salesTaxRate.toString());
 }
 
-Result<LoginSettings, DecodingError> LoginSettings::fromJson(const QJsonValue& json, const QString& path) {
-    Json::Reader reader(json, path);
-    LoginSettings settings;
-    settings.tipSettings = reader.model<TipSettings>(QStringLiteral("tipSettings"));
-    settings.salesTaxSettings = reader.model<SalesTaxSettings>(QStringLiteral("salesTaxSettings"));
-    return reader.finish(settings);
+Result<LoginSettings, DecodingError> LoginSettings::fromJson(Json::Value json, const Json::Path& path) {
+    using T = LoginSettings;
+    return Json::fromFields(json, path,
+                            Json::field("tipSettings", &T::tipSettings),
+                            Json::field("salesTaxSettings", &T::salesTaxSettings));
 }
 
 QJsonObject LoginSettings::toJson() const {

@@ -14,7 +14,7 @@ struct TipPercentage {
     Decimal percentage;
     QString displayText;
 
-    static Result<TipPercentage, DecodingError> fromJson(const QJsonValue& json, const QString& path = {});
+    static Result<TipPercentage, DecodingError> fromJson(Json::Value json, const Json::Path& path = {});
     QJsonObject toJson() const;
     QString description() const;
     friend bool operator==(const TipPercentage&, const TipPercentage&) = default;
@@ -25,7 +25,7 @@ struct TipSettings {
     bool allowCustomTips = false;
     QList<TipPercentage> tipPercentages;
 
-    static Result<TipSettings, DecodingError> fromJson(const QJsonValue& json, const QString& path = {});
+    static Result<TipSettings, DecodingError> fromJson(Json::Value json, const Json::Path& path = {});
     QJsonObject toJson() const;
     QString description() const;
     friend bool operator==(const TipSettings&, const TipSettings&) = default;
@@ -35,7 +35,7 @@ struct SalesTaxSettings {
     bool salesTaxEnabled = false;
     Decimal salesTaxRate;
 
-    static Result<SalesTaxSettings, DecodingError> fromJson(const QJsonValue& json, const QString& path = {});
+    static Result<SalesTaxSettings, DecodingError> fromJson(Json::Value json, const Json::Path& path = {});
     QJsonObject toJson() const;
     QString description() const;
     friend bool operator==(const SalesTaxSettings&, const SalesTaxSettings&) = default;
@@ -46,7 +46,7 @@ struct LoginSettings {
     TipSettings tipSettings;
     SalesTaxSettings salesTaxSettings;
 
-    static Result<LoginSettings, DecodingError> fromJson(const QJsonValue& json, const QString& path = {});
+    static Result<LoginSettings, DecodingError> fromJson(Json::Value json, const Json::Path& path = {});
     QJsonObject toJson() const;
     QString description() const;
     friend bool operator==(const LoginSettings&, const LoginSettings&) = default;

@@ -4,16 +4,15 @@
 
 namespace QM {
 
-Result<WorldPayCredentials, DecodingError> WorldPayCredentials::fromJson(const QJsonValue& json, const QString& path) {
-    Json::Reader reader(json, path);
-    WorldPayCredentials c;
-    c.accountToken = reader.string(QStringLiteral("accountToken"));
-    c.accountId = reader.string(QStringLiteral("accountId"));
-    c.acceptorId = reader.string(QStringLiteral("acceptorId"));
-    c.applicationId = reader.string(QStringLiteral("applicationId"));
-    c.applicationVersion = reader.string(QStringLiteral("applicationVersion"));
-    c.applicationName = reader.string(QStringLiteral("applicationName"));
-    return reader.finish(c);
+Result<WorldPayCredentials, DecodingError> WorldPayCredentials::fromJson(Json::Value json, const Json::Path& path) {
+    using T = WorldPayCredentials;
+    return Json::fromFields(json, path,
+                            Json::field("accountToken", &T::accountToken),
+                            Json::field("accountId", &T::accountId),
+                            Json::field("acceptorId", &T::acceptorId),
+                            Json::field("applicationId", &T::applicationId),
+                            Json::field("applicationVersion", &T::applicationVersion),
+                            Json::field("applicationName", &T::applicationName));
 }
 
 QJsonObject WorldPayCredentials::toJson() const {
@@ -32,14 +31,13 @@ QString WorldPayCredentials::description() const {
              applicationName);
 }
 
-Result<FiServCredentials, DecodingError> FiServCredentials::fromJson(const QJsonValue& json, const QString& path) {
-    Json::Reader reader(json, path);
-    FiServCredentials c;
-    c.apiKey = reader.string(QStringLiteral("apiKey"));
-    c.apiSecret = reader.string(QStringLiteral("apiSecret"));
-    c.merchantId = reader.string(QStringLiteral("merchantId"));
-    c.terminalId = reader.string(QStringLiteral("terminalId"));
-    return reader.finish(c);
+Result<FiServCredentials, DecodingError> FiServCredentials::fromJson(Json::Value json, const Json::Path& path) {
+    using T = FiServCredentials;
+    return Json::fromFields(json, path,
+                            Json::field("apiKey", &T::apiKey),
+                            Json::field("apiSecret", &T::apiSecret),
+                            Json::field("merchantId", &T::merchantId),
+                            Json::field("terminalId", &T::terminalId));
 }
 
 QJsonObject FiServCredentials::toJson() const {
@@ -54,14 +52,13 @@ QString FiServCredentials::description() const {
         .arg(maskMiddle(apiKey), maskMiddle(apiSecret), merchantId, terminalId);
 }
 
-Result<ProcessorCredentials, DecodingError> ProcessorCredentials::fromJson(const QJsonValue& json,
-                                                                         const QString& path) {
+Result<ProcessorCredentials, DecodingError> ProcessorCredentials::fromJson(Json::Value json, const Json::Path& path) {
     using R = Result<ProcessorCredentials, DecodingError>;
     if (auto worldPay = WorldPayCredentials::fromJson(json, path); worldPay.isSuccess())
         return R::success(ProcessorCredentials::worldPay(worldPay.value()));
     if (auto fiserv = FiServCredentials::fromJson(json, path); fiserv.isSuccess())
         return R::success(ProcessorCredentials::fiserv(fiserv.value()));
-    return R::failure(DecodingError{path, QStringLiteral("Unable to decode credentials")});
+    return R::failure(DecodingError{path.toString(), QStringLiteral("Unable to decode credentials")});
 }
 
 QJsonObject ProcessorCredentials::toJson() const {

@@ -18,7 +18,7 @@ struct ProcessorCredentials {
     const WorldPayCredentials* worldPayCredentials() const { return std::get_if<WorldPayCredentials>(&value); }
     const FiServCredentials* fiservCredentials() const { return std::get_if<FiServCredentials>(&value); }
 
-    static Result<ProcessorCredentials, DecodingError> fromJson(const QJsonValue& json, const QString& path = {});
+    static Result<ProcessorCredentials, DecodingError> fromJson(Json::Value json, const Json::Path& path = {});
     QJsonObject toJson() const;
     QString description() const;
     friend bool operator==(const ProcessorCredentials&, const ProcessorCredentials&) = default;

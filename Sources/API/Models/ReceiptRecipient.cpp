@@ -13,23 +13,22 @@ constexpr std::pair<const char*, ReceiptRecipientV2::ReceiptType> receiptTypes[]
 };
 } // namespace
 
-Result<ReceiptRecipientV1, DecodingError> ReceiptRecipientV1::fromJson(const QJsonValue& json, const QString& path) {
-    Json::Reader reader(json, path);
-    ReceiptRecipientV1 r;
-    r.email = reader.string(QStringLiteral("email"));
-    return reader.finish(r);
+Result<ReceiptRecipientV1, DecodingError> ReceiptRecipientV1::fromJson(Json::Value json, const Json::Path& path) {
+    using T = ReceiptRecipientV1;
+    return Json::fromFields(json, path,
+                            Json::field("email", &T::email));
 }
 
-Result<ReceiptRecipientV2, DecodingError> ReceiptRecipientV2::fromJson(const QJsonValue& json, const QString& path) {
+Result<ReceiptRecipientV2, DecodingError> ReceiptRecipientV2::fromJson(Json::Value json, const Json::Path& path) {
     Json::Reader reader(json, path);
     ReceiptRecipientV2 r;
-    r.recipient = reader.string(QStringLiteral("recipient"));
-    r.receiptType = ModelReading::rawValue(reader, QStringLiteral("receiptType"), receiptTypes).value_or(r.receiptType);
+    r.recipient = reader.string("recipient");
+    r.receiptType = ModelReading::rawValue(reader, "receiptType", receiptTypes).value_or(r.receiptType);
     // Its own rule: an unreadable date is a data error here, not a date error.
-    if (const auto text = reader.optionalString(QStringLiteral("sentAt"))) {
+    if (const auto text = reader.optionalText("sentAt")) {
         r.sentAt = JsonDates::decode(*text);
         if (!r.sentAt)
-            reader.fail(QStringLiteral("sentAt"),
+            reader.fail("sentAt",
                         QStringLiteral("Date string does not match format expected by formatter."));
     }
     return reader.finish(r);

@@ -15,7 +15,7 @@ namespace QM {
 struct ReceiptRecipientV1 {
     QString email;
 
-    static Result<ReceiptRecipientV1, DecodingError> fromJson(const QJsonValue& json, const QString& path = {});
+    static Result<ReceiptRecipientV1, DecodingError> fromJson(Json::Value json, const Json::Path& path = {});
     QJsonObject toJson() const { return {{QStringLiteral("email"), email}}; }
     QString description() const { return QStringLiteral("ReceiptRecipientV1(email: \"%1\")").arg(email); }
     friend bool operator==(const ReceiptRecipientV1&, const ReceiptRecipientV1&) = default;
@@ -32,7 +32,7 @@ struct ReceiptRecipientV2 {
     // The SMS recipient formatted for display; absent for e-mail receipts.
     std::optional<QString> formattedPhoneNumber() const;
 
-    static Result<ReceiptRecipientV2, DecodingError> fromJson(const QJsonValue& json, const QString& path = {});
+    static Result<ReceiptRecipientV2, DecodingError> fromJson(Json::Value json, const Json::Path& path = {});
     QJsonObject toJson() const;
     QString description() const;
     friend bool operator==(const ReceiptRecipientV2&, const ReceiptRecipientV2&) = default;

@@ -33,22 +33,22 @@ QString raw(E value, const std::pair<const char*, E> (&cases)[N]) {
     return {};
 }
 
-QString presentable(Json::Reader& reader) { return reader.string(QStringLiteral("presentableDescription")); }
+QString presentable(Json::Reader& reader) { return reader.string("presentableDescription"); }
 
 struct IntegrationReader {
-    static Result<Integration::Processor, DecodingError> processor(const QJsonValue& json, const QString& path) {
+    static Result<Integration::Processor, DecodingError> processor(Json::Value json, const Json::Path& path) {
         Json::Reader reader(json, path);
         Integration::Processor p;
-        p.credential = reader.model<ProcessorCredentials>(QStringLiteral("credential"));
-        p.terminal = reader.optionalModel<ProcessorTerminal>(QStringLiteral("terminal"));
+        p.credential = reader.model<ProcessorCredentials>("credential");
+        p.terminal = reader.optionalModel<ProcessorTerminal>("terminal");
         return reader.finish(p);
     }
-    static Result<Integration, DecodingError> integration(const QJsonValue& json, const QString& path) {
+    static Result<Integration, DecodingError> fromJson(Json::Value json, const Json::Path& path) {
         Json::Reader reader(json, path);
         Integration i;
-        i.kind = ModelReading::rawValue(reader, QStringLiteral("kind"), integrationKinds).value_or(i.kind);
-        if (const auto v = ModelReading::member(reader, QStringLiteral("processor"), true)) {
-            auto p = processor(*v, Json::childPath(path, QStringLiteral("processor")));
+        i.kind = ModelReading::rawValue(reader, "kind", integrationKinds).value_or(i.kind);
+        if (const auto v = reader.member("processor", true)) {
+            auto p = processor(*v, path.child("processor"));
             if (!p.isSuccess()) return Result<Integration, DecodingError>::failure(p.error());
             i.processor = p.value();
         }
@@ -56,24 +56,23 @@ struct IntegrationReader {
     }
 };
 
-Result<Status::Enabled, DecodingError> readEnabled(const QJsonValue& json, const QString& path) {
+struct KountReader {
+    static Result<Kount, DecodingError> fromJson(Json::Value json, const Json::Path& path) {
+        Json::Reader reader(json, path);
+        Kount kount;
+        kount.clientId = reader.string("clientId");
+        kount.environment = ModelReading::rawValue(reader, "environment", environments).value_or(Kount::Environment::test);
+        return reader.finish(kount);
+    }
+};
+
+Result<Status::Enabled, DecodingError> readEnabled(Json::Value json, const Json::Path& path) {
     Json::Reader reader(json, path);
     Status::Enabled e;
-    if (const auto v = ModelReading::member(reader, QStringLiteral("integration"), true)) {
-        auto i = IntegrationReader::integration(*v, Json::childPath(path, QStringLiteral("integration")));
-        if (!i.isSuccess()) return Result<Status::Enabled, DecodingError>::failure(i.error());
-        e.integration = i.value();
-    }
-    e.user = reader.model<User>(QStringLiteral("user"));
-    e.cdeApiKey = reader.string(QStringLiteral("cdeApiKey"));
-    if (const auto v = ModelReading::member(reader, QStringLiteral("kountSdkOptions"), true)) {
-        const QString kountPath = Json::childPath(path, QStringLiteral("kountSdkOptions"));
-        Json::Reader kount(*v, kountPath);
-        e.kountSdkOptions.clientId = kount.string(QStringLiteral("clientId"));
-        e.kountSdkOptions.environment = ModelReading::rawValue(kount, QStringLiteral("environment"), environments)
-                                            .value_or(Kount::Environment::test);
-        if (!kount.ok()) return Result<Status::Enabled, DecodingError>::failure(*kount.error());
-    }
+    e.integration = reader.model<Integration, IntegrationReader>("integration");
+    e.user = reader.model<User>("user");
+    e.cdeApiKey = reader.string("cdeApiKey");
+    e.kountSdkOptions = reader.model<Kount, KountReader>("kountSdkOptions");
     return reader.finish(e);
 }
 
@@ -81,14 +80,13 @@ QString terminalText(const std::optional<ProcessorTerminal>& t) { return t ? t->
 
 } // namespace
 
-Result<ProcessorTerminal, DecodingError> ProcessorTerminal::fromJson(const QJsonValue& json, const QString& path) {
-    Json::Reader reader(json, path);
-    ProcessorTerminal t;
-    t.profileId = reader.string(QStringLiteral("profileId"));
-    t.mccCode = reader.optionalString(QStringLiteral("mccCode"));
-    t.currencyCode = reader.optionalString(QStringLiteral("currencyCode"));
-    t.merchantName = reader.optionalString(QStringLiteral("merchantName"));
-    return reader.finish(t);
+Result<ProcessorTerminal, DecodingError> ProcessorTerminal::fromJson(Json::Value json, const Json::Path& path) {
+    using T = ProcessorTerminal;
+    return Json::fromFields(json, path,
+                            Json::field("profileId", &T::profileId),
+                            Json::field("mccCode", &T::mccCode),
+                            Json::field("currencyCode", &T::currencyCode),
+                            Json::field("merchantName", &T::merchantName));
 }
 
 QJsonObject ProcessorTerminal::toJson() const {
@@ -109,18 +107,18 @@ QString Status::rawValue(Kind kind) { return raw(kind, kinds); }
 QString Status::rawValue(Enabled::Integration::Kind kind) { return raw(kind, integrationKinds); }
 QString Status::rawValue(Enabled::KountSdkOptions::Environment environment) { return raw(environment, environments); }
 
-Result<Status, DecodingError> Status::fromJson(const QJsonValue& json, const QString& path) {
+Result<Status, DecodingError> Status::fromJson(Json::Value json, const Json::Path& path) {
     using R = Result<Status, DecodingError>;
     Json::Reader reader(json, path);
-    const auto kind = ModelReading::rawValue(reader, QStringLiteral("kind"), kinds);
-    const auto payload = ModelReading::member(reader, QStringLiteral("status"), true);
+    const auto kind = ModelReading::rawValue(reader, "kind", kinds);
+    const auto payload = reader.member("status", true);
     if (!reader.ok()) return R::failure(*reader.error());
-    const QString payloadPath = Json::childPath(path, QStringLiteral("status"));
+    const Json::Path payloadPath = path.child("status");
     Json::Reader inner(*payload, payloadPath);
     Status status;
     switch (*kind) {
     case Kind::hasMissingInfo: {
-        const auto url = ModelReading::url(inner, QStringLiteral("webViewUrl"));
+        const auto url = ModelReading::url(inner, "webViewUrl");
         status.value = HasMissingInfo{url.value_or(QUrl())};
         break;
     }

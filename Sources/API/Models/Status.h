@@ -19,7 +19,7 @@ struct ProcessorTerminal {
     std::optional<QString> currencyCode;
     std::optional<QString> merchantName;
 
-    static Result<ProcessorTerminal, DecodingError> fromJson(const QJsonValue& json, const QString& path = {});
+    static Result<ProcessorTerminal, DecodingError> fromJson(Json::Value json, const Json::Path& path = {});
     QJsonObject toJson() const;
     QString description() const;
     friend bool operator==(const ProcessorTerminal&, const ProcessorTerminal&) = default;
@@ -83,7 +83,7 @@ struct Status {
     static QString rawValue(Enabled::Integration::Kind kind);
     static QString rawValue(Enabled::KountSdkOptions::Environment environment);
 
-    static Result<Status, DecodingError> fromJson(const QJsonValue& json, const QString& path = {});
+    static Result<Status, DecodingError> fromJson(Json::Value json, const Json::Path& path = {});
     QJsonObject toJson() const;
     QString description() const;
     friend bool operator==(const Status&, const Status&) = default;

@@ -31,10 +31,11 @@ constexpr std::pair<const char*, Status> wireStatuses[] = {
     {"Settled", Status::final},
 };
 
-Status mapStatus(const QString& text) {
+Status mapStatus(std::string_view text) {
     for (const auto& [raw, status] : wireStatuses)
-        if (text == QLatin1String(raw)) return status;
-    Log::shared().log(QStringLiteral("*** Received unhandled RawTransaction.Status: %1, marking as .final.").arg(text),
+        if (text == raw) return status;
+    Log::shared().log(QStringLiteral("*** Received unhandled RawTransaction.Status: %1, marking as .final.")
+                          .arg(Log::outside(QString::fromUtf8(text.data(), qsizetype(text.size())))),
                       Log::Severity::warning);
     return Status::final;
 }
@@ -95,13 +96,13 @@ std::optional<Transaction::TransactionType> Transaction::transactionType(const Q
     return std::nullopt;
 }
 
-Result<Transaction::Card, DecodingError> Transaction::Card::fromJson(const QJsonValue& json, const QString& path) {
+Result<Transaction::Card, DecodingError> Transaction::Card::fromJson(Json::Value json, const Json::Path& path) {
     Json::Reader reader(json, path);
     Card card;
-    card.payerName = reader.optionalString(QStringLiteral("payerName")).value_or(card.payerName);
-    card.logo = reader.optionalString(QStringLiteral("logo")).value_or(card.logo);
-    card.type = reader.optionalString(QStringLiteral("type")).value_or(card.type);
-    card.lastFour = reader.optionalString(QStringLiteral("lastFour")).value_or(card.lastFour);
+    card.payerName = reader.optionalString("payerName").value_or(card.payerName);
+    card.logo = reader.optionalString("logo").value_or(card.logo);
+    card.type = reader.optionalString("type").value_or(card.type);
+    card.lastFour = reader.optionalString("lastFour").value_or(card.lastFour);
     return reader.finish(card);
 }
 
@@ -112,23 +113,22 @@ QJsonObject Transaction::Card::toJson() const {
             {QStringLiteral("lastFour"), lastFour}};
 }
 
-Result<Transaction, DecodingError> Transaction::fromJson(const QJsonValue& json, const QString& path) {
+Result<Transaction, DecodingError> Transaction::fromJson(Json::Value json, const Json::Path& path) {
     Json::Reader reader(json, path);
     Transaction t;
-    t.createdOn = ModelReading::date(reader, QStringLiteral("created")).value_or(QDateTime());
-    t.formattedAmount = reader.string(QStringLiteral("formattedAmount"));
-    t.tipAmount = ModelReading::decimal(reader, QStringLiteral("tipAmount"), false);
-    t.salesTaxAmount = ModelReading::decimal(reader, QStringLiteral("salesTaxAmount"), false);
-    t.amount = ModelReading::decimal(reader, QStringLiteral("amount")).value_or(Decimal());
-    t.type = ModelReading::rawValue(reader, QStringLiteral("type"), types).value_or(Type::sale);
-    const QString statusText = reader.string(QStringLiteral("status"));
-    t.card = reader.model<Card>(QStringLiteral("card"));
-    t.receiptRecipients = reader.list<ReceiptRecipientV1>(QStringLiteral("receiptRecipients"));
-    t.receiptsSent = reader.list<ReceiptRecipientV2>(QStringLiteral("receiptsSent"));
-    t.uuid = ModelReading::uuid(reader, QStringLiteral("uuid")).value_or(QUuid());
-    t.associatedTransactionRequestDate =
-        ModelReading::date(reader, QStringLiteral("associatedTransactionRequestDate"), false);
-    t.canRequestReceipt = reader.boolean(QStringLiteral("canRequestReceipt"));
+    t.createdOn = ModelReading::date(reader, "created").value_or(QDateTime());
+    t.formattedAmount = reader.string("formattedAmount");
+    t.tipAmount = reader.optionalDecimal("tipAmount");
+    t.salesTaxAmount = reader.optionalDecimal("salesTaxAmount");
+    t.amount = reader.decimal("amount");
+    t.type = ModelReading::rawValue(reader, "type", types).value_or(Type::sale);
+    const std::string_view statusText = reader.text("status");
+    t.card = reader.model<Card>("card");
+    t.receiptRecipients = reader.list<ReceiptRecipientV1>("receiptRecipients");
+    t.receiptsSent = reader.list<ReceiptRecipientV2>("receiptsSent");
+    t.uuid = ModelReading::uuid(reader, "uuid").value_or(QUuid());
+    t.associatedTransactionRequestDate = ModelReading::date(reader, "associatedTransactionRequestDate", false);
+    t.canRequestReceipt = reader.boolean("canRequestReceipt");
     // Mapped only once the whole record reads, so a rejected record logs nothing.
     if (reader.ok()) t.status = mapStatus(statusText);
     return reader.finish(t);

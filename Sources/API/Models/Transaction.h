@@ -27,7 +27,7 @@ struct Transaction {
 
         // "Visa *1234"
         QString description() const { return logo + QStringLiteral(" *") + lastFour; }
-        static Result<Card, DecodingError> fromJson(const QJsonValue& json, const QString& path = {});
+        static Result<Card, DecodingError> fromJson(Json::Value json, const Json::Path& path = {});
         QJsonObject toJson() const;
         friend bool operator==(const Card&, const Card&) = default;
     };
@@ -56,7 +56,7 @@ struct Transaction {
     // A random sale with the given uuid, for the canned answers.
     static Transaction random(const QUuid& uuid);
 
-    static Result<Transaction, DecodingError> fromJson(const QJsonValue& json, const QString& path = {});
+    static Result<Transaction, DecodingError> fromJson(Json::Value json, const Json::Path& path = {});
     QJsonObject toJson() const;
     QString description() const;
     friend bool operator==(const Transaction&, const Transaction&) = default;

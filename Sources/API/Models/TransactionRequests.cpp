@@ -28,17 +28,16 @@ QJsonValue integerValue(const QString& text) {
 
 } // namespace
 
-Result<CreateTransactionRequest, DecodingError> CreateTransactionRequest::fromJson(const QJsonValue& json,
-                                                                                 const QString& path) {
+Result<CreateTransactionRequest, DecodingError> CreateTransactionRequest::fromJson(Json::Value json, const Json::Path& path) {
     Json::Reader reader(json, path);
     CreateTransactionRequest r;
-    r.amount = ModelReading::decimal(reader, QStringLiteral("amount")).value_or(Decimal());
-    r.tipAmount = ModelReading::decimal(reader, QStringLiteral("tipAmount"), false);
-    r.salesTaxAmount = ModelReading::decimal(reader, QStringLiteral("salesTaxAmount"), false);
-    const QString type = reader.string(QStringLiteral("type"));
+    r.amount = reader.decimal("amount");
+    r.tipAmount = reader.optionalDecimal("tipAmount");
+    r.salesTaxAmount = reader.optionalDecimal("salesTaxAmount");
+    const QString type = reader.string("type");
     if (reader.ok()) {
         if (const auto t = Transaction::transactionType(type)) r.type = *t;
-        else reader.fail(QStringLiteral("type"), QStringLiteral("cannot initialize from invalid value \"%1\"").arg(type));
+        else reader.fail("type", QStringLiteral("cannot initialize from invalid value \"%1\"").arg(type));
     }
     return reader.finish(r);
 }
@@ -55,13 +54,16 @@ QString CreateTransactionRequest::description() const {
         .arg(amount.toString(), optionalDecimal(tipAmount), optionalDecimal(salesTaxAmount), Transaction::rawValue(type));
 }
 
-Result<CreateTransactionResponse, DecodingError> CreateTransactionResponse::fromJson(const QJsonValue& json,
-                                                                                   const QString& path) {
+Result<CreateTransactionResponse, DecodingError> CreateTransactionResponse::fromJson(Json::Value json, const Json::Path& path) {
     Json::Reader reader(json, path);
     CreateTransactionResponse r;
-    r.uuid = ModelReading::uuid(reader, QStringLiteral("uuid")).value_or(QUuid());
-    if (const auto n = ModelReading::integer(reader, QStringLiteral("referenceNumber"))) r.referenceNumber = QString::number(*n);
-    if (const auto n = ModelReading::integer(reader, QStringLiteral("ticketNumber"))) r.ticketNumber = QString::number(*n);
+    r.uuid = ModelReading::uuid(reader, "uuid").value_or(QUuid());
+    const qint64 referenceNumber = reader.integer("referenceNumber");
+    const qint64 ticketNumber = reader.integer("ticketNumber");
+    if (reader.ok()) {
+        r.referenceNumber = QString::number(referenceNumber);
+        r.ticketNumber = QString::number(ticketNumber);
+    }
     return reader.finish(r);
 }
 
@@ -77,19 +79,19 @@ QString CreateTransactionResponse::description() const {
 }
 
 Result<CreateDirectPaymentTransactionRequest, DecodingError>
-CreateDirectPaymentTransactionRequest::fromJson(const QJsonValue& json, const QString& path) {
+CreateDirectPaymentTransactionRequest::fromJson(Json::Value json, const Json::Path& path) {
     Json::Reader reader(json, path);
     CreateDirectPaymentTransactionRequest r;
-    r.amount = ModelReading::decimal(reader, QStringLiteral("amount")).value_or(Decimal());
-    r.tipAmount = ModelReading::decimal(reader, QStringLiteral("tipAmount"), false);
-    r.salesTaxAmount = ModelReading::decimal(reader, QStringLiteral("salesTaxAmount"), false);
-    r.cardRef = reader.string(QStringLiteral("cardRef"));
-    r.nameOnCard = reader.string(QStringLiteral("nameOnCard"));
-    r.expMonth = reader.string(QStringLiteral("expMonth"));
-    r.expYear = reader.string(QStringLiteral("expYear"));
-    r.cvv = Secret(reader.string(QStringLiteral("cvv")));
-    r.postalCode = reader.string(QStringLiteral("postalCode"));
-    r.kountSessionId = reader.string(QStringLiteral("kountSessionId"));
+    r.amount = reader.decimal("amount");
+    r.tipAmount = reader.optionalDecimal("tipAmount");
+    r.salesTaxAmount = reader.optionalDecimal("salesTaxAmount");
+    r.cardRef = reader.string("cardRef");
+    r.nameOnCard = reader.string("nameOnCard");
+    r.expMonth = reader.string("expMonth");
+    r.expYear = reader.string("expYear");
+    r.cvv = Secret(reader.string("cvv"));
+    r.postalCode = reader.string("postalCode");
+    r.kountSessionId = reader.string("kountSessionId");
     return reader.finish(r);
 }
 

@@ -21,7 +21,7 @@ struct CreateTransactionRequest {
     std::optional<Decimal> salesTaxAmount;
     Transaction::TransactionType type = Transaction::TransactionType::sale;
 
-    static Result<CreateTransactionRequest, DecodingError> fromJson(const QJsonValue& json, const QString& path = {});
+    static Result<CreateTransactionRequest, DecodingError> fromJson(Json::Value json, const Json::Path& path = {});
     QJsonObject toJson() const;
     QString description() const;
     friend bool operator==(const CreateTransactionRequest&, const CreateTransactionRequest&) = default;
@@ -33,7 +33,7 @@ struct CreateTransactionResponse {
     QString referenceNumber;
     QString ticketNumber;
 
-    static Result<CreateTransactionResponse, DecodingError> fromJson(const QJsonValue& json, const QString& path = {});
+    static Result<CreateTransactionResponse, DecodingError> fromJson(Json::Value json, const Json::Path& path = {});
     QJsonObject toJson() const;
     QString description() const;
     friend bool operator==(const CreateTransactionResponse&, const CreateTransactionResponse&) = default;
@@ -52,8 +52,7 @@ struct CreateDirectPaymentTransactionRequest {
     QString postalCode;
     QString kountSessionId;
 
-    static Result<CreateDirectPaymentTransactionRequest, DecodingError> fromJson(const QJsonValue& json,
-                                                                                const QString& path = {});
+    static Result<CreateDirectPaymentTransactionRequest, DecodingError> fromJson(Json::Value json, const Json::Path& path = {});
     QJsonObject toJson() const;
     // The security code never shows.
     QString description() const;

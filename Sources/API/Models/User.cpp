@@ -4,14 +4,13 @@
 
 namespace QM {
 
-Result<User, DecodingError> User::fromJson(const QJsonValue& json, const QString& path) {
-    Json::Reader reader(json, path);
-    User user;
-    user.id = ModelReading::integer(reader, QStringLiteral("id")).value_or(0);
-    user.groupId = ModelReading::integer(reader, QStringLiteral("groupId")).value_or(0);
-    user.emailAddress = reader.string(QStringLiteral("emailAddress"));
-    user.isAdmin = reader.boolean(QStringLiteral("isAdmin"));
-    return reader.finish(user);
+Result<User, DecodingError> User::fromJson(Json::Value json, const Json::Path& path) {
+    using T = User;
+    return Json::fromFields(json, path,
+                            Json::field("id", &T::id),
+                            Json::field("groupId", &T::groupId),
+                            Json::field("emailAddress", &T::emailAddress),
+                            Json::field("isAdmin", &T::isAdmin));
 }
 
 QJsonObject User::toJson() const {

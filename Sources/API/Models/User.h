@@ -15,7 +15,7 @@ struct User {
     QString emailAddress;
     bool isAdmin = false;
 
-    static Result<User, DecodingError> fromJson(const QJsonValue& json, const QString& path = {});
+    static Result<User, DecodingError> fromJson(Json::Value json, const Json::Path& path = {});
     QJsonObject toJson() const;
     QString description() const;
     friend bool operator==(const User&, const User&) = default;

@@ -17,7 +17,7 @@ struct WorldPayCredentials {
     QString applicationVersion;
     QString applicationName;
 
-    static Result<WorldPayCredentials, DecodingError> fromJson(const QJsonValue& json, const QString& path = {});
+    static Result<WorldPayCredentials, DecodingError> fromJson(Json::Value json, const Json::Path& path = {});
     QJsonObject toJson() const;
     QString description() const;
     friend bool operator==(const WorldPayCredentials&, const WorldPayCredentials&) = default;

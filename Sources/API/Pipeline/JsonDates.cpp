@@ -46,6 +46,36 @@ qsizetype fraction(QStringView text, qsizetype pos, int& milliseconds) {
     return end - pos;
 }
 
+// Days since 1970-01-01 of a proleptic Gregorian date.
+qint64 daysFromCivil(int year, int month, int day) {
+    year -= month <= 2;
+    const int era = (year >= 0 ? year : year - 399) / 400;
+    const int yearOfEra = year - era * 400;
+    const int dayOfYear = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
+    const int dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    return qint64(era) * 146097 + dayOfEra - 719468;
+}
+
+// "yyyy-MM-ddTHH:mm:ss.fffZ", what the backend writes for every date of a list.
+std::optional<QDateTime> wireForm(std::string_view text) {
+    constexpr std::string_view shape = "0000-00-00T00:00:00.000Z";
+    if (text.size() != shape.size()) return std::nullopt;
+    for (size_t i = 0; i < shape.size(); ++i) {
+        const bool digit = text[i] >= '0' && text[i] <= '9';
+        if (shape[i] == '0' ? !digit : text[i] != shape[i]) return std::nullopt;
+    }
+    const auto number = [&](size_t at, size_t count) {
+        int value = 0;
+        for (size_t i = at; i < at + count; ++i) value = value * 10 + (text[i] - '0');
+        return value;
+    };
+    const int year = number(0, 4), month = number(5, 2), day = number(8, 2);
+    const int hour = number(11, 2), minute = number(14, 2), second = number(17, 2), millisecond = number(20, 3);
+    if (!QDate::isValid(year, month, day) || hour > 23 || minute > 59 || second > 59) return std::nullopt;
+    const qint64 seconds = daysFromCivil(year, month, day) * 86400 + hour * 3600 + minute * 60 + second;
+    return QDateTime::fromMSecsSinceEpoch(seconds * 1000 + millisecond, Qt::UTC);
+}
+
 } // namespace
 
 DecodingError DateDecodingError::asDecodingError(const QString& path) const {
@@ -94,6 +124,11 @@ std::optional<QDateTime> parseFallback(const QString& text) {
 std::optional<QDateTime> decode(const QString& text) {
     if (auto date = parseISO8601(text)) return date;
     return parseFallback(text);
+}
+
+std::optional<QDateTime> decode(std::string_view text) {
+    if (auto date = wireForm(text)) return date;
+    return decode(QString::fromUtf8(text.data(), qsizetype(text.size())));
 }
 
 } // namespace JsonDates

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <string_view>
 
 #include <QDateTime>
 #include <QString>
@@ -33,6 +34,8 @@ std::optional<QDateTime> parseISO8601(const QString& text);
 std::optional<QDateTime> parseFallback(const QString& text);
 // ISO 8601 first, then the fallback form.
 std::optional<QDateTime> decode(const QString& text);
+// The same from a body's UTF-8, with a quick path for the form the backend writes.
+std::optional<QDateTime> decode(std::string_view text);
 
 } // namespace JsonDates
 } // namespace QM

@@ -18,19 +18,19 @@ namespace QM {
 // fromJson, or a list of them.
 template <class T>
 struct JsonModel {
-    static Result<T, DecodingError> fromJson(const QJsonValue& json, const QString& path) { return T::fromJson(json, path); }
+    static Result<T, DecodingError> fromJson(Json::Value json, const Json::Path& path) { return T::fromJson(json, path); }
 };
 
 template <class T>
 struct JsonModel<QList<T>> {
-    static Result<QList<T>, DecodingError> fromJson(const QJsonValue& json, const QString& path) {
+    static Result<QList<T>, DecodingError> fromJson(Json::Value json, const Json::Path& path) {
         using R = Result<QList<T>, DecodingError>;
-        if (!json.isArray()) return R::failure(DecodingError{path, QStringLiteral("expected an array")});
-        const QJsonArray items = json.toArray();
+        if (!json.isArray()) return R::failure(DecodingError{path.toString(), QStringLiteral("expected an array")});
         QList<T> out;
-        out.reserve(items.size());
-        for (qsizetype i = 0; i < items.size(); ++i) {
-            auto item = JsonModel<T>::fromJson(items.at(i), Json::indexPath(path, i));
+        out.reserve(json.size());
+        qsizetype i = 0;
+        for (const Json::Value element : json) {
+            auto item = JsonModel<T>::fromJson(element, path.index(i++));
             if (!item.isSuccess()) return R::failure(item.error());
             out.append(std::move(item).value());
         }
@@ -45,23 +45,23 @@ struct Response {
     QDateTime date;
     Result<T, ResponseError> result;
 
-    static Result<Response, DecodingError> fromJson(const QJsonValue& json) {
+    static Result<Response, DecodingError> fromJson(Json::Value json) {
         using R = Result<Response, DecodingError>;
         enum class Outcome { success, failure };
         static constexpr std::pair<const char*, Outcome> outcomes[] = {{"Success", Outcome::success},
                                                                        {"Failed", Outcome::failure}};
         Json::Reader reader(json);
-        const QString id = reader.string(QStringLiteral("id"));
-        const auto date = ModelReading::date(reader, QStringLiteral("date"));
-        const auto outcome = ModelReading::rawValue(reader, QStringLiteral("result"), outcomes);
-        const auto data = ModelReading::member(reader, QStringLiteral("data"), true);
+        const QString id = reader.string("id");
+        const auto date = ModelReading::date(reader, "date");
+        const auto outcome = ModelReading::rawValue(reader, "result", outcomes);
+        const auto data = reader.member("data", true);
         if (!reader.ok()) return R::failure(*reader.error());
         if (*outcome == Outcome::failure) {
-            auto error = ResponseError::fromJson(*data, QStringLiteral("data"));
+            auto error = ResponseError::fromJson(*data, reader.path().child("data"));
             if (!error.isSuccess()) return R::failure(error.error());
             return R::success(Response{id, *date, Result<T, ResponseError>::failure(error.value())});
         }
-        auto value = JsonModel<T>::fromJson(*data, QStringLiteral("data"));
+        auto value = JsonModel<T>::fromJson(*data, reader.path().child("data"));
         if (!value.isSuccess()) return R::failure(value.error());
         return R::success(Response{id, *date, Result<T, ResponseError>::success(std::move(value).value())});
     }

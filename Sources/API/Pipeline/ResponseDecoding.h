@@ -13,9 +13,9 @@ namespace QM {
 template <class T>
 Result<T, APIError> decodeResponse(const QByteArray& body) {
     using R = Result<T, APIError>;
-    const auto json = Json::parse(body);
-    if (!json.isSuccess()) return R::failure(APIError::decoding(json.error()));
-    auto envelope = Response<T>::fromJson(json.value());
+    const auto document = Json::Document::parse(body);
+    if (!document.isSuccess()) return R::failure(APIError::decoding(document.error()));
+    auto envelope = Response<T>::fromJson(document.value().root());
     if (!envelope.isSuccess()) return R::failure(APIError::from(envelope.error()));
     auto& result = envelope.value().result;
     if (!result.isSuccess()) return R::failure(APIError::response(result.error()));

@@ -4,13 +4,12 @@
 
 namespace QM {
 
-Result<ResponseError, DecodingError> ResponseError::fromJson(const QJsonValue& json, const QString& path) {
-    Json::Reader reader(json, path);
-    ResponseError error;
-    error.statusCode = ModelReading::integer(reader, QStringLiteral("statusCode")).value_or(0);
-    error.description = reader.string(QStringLiteral("description"));
-    error.presentableDescription = reader.optionalString(QStringLiteral("presentableDescription"));
-    return reader.finish(error);
+Result<ResponseError, DecodingError> ResponseError::fromJson(Json::Value json, const Json::Path& path) {
+    using T = ResponseError;
+    return Json::fromFields(json, path,
+                            Json::field("statusCode", &T::statusCode),
+                            Json::field("description", &T::description),
+                            Json::field("presentableDescription", &T::presentableDescription));
 }
 
 QJsonObject ResponseError::toJson() const {

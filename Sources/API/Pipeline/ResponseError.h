@@ -16,7 +16,7 @@ struct ResponseError {
     QString description;
     std::optional<QString> presentableDescription;
 
-    static Result<ResponseError, DecodingError> fromJson(const QJsonValue& json, const QString& path = {});
+    static Result<ResponseError, DecodingError> fromJson(Json::Value json, const Json::Path& path = {});
     QJsonObject toJson() const;
     QString text() const;
     friend bool operator==(const ResponseError&, const ResponseError&) = default;

@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include <QMetaType>
 #include <QString>
 
 namespace QM::ReaderSDK {
@@ -37,3 +38,6 @@ struct ReaderScript {
 };
 
 } // namespace QM::ReaderSDK
+
+Q_DECLARE_METATYPE(QM::ReaderSDK::ReaderScript::Initialization)
+Q_DECLARE_METATYPE(QM::ReaderSDK::ReaderScript::Sale)

@@ -1,219 +1,199 @@
 #include "Processors/Fiserv/FiservTTPChargeResponse.h"
 
-#include "Processors/Fiserv/FiservTTPWire.h"
-
 namespace QM {
 
-Result<FiservTTPChargeResponseCard, DecodingError> FiservTTPChargeResponseCard::fromJson(const QJsonValue& json, const QString& path) {
-    Json::Reader r(json, path);
-    FiservTTPChargeResponseCard value;
-    value.expirationMonth = r.optionalString(QStringLiteral("expirationMonth"));
-    value.expirationYear = r.optionalString(QStringLiteral("expirationYear"));
-    value.bin = r.optionalString(QStringLiteral("bin"));
-    value.last4 = r.optionalString(QStringLiteral("last4"));
-    value.scheme = r.optionalString(QStringLiteral("scheme"));
-    return r.finish(std::move(value));
+Result<FiservTTPChargeResponseCard, DecodingError> FiservTTPChargeResponseCard::fromJson(Json::Value json, const Json::Path& path) {
+    using T = FiservTTPChargeResponseCard;
+    return Json::fromFields(json, path,
+                            Json::field("expirationMonth", &T::expirationMonth),
+                            Json::field("expirationYear", &T::expirationYear),
+                            Json::field("bin", &T::bin),
+                            Json::field("last4", &T::last4),
+                            Json::field("scheme", &T::scheme));
 }
 
-Result<FiservTTPChargeResponseSource, DecodingError> FiservTTPChargeResponseSource::fromJson(const QJsonValue& json, const QString& path) {
-    Json::Reader r(json, path);
-    FiservTTPChargeResponseSource value;
-    value.sourceType = r.optionalString(QStringLiteral("sourceType"));
-    value.card = r.optionalModel<FiservTTPChargeResponseCard>(QStringLiteral("card"));
-    value.emvData = r.optionalString(QStringLiteral("emvData"));
-    value.generalCardData = r.optionalString(QStringLiteral("generalCardData"));
-    return r.finish(std::move(value));
+Result<FiservTTPChargeResponseSource, DecodingError> FiservTTPChargeResponseSource::fromJson(Json::Value json, const Json::Path& path) {
+    using T = FiservTTPChargeResponseSource;
+    return Json::fromFields(json, path,
+                            Json::field("sourceType", &T::sourceType),
+                            Json::field("card", &T::card),
+                            Json::field("emvData", &T::emvData),
+                            Json::field("generalCardData", &T::generalCardData));
 }
 
-Result<FiservTTPChargeResponseApprovedAmount, DecodingError> FiservTTPChargeResponseApprovedAmount::fromJson(const QJsonValue& json, const QString& path) {
-    Json::Reader r(json, path);
-    FiservTTPChargeResponseApprovedAmount value;
-    value.total = FiservTTPWire::optionalNumber(r, QStringLiteral("total"));
-    value.currency = r.optionalString(QStringLiteral("currency"));
-    return r.finish(std::move(value));
+Result<FiservTTPChargeResponseApprovedAmount, DecodingError> FiservTTPChargeResponseApprovedAmount::fromJson(Json::Value json, const Json::Path& path) {
+    using T = FiservTTPChargeResponseApprovedAmount;
+    return Json::fromFields(json, path,
+                            Json::field("total", &T::total),
+                            Json::field("currency", &T::currency));
 }
 
-Result<FiservTTPChargeResponseProcessorResponseIndicators, DecodingError> FiservTTPChargeResponseProcessorResponseIndicators::fromJson(const QJsonValue& json, const QString& path) {
-    Json::Reader r(json, path);
-    FiservTTPChargeResponseProcessorResponseIndicators value;
-    value.alternateRouteDebitIndicator = r.optionalBoolean(QStringLiteral("alternateRouteDebitIndicator"));
-    value.signatureLineIndicator = r.optionalBoolean(QStringLiteral("signatureLineIndicator"));
-    value.signatureDebitRouteIndicator = r.optionalBoolean(QStringLiteral("signatureDebitRouteIndicator"));
-    return r.finish(std::move(value));
+Result<FiservTTPChargeResponseProcessorResponseIndicators, DecodingError> FiservTTPChargeResponseProcessorResponseIndicators::fromJson(Json::Value json, const Json::Path& path) {
+    using T = FiservTTPChargeResponseProcessorResponseIndicators;
+    return Json::fromFields(json, path,
+                            Json::field("alternateRouteDebitIndicator", &T::alternateRouteDebitIndicator),
+                            Json::field("signatureLineIndicator", &T::signatureLineIndicator),
+                            Json::field("signatureDebitRouteIndicator", &T::signatureDebitRouteIndicator));
 }
 
-Result<FiservTTPChargeResponseBankAssociationDetails, DecodingError> FiservTTPChargeResponseBankAssociationDetails::fromJson(const QJsonValue& json, const QString& path) {
-    Json::Reader r(json, path);
-    FiservTTPChargeResponseBankAssociationDetails value;
-    value.associationResponseCode = r.optionalString(QStringLiteral("associationResponseCode"));
-    return r.finish(std::move(value));
+Result<FiservTTPChargeResponseBankAssociationDetails, DecodingError> FiservTTPChargeResponseBankAssociationDetails::fromJson(Json::Value json, const Json::Path& path) {
+    using T = FiservTTPChargeResponseBankAssociationDetails;
+    return Json::fromFields(json, path,
+                            Json::field("associationResponseCode", &T::associationResponseCode));
 }
 
-Result<FiservTTPChargeResponseAdditionalInfo, DecodingError> FiservTTPChargeResponseAdditionalInfo::fromJson(const QJsonValue& json, const QString& path) {
-    Json::Reader r(json, path);
-    FiservTTPChargeResponseAdditionalInfo value;
-    value.name = r.optionalString(QStringLiteral("name"));
-    value.value = r.optionalString(QStringLiteral("value"));
-    return r.finish(std::move(value));
+Result<FiservTTPChargeResponseAdditionalInfo, DecodingError> FiservTTPChargeResponseAdditionalInfo::fromJson(Json::Value json, const Json::Path& path) {
+    using T = FiservTTPChargeResponseAdditionalInfo;
+    return Json::fromFields(json, path,
+                            Json::field("name", &T::name),
+                            Json::field("value", &T::value));
 }
 
-Result<FiservTTPChargeResponseProcessorResponseDetails, DecodingError> FiservTTPChargeResponseProcessorResponseDetails::fromJson(const QJsonValue& json, const QString& path) {
-    Json::Reader r(json, path);
-    FiservTTPChargeResponseProcessorResponseDetails value;
-    value.approvalStatus = r.optionalString(QStringLiteral("approvalStatus"));
-    value.approvalCode = r.optionalString(QStringLiteral("approvalCode"));
-    value.referenceNumber = r.optionalString(QStringLiteral("referenceNumber"));
-    value.processor = r.optionalString(QStringLiteral("processor"));
-    value.host = r.optionalString(QStringLiteral("host"));
-    value.networkRouted = r.optionalString(QStringLiteral("networkRouted"));
-    value.networkInternationalId = r.optionalString(QStringLiteral("networkInternationalId"));
-    value.responseCode = r.optionalString(QStringLiteral("responseCode"));
-    value.responseMessage = r.optionalString(QStringLiteral("responseMessage"));
-    value.hostResponseCode = r.optionalString(QStringLiteral("hostResponseCode"));
-    value.hostResponseMessage = r.optionalString(QStringLiteral("hostResponseMessage"));
-    value.responseIndicators = r.optionalModel<FiservTTPChargeResponseProcessorResponseIndicators>(QStringLiteral("responseIndicators"));
-    value.bankAssociationDetails = r.optionalModel<FiservTTPChargeResponseBankAssociationDetails>(QStringLiteral("bankAssociationDetails"));
-    value.additionalInfo = r.optionalList<FiservTTPChargeResponseAdditionalInfo>(QStringLiteral("additionalInfo"));
-    return r.finish(std::move(value));
+Result<FiservTTPChargeResponseProcessorResponseDetails, DecodingError> FiservTTPChargeResponseProcessorResponseDetails::fromJson(Json::Value json, const Json::Path& path) {
+    using T = FiservTTPChargeResponseProcessorResponseDetails;
+    return Json::fromFields(json, path,
+                            Json::field("approvalStatus", &T::approvalStatus),
+                            Json::field("approvalCode", &T::approvalCode),
+                            Json::field("referenceNumber", &T::referenceNumber),
+                            Json::field("processor", &T::processor),
+                            Json::field("host", &T::host),
+                            Json::field("networkRouted", &T::networkRouted),
+                            Json::field("networkInternationalId", &T::networkInternationalId),
+                            Json::field("responseCode", &T::responseCode),
+                            Json::field("responseMessage", &T::responseMessage),
+                            Json::field("hostResponseCode", &T::hostResponseCode),
+                            Json::field("hostResponseMessage", &T::hostResponseMessage),
+                            Json::field("responseIndicators", &T::responseIndicators),
+                            Json::field("bankAssociationDetails", &T::bankAssociationDetails),
+                            Json::field("additionalInfo", &T::additionalInfo));
 }
 
-Result<FiservTTPChargeResponsePaymentReceipt, DecodingError> FiservTTPChargeResponsePaymentReceipt::fromJson(const QJsonValue& json, const QString& path) {
-    Json::Reader r(json, path);
-    FiservTTPChargeResponsePaymentReceipt value;
-    value.approvedAmount = r.optionalModel<FiservTTPChargeResponseApprovedAmount>(QStringLiteral("approvedAmount"));
-    value.processorResponseDetails = r.optionalModel<FiservTTPChargeResponseProcessorResponseDetails>(QStringLiteral("processorResponseDetails"));
-    return r.finish(std::move(value));
+Result<FiservTTPChargeResponsePaymentReceipt, DecodingError> FiservTTPChargeResponsePaymentReceipt::fromJson(Json::Value json, const Json::Path& path) {
+    using T = FiservTTPChargeResponsePaymentReceipt;
+    return Json::fromFields(json, path,
+                            Json::field("approvedAmount", &T::approvedAmount),
+                            Json::field("processorResponseDetails", &T::processorResponseDetails));
 }
 
-Result<FiservTTPChargeResponseTransactionDetails, DecodingError> FiservTTPChargeResponseTransactionDetails::fromJson(const QJsonValue& json, const QString& path) {
-    Json::Reader r(json, path);
-    FiservTTPChargeResponseTransactionDetails value;
-    value.captureFlag = r.optionalBoolean(QStringLiteral("captureFlag"));
-    value.transactionCaptureType = r.optionalString(QStringLiteral("transactionCaptureType"));
-    value.authentication3DS = r.optionalBoolean(QStringLiteral("authentication3DS"));
-    value.processingCode = r.optionalString(QStringLiteral("processingCode"));
-    value.merchantTransactionId = r.optionalString(QStringLiteral("merchantTransactionId"));
-    value.merchantOrderId = r.optionalString(QStringLiteral("merchantOrderId"));
-    value.createToken = r.optionalBoolean(QStringLiteral("createToken"));
-    value.retrievalReferenceNumber = r.optionalString(QStringLiteral("retrievalReferenceNumber"));
-    return r.finish(std::move(value));
+Result<FiservTTPChargeResponseTransactionDetails, DecodingError> FiservTTPChargeResponseTransactionDetails::fromJson(Json::Value json, const Json::Path& path) {
+    using T = FiservTTPChargeResponseTransactionDetails;
+    return Json::fromFields(json, path,
+                            Json::field("captureFlag", &T::captureFlag),
+                            Json::field("transactionCaptureType", &T::transactionCaptureType),
+                            Json::field("authentication3DS", &T::authentication3DS),
+                            Json::field("processingCode", &T::processingCode),
+                            Json::field("merchantTransactionId", &T::merchantTransactionId),
+                            Json::field("merchantOrderId", &T::merchantOrderId),
+                            Json::field("createToken", &T::createToken),
+                            Json::field("retrievalReferenceNumber", &T::retrievalReferenceNumber));
 }
 
-Result<FiservTTPChargeResponsePosFeatures, DecodingError> FiservTTPChargeResponsePosFeatures::fromJson(const QJsonValue& json, const QString& path) {
-    Json::Reader r(json, path);
-    FiservTTPChargeResponsePosFeatures value;
-    value.pinAuthenticationCapability = r.optionalString(QStringLiteral("pinAuthenticationCapability"));
-    value.terminalEntryCapability = r.optionalString(QStringLiteral("terminalEntryCapability"));
-    return r.finish(std::move(value));
+Result<FiservTTPChargeResponsePosFeatures, DecodingError> FiservTTPChargeResponsePosFeatures::fromJson(Json::Value json, const Json::Path& path) {
+    using T = FiservTTPChargeResponsePosFeatures;
+    return Json::fromFields(json, path,
+                            Json::field("pinAuthenticationCapability", &T::pinAuthenticationCapability),
+                            Json::field("terminalEntryCapability", &T::terminalEntryCapability));
 }
 
-Result<FiservTTPChargeResponseAdditionalPosInformation, DecodingError> FiservTTPChargeResponseAdditionalPosInformation::fromJson(const QJsonValue& json, const QString& path) {
-    Json::Reader r(json, path);
-    FiservTTPChargeResponseAdditionalPosInformation value;
-    value.stan = r.optionalString(QStringLiteral("stan"));
-    value.dataEntrySource = r.optionalString(QStringLiteral("dataEntrySource"));
-    value.posFeatures = r.optionalModel<FiservTTPChargeResponsePosFeatures>(QStringLiteral("posFeatures"));
-    return r.finish(std::move(value));
+Result<FiservTTPChargeResponseAdditionalPosInformation, DecodingError> FiservTTPChargeResponseAdditionalPosInformation::fromJson(Json::Value json, const Json::Path& path) {
+    using T = FiservTTPChargeResponseAdditionalPosInformation;
+    return Json::fromFields(json, path,
+                            Json::field("stan", &T::stan),
+                            Json::field("dataEntrySource", &T::dataEntrySource),
+                            Json::field("posFeatures", &T::posFeatures));
 }
 
-Result<FiservTTPChargeResponseTransactionInteraction, DecodingError> FiservTTPChargeResponseTransactionInteraction::fromJson(const QJsonValue& json, const QString& path) {
-    Json::Reader r(json, path);
-    FiservTTPChargeResponseTransactionInteraction value;
-    value.posEntryMode = r.optionalString(QStringLiteral("posEntryMode"));
-    value.posConditionCode = r.optionalString(QStringLiteral("posConditionCode"));
-    value.additionalPosInformation = r.optionalModel<FiservTTPChargeResponseAdditionalPosInformation>(QStringLiteral("additionalPosInformation"));
-    value.authorizationCharacteristicsIndicator = r.optionalString(QStringLiteral("authorizationCharacteristicsIndicator"));
-    value.hostPosEntryMode = r.optionalString(QStringLiteral("hostPosEntryMode"));
-    value.hostPosConditionCode = r.optionalString(QStringLiteral("hostPosConditionCode"));
-    return r.finish(std::move(value));
+Result<FiservTTPChargeResponseTransactionInteraction, DecodingError> FiservTTPChargeResponseTransactionInteraction::fromJson(Json::Value json, const Json::Path& path) {
+    using T = FiservTTPChargeResponseTransactionInteraction;
+    return Json::fromFields(json, path,
+                            Json::field("posEntryMode", &T::posEntryMode),
+                            Json::field("posConditionCode", &T::posConditionCode),
+                            Json::field("additionalPosInformation", &T::additionalPosInformation),
+                            Json::field("authorizationCharacteristicsIndicator", &T::authorizationCharacteristicsIndicator),
+                            Json::field("hostPosEntryMode", &T::hostPosEntryMode),
+                            Json::field("hostPosConditionCode", &T::hostPosConditionCode));
 }
 
-Result<FiservTTPChargeResponseMerchantDetails, DecodingError> FiservTTPChargeResponseMerchantDetails::fromJson(const QJsonValue& json, const QString& path) {
-    Json::Reader r(json, path);
-    FiservTTPChargeResponseMerchantDetails value;
-    value.tokenType = r.optionalString(QStringLiteral("tokenType"));
-    value.terminalId = r.optionalString(QStringLiteral("terminalId"));
-    value.merchantId = r.optionalString(QStringLiteral("merchantId"));
-    return r.finish(std::move(value));
+Result<FiservTTPChargeResponseMerchantDetails, DecodingError> FiservTTPChargeResponseMerchantDetails::fromJson(Json::Value json, const Json::Path& path) {
+    using T = FiservTTPChargeResponseMerchantDetails;
+    return Json::fromFields(json, path,
+                            Json::field("tokenType", &T::tokenType),
+                            Json::field("terminalId", &T::terminalId),
+                            Json::field("merchantId", &T::merchantId));
 }
 
-Result<FiservTTPChargeResponseNetwork, DecodingError> FiservTTPChargeResponseNetwork::fromJson(const QJsonValue& json, const QString& path) {
-    Json::Reader r(json, path);
-    FiservTTPChargeResponseNetwork value;
-    value.network = r.optionalString(QStringLiteral("network"));
-    value.cardAuthenticationResultCode = r.optionalString(QStringLiteral("cardAuthenticationResultCode"));
-    return r.finish(std::move(value));
+Result<FiservTTPChargeResponseNetwork, DecodingError> FiservTTPChargeResponseNetwork::fromJson(Json::Value json, const Json::Path& path) {
+    using T = FiservTTPChargeResponseNetwork;
+    return Json::fromFields(json, path,
+                            Json::field("network", &T::network),
+                            Json::field("cardAuthenticationResultCode", &T::cardAuthenticationResultCode));
 }
 
-Result<FiservTTPChargeResponseNetworkDetails, DecodingError> FiservTTPChargeResponseNetworkDetails::fromJson(const QJsonValue& json, const QString& path) {
-    Json::Reader r(json, path);
-    FiservTTPChargeResponseNetworkDetails value;
-    value.network = r.optionalModel<FiservTTPChargeResponseNetwork>(QStringLiteral("network"));
-    value.networkResponseCode = r.optionalString(QStringLiteral("networkResponseCode"));
-    value.cardLevelResultCode = r.optionalString(QStringLiteral("cardLevelResultCode"));
-    value.validationCode = r.optionalString(QStringLiteral("validationCode"));
-    value.transactionIdentifier = r.optionalString(QStringLiteral("transactionIdentifier"));
-    return r.finish(std::move(value));
+Result<FiservTTPChargeResponseNetworkDetails, DecodingError> FiservTTPChargeResponseNetworkDetails::fromJson(Json::Value json, const Json::Path& path) {
+    using T = FiservTTPChargeResponseNetworkDetails;
+    return Json::fromFields(json, path,
+                            Json::field("network", &T::network),
+                            Json::field("networkResponseCode", &T::networkResponseCode),
+                            Json::field("cardLevelResultCode", &T::cardLevelResultCode),
+                            Json::field("validationCode", &T::validationCode),
+                            Json::field("transactionIdentifier", &T::transactionIdentifier));
 }
 
-Result<FiservTTPChargeResponseDebitPinlessIndicator, DecodingError> FiservTTPChargeResponseDebitPinlessIndicator::fromJson(const QJsonValue& json, const QString& path) {
-    Json::Reader r(json, path);
-    FiservTTPChargeResponseDebitPinlessIndicator value;
-    value.debitNetworkId = r.optionalString(QStringLiteral("debitNetworkId"));
-    value.pinnedPOS = r.optionalString(QStringLiteral("pinnedPOS"));
-    return r.finish(std::move(value));
+Result<FiservTTPChargeResponseDebitPinlessIndicator, DecodingError> FiservTTPChargeResponseDebitPinlessIndicator::fromJson(Json::Value json, const Json::Path& path) {
+    using T = FiservTTPChargeResponseDebitPinlessIndicator;
+    return Json::fromFields(json, path,
+                            Json::field("debitNetworkId", &T::debitNetworkId),
+                            Json::field("pinnedPOS", &T::pinnedPOS));
 }
 
-Result<FiservTTPChargeResponseCardDetails, DecodingError> FiservTTPChargeResponseCardDetails::fromJson(const QJsonValue& json, const QString& path) {
-    Json::Reader r(json, path);
-    FiservTTPChargeResponseCardDetails value;
-    value.recordType = r.optionalString(QStringLiteral("recordType"));
-    value.lowBin = r.optionalString(QStringLiteral("lowBin"));
-    value.highBin = r.optionalString(QStringLiteral("highBin"));
-    value.binLength = r.optionalString(QStringLiteral("binLength"));
-    value.binDetailPan = r.optionalString(QStringLiteral("binDetailPan"));
-    value.issuerBankName = r.optionalString(QStringLiteral("issuerBankName"));
-    value.countryCode = r.optionalString(QStringLiteral("countryCode"));
-    value.detailedCardProduct = r.optionalString(QStringLiteral("detailedCardProduct"));
-    value.detailedCardIndicator = r.optionalString(QStringLiteral("detailedCardIndicator"));
-    value.pinSignatureCapability = r.optionalString(QStringLiteral("pinSignatureCapability"));
-    value.issuerUpdateYear = r.optionalString(QStringLiteral("issuerUpdateYear"));
-    value.issuerUpdateMonth = r.optionalString(QStringLiteral("issuerUpdateMonth"));
-    value.issuerUpdateDay = r.optionalString(QStringLiteral("issuerUpdateDay"));
-    value.regulatorIndicator = r.optionalString(QStringLiteral("regulatorIndicator"));
-    value.cardClass = r.optionalString(QStringLiteral("cardClass"));
-    value.debitPinlessIndicator = r.optionalList<FiservTTPChargeResponseDebitPinlessIndicator>(QStringLiteral("debitPinlessIndicator"));
-    value.nonMoneyTransferOCTsDomestic = r.optionalString(QStringLiteral("nonMoneyTransferOCTsDomestic"));
-    value.nonMoneyTransferOCTsCrossBorder = r.optionalString(QStringLiteral("nonMoneyTransferOCTsCrossBorder"));
-    value.onlineGamblingOCTsDomestic = r.optionalString(QStringLiteral("onlineGamblingOCTsDomestic"));
-    value.onlineGamblingOCTsCrossBorder = r.optionalString(QStringLiteral("onlineGamblingOCTsCrossBorder"));
-    value.moneyTransferOCTsDomestic = r.optionalString(QStringLiteral("moneyTransferOCTsDomestic"));
-    value.moneyTransferOCTsCrossBorder = r.optionalString(QStringLiteral("moneyTransferOCTsCrossBorder"));
-    value.fastFundsDomesticMoneyTransfer = r.optionalString(QStringLiteral("fastFundsDomesticMoneyTransfer"));
-    value.fastFundsCrossBorderMoneyTransfer = r.optionalString(QStringLiteral("fastFundsCrossBorderMoneyTransfer"));
-    value.fastFundsDomesticNonMoneyTransfer = r.optionalString(QStringLiteral("fastFundsDomesticNonMoneyTransfer"));
-    value.fastFundsCrossBorderNonMoneyTransfer = r.optionalString(QStringLiteral("fastFundsCrossBorderNonMoneyTransfer"));
-    value.fastFundsDomesticGambling = r.optionalString(QStringLiteral("fastFundsDomesticGambling"));
-    value.fastFundsCrossBorderGambling = r.optionalString(QStringLiteral("fastFundsCrossBorderGambling"));
-    value.productId = r.optionalString(QStringLiteral("productId"));
-    value.accountFundSource = r.optionalString(QStringLiteral("accountFundSource"));
-    value.panLengthMin = r.optionalString(QStringLiteral("panLengthMin"));
-    value.panLengthMax = r.optionalString(QStringLiteral("panLengthMax"));
-    return r.finish(std::move(value));
+Result<FiservTTPChargeResponseCardDetails, DecodingError> FiservTTPChargeResponseCardDetails::fromJson(Json::Value json, const Json::Path& path) {
+    using T = FiservTTPChargeResponseCardDetails;
+    return Json::fromFields(json, path,
+                            Json::field("recordType", &T::recordType),
+                            Json::field("lowBin", &T::lowBin),
+                            Json::field("highBin", &T::highBin),
+                            Json::field("binLength", &T::binLength),
+                            Json::field("binDetailPan", &T::binDetailPan),
+                            Json::field("issuerBankName", &T::issuerBankName),
+                            Json::field("countryCode", &T::countryCode),
+                            Json::field("detailedCardProduct", &T::detailedCardProduct),
+                            Json::field("detailedCardIndicator", &T::detailedCardIndicator),
+                            Json::field("pinSignatureCapability", &T::pinSignatureCapability),
+                            Json::field("issuerUpdateYear", &T::issuerUpdateYear),
+                            Json::field("issuerUpdateMonth", &T::issuerUpdateMonth),
+                            Json::field("issuerUpdateDay", &T::issuerUpdateDay),
+                            Json::field("regulatorIndicator", &T::regulatorIndicator),
+                            Json::field("cardClass", &T::cardClass),
+                            Json::field("debitPinlessIndicator", &T::debitPinlessIndicator),
+                            Json::field("nonMoneyTransferOCTsDomestic", &T::nonMoneyTransferOCTsDomestic),
+                            Json::field("nonMoneyTransferOCTsCrossBorder", &T::nonMoneyTransferOCTsCrossBorder),
+                            Json::field("onlineGamblingOCTsDomestic", &T::onlineGamblingOCTsDomestic),
+                            Json::field("onlineGamblingOCTsCrossBorder", &T::onlineGamblingOCTsCrossBorder),
+                            Json::field("moneyTransferOCTsDomestic", &T::moneyTransferOCTsDomestic),
+                            Json::field("moneyTransferOCTsCrossBorder", &T::moneyTransferOCTsCrossBorder),
+                            Json::field("fastFundsDomesticMoneyTransfer", &T::fastFundsDomesticMoneyTransfer),
+                            Json::field("fastFundsCrossBorderMoneyTransfer", &T::fastFundsCrossBorderMoneyTransfer),
+                            Json::field("fastFundsDomesticNonMoneyTransfer", &T::fastFundsDomesticNonMoneyTransfer),
+                            Json::field("fastFundsCrossBorderNonMoneyTransfer", &T::fastFundsCrossBorderNonMoneyTransfer),
+                            Json::field("fastFundsDomesticGambling", &T::fastFundsDomesticGambling),
+                            Json::field("fastFundsCrossBorderGambling", &T::fastFundsCrossBorderGambling),
+                            Json::field("productId", &T::productId),
+                            Json::field("accountFundSource", &T::accountFundSource),
+                            Json::field("panLengthMin", &T::panLengthMin),
+                            Json::field("panLengthMax", &T::panLengthMax));
 }
 
-Result<FiservTTPChargeResponse, DecodingError> FiservTTPChargeResponse::fromJson(const QJsonValue& json, const QString& path) {
-    Json::Reader r(json, path);
-    FiservTTPChargeResponse value;
-    value.gatewayResponse = r.optionalModel<FiservTTPChargeResponseGatewayResponse>(QStringLiteral("gatewayResponse"));
-    value.source = r.optionalModel<FiservTTPChargeResponseSource>(QStringLiteral("source"));
-    value.paymentReceipt = r.optionalModel<FiservTTPChargeResponsePaymentReceipt>(QStringLiteral("paymentReceipt"));
-    value.transactionDetails = r.optionalModel<FiservTTPChargeResponseTransactionDetails>(QStringLiteral("transactionDetails"));
-    value.transactionInteraction = r.optionalModel<FiservTTPChargeResponseTransactionInteraction>(QStringLiteral("transactionInteraction"));
-    value.merchantDetails = r.optionalModel<FiservTTPChargeResponseMerchantDetails>(QStringLiteral("merchantDetails"));
-    value.networkDetails = r.optionalModel<FiservTTPChargeResponseNetworkDetails>(QStringLiteral("networkDetails"));
-    value.cardDetails = r.optionalModel<FiservTTPChargeResponseCardDetails>(QStringLiteral("cardDetails"));
-    return r.finish(std::move(value));
+Result<FiservTTPChargeResponse, DecodingError> FiservTTPChargeResponse::fromJson(Json::Value json, const Json::Path& path) {
+    using T = FiservTTPChargeResponse;
+    return Json::fromFields(json, path,
+                            Json::field("gatewayResponse", &T::gatewayResponse),
+                            Json::field("source", &T::source),
+                            Json::field("paymentReceipt", &T::paymentReceipt),
+                            Json::field("transactionDetails", &T::transactionDetails),
+                            Json::field("transactionInteraction", &T::transactionInteraction),
+                            Json::field("merchantDetails", &T::merchantDetails),
+                            Json::field("networkDetails", &T::networkDetails),
+                            Json::field("cardDetails", &T::cardDetails));
 }
 
 } // namespace QM

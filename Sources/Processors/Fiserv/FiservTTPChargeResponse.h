@@ -20,7 +20,7 @@ struct FiservTTPChargeResponseCard {
     std::optional<QString> last4;
     std::optional<QString> scheme;
 
-    static Result<FiservTTPChargeResponseCard, DecodingError> fromJson(const QJsonValue& json, const QString& path = {});
+    static Result<FiservTTPChargeResponseCard, DecodingError> fromJson(Json::Value json, const Json::Path& path = {});
     friend bool operator==(const FiservTTPChargeResponseCard&, const FiservTTPChargeResponseCard&) = default;
 };
 
@@ -30,7 +30,7 @@ struct FiservTTPChargeResponseSource {
     std::optional<QString> emvData;
     std::optional<QString> generalCardData;
 
-    static Result<FiservTTPChargeResponseSource, DecodingError> fromJson(const QJsonValue& json, const QString& path = {});
+    static Result<FiservTTPChargeResponseSource, DecodingError> fromJson(Json::Value json, const Json::Path& path = {});
     friend bool operator==(const FiservTTPChargeResponseSource&, const FiservTTPChargeResponseSource&) = default;
 };
 
@@ -38,7 +38,7 @@ struct FiservTTPChargeResponseApprovedAmount {
     std::optional<Decimal> total;
     std::optional<QString> currency;
 
-    static Result<FiservTTPChargeResponseApprovedAmount, DecodingError> fromJson(const QJsonValue& json, const QString& path = {});
+    static Result<FiservTTPChargeResponseApprovedAmount, DecodingError> fromJson(Json::Value json, const Json::Path& path = {});
     friend bool operator==(const FiservTTPChargeResponseApprovedAmount&, const FiservTTPChargeResponseApprovedAmount&) = default;
 };
 
@@ -47,14 +47,14 @@ struct FiservTTPChargeResponseProcessorResponseIndicators {
     std::optional<bool> signatureLineIndicator;
     std::optional<bool> signatureDebitRouteIndicator;
 
-    static Result<FiservTTPChargeResponseProcessorResponseIndicators, DecodingError> fromJson(const QJsonValue& json, const QString& path = {});
+    static Result<FiservTTPChargeResponseProcessorResponseIndicators, DecodingError> fromJson(Json::Value json, const Json::Path& path = {});
     friend bool operator==(const FiservTTPChargeResponseProcessorResponseIndicators&, const FiservTTPChargeResponseProcessorResponseIndicators&) = default;
 };
 
 struct FiservTTPChargeResponseBankAssociationDetails {
     std::optional<QString> associationResponseCode;
 
-    static Result<FiservTTPChargeResponseBankAssociationDetails, DecodingError> fromJson(const QJsonValue& json, const QString& path = {});
+    static Result<FiservTTPChargeResponseBankAssociationDetails, DecodingError> fromJson(Json::Value json, const Json::Path& path = {});
     friend bool operator==(const FiservTTPChargeResponseBankAssociationDetails&, const FiservTTPChargeResponseBankAssociationDetails&) = default;
 };
 
@@ -62,7 +62,7 @@ struct FiservTTPChargeResponseAdditionalInfo {
     std::optional<QString> name;
     std::optional<QString> value;
 
-    static Result<FiservTTPChargeResponseAdditionalInfo, DecodingError> fromJson(const QJsonValue& json, const QString& path = {});
+    static Result<FiservTTPChargeResponseAdditionalInfo, DecodingError> fromJson(Json::Value json, const Json::Path& path = {});
     friend bool operator==(const FiservTTPChargeResponseAdditionalInfo&, const FiservTTPChargeResponseAdditionalInfo&) = default;
 };
 
@@ -82,7 +82,7 @@ struct FiservTTPChargeResponseProcessorResponseDetails {
     std::optional<FiservTTPChargeResponseBankAssociationDetails> bankAssociationDetails;
     std::optional<QList<FiservTTPChargeResponseAdditionalInfo>> additionalInfo;
 
-    static Result<FiservTTPChargeResponseProcessorResponseDetails, DecodingError> fromJson(const QJsonValue& json, const QString& path = {});
+    static Result<FiservTTPChargeResponseProcessorResponseDetails, DecodingError> fromJson(Json::Value json, const Json::Path& path = {});
     friend bool operator==(const FiservTTPChargeResponseProcessorResponseDetails&, const FiservTTPChargeResponseProcessorResponseDetails&) = default;
 };
 
@@ -90,7 +90,7 @@ struct FiservTTPChargeResponsePaymentReceipt {
     std::optional<FiservTTPChargeResponseApprovedAmount> approvedAmount;
     std::optional<FiservTTPChargeResponseProcessorResponseDetails> processorResponseDetails;
 
-    static Result<FiservTTPChargeResponsePaymentReceipt, DecodingError> fromJson(const QJsonValue& json, const QString& path = {});
+    static Result<FiservTTPChargeResponsePaymentReceipt, DecodingError> fromJson(Json::Value json, const Json::Path& path = {});
     friend bool operator==(const FiservTTPChargeResponsePaymentReceipt&, const FiservTTPChargeResponsePaymentReceipt&) = default;
 };
 
@@ -104,7 +104,7 @@ struct FiservTTPChargeResponseTransactionDetails {
     std::optional<bool> createToken;
     std::optional<QString> retrievalReferenceNumber;
 
-    static Result<FiservTTPChargeResponseTransactionDetails, DecodingError> fromJson(const QJsonValue& json, const QString& path = {});
+    static Result<FiservTTPChargeResponseTransactionDetails, DecodingError> fromJson(Json::Value json, const Json::Path& path = {});
     friend bool operator==(const FiservTTPChargeResponseTransactionDetails&, const FiservTTPChargeResponseTransactionDetails&) = default;
 };
 
@@ -112,7 +112,7 @@ struct FiservTTPChargeResponsePosFeatures {
     std::optional<QString> pinAuthenticationCapability;
     std::optional<QString> terminalEntryCapability;
 
-    static Result<FiservTTPChargeResponsePosFeatures, DecodingError> fromJson(const QJsonValue& json, const QString& path = {});
+    static Result<FiservTTPChargeResponsePosFeatures, DecodingError> fromJson(Json::Value json, const Json::Path& path = {});
     friend bool operator==(const FiservTTPChargeResponsePosFeatures&, const FiservTTPChargeResponsePosFeatures&) = default;
 };
 
@@ -121,7 +121,7 @@ struct FiservTTPChargeResponseAdditionalPosInformation {
     std::optional<QString> dataEntrySource;
     std::optional<FiservTTPChargeResponsePosFeatures> posFeatures;
 
-    static Result<FiservTTPChargeResponseAdditionalPosInformation, DecodingError> fromJson(const QJsonValue& json, const QString& path = {});
+    static Result<FiservTTPChargeResponseAdditionalPosInformation, DecodingError> fromJson(Json::Value json, const Json::Path& path = {});
     friend bool operator==(const FiservTTPChargeResponseAdditionalPosInformation&, const FiservTTPChargeResponseAdditionalPosInformation&) = default;
 };
 
@@ -133,7 +133,7 @@ struct FiservTTPChargeResponseTransactionInteraction {
     std::optional<QString> hostPosEntryMode;
     std::optional<QString> hostPosConditionCode;
 
-    static Result<FiservTTPChargeResponseTransactionInteraction, DecodingError> fromJson(const QJsonValue& json, const QString& path = {});
+    static Result<FiservTTPChargeResponseTransactionInteraction, DecodingError> fromJson(Json::Value json, const Json::Path& path = {});
     friend bool operator==(const FiservTTPChargeResponseTransactionInteraction&, const FiservTTPChargeResponseTransactionInteraction&) = default;
 };
 
@@ -142,7 +142,7 @@ struct FiservTTPChargeResponseMerchantDetails {
     std::optional<QString> terminalId;
     std::optional<QString> merchantId;
 
-    static Result<FiservTTPChargeResponseMerchantDetails, DecodingError> fromJson(const QJsonValue& json, const QString& path = {});
+    static Result<FiservTTPChargeResponseMerchantDetails, DecodingError> fromJson(Json::Value json, const Json::Path& path = {});
     friend bool operator==(const FiservTTPChargeResponseMerchantDetails&, const FiservTTPChargeResponseMerchantDetails&) = default;
 };
 
@@ -150,7 +150,7 @@ struct FiservTTPChargeResponseNetwork {
     std::optional<QString> network;
     std::optional<QString> cardAuthenticationResultCode;
 
-    static Result<FiservTTPChargeResponseNetwork, DecodingError> fromJson(const QJsonValue& json, const QString& path = {});
+    static Result<FiservTTPChargeResponseNetwork, DecodingError> fromJson(Json::Value json, const Json::Path& path = {});
     friend bool operator==(const FiservTTPChargeResponseNetwork&, const FiservTTPChargeResponseNetwork&) = default;
 };
 
@@ -161,7 +161,7 @@ struct FiservTTPChargeResponseNetworkDetails {
     std::optional<QString> validationCode;
     std::optional<QString> transactionIdentifier;
 
-    static Result<FiservTTPChargeResponseNetworkDetails, DecodingError> fromJson(const QJsonValue& json, const QString& path = {});
+    static Result<FiservTTPChargeResponseNetworkDetails, DecodingError> fromJson(Json::Value json, const Json::Path& path = {});
     friend bool operator==(const FiservTTPChargeResponseNetworkDetails&, const FiservTTPChargeResponseNetworkDetails&) = default;
 };
 
@@ -169,7 +169,7 @@ struct FiservTTPChargeResponseDebitPinlessIndicator {
     std::optional<QString> debitNetworkId;
     std::optional<QString> pinnedPOS;
 
-    static Result<FiservTTPChargeResponseDebitPinlessIndicator, DecodingError> fromJson(const QJsonValue& json, const QString& path = {});
+    static Result<FiservTTPChargeResponseDebitPinlessIndicator, DecodingError> fromJson(Json::Value json, const Json::Path& path = {});
     friend bool operator==(const FiservTTPChargeResponseDebitPinlessIndicator&, const FiservTTPChargeResponseDebitPinlessIndicator&) = default;
 };
 
@@ -207,7 +207,7 @@ struct FiservTTPChargeResponseCardDetails {
     std::optional<QString> panLengthMin;
     std::optional<QString> panLengthMax;
 
-    static Result<FiservTTPChargeResponseCardDetails, DecodingError> fromJson(const QJsonValue& json, const QString& path = {});
+    static Result<FiservTTPChargeResponseCardDetails, DecodingError> fromJson(Json::Value json, const Json::Path& path = {});
     friend bool operator==(const FiservTTPChargeResponseCardDetails&, const FiservTTPChargeResponseCardDetails&) = default;
 };
 
@@ -223,7 +223,7 @@ struct FiservTTPChargeResponse {
     std::optional<FiservTTPChargeResponseNetworkDetails> networkDetails;
     std::optional<FiservTTPChargeResponseCardDetails> cardDetails;
 
-    static Result<FiservTTPChargeResponse, DecodingError> fromJson(const QJsonValue& json, const QString& path = {});
+    static Result<FiservTTPChargeResponse, DecodingError> fromJson(Json::Value json, const Json::Path& path = {});
     friend bool operator==(const FiservTTPChargeResponse&, const FiservTTPChargeResponse&) = default;
 };
 

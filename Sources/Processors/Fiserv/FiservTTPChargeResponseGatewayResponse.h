@@ -19,7 +19,7 @@ struct FiservTTPChargeResponseTransactionProcessingDetails {
     std::optional<QString> clientRequestId;
     std::optional<QString> transactionId;
 
-    static Result<FiservTTPChargeResponseTransactionProcessingDetails, DecodingError> fromJson(const QJsonValue& json, const QString& path = {});
+    static Result<FiservTTPChargeResponseTransactionProcessingDetails, DecodingError> fromJson(Json::Value json, const Json::Path& path = {});
     friend bool operator==(const FiservTTPChargeResponseTransactionProcessingDetails&, const FiservTTPChargeResponseTransactionProcessingDetails&) = default;
 };
 
@@ -30,7 +30,7 @@ struct FiservTTPChargeResponseGatewayResponse {
     std::optional<QString> transactionOrigin;
     std::optional<FiservTTPChargeResponseTransactionProcessingDetails> transactionProcessingDetails;
 
-    static Result<FiservTTPChargeResponseGatewayResponse, DecodingError> fromJson(const QJsonValue& json, const QString& path = {});
+    static Result<FiservTTPChargeResponseGatewayResponse, DecodingError> fromJson(Json::Value json, const Json::Path& path = {});
     friend bool operator==(const FiservTTPChargeResponseGatewayResponse&, const FiservTTPChargeResponseGatewayResponse&) = default;
 };
 

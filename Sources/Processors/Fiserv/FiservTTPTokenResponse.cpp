@@ -2,14 +2,13 @@
 
 namespace QM {
 
-Result<FiservTTPTokenResponse, DecodingError> FiservTTPTokenResponse::fromJson(const QJsonValue& json, const QString& path) {
-    Json::Reader r(json, path);
-    FiservTTPTokenResponse value;
-    value.gatewayResponse = r.model<FiservTTPChargeResponseGatewayResponse>(QStringLiteral("gatewayResponse"));
-    value.accessToken = r.string(QStringLiteral("accessToken"));
-    value.accessTokenTimeToLive = r.integer(QStringLiteral("accessTokenTimeToLive"));
-    value.accessTokenType = r.string(QStringLiteral("accessTokenType"));
-    return r.finish(std::move(value));
+Result<FiservTTPTokenResponse, DecodingError> FiservTTPTokenResponse::fromJson(Json::Value json, const Json::Path& path) {
+    using T = FiservTTPTokenResponse;
+    return Json::fromFields(json, path,
+                            Json::field("gatewayResponse", &T::gatewayResponse),
+                            Json::field("accessToken", &T::accessToken),
+                            Json::field("accessTokenTimeToLive", &T::accessTokenTimeToLive),
+                            Json::field("accessTokenType", &T::accessTokenType));
 }
 
 } // namespace QM

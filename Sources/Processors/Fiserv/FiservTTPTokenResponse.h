@@ -20,7 +20,7 @@ struct FiservTTPTokenResponse {
     qint64 accessTokenTimeToLive;
     QString accessTokenType;
 
-    static Result<FiservTTPTokenResponse, DecodingError> fromJson(const QJsonValue& json, const QString& path = {});
+    static Result<FiservTTPTokenResponse, DecodingError> fromJson(Json::Value json, const Json::Path& path = {});
     friend bool operator==(const FiservTTPTokenResponse&, const FiservTTPTokenResponse&) = default;
 };
 

@@ -19,3 +19,14 @@ if(rc OR NOT out MATCHES "QuillmarkSDK/")
   message(FATAL_ERROR "the host program failed: ${rc} ${out}")
 endif()
 message(STATUS "${out}")
+
+# The sample host uses the public headers alone, as any host would.
+execute_process(COMMAND ${CMAKE_COMMAND} -S ${SAMPLE_DIR} -B ${WORK_DIR}/sample -G Ninja
+  -DCMAKE_PREFIX_PATH=${prefix} -DCMAKE_BUILD_TYPE=Debug RESULT_VARIABLE rc)
+if(rc)
+  message(FATAL_ERROR "configuring the sample host against the install failed: ${rc}")
+endif()
+execute_process(COMMAND ${CMAKE_COMMAND} --build ${WORK_DIR}/sample RESULT_VARIABLE rc)
+if(rc)
+  message(FATAL_ERROR "building the sample host against the install failed: ${rc}")
+endif()

@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "Screens/TapToPay/SupportHelp.h"
+#include "Screens/TapToPay/TitleLabel.h"
 #include "Support/Screens/Common/SupportPhone.h"
 #include "UI/StyleSheet.h"
 #include "UI/URLOpener.h"
@@ -26,13 +27,7 @@ NotEnabledScreen::NotEnabledScreen(FlowStorePtr store, const Style& style, QWidg
     layout->setContentsMargins(24, 48, 24, 24);
     layout->setSpacing(16);
 
-    auto* title = new QLabel(QStringLiteral("Tap to Pay isn't enabled for your account"), this);
-    title->setObjectName(QStringLiteral("titleLabel"));
-    QFont font = title->font();
-    font.setPointSizeF(font.pointSizeF() * 2);
-    font.setBold(true);
-    title->setFont(font);
-    title->setWordWrap(true);
+    auto* title = makeTitleLabel(QStringLiteral("Tap to Pay isn't enabled for your account"), this);
     layout->addWidget(title);
 
     auto* subtitle = new QLabel(

@@ -5,6 +5,7 @@
 
 #include "Screens/TapToPay/EducationIllustration.h"
 #include "Screens/TapToPay/Entrance.h"
+#include "Screens/TapToPay/TitleLabel.h"
 
 namespace QM::Screens {
 
@@ -39,13 +40,7 @@ OnboardingEducationScreen::OnboardingEducationScreen(Kind kind, QWidget* parent)
     layout->setContentsMargins(24, 32, 24, 24);
     layout->setSpacing(14);
 
-    titleLabel_ = new QLabel(content.title, this);
-    titleLabel_->setObjectName(QStringLiteral("titleLabel"));
-    QFont font = titleLabel_->font();
-    font.setPointSizeF(font.pointSizeF() * 2);
-    font.setBold(true);
-    titleLabel_->setFont(font);
-    titleLabel_->setWordWrap(true);
+    titleLabel_ = makeTitleLabel(content.title, this);
     layout->addWidget(titleLabel_);
 
     imageView_ = new EducationIllustration(

@@ -8,6 +8,7 @@
 #include "Architecture/Analytics/Analytics.h"
 #include "Screens/TapToPay/Entrance.h"
 #include "Screens/TapToPay/SupportHelp.h"
+#include "Screens/TapToPay/TitleLabel.h"
 #include "UI/StyleSheet.h"
 
 namespace QM::Screens {
@@ -43,13 +44,7 @@ OnboardingWaitScreen::OnboardingWaitScreen(Kind kind, FlowStorePtr store, const 
     layout->setContentsMargins(24, 48, 24, 24);
     layout->setSpacing(16);
 
-    titleLabel_ = new QLabel(QString::fromUtf8(chosen.title), this);
-    titleLabel_->setObjectName(QStringLiteral("titleLabel"));
-    QFont font = titleLabel_->font();
-    font.setPointSizeF(font.pointSizeF() * 2);
-    font.setBold(true);
-    titleLabel_->setFont(font);
-    titleLabel_->setWordWrap(true);
+    titleLabel_ = makeTitleLabel(QString::fromUtf8(chosen.title), this);
     layout->addWidget(titleLabel_);
 
     pleaseWaitLabel_ = new QLabel(QString::fromUtf8(chosen.pleaseWait), this);

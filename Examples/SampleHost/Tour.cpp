@@ -29,9 +29,9 @@ Tour::Tour(SampleWindow* window, QString directory) : window_(window), directory
         {"reader ready", "screen.firstTimeSetup", [] { return true; }, {}, QStringLiteral("Tap to Pay for iPhone\nis ready.")},
         {"presale", "screen.presale",
          [this] {
-             // Types 12.34 on the amount pad and charges.
+             // Types 1, 2, 3, 4 on the amount pad and charges.
              QWidget* presale = find("screen.presale");
-             for (const char* key : {"amountKey1", "amountKey2", "amountKey3", "amountKey4"})
+             for (const char* key : {"padKey_1", "padKey_2", "padKey_3", "padKey_4"})
                  if (!click(key, presale)) return false;
              return click("chargeButton", presale);
          },

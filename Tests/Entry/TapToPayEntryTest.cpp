@@ -70,6 +70,7 @@ private slots:
         QSettings::setDefaultFormat(QSettings::IniFormat);
         DeviceInfo::setOverride(DeviceInfo::Key::modelIdentifier, QStringLiteral("iPhone15,2"));
         DeviceInfo::setOverride(DeviceInfo::Key::systemVersion, QStringLiteral("17.4"));
+        Setting::setOverride(QStringLiteral("reader_sdk_library"), QStringLiteral(QM_READER_SDK_PATH));
         Setting::setOverride(QStringLiteral("SUPPORT_CONTENT_BASE_URL"),
                              QStringLiteral("http://127.0.0.1:%1/").arg(Test::TestServer::closedPort()));
     }
@@ -155,6 +156,30 @@ private slots:
         QCOMPARE(host.logins, QList<LoginReason>{LoginReason::first});
     }
 
+    void closingMidChargeEndsOnceAndTheLateSaleFindsNoFlow() {
+        Host host;
+        auto defaults = Defaults::standard(QStringLiteral("co.quillmark.tapToPay."));
+        defaults->setPreviouslyLaunched(true);
+        defaults->setPreviouslyOnboarded(true);
+        startTapToPay(QStringLiteral("SUB-KEY"), cannedConfiguration(), host.loginProvider(), host.completion());
+        QTRY_VERIFY_WITH_TIMEOUT(host.flow() && host.flow()->currentConfigurations().last().kind ==
+                                                    Navigation::Configuration::Kind::presale,
+                                 15000);
+        auto store = host.flow()->store();
+        store->send(TapToPay::Actions::PaymentAmountInput{PaymentAmount::of(Decimal::literal("12.34"))});
+        store->send(TapToPay::Actions::SetTransactionType{TapToPay::TransactionType::tapToPay});
+        store->send(TapToPay::Actions::SetTipAmount{TipAmount::none()});
+        QTRY_VERIFY(store->state().isSaleInProgress);
+        std::weak_ptr<Screens::FlowStore> weakStore = store;
+        store.reset();
+        QTest::mouseClick(host.flow()->findChild<QPushButton*>("closeButton"), Qt::LeftButton);
+        QTRY_COMPARE(host.completions, QList<DismissalReason>{DismissalReason::userInitiated});
+        QTRY_VERIFY(weakStore.expired()); // the flow and its services are gone
+        QTest::qWait(800); // the reader's answer comes too late for anyone
+        QCOMPARE(host.completions.size(), 1);
+        defaults->setPreviouslyOnboarded(false);
+    }
+
     void withoutAWindowNothingShows() {
         QList<DismissalReason> completions;
         startTapToPay(QStringLiteral("SUB-KEY"), cannedConfiguration(), {}, [&](DismissalReason r) { completions << r; });
@@ -191,7 +216,7 @@ private slots:
         auto* flow = qobject_cast<TapToPayFlowController*>(made.get());
         QVERIFY(flow);
         QVERIFY(!host.presented());
-        QCOMPARE(flow->store()->environment().api->bearerToken(), std::optional<QString>(QStringLiteral("BEARER")));
+        QCOMPARE(flow->store()->environment().api->bearerToken()->reveal(), QStringLiteral("BEARER"));
         QCOMPARE(flow->currentConfigurations().size(), 1);
         made.reset();
         QVERIFY(!TapToPayFlowController::activeInstance());

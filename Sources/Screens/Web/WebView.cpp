@@ -11,6 +11,7 @@
 #include <Quillmark/QM.h>
 
 #include "Architecture/Analytics/Analytics.h"
+#include "Screens/WebFeature/WebPage.h"
 #include "Support/Screens/Common/SupportPhone.h"
 #include "UI/MessageActionView.h"
 #include "UI/StyleSheet.h"
@@ -18,22 +19,6 @@
 
 namespace QM::Screens::Web {
 
-namespace {
-// Tapped links leave the kit; every other navigation stays in the page.
-class ExternalLinksPage : public QWebEnginePage {
-public:
-    using QWebEnginePage::QWebEnginePage;
-
-protected:
-    bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override {
-        if (type == NavigationTypeLinkClicked && url.isValid()) {
-            UI::URLOpener::open(url);
-            return false;
-        }
-        return QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
-    }
-};
-} // namespace
 
 WebView::WebView(QUrl initialURL, QWidget* parent) : QWidget(parent), initialURL_(std::move(initialURL)) {
     setObjectName(QStringLiteral("webView"));
@@ -63,7 +48,15 @@ void WebView::makeWebContent() {
     profile->setHttpUserAgent(QM::userAgent());
     webView_ = new QWebEngineView(this);
     webView_->setObjectName(QStringLiteral("webContent"));
-    auto* page = new ExternalLinksPage(profile, webView_);
+    // Tapped links leave the kit; every other navigation stays in the page.
+    auto* page = new WebPage(
+        profile,
+        [](const QUrl& url, QWebEnginePage::NavigationType type, bool) {
+            if (type != QWebEnginePage::NavigationTypeLinkClicked || !url.isValid()) return true;
+            UI::URLOpener::open(url);
+            return false;
+        },
+        webView_);
     webView_->setPage(page);
     connect(page, &QWebEnginePage::loadProgress, this, [this](int percent) { setState(state_.progressed(percent / 100.0)); });
     connect(page, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& info) {

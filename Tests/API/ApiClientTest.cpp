@@ -47,7 +47,9 @@ class ApiClientTest : public QObject {
     std::shared_ptr<QuillmarkAPI> makeClient(std::optional<QString> token = std::nullopt,
                                              ResponseProvider provider = ResponseProvider::live(),
                                              bool throwExceptions = false) {
-        return QuillmarkAPI::make(subscriptionKey, Mode::release(), std::move(provider), throwExceptions,
+        // A test mode: only there may the backend be a plain-http local server.
+        return QuillmarkAPI::make(subscriptionKey, Mode::prerelease(Mode::PrereleaseEnvironment::staging),
+                                  std::move(provider), throwExceptions,
                                   std::move(token), login.provider());
     }
 
@@ -248,8 +250,14 @@ private slots:
         reply.headers.append({"AuthenticationHeaderValue", header});
         answer("GET", "status", reply);
         auto api = makeClient(QStringLiteral("old"), ResponseProvider::live(), true);
+        const qsizetype logged = Log::shared().entries().size();
         call<Status>(api, Resource::status());
         QCOMPARE(api->bearerToken(), std::optional<Secret>(Secret(expectedToken)));
+        // A refused header is reported through the log, never with the token in it.
+        QString lines;
+        for (const auto& entry : Log::shared().entries().mid(logged)) lines += entry.line;
+        QCOMPARE(lines.contains("*** AuthenticationHeaderValue: bad header format"), expectedToken == "old");
+        QVERIFY(!lines.contains("fresh"));
     }
 
     void statusCodes_data() {

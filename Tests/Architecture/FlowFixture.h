@@ -186,7 +186,9 @@ struct Flow {
 
     explicit Flow(bool onboarded = true) {
         Setting::setOverride(QStringLiteral("api_base_url"), server.url(QStringLiteral("/ttp/v3")).toString());
-        api = QuillmarkAPI::make(QStringLiteral("SUB-KEY"), Mode::release(), ResponseProvider::live(), true, std::nullopt,
+        // A test mode: only there may the backend be a plain-http local server.
+        api = QuillmarkAPI::make(QStringLiteral("SUB-KEY"), Mode::prerelease(Mode::PrereleaseEnvironment::staging),
+                                 ResponseProvider::live(), true, std::nullopt,
                                  [this](LoginReason reason) -> QCoro::Task<Result<LoginCredential, QString>> {
                                      loginReasons.append(reason);
                                      co_return Result<LoginCredential, QString>::success(LoginCredential{"host-token"});

@@ -184,9 +184,9 @@ struct Flow {
     std::shared_ptr<QuillmarkAPI> api;
     std::shared_ptr<TapToPayStore> store;
 
-    explicit Flow(bool onboarded = true) {
+    explicit Flow(bool onboarded = true, Mode mode = Mode::release()) {
         Setting::setOverride(QStringLiteral("api_base_url"), server.url(QStringLiteral("/ttp/v3")).toString());
-        api = QuillmarkAPI::make(QStringLiteral("SUB-KEY"), Mode::release(), ResponseProvider::live(), true, std::nullopt,
+        api = QuillmarkAPI::make(QStringLiteral("SUB-KEY"), mode, ResponseProvider::live(), true, std::nullopt,
                                  [this](LoginReason reason) -> QCoro::Task<Result<LoginCredential, QString>> {
                                      loginReasons.append(reason);
                                      co_return Result<LoginCredential, QString>::success(LoginCredential{"host-token"});

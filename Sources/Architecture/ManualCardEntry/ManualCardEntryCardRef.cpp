@@ -1,0 +1,148 @@
+#include "Architecture/ManualCardEntry/ManualCardEntryCardRef.h"
+
+#include <memory>
+
+#include <QCoreApplication>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+
+#include <qcoro/qcoronetworkreply.h>
+
+#include "Core/Overloaded.h"
+#include "Core/Setting.h"
+
+namespace QM::ManualCardEntryCardRef {
+
+namespace {
+
+using Kind = ManualCardEntryError::Kind;
+
+QString paymentsHost(const Mode& mode) {
+    if (mode.isRelease()) return Setting::string(QStringLiteral("payments_host_release"), QStringLiteral("payments.quillmark.co"));
+    if (mode.prereleaseEnvironment() == Mode::PrereleaseEnvironment::development)
+        return Setting::string(QStringLiteral("payments_host_development"), QStringLiteral("payments-dev.quillmark.co"));
+    return Setting::string(QStringLiteral("payments_host_staging"), QStringLiteral("payments-staging.quillmark.co"));
+}
+
+// The card request's own connection manager, shared by every attempt in the process.
+QNetworkAccessManager& network() {
+    static QNetworkAccessManager* manager = new QNetworkAccessManager(QCoreApplication::instance());
+    return *manager;
+}
+
+} // namespace
+
+Result<Request, ManualCardEntryError> Request::make(const ManualCardEntrySettings& settings,
+                                                    const ManualCardExpandedProcessingDetails& details) {
+    using R = Result<Request, ManualCardEntryError>;
+    const QStringList pieces = details.cardExp.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    const auto type = CardTypes::fromCardNumber(details.cardNumber);
+    if (!type) return R::failure(ManualCardEntryError::of(Kind::cardRefBadCardType));
+    Request request;
+    request.userId = settings.userID;
+    request.groupId = settings.groupID;
+    request.cardType = *type;
+    request.cardNumber = Secret(details.cardNumber);
+    request.validationNum = Secret(details.cardCVV);
+    // The form only lets "month/year" through; anything else goes out as it stands.
+    request.expirationMonth = pieces.value(0);
+    const QString year = pieces.value(1);
+    bool ok = false;
+    const int shortYear = year.toInt(&ok, 10);
+    request.expirationYear = year.size() == 4 || !ok ? year : QString::number(2000 + shortYear);
+    return R::success(std::move(request));
+}
+
+QByteArray Request::toJson() const {
+    return Json::serialize(QJsonObject{{QStringLiteral("UserId"), userId},
+                                       {QStringLiteral("GroupId"), groupId},
+                                       {QStringLiteral("Location"), location},
+                                       {QStringLiteral("CurrencyCode"), currencyCode},
+                                       {QStringLiteral("CardType"), CardTypes::rawValue(cardType)},
+                                       {QStringLiteral("CardNumber"), cardNumber.reveal()},
+                                       {QStringLiteral("ExpirationMonth"), expirationMonth},
+                                       {QStringLiteral("ExpirationYear"), expirationYear},
+                                       {QStringLiteral("ValidationNum"), validationNum.reveal()}});
+}
+
+Result<Response, DecodingError> Response::fromJson(const QJsonValue& json, const QString& path) {
+    Json::Reader reader(json, path);
+    Response response;
+    response.cardRef = reader.optionalString(QStringLiteral("CardRef"));
+    response.cardType = reader.string(QStringLiteral("CardType"));
+    response.errorCode = reader.optionalString(QStringLiteral("ErrorCode"));
+    response.message = reader.optionalString(QStringLiteral("Message"));
+    response.isDuplicate = reader.boolean(QStringLiteral("IsDuplicate"));
+    response.isSuccessful = reader.boolean(QStringLiteral("IsSuccessful"));
+    response.isError = reader.boolean(QStringLiteral("IsError"));
+    if (!reader.ok()) return Result<Response, DecodingError>::failure(*reader.error());
+    return Result<Response, DecodingError>::success(std::move(response));
+}
+
+QString Response::description() const {
+    const auto optional = [](const std::optional<QString>& text) {
+        return text ? QStringLiteral("\"%1\"").arg(*text) : QStringLiteral("nil");
+    };
+    const auto flag = [](bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); };
+    return QStringLiteral("Response(cardRef: %1, cardType: \"%2\", errorCode: %3, message: %4, isDuplicate: %5, "
+                          "isSuccessful: %6, isError: %7)")
+        .arg(cardRef ? QStringLiteral("<redacted>") : QStringLiteral("nil"), cardType, optional(errorCode),
+             optional(message), flag(isDuplicate), flag(isSuccessful), flag(isError));
+}
+
+QString describe(const Failure& failure) {
+    return std::visit(overloaded{[](const ManualCardEntryError& e) { return e.description(); },
+                                 [](const DecodingError& e) { return QStringLiteral("decodingError(%1)").arg(e.description()); }},
+                      failure);
+}
+
+QUrl endpointURL(const Mode& mode) {
+    QUrl url(QStringLiteral("https://") + paymentsHost(mode));
+    if (const auto base = Setting::lookup(QStringLiteral("card_ref_base_url"))) {
+        const QUrl override(*base);
+        // A release build sends card data over TLS only, whatever the settings say.
+        if (override.isValid() && (!mode.isRelease() || override.scheme() == QLatin1String("https"))) url = override;
+    }
+    url.setPath(QStringLiteral("/api/v1/ttp/creditcard/cardref"));
+    return url;
+}
+
+QCoro::Task<Result<Response, Failure>> requestCardRef(Mode mode, Secret apiKey, std::optional<QString> challengeToken,
+                                                      ManualCardEntrySettings settings,
+                                                      ManualCardExpandedProcessingDetails details) {
+    using R = Result<Response, Failure>;
+    auto request = Request::make(settings, details);
+    if (!request.isSuccess()) co_return R::failure(request.error());
+
+    QNetworkRequest http(endpointURL(mode));
+    http.setTransferTimeout(Setting::integer(QStringLiteral("card_ref_timeout_ms"), 60000));
+    http.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    http.setRawHeader("Authorization", "Basic " + (apiKey.reveal() + QLatin1Char(':')).toUtf8().toBase64());
+    http.setRawHeader("Content-Type", "application/json");
+    if (challengeToken) http.setRawHeader("X-Criminal-ID", challengeToken->toUtf8());
+
+    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(network().post(http, request.value().toJson()),
+                                                                   [](QNetworkReply* r) {
+                                                                       r->disconnect();
+                                                                       r->deleteLater();
+                                                                   });
+    if (!reply->isFinished()) co_await qCoro(reply.get()).waitForFinished();
+
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid()) {
+        co_return R::failure(ManualCardEntryError::carrying(Kind::cardRefUrlSessionError, reply->errorString()));
+    }
+    if (status.toInt() < 200 || status.toInt() > 299) co_return R::failure(ManualCardEntryError::of(Kind::cardRefHttpError));
+    const QByteArray body = reply->readAll();
+    if (body.isEmpty()) co_return R::failure(ManualCardEntryError::of(Kind::cardRefNoBodyError));
+    const auto json = Json::parse(body);
+    if (!json.isSuccess()) co_return R::failure(json.error());
+    auto response = Response::fromJson(json.value());
+    if (!response.isSuccess()) co_return R::failure(response.error());
+    if (response.value().isError) co_return R::failure(ManualCardEntryError::of(Kind::cardRefSaysItIsError));
+    co_return R::success(std::move(response).value());
+}
+
+} // namespace QM::ManualCardEntryCardRef

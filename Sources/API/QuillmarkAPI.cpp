@@ -2,17 +2,14 @@
 
 #include "Core/ApplicationState.h"
 
-#include <QBuffer>
 #include <QNetworkReply>
-#include <QTextStream>
-
-#include <qcoro/qcoronetworkreply.h>
 
 #include <Quillmark/QM.h>
 
 #include "API/Stubbing/StubProvider.h"
 #include "API/Stubbing/Stubber.h"
 #include "Core/Log.h"
+#include "Core/Network/HttpExchange.h"
 #include "Core/NotificationCenter.h"
 #include "Core/Overloaded.h"
 #include "Core/Setting.h"
@@ -24,13 +21,6 @@ namespace {
 // Answers larger than this are refused rather than held in memory.
 int maxResponseBytes() { return Setting::integer(QStringLiteral("api_max_response_bytes"), 32 * 1024 * 1024); }
 int timeoutMilliseconds() { return Setting::integer(QStringLiteral("api_timeout_ms"), Request::timeoutMilliseconds); }
-
-// Failures of the transport itself (connection, proxy, protocol), as opposed to
-// HTTP answers that Qt also reports as errors (4xx, 5xx).
-bool isTransportFailure(QNetworkReply::NetworkError error) {
-    const int code = int(error);
-    return (code >= 1 && code <= 199) || (code >= 301 && code <= 399);
-}
 
 // A task that runs a login whose only lasting effect is the token.
 QCoro::Task<> refreshInBackground(std::shared_ptr<QuillmarkAPI> api) {
@@ -92,7 +82,7 @@ QuillmarkAPI::QuillmarkAPI(const QString& subscriptionKey, Mode mode, ResponsePr
         Stubber::setCurrent(std::make_shared<Stubber>(*installed));
         network_->setStubbingEnabled(true);
     }
-    bearerToken_.withLock([&](std::optional<QString>& token) { token = std::move(bearerToken); });
+    if (bearerToken) bearerToken_.withLock([&](std::optional<Secret>& token) { token = Secret(std::move(*bearerToken)); });
 }
 
 QuillmarkAPI::~QuillmarkAPI() {
@@ -139,8 +129,8 @@ QCoro::Task<Result<LoginResponse, APIError>> QuillmarkAPI::performLogin(LoginRea
     auto result = co_await std::move(login);
     if (result.isSuccess()) {
         if (const auto* success = result.value().status.success()) {
-            const QString token = success->accessToken;
-            bearerToken_.withLock([&](std::optional<QString>& current) { current = token; });
+            Secret token(success->accessToken);
+            bearerToken_.withLock([&](std::optional<Secret>& current) { current = std::move(token); });
         }
     }
     co_return result;
@@ -152,11 +142,11 @@ void QuillmarkAPI::renewToken(const QByteArray& headerValue) {
     for (const auto& piece : pieces)
         if (!piece.isEmpty()) words << piece;
     if (words.size() == 2 && words.first() == "Basic") {
-        const QString token = QString::fromUtf8(words.at(1));
-        bearerToken_.withLock([&](std::optional<QString>& current) { current = token; });
+        Secret token(QString::fromUtf8(words.at(1)));
+        bearerToken_.withLock([&](std::optional<Secret>& current) { current = std::move(token); });
         return;
     }
-    QTextStream(stdout) << "*** AuthenticationHeaderValue: bad header format" << Qt::endl;
+    Log::shared().log(QStringLiteral("*** AuthenticationHeaderValue: bad header format"), Log::Severity::warning);
 }
 
 void QuillmarkAPI::logFailure(ResourceID id, const QString& what) const {
@@ -182,7 +172,7 @@ QCoro::Task<Result<QuillmarkAPI::RawResponse, APIError>> QuillmarkAPI::send(Requ
             logFailure(id, QStringLiteral("no session token"));
             co_return R::failure(APIError::missingSessionToken());
         }
-        networkRequest.setRawHeader(headerName(HTTPHeaderField::authorization), "Bearer " + token->toUtf8());
+        networkRequest.setRawHeader(headerName(HTTPHeaderField::authorization), "Bearer " + token->reveal().toUtf8());
     }
 
     // 3. The mocked backend has its own login path.
@@ -197,40 +187,23 @@ QCoro::Task<Result<QuillmarkAPI::RawResponse, APIError>> QuillmarkAPI::send(Requ
     networkRequest.setAttribute(StubProvider::routeAttribute, rawValue(id));
     networkRequest.setTransferTimeout(timeoutMilliseconds());
 
-    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(
-        network_->sendCustomRequest(networkRequest, urlRequest.method, urlRequest.body),
-        [](QNetworkReply* r) {
-            r->disconnect();
-            r->deleteLater();
-        });
     const qint64 limit = maxResponseBytes();
-    bool tooLarge = false;
-    QObject::connect(reply.get(), &QNetworkReply::downloadProgress, reply.get(),
-                     [&tooLarge, limit, r = reply.get()](qint64 received, qint64 total) {
-                         if (tooLarge || (received <= limit && total <= limit)) return;
-                         tooLarge = true;
-                         r->abort();
-                     });
-    if (!reply->isFinished()) co_await qCoro(reply.get()).waitForFinished();
-
-    if (tooLarge) {
+    auto sending = HttpExchange::send(*network_, networkRequest, urlRequest.method, urlRequest.body, limit);
+    const HttpExchange::Answer answer = co_await std::move(sending);
+    if (answer.tooLarge) {
         logFailure(id, QStringLiteral("answer too large"));
         co_return R::failure(APIError::decoding(DecodingError{QString(),
                                                               QStringLiteral("answer larger than %1 bytes").arg(limit)}));
     }
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (reply->error() != QNetworkReply::NoError && (isTransportFailure(reply->error()) || !status.isValid())) {
-        // Qt reports a time-out as a cancelled operation; the pipeline cancels nothing itself.
-        const auto code = reply->error() == QNetworkReply::OperationCanceledError ? QNetworkReply::TimeoutError
-                                                                                  : reply->error();
-        logFailure(id, QStringLiteral("network error %1").arg(int(code)));
-        co_return R::failure(APIError::network(NetworkError{code, reply->errorString()}));
+    if (!answer.arrived()) {
+        logFailure(id, QStringLiteral("network error %1").arg(int(answer.transportError)));
+        co_return R::failure(APIError::network(NetworkError{answer.transportError, answer.transportErrorText}));
     }
 
-    RawResponse raw{status.toInt(), reply->readAll()};
+    RawResponse raw{answer.status, answer.body};
 
     // 5. Token renewal, for every route and status.
-    if (reply->hasRawHeader("AuthenticationHeaderValue")) renewToken(reply->rawHeader("AuthenticationHeaderValue"));
+    if (const auto renewal = answer.header("AuthenticationHeaderValue")) renewToken(*renewal);
 
     // 6. Only 401 and 403, and only when asked to.
     if (throwExceptions_ && raw.statusCode == 403) {

@@ -19,6 +19,7 @@
 #include "API/Routes/Request.h"
 #include "API/Routes/Resource.h"
 #include "Core/Protected.h"
+#include "Core/Secret.h"
 #include "Core/Subject.h"
 
 namespace QM {
@@ -60,7 +61,7 @@ public:
     }
 
     // The token every route but the login sends.
-    std::optional<QString> bearerToken() const { return bearerToken_.get(); }
+    std::optional<Secret> bearerToken() const { return bearerToken_.get(); }
 
     const Mode& mode() const { return mode_; }
     const ResponseProvider& responseProvider() const { return responseProvider_; }
@@ -103,7 +104,7 @@ private:
     ResponseProvider responseProvider_;
     bool throwExceptions_;
     LoginProvider loginProvider_;
-    Protected<std::optional<QString>> bearerToken_;
+    Protected<std::optional<Secret>> bearerToken_;
     bool notificationsInitialized_ = false;
     QList<std::pair<QByteArray, QByteArray>> fixedHeaders_;
     std::unique_ptr<StubProvider> network_;

@@ -71,7 +71,7 @@ private slots:
 
         const auto result = ApiFixtures::wait(api->performLogin(LoginReason::first, LoginEntryPoint::paymentLink));
         QVERIFY(result.isSuccess());
-        QCOMPARE(api->bearerToken(), std::optional<QString>(QStringLiteral("access-1")));
+        QCOMPARE(api->bearerToken(), std::optional<Secret>(Secret(QStringLiteral("access-1"))));
         QCOMPARE(login.reasons, QList<LoginReason>{LoginReason::first});
 
         const auto request = server->requestsTo("/ttp/v3/login").value(0);
@@ -111,7 +111,7 @@ private slots:
         QCOMPARE(result.isSuccess() ? -1 : int(result.error().kind()), expectedKind);
         if (expectedKind == int(APIError::Kind::loginProvider))
             QCOMPARE(result.error().loginProviderError()->localizedDescription, providerFailure);
-        QCOMPARE(api->bearerToken(), std::optional<QString>(QStringLiteral("kept")));
+        QCOMPARE(api->bearerToken(), std::optional<Secret>(Secret(QStringLiteral("kept"))));
         QCOMPARE(server->requests().size(), expectedRequests);
     }
 
@@ -249,7 +249,7 @@ private slots:
         answer("GET", "status", reply);
         auto api = makeClient(QStringLiteral("old"), ResponseProvider::live(), true);
         call<Status>(api, Resource::status());
-        QCOMPARE(api->bearerToken(), std::optional<QString>(expectedToken));
+        QCOMPARE(api->bearerToken(), std::optional<Secret>(Secret(expectedToken)));
     }
 
     void statusCodes_data() {
@@ -332,6 +332,51 @@ private slots:
         if (fault == "date") QVERIFY(result.error().unknownError()->localizedDescription.contains("2024-05-01T12:34:56Z"));
     }
 
+    // A dropped connection is one network error, never a second request; a
+    // redirect is an answer like any other status, never followed.
+    void requestsGoOutOnceToTheirOwnHost_data() {
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<int>("fault"); // 0: drop the connection after reading; else a redirect status
+        for (const char* route : {"create", "cancel", "refund", "status"}) {
+            QTest::addRow("%s dropped", route) << route << 0;
+            for (int status : {301, 302, 307, 308}) QTest::addRow("%s %d", route, status) << route << status;
+        }
+    }
+    void requestsGoOutOnceToTheirOwnHost() {
+        QFETCH(QString, route);
+        QFETCH(int, fault);
+        Server elsewhere;
+        server->route("*", "/ttp/v3/*", [&](const Server::Request& request) {
+            Server::Reply reply(fault, "");
+            reply.drop = fault == 0;
+            reply.headers = {{"Location", elsewhere.url(request.path).toString().toUtf8()}};
+            return reply;
+        });
+        const QUuid uuid(uuidText);
+        auto api = makeClient(QStringLiteral("tok"));
+        std::optional<APIError> error;
+        const auto keep = [&](const auto& result) {
+            if (!result.isSuccess()) error = result.error();
+        };
+        if (route == "create")
+            keep(call<CreateTransactionResponse>(api, Resource::createTransaction({Decimal::literal("12.34"), Decimal(0),
+                                                                                   std::nullopt, Transaction::TransactionType::sale})));
+        if (route == "cancel") keep(call<Transaction>(api, Resource::cancelTransaction(uuid)));
+        if (route == "refund") keep(call<Transaction>(api, Resource::refundTransaction(uuid)));
+        if (route == "status") keep(call<Status>(api, Resource::status()));
+        QVERIFY(error);
+
+        QCOMPARE(server->requests().size(), 1);
+        QVERIFY(elsewhere.requests().isEmpty());
+        if (fault == 0) {
+            QCOMPARE(error->kind(), APIError::Kind::network);
+            QCOMPARE(error->networkError()->code, QNetworkReply::RemoteHostClosedError);
+        } else {
+            // The redirect's empty body is no envelope.
+            QCOMPARE(error->kind(), APIError::Kind::decoding);
+        }
+    }
+
     void decodingErrorsNameTheKeyPath() {
         QJsonObject status = ApiFixtures::enabledStatus();
         QJsonObject inner = status["status"].toObject();
@@ -355,7 +400,7 @@ private slots:
         NotificationCenter::defaultCenter().post(QuillmarkAPI::willEnterForegroundNotification());
         NotificationCenter::defaultCenter().post(QuillmarkAPI::willEnterForegroundNotification());
         QTRY_COMPARE(logins, 2);
-        QTRY_COMPARE(api->bearerToken(), std::optional<QString>(QStringLiteral("fg-2")));
+        QTRY_COMPARE(api->bearerToken(), std::optional<Secret>(Secret(QStringLiteral("fg-2"))));
         QCOMPARE(login.reasons, (QList<LoginReason>{LoginReason::timer, LoginReason::timer}));
         QVERIFY(Log::shared().text().contains("API refreshing token via UIApplicationWillEnterForegroundNotification"));
         QCOMPARE(bodyOf(server->requests().first())["entryPoint"].toString(), QStringLiteral("Tap to Pay"));

@@ -57,7 +57,7 @@ private slots:
         auto loginResult = ApiFixtures::wait(std::move(loginTask));
         QVERIFY(clock.elapsed() >= 900);
         QVERIFY(loginResult.isSuccess());
-        QCOMPARE(api->bearerToken(), std::optional<QString>(QStringLiteral("accessToken")));
+        QCOMPARE(api->bearerToken(), std::optional<Secret>(Secret(QStringLiteral("accessToken"))));
         const auto* success = loginResult.value().status.success();
         QVERIFY(success && success->status.enabled());
         QCOMPARE(success->settings->tipSettings.tipPercentages.size(), 3);
@@ -150,7 +150,7 @@ private slots:
         if (webPrompts) return;
         const auto login = ApiFixtures::wait(api->performLogin(LoginReason::first, LoginEntryPoint::tapToPay));
         QCOMPARE(login.error(), APIError::response(ResponseError{400, QStringLiteral("description"), std::nullopt}));
-        QCOMPARE(api->bearerToken(), std::optional<QString>(QStringLiteral("tok")));
+        QCOMPARE(api->bearerToken(), std::optional<Secret>(Secret(QStringLiteral("tok"))));
         QVERIFY(ApiFixtures::wait(api->performLogin(LoginReason::retry, LoginEntryPoint::tapToPay)).isSuccess());
         QVERIFY(server->requests().isEmpty());
     }
@@ -178,7 +178,7 @@ private slots:
         auto api = makeClient(ResponseProvider::hybrid(Stubs::webPrompts(page, QUrl(), QUrl())));
         const auto login = ApiFixtures::wait(api->performLogin(LoginReason::first, LoginEntryPoint::tapToPay));
         QVERIFY(login.value().status.success());
-        QCOMPARE(api->bearerToken(), std::optional<QString>(QStringLiteral("live-token")));
+        QCOMPARE(api->bearerToken(), std::optional<Secret>(Secret(QStringLiteral("live-token"))));
         QCOMPARE(call<Status>(api, Resource::status()).error().kind(), APIError::Kind::response);
         QCOMPARE(server->requests().size(), 1);
     }

@@ -207,12 +207,89 @@ private slots:
         }
     }
 
-    void transportFailure() {
-        reply_.drop = true;
+    // A dropped connection is one transport error, never a second sale; a
+    // redirect is a non-2xx answer, never followed.
+    void saleGoesOutOnceToItsOwnHost_data() {
+        QTest::addColumn<int>("fault"); // 0: drop the connection after reading; else a redirect status
+        QTest::addColumn<QString>("domain");
+        QTest::newRow("dropped") << 0 << QStringLiteral("QNetworkReply");
+        for (int status : {301, 302, 307, 308}) QTest::addRow("%d", status) << status << QStringLiteral("ExpressAPI");
+    }
+    void saleGoesOutOnceToItsOwnHost() {
+        QFETCH(int, fault);
+        QFETCH(QString, domain);
+        TestServer elsewhere;
+        elsewhere.route(QStringLiteral("*"), QStringLiteral("/*"), [](const TestServer::Request&) { return xmlReply(200, approval); });
+        reply_ = xmlReply(fault, {});
+        reply_.drop = fault == 0;
+        reply_.headers = {{"Location", elsewhere.url(QStringLiteral("/")).toString().toUtf8()}};
         const auto result = sell();
         QVERIFY(!result.isSuccess());
         QCOMPARE(result.error().kind(), APIError::Kind::unknown);
-        QCOMPARE(result.error().unknownError()->domain, QStringLiteral("QNetworkReply"));
+        QCOMPARE(result.error().unknownError()->domain, domain);
+        QCOMPARE(server_->requests().size(), 1);
+        QVERIFY(elsewhere.requests().isEmpty());
+    }
+
+    // The service compares the body with its layout, character for character.
+    void requestBodyKeepsTheServiceLayout() {
+        Setting::setOverride(QStringLiteral("express_namespace"), QStringLiteral("urn:sale"));
+        WorldPayCredentials c = credentials();
+        c.applicationName = QStringLiteral("A&B");
+        const QByteArray body = ExpressAPI::requestBody(*Decimal::fromString(u"12.5"), c, QStringLiteral("T-1"),
+                                                        QStringLiteral("R<1>"));
+        Setting::setOverride(QStringLiteral("express_namespace"), std::nullopt);
+        const QByteArray expected = R"(        <CreditCardSale xmlns="urn:sale">
+            <Credentials>
+                <AccountID>1000001</AccountID>
+                <AccountToken>TOKEN&lt;&amp;&gt;&quot;&apos;</AccountToken>
+                <AcceptorID>300000001</AcceptorID>
+            </Credentials>
+            <Application>
+                <ApplicationID>1001</ApplicationID>
+                <ApplicationName>A&amp;B</ApplicationName>
+                <ApplicationVersion>1.0</ApplicationVersion>
+            </Application>
+            <Card>
+                <MagneprintData></MagneprintData>
+                <EncryptedTrack2Data></EncryptedTrack2Data>
+                <EncryptedTrack1Data></EncryptedTrack1Data>
+                <EncryptedCardData></EncryptedCardData>
+                <CardDataKeySerialNumber></CardDataKeySerialNumber>
+                <EncryptedFormat></EncryptedFormat>
+                <Track2Data></Track2Data>
+                <Track1Data></Track1Data>
+                <CardNumber>4111111111111111</CardNumber>
+                <ExpirationMonth>12</ExpirationMonth>
+                <ExpirationYear>30</ExpirationYear>
+                <CVV>123</CVV>
+            </Card>
+            <Transaction>
+                <TransactionAmount>12.50</TransactionAmount>
+                <MarketCode>0</MarketCode>
+                <ReferenceNumber>R&lt;1&gt;</ReferenceNumber>
+                <TicketNumber>T-1</TicketNumber>
+                <PartialApprovedFlag>1</PartialApprovedFlag>
+                <DuplicateCheckDisableFlag>1</DuplicateCheckDisableFlag>
+                <PaymentType>0</PaymentType>
+                <SubmissionType>0</SubmissionType>
+                <NetworkTransactionID></NetworkTransactionID>
+            </Transaction>
+            <Terminal>
+                <TerminalID>0001</TerminalID>
+                <TerminalType>0</TerminalType>
+                <TerminalCapabilityCode>0</TerminalCapabilityCode>
+                <TerminalEnvironmentCode>0</TerminalEnvironmentCode>
+                <CardPresentCode>0</CardPresentCode>
+                <CVVPresenceCode>0</CVVPresenceCode>
+                <CardInputCode>0</CardInputCode>
+                <CardholderPresentCode>0</CardholderPresentCode>
+                <MotoECICode>0</MotoECICode>
+            </Terminal>
+            <ExtendedParameters>
+            </ExtendedParameters>
+        </CreditCardSale>)";
+        QCOMPARE(body, expected);
     }
 
     void releaseModeSendsNothing() {

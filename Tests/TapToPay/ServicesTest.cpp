@@ -189,6 +189,53 @@ private slots:
         QVERIFY(result.error().failureReason.has_value());
     }
 
+    // A dropped connection is one "Unknown Error", never a second signed
+    // request; a redirect is a non-2xx answer, never followed with the keys.
+    void requestsGoOutOnceToTheirOwnHost_data() {
+        QTest::addColumn<bool>("charge");
+        QTest::addColumn<int>("fault"); // 0: drop the connection after reading; else a redirect status
+        QTest::addColumn<QString>("errorMessage");
+        for (const bool charge : {false, true}) {
+            const char* name = charge ? "charge" : "token";
+            QTest::addRow("%s dropped", name) << charge << 0 << QStringLiteral("Unknown Error");
+            for (int status : {301, 302, 307, 308})
+                QTest::addRow("%s %d", name, status) << charge << status << QStringLiteral("Unexpected Error");
+        }
+    }
+    void requestsGoOutOnceToTheirOwnHost() {
+        QFETCH(bool, charge);
+        QFETCH(int, fault);
+        QFETCH(QString, errorMessage);
+        TestProcessor processor;
+        TestServer elsewhere;
+        const auto misbehave = [&](const TestServer::Request& request) {
+            TestServer::Reply reply(fault, "");
+            reply.drop = fault == 0;
+            reply.headers = {{"Location", elsewhere.url(request.path).toString().toUtf8()}};
+            return reply;
+        };
+        (charge ? processor.chargeReply : processor.tokenReply) = misbehave;
+        FiservTTPServices services(config());
+        const auto error = charge ? wait(services.charge(readResult(), Decimal::literal("12.34"), QStringLiteral("USD"),
+                                                         QStringLiteral("T-1"), QStringLiteral("R-1"), QStringLiteral("99")))
+                                        .error()
+                                  : requestToken(services).error();
+        QCOMPARE(error.errorMessage, errorMessage);
+        QCOMPARE(processor.server.requests().size(), 1);
+        QVERIFY(elsewhere.requests().isEmpty());
+    }
+
+    void oversizedAnswerIsRefused() {
+        TestProcessor processor;
+        processor.tokenReply = [](const TestServer::Request&) {
+            return TestServer::Reply::json(R"({"accessToken":")" + QByteArray(4096, 'x') + R"("})");
+        };
+        Setting::setOverride(QStringLiteral("fiserv_ttp_max_response_bytes"), QStringLiteral("1024"));
+        const auto result = requestToken(FiservTTPServices(config()));
+        Setting::setOverride(QStringLiteral("fiserv_ttp_max_response_bytes"), std::nullopt);
+        QCOMPARE(result.error().errorMessage, QStringLiteral("Response Too Large"));
+    }
+
     void missingCardDataSendsNothing_data() {
         QTest::addColumn<std::optional<QString>>("general");
         QTest::addColumn<std::optional<QString>>("payment");

@@ -1,16 +1,13 @@
 #include "Processors/Express/ExpressAPI.h"
 
 #include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QXmlStreamWriter>
-
-#include <qcoro/qcoronetworkreply.h>
 
 #include <Quillmark/Mode.h>
 
 #include "API/APIError.h"
 #include "Core/Log.h"
+#include "Core/Network/HttpExchange.h"
 #include "Core/Setting.h"
 #include "Processors/Express/ExpressTransactionParser.h"
 
@@ -33,6 +30,49 @@ QString setting(const char* key, const char* defaultValue) {
     return Setting::string(QString::fromLatin1(key), QString::fromLatin1(defaultValue));
 }
 
+// Text safe inside an element or a double-quoted attribute. Characters that
+// XML 1.0 cannot carry at all are left out.
+QString escaped(const QString& value) {
+    QString out;
+    out.reserve(value.size());
+    for (const QChar c : value) {
+        switch (c.unicode()) {
+        case '&': out += QLatin1String("&amp;"); break;
+        case '<': out += QLatin1String("&lt;"); break;
+        case '>': out += QLatin1String("&gt;"); break;
+        case '"': out += QLatin1String("&quot;"); break;
+        case '\'': out += QLatin1String("&apos;"); break;
+        case '\r': out += QLatin1String("&#13;"); break;
+        default:
+            if (c.unicode() >= 0x20 || c == u'\t' || c == u'\n') out += c;
+        }
+    }
+    return out;
+}
+
+// The service reads the body in a fixed layout: one element per line, the root
+// indented by 8 spaces and each level by 4 more, nothing after the root's end.
+struct XmlLines {
+    QString text;
+    int depth = 0;
+
+    void line(const QString& content) {
+        if (!text.isEmpty()) text += QLatin1Char('\n');
+        text += QString(8 + 4 * depth, QLatin1Char(' ')) + content;
+    }
+    void open(const char* name, const QString& attributes = {}) {
+        line(QStringLiteral("<%1%2>").arg(QLatin1String(name), attributes));
+        ++depth;
+    }
+    void close(const char* name) {
+        --depth;
+        line(QStringLiteral("</%1>").arg(QLatin1String(name)));
+    }
+    void element(const char* name, const QString& value = {}) {
+        line(QStringLiteral("<%1>%2</%1>").arg(QLatin1String(name), escaped(value)));
+    }
+};
+
 } // namespace
 
 ExpressAPI::ExpressAPI(const Mode& mode) : isRelease_(mode.isRelease()) {}
@@ -41,65 +81,58 @@ QUrl ExpressAPI::serviceURL() { return QUrl(setting("express_service_url", "http
 
 QByteArray ExpressAPI::requestBody(const Decimal& amount, const WorldPayCredentials& credentials,
                                    const QString& ticketNumber, const QString& referenceNumber) {
-    QByteArray body;
-    QXmlStreamWriter xml(&body);
-    xml.setAutoFormatting(true);
-    xml.setAutoFormattingIndent(4);
-    const auto element = [&xml](const char* name, const QString& value = {}) {
-        xml.writeTextElement(QString::fromLatin1(name), value);
-    };
+    XmlLines xml;
+    xml.open("CreditCardSale", QStringLiteral(" xmlns=\"%1\"")
+                                   .arg(escaped(setting("express_namespace", "https://transaction.express-gateway.example"))));
 
-    xml.writeStartElement(QStringLiteral("CreditCardSale"));
-    xml.writeAttribute(QStringLiteral("xmlns"), setting("express_namespace", "https://transaction.express-gateway.example"));
+    xml.open("Credentials");
+    xml.element("AccountID", credentials.accountId);
+    xml.element("AccountToken", credentials.accountToken);
+    xml.element("AcceptorID", credentials.acceptorId);
+    xml.close("Credentials");
 
-    xml.writeStartElement(QStringLiteral("Credentials"));
-    element("AccountID", credentials.accountId);
-    element("AccountToken", credentials.accountToken);
-    element("AcceptorID", credentials.acceptorId);
-    xml.writeEndElement();
+    xml.open("Application");
+    xml.element("ApplicationID", credentials.applicationId);
+    xml.element("ApplicationName", credentials.applicationName);
+    xml.element("ApplicationVersion", credentials.applicationVersion);
+    xml.close("Application");
 
-    xml.writeStartElement(QStringLiteral("Application"));
-    element("ApplicationID", credentials.applicationId);
-    element("ApplicationName", credentials.applicationName);
-    element("ApplicationVersion", credentials.applicationVersion);
-    xml.writeEndElement();
-
-    xml.writeStartElement(QStringLiteral("Card"));
+    xml.open("Card");
     for (const char* name : {"MagneprintData", "EncryptedTrack2Data", "EncryptedTrack1Data", "EncryptedCardData",
                              "CardDataKeySerialNumber", "EncryptedFormat", "Track2Data", "Track1Data"})
-        element(name);
-    element("CardNumber", setting("express_test_card_number", "4111111111111111"));
-    element("ExpirationMonth", setting("express_test_card_expiration_month", "12"));
-    element("ExpirationYear", setting("express_test_card_expiration_year", "30"));
-    element("CVV", setting("express_test_card_cvv", "123"));
-    xml.writeEndElement();
+        xml.element(name);
+    xml.element("CardNumber", setting("express_test_card_number", "4111111111111111"));
+    xml.element("ExpirationMonth", setting("express_test_card_expiration_month", "12"));
+    xml.element("ExpirationYear", setting("express_test_card_expiration_year", "30"));
+    xml.element("CVV", setting("express_test_card_cvv", "123"));
+    xml.close("Card");
 
-    xml.writeStartElement(QStringLiteral("Transaction"));
+    xml.open("Transaction");
     // Exact decimal rounding, never through binary floating point.
-    element("TransactionAmount", amount.rounded(2, Decimal::Rounding::plain).toString(2));
-    element("MarketCode", QStringLiteral("0"));
-    element("ReferenceNumber", referenceNumber);
-    element("TicketNumber", ticketNumber);
-    element("PartialApprovedFlag", QStringLiteral("1"));
-    element("DuplicateCheckDisableFlag", QStringLiteral("1"));
-    element("PaymentType", QStringLiteral("0"));
-    element("SubmissionType", QStringLiteral("0"));
-    element("NetworkTransactionID");
-    xml.writeEndElement();
+    xml.element("TransactionAmount", amount.rounded(2, Decimal::Rounding::plain).toString(2));
+    xml.element("MarketCode", QStringLiteral("0"));
+    xml.element("ReferenceNumber", referenceNumber);
+    xml.element("TicketNumber", ticketNumber);
+    xml.element("PartialApprovedFlag", QStringLiteral("1"));
+    xml.element("DuplicateCheckDisableFlag", QStringLiteral("1"));
+    xml.element("PaymentType", QStringLiteral("0"));
+    xml.element("SubmissionType", QStringLiteral("0"));
+    xml.element("NetworkTransactionID");
+    xml.close("Transaction");
 
-    xml.writeStartElement(QStringLiteral("Terminal"));
-    element("TerminalID", QStringLiteral("0001"));
+    xml.open("Terminal");
+    xml.element("TerminalID", QStringLiteral("0001"));
     for (const char* name : {"TerminalType", "TerminalCapabilityCode", "TerminalEnvironmentCode", "CardPresentCode",
                              "CVVPresenceCode", "CardInputCode", "CardholderPresentCode", "MotoECICode"})
-        element(name, QStringLiteral("0"));
-    xml.writeEndElement();
+        xml.element(name, QStringLiteral("0"));
+    xml.close("Terminal");
 
-    xml.writeStartElement(QStringLiteral("ExtendedParameters"));
-    xml.writeCharacters(QString());
-    xml.writeEndElement();
+    // The service expects this one's tags on two lines.
+    xml.open("ExtendedParameters");
+    xml.close("ExtendedParameters");
 
-    xml.writeEndElement();
-    return body;
+    xml.close("CreditCardSale");
+    return xml.text.toUtf8();
 }
 
 QCoro::Task<Result<ExpressTransaction, APIError>> ExpressAPI::performTransaction(Decimal amount,
@@ -117,27 +150,19 @@ QCoro::Task<Result<ExpressTransaction, APIError>> ExpressAPI::performTransaction
     QNetworkRequest request(serviceURL());
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("text/xml"));
     request.setTransferTimeout(requestTimeoutMs);
-    QNetworkReply* reply =
-        manager.post(request, requestBody(amount, merchantCredentials, ticketNumber, referenceNumber));
-    bool oversized = false;
-    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply, &oversized](qint64 received, qint64 total) {
-        if (received > ExpressTransactionParser::maximumBodySize || total > ExpressTransactionParser::maximumBodySize) {
-            oversized = true;
-            reply->abort();
-        }
-    });
-    co_await qCoro(reply).waitForFinished();
+    auto sending = HttpExchange::send(manager, request, QByteArrayLiteral("POST"),
+                                      requestBody(amount, merchantCredentials, ticketNumber, referenceNumber),
+                                      ExpressTransactionParser::maximumBodySize);
+    const HttpExchange::Answer answer = co_await std::move(sending);
 
-    if (oversized) co_return SaleResult::failure(unknownError(oversizedAnswer, QStringLiteral("The answer is too large.")));
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid()) {
-        Log::shared().log(QStringLiteral("*** XML card sale failed: ") + reply->errorString(), Log::Severity::error);
-        co_return SaleResult::failure(
-            APIError::unknown(UnderlyingError{QStringLiteral("QNetworkReply"), static_cast<int>(reply->error()),
-                                              reply->errorString(), std::nullopt}));
+    if (answer.tooLarge) co_return SaleResult::failure(unknownError(oversizedAnswer, QStringLiteral("The answer is too large.")));
+    if (!answer.arrived()) {
+        Log::shared().log(QStringLiteral("*** XML card sale failed: ") + answer.transportErrorText, Log::Severity::error);
+        co_return SaleResult::failure(APIError::unknown(UnderlyingError{
+            QStringLiteral("QNetworkReply"), static_cast<int>(answer.transportError), answer.transportErrorText, std::nullopt}));
     }
-    const QByteArray data = reply->readAll();
-    const int statusCode = status.toInt();
+    const QByteArray& data = answer.body;
+    const int statusCode = answer.status;
     if (statusCode < 200 || statusCode > 299) {
         Log::shared().log(QStringLiteral("*** XML card sale answered with HTTP status %1").arg(statusCode),
                           Log::Severity::error);

@@ -4,15 +4,12 @@
 #include <QList>
 #include <QMessageAuthenticationCode>
 #include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QPointer>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 
-#include <qcoro/qcoronetworkreply.h>
-
 #include "Core/Json.h"
+#include "Core/Network/HttpExchange.h"
 #include "Core/Setting.h"
 #include "Processors/Fiserv/FiservTTPChargeRequest.h"
 #include "Processors/Fiserv/FiservTTPDecoding.h"
@@ -38,13 +35,6 @@ QString statusText(int status) {
     case 504: return QStringLiteral("Gateway Timeout");
     default: return QStringLiteral("Unexpected Error");
     }
-}
-
-// Errors of the connection itself (closed, refused, timed out, proxy), as
-// opposed to those Qt derives from an HTTP status that did arrive.
-bool isConnectionError(QNetworkReply::NetworkError error) {
-    const int code = static_cast<int>(error);
-    return code >= 1 && code < 200;
 }
 
 std::optional<QByteArray> strictBase64(const QString& text) {
@@ -211,21 +201,15 @@ QCoro::Task<Result<QByteArray, FiservTTPRequestError>> FiservTTPServices::send(F
     request.setRawHeader("Authorization",
                          signature(config.apiKey, clientRequestId, timestamp, bodyText, config.secretKey).toLatin1());
 
-    QPointer<QNetworkReply> reply = network->sendCustomRequest(request, rawValue(endpoint.fsmethod).toLatin1(), *body);
-    co_await qCoro(reply.get()).waitForFinished();
-    if (!reply) co_return R::failure({QStringLiteral("Unknown Error"), QStringLiteral("The request was cancelled.")});
-    reply->deleteLater();
-
-    const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    const bool failed = reply->error() != QNetworkReply::NoError;
-    if (isConnectionError(reply->error()) || (failed && !statusAttribute.isValid())) {
-        co_return R::failure({QStringLiteral("Unknown Error"), reply->errorString()});
-    }
-    if (!statusAttribute.isValid()) co_return R::failure({QStringLiteral("No Response"), std::nullopt});
-    const int status = statusAttribute.toInt();
-    const QByteArray data = reply->readAll();
-    if (status >= 200 && status <= 299) co_return R::success(data);
-    co_return R::failure({statusText(status), QString::fromUtf8(data)});
+    const qint64 limit = Setting::integer(QStringLiteral("fiserv_ttp_max_response_bytes"), 1024 * 1024);
+    auto sending = HttpExchange::send(*network, request, rawValue(endpoint.fsmethod).toLatin1(), *body, limit);
+    const HttpExchange::Answer answer = co_await std::move(sending);
+    if (answer.tooLarge)
+        co_return R::failure({QStringLiteral("Response Too Large"),
+                              QStringLiteral("The answer is larger than %1 bytes.").arg(limit)});
+    if (!answer.arrived()) co_return R::failure({QStringLiteral("Unknown Error"), answer.transportErrorText});
+    if (answer.status >= 200 && answer.status <= 299) co_return R::success(answer.body);
+    co_return R::failure({statusText(answer.status), QString::fromUtf8(answer.body)});
 }
 
 QCoro::Task<Result<FiservTTPTokenResponse, FiservTTPRequestError>> FiservTTPServices::requestToken(

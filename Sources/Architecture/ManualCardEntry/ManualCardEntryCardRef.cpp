@@ -1,15 +1,11 @@
 #include "Architecture/ManualCardEntry/ManualCardEntryCardRef.h"
 
-#include <memory>
-
 #include <QCoreApplication>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QNetworkRequest>
 
-#include <qcoro/qcoronetworkreply.h>
-
+#include "Core/Network/HttpExchange.h"
 #include "Core/Overloaded.h"
 #include "Core/Setting.h"
 
@@ -25,6 +21,9 @@ QString paymentsHost(const Mode& mode) {
         return Setting::string(QStringLiteral("payments_host_development"), QStringLiteral("payments-dev.quillmark.co"));
     return Setting::string(QStringLiteral("payments_host_staging"), QStringLiteral("payments-staging.quillmark.co"));
 }
+
+// A card reference answer is a few hundred bytes.
+constexpr qint64 maxAnswerBytes = 1024 * 1024;
 
 // The card request's own connection manager, shared by every attempt in the process.
 QNetworkAccessManager& network() {
@@ -118,24 +117,18 @@ QCoro::Task<Result<Response, Failure>> requestCardRef(Mode mode, Secret apiKey, 
 
     QNetworkRequest http(endpointURL(mode));
     http.setTransferTimeout(Setting::integer(QStringLiteral("card_ref_timeout_ms"), 60000));
-    http.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     http.setRawHeader("Authorization", "Basic " + (apiKey.reveal() + QLatin1Char(':')).toUtf8().toBase64());
     http.setRawHeader("Content-Type", "application/json");
     if (challengeToken) http.setRawHeader("X-Criminal-ID", challengeToken->toUtf8());
 
-    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(network().post(http, request.value().toJson()),
-                                                                   [](QNetworkReply* r) {
-                                                                       r->disconnect();
-                                                                       r->deleteLater();
-                                                                   });
-    if (!reply->isFinished()) co_await qCoro(reply.get()).waitForFinished();
-
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid()) {
-        co_return R::failure(ManualCardEntryError::carrying(Kind::cardRefUrlSessionError, reply->errorString()));
+    auto sending = HttpExchange::send(network(), http, "POST", request.value().toJson(), maxAnswerBytes);
+    const HttpExchange::Answer answer = co_await std::move(sending);
+    if (!answer.arrived()) {
+        const QString text = answer.tooLarge ? QStringLiteral("answer too large") : answer.transportErrorText;
+        co_return R::failure(ManualCardEntryError::carrying(Kind::cardRefUrlSessionError, text));
     }
-    if (status.toInt() < 200 || status.toInt() > 299) co_return R::failure(ManualCardEntryError::of(Kind::cardRefHttpError));
-    const QByteArray body = reply->readAll();
+    if (answer.status < 200 || answer.status > 299) co_return R::failure(ManualCardEntryError::of(Kind::cardRefHttpError));
+    const QByteArray& body = answer.body;
     if (body.isEmpty()) co_return R::failure(ManualCardEntryError::of(Kind::cardRefNoBodyError));
     const auto json = Json::parse(body);
     if (!json.isSuccess()) co_return R::failure(json.error());

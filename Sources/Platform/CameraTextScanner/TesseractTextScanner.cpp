@@ -3,8 +3,6 @@
 #include <tesseract/baseapi.h>
 #include <tesseract/resultiterator.h>
 
-#include "Core/Setting.h"
-
 namespace QM {
 
 namespace {
@@ -33,8 +31,8 @@ QUuid blockId(int index) {
 } // namespace
 
 TesseractTextScanner::TesseractTextScanner() : api_(std::make_unique<tesseract::TessBaseAPI>()) {
-    const QByteArray dataPath = Setting::string(QStringLiteral("tessdata_path")).toLocal8Bit();
-    ready_ = api_->Init(dataPath.isEmpty() ? nullptr : dataPath.constData(), "eng", tesseract::OEM_LSTM_ONLY) == 0;
+    // Tesseract finds its language data itself (TESSDATA_PREFIX, else its installed folder).
+    ready_ = api_->Init(nullptr, "eng", tesseract::OEM_LSTM_ONLY) == 0;
     if (ready_) {
         api_->SetPageSegMode(tesseract::PSM_AUTO);
         api_->SetVariable("debug_file", "/dev/null");

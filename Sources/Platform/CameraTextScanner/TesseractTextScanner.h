@@ -11,8 +11,7 @@ class TessBaseAPI;
 
 namespace QM {
 
-// Text recognition with Tesseract's English model. The language data folder is the
-// setting "tessdata_path" (Tesseract's own default when unset).
+// Text recognition with Tesseract's English model.
 class TesseractTextScanner final : public CameraTextScanner {
 public:
     TesseractTextScanner();

@@ -11,18 +11,11 @@
 #include <QTimeZone>
 #include <QUuid>
 
-#include "Core/Setting.h"
-
 namespace QM {
 
 DeviceDataCollector& DeviceDataCollector::shared() {
     static DeviceDataCollector collector;
     return collector;
-}
-
-QUrl DeviceDataCollector::collectorURL() const {
-    return QUrl(Setting::string(QStringLiteral("device_data_collector_url"),
-                                QStringLiteral("https://device-data.quillmark.co/v1/collect")));
 }
 
 QNetworkAccessManager& DeviceDataCollector::network() {
@@ -44,10 +37,10 @@ void DeviceDataAnalyticsController::collect(QString sessionID, bool analyticsSwi
                            {QStringLiteral("locationCollection"), static_cast<int>(collector_.locationCollectorConfig)},
                            {QStringLiteral("device"), device}};
 
-    QNetworkRequest request(collector_.collectorURL());
+    QNetworkRequest request(collector_.collectorURL);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    request.setTransferTimeout(Setting::integer(QStringLiteral("device_data_timeout_ms"), 30000));
+    request.setTransferTimeout(collector_.timeoutMs);
     QNetworkReply* reply = collector_.network().post(request, QJsonDocument(body).toJson(QJsonDocument::Compact));
     QObject::connect(reply, &QNetworkReply::finished, reply, [reply, sessionID, completion = std::move(completion)] {
         reply->deleteLater();

@@ -12,8 +12,7 @@ namespace QM {
 
 // The fraud-scoring service's device-data collector: one shared collector holding the
 // merchant's values, and analytics controllers that each run one collection. A collection
-// posts what it knows of this device to the collector URL (setting
-// "device_data_collector_url") and reports on the main thread.
+// posts what it knows of this device to the collector URL and reports on the main thread.
 class DeviceDataCollector {
 public:
     enum class LocationCollection { askForPermission = 0, withoutAsking = 1, skip = 2 };
@@ -25,8 +24,9 @@ public:
     bool debug = false;
     LocationCollection locationCollectorConfig = LocationCollection::askForPermission;
     Environment environment = Environment::test;
+    QUrl collectorURL = QUrl(QStringLiteral("https://device-data.quillmark.co/v1/collect"));
+    int timeoutMs = 30000;
 
-    QUrl collectorURL() const;
     QNetworkAccessManager& network();
 
 private:

@@ -211,6 +211,7 @@ void ManualCardProcessingScreen::collectDeviceData(const ManualCardEntrySettings
     collector.merchantID = settings.kountMerchantID;
     collector.debug = false;
     collector.locationCollectorConfig = DeviceDataCollector::LocationCollection::withoutAsking;
+    collector.collectorURL = QUrl(Setting::string(QStringLiteral("device_data_collector_url"), collector.collectorURL.toString()));
     collector.environment = settings.kountEnvironment == Status::Enabled::KountSdkOptions::Environment::production
                                 ? DeviceDataCollector::Environment::production
                                 : DeviceDataCollector::Environment::test;

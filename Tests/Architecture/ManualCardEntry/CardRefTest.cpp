@@ -56,7 +56,6 @@ private slots:
         server.clearRoutes();
         server.clearRequests();
         Setting::setOverride(QStringLiteral("card_ref_base_url"), server.url().toString());
-        Setting::setOverride(QStringLiteral("device_data_collector_url"), server.url(QStringLiteral("/collect")).toString());
     }
 
     void sendsTheCardOnce() {
@@ -182,6 +181,7 @@ private slots:
         });
         auto& collector = DeviceDataCollector::shared();
         collector.merchantID = QStringLiteral("K1");
+        collector.collectorURL = server.url(QStringLiteral("/collect"));
         collector.environment = DeviceDataCollector::Environment::production;
         DeviceDataAnalyticsController controller;
         controller.analyticsEnvironment = collector.environment;

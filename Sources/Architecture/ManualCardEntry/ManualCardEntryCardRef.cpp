@@ -5,6 +5,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
 
+#include "Architecture/ManualCardEntry/ManualCardEntryHosts.h"
 #include "Core/Network/HttpExchange.h"
 #include "Core/Overloaded.h"
 #include "Core/Setting.h"
@@ -14,13 +15,6 @@ namespace QM::ManualCardEntryCardRef {
 namespace {
 
 using Kind = ManualCardEntryError::Kind;
-
-QString paymentsHost(const Mode& mode) {
-    if (mode.isRelease()) return Setting::string(QStringLiteral("payments_host_release"), QStringLiteral("payments.quillmark.co"));
-    if (mode.prereleaseEnvironment() == Mode::PrereleaseEnvironment::development)
-        return Setting::string(QStringLiteral("payments_host_development"), QStringLiteral("payments-dev.quillmark.co"));
-    return Setting::string(QStringLiteral("payments_host_staging"), QStringLiteral("payments-staging.quillmark.co"));
-}
 
 // A card reference answer is a few hundred bytes.
 constexpr qint64 maxAnswerBytes = 1024 * 1024;
@@ -98,14 +92,7 @@ QString describe(const Failure& failure) {
 }
 
 QUrl endpointURL(const Mode& mode) {
-    QUrl url(QStringLiteral("https://") + paymentsHost(mode));
-    if (const auto base = Setting::lookup(QStringLiteral("card_ref_base_url"))) {
-        const QUrl override(*base);
-        // A release build sends card data over TLS only, whatever the settings say.
-        if (override.isValid() && (!mode.isRelease() || override.scheme() == QLatin1String("https"))) url = override;
-    }
-    url.setPath(QStringLiteral("/api/v1/ttp/creditcard/cardref"));
-    return url;
+    return ManualCardEntryHosts::url(ManualCardEntryHosts::payments, mode, QStringLiteral("/api/v1/ttp/creditcard/cardref"));
 }
 
 QCoro::Task<Result<Response, Failure>> requestCardRef(Mode mode, Secret apiKey, std::optional<QString> challengeToken,

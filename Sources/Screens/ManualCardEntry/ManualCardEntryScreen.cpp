@@ -6,7 +6,6 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "Architecture/Analytics/Analytics.h"
@@ -15,6 +14,7 @@
 #include "Screens/ManualCardEntry/CardScannerScreen.h"
 #include "Screens/ManualCardEntry/CardScannerToolbar.h"
 #include "UI/Alert.h"
+#include "UI/ScrollingContent.h"
 
 namespace QM {
 
@@ -47,14 +47,7 @@ ManualCardEntryScreen::ManualCardEntryScreen(std::shared_ptr<ManualCardEntry::Ta
                                              DeviceStatus& deviceStatus, QWidget* parent)
     : UI::ViewController(parent), store_(store), deviceStatus_(deviceStatus) {
     setObjectName(QStringLiteral("ManualCardEntryScreen"));
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    outer->addWidget(scroll);
-    auto* content = new QWidget(scroll);
-    scroll->setWidget(content);
+    auto* content = UI::addScrollingContent(this);
     auto* layout = new QVBoxLayout(content);
 
     auto* title = centredLabel(tr("Card Details"), "titleLabel", content);

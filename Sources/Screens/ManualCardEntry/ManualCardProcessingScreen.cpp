@@ -9,6 +9,7 @@
 
 #include "Architecture/Analytics/Analytics.h"
 #include "Architecture/ManualCardEntry/ManualCardEntryCardRef.h"
+#include "Architecture/ManualCardEntry/ManualCardEntryHosts.h"
 #include "Core/Setting.h"
 #include "Platform/DeviceDataCollector/DeviceDataCollector.h"
 #include "Screens/ManualCardEntry/ChallengePage.h"
@@ -23,13 +24,6 @@ using Kind = ManualCardEntryError::Kind;
 void print(const QString& line) {
     std::puts(line.toUtf8().constData());
     std::fflush(stdout);
-}
-
-QString webApplicationHost(const Mode& mode) {
-    if (mode.isRelease()) return Setting::string(QStringLiteral("web_app_host_release"), QStringLiteral("app.quillmark.co"));
-    if (mode.prereleaseEnvironment() == Mode::PrereleaseEnvironment::development)
-        return Setting::string(QStringLiteral("web_app_host_development"), QStringLiteral("app-dev.quillmark.co"));
-    return Setting::string(QStringLiteral("web_app_host_staging"), QStringLiteral("app-staging.quillmark.co"));
 }
 
 using CardRefResult = Result<ManualCardEntryCardRef::Response, ManualCardEntryCardRef::Failure>;
@@ -74,13 +68,7 @@ ManualCardProcessingScreen::ManualCardProcessingScreen(std::shared_ptr<ManualCar
 ManualCardProcessingScreen::~ManualCardProcessingScreen() { tearDownChallenge(); }
 
 QUrl ManualCardProcessingScreen::challengePageURL(const Mode& mode) {
-    QUrl url(QStringLiteral("https://") + webApplicationHost(mode));
-    if (const auto base = Setting::lookup(QStringLiteral("challenge_base_url"))) {
-        const QUrl override(*base);
-        if (override.isValid() && (!mode.isRelease() || override.scheme() == QLatin1String("https"))) url = override;
-    }
-    url.setPath(QStringLiteral("/challenge/v1/virtual-terminal"));
-    return url;
+    return ManualCardEntryHosts::url(ManualCardEntryHosts::webApplication, mode, QStringLiteral("/challenge/v1/virtual-terminal"));
 }
 
 void ManualCardProcessingScreen::viewWillDisappear() { tearDownChallenge(); }

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Builds the kit, its tests and benchmarks, and runs the tests.
+#   QM_JOBS=N  builds and tests with N jobs (default: every core).
 #   QM_SANITIZE=1  also builds and runs the non-web tests under ASan+UBSan.
 #   QM_FUZZ_SECONDS=N  also builds the fuzz targets with clang and runs each N seconds.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 bash "$root/scripts/setup.sh"
 
-jobs="$(nproc)"
+jobs="${QM_JOBS:-$(nproc)}"
 build="${QM_BUILD_DIR:-$root/build}"
 export QT_QPA_PLATFORM=offscreen
 export QTWEBENGINE_CHROMIUM_FLAGS="--no-sandbox --disable-gpu"

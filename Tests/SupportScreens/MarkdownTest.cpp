@@ -79,6 +79,8 @@ private slots:
         view.resize(390, 600);
         view.show();
         QVERIFY(view.loopingVideoPlayer());
+        // Without GStreamer's plugins no player is made at all: the probe says so first.
+        if (qEnvironmentVariableIsSet("QM_TEST_NO_MEDIA")) QCOMPARE(view.loopingVideoPlayer()->player(), nullptr);
         QTRY_VERIFY_WITH_TIMEOUT(!view.loopingVideoPlayer()->isAvailable(), 10000);
         QVERIFY(view.findChild<QWidget*>("videoUnavailable")->isVisible());
         QVERIFY(view.findChild<QWidget*>("pageTitle")->isVisible());

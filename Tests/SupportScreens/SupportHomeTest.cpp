@@ -11,6 +11,7 @@
 #include "Support/Screens/Article/ArticleCell.h"
 #include "Support/Screens/Article/ArticleScreen.h"
 #include "Support/Screens/Article/LinkArticleView.h"
+#include "Support/Screens/Common/MediaPlayback.h"
 #include "Support/Screens/Home/SupportHomeScreen.h"
 #include "Support/Screens/Markdown/MarkdownView.h"
 #include "Support/Screens/Video/VideoCell.h"
@@ -303,16 +304,24 @@ private slots:
         host.resize(390, 844);
         auto* cell = new VideoCell(package_.videos[0], clock_, &host);
         host.show();
+        QCOMPARE(cell->player(), nullptr); // made when the video is opened, not for every cell drawn
+        // The run without GStreamer's plugins must be seen before any player is made.
+        const bool noMedia = qEnvironmentVariableIsSet("QM_TEST_NO_MEDIA");
+        if (noMedia) QVERIFY(!MediaPlayback::isAvailable());
         for (int round = 0; round < 2; ++round) {
-            QTest::mouseClick(cell->findChild<QLabel*>("playSymbol") ? static_cast<QWidget*>(cell) : cell, Qt::LeftButton,
-                              {}, QPoint(290, 160));
+            QTest::mouseClick(cell, Qt::LeftButton, {}, QPoint(290, 160));
             auto* player = qobject_cast<VideoPlayerScreen*>(host.presentedViewController());
             QVERIFY(player);
+            if (noMedia) {
+                QCOMPARE(cell->player(), nullptr);
+                QVERIFY(!player->isVideoAvailable()); // "cannot play", and the screen still closes
+            }
             if (round == 0) Test::saveScreenshot(&host, "support-video");
             clock_->advance(3s);
             QTest::mouseClick(player->findChild<QPushButton*>("closeButton"), Qt::LeftButton);
             QCOMPARE(host.presentedViewController(), nullptr);
-            QCOMPARE(cell->player()->position(), 0); // the next opening starts at the beginning
+            // The next opening starts at the beginning.
+            if (cell->player()) QCOMPARE(cell->player()->position(), 0);
         }
         QCOMPARE(viewed.events.size(), 2);
         QCOMPARE(viewed.events[1].value("screen").toString(), QStringLiteral("Support Video (v1)"));

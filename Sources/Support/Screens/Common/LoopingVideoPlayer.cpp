@@ -5,6 +5,8 @@
 #include <QVBoxLayout>
 #include <QVideoWidget>
 
+#include "Support/Screens/Common/MediaPlayback.h"
+
 namespace QM::Support {
 
 LoopingVideoPlayer::LoopingVideoPlayer(const QUrl& url, QWidget* parent) : QWidget(parent), url_(url) {
@@ -20,10 +22,18 @@ LoopingVideoPlayer::LoopingVideoPlayer(const QUrl& url, QWidget* parent) : QWidg
     note_->setWordWrap(true);
     note_->hide();
     layout->addWidget(note_);
+}
 
-    player_ = new QMediaPlayer(this);
-    if (!player_->isAvailable()) {
-        degrade(QStringLiteral("No media playback on this system"));
+void LoopingVideoPlayer::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!player_ && available_) start();
+}
+
+void LoopingVideoPlayer::start() {
+    QString reason;
+    player_ = MediaPlayback::makePlayer(this, &reason);
+    if (!player_) {
+        degrade(reason);
         return;
     }
     player_->setVideoOutput(video_);

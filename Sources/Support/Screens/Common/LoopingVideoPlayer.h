@@ -9,9 +9,10 @@ class QLabel;
 
 namespace QM::Support {
 
-// Plays one video over and over, from the start each time it ends. Where the system
-// has no media backend or the video cannot play, it shows a short note instead and
-// says so through `isAvailable()`; the screen around it works on.
+// Plays one video over and over, from the start each time it ends. Its player is made
+// when it is first shown, not when the page is built. Where the system has no media
+// backend or the video cannot play, it shows a short note instead and says so through
+// `isAvailable()`; the screen around it works on.
 class LoopingVideoPlayer : public QWidget {
     Q_OBJECT
 public:
@@ -25,7 +26,11 @@ public:
 signals:
     void unavailable(const QString& reason);
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
+    void start();
     void degrade(const QString& reason);
 
     QUrl url_;

@@ -4,6 +4,7 @@
 #include <QMediaPlayer>
 #include <QMouseEvent>
 
+#include "Support/Screens/Common/MediaPlayback.h"
 #include "Support/Screens/Common/PresentingController.h"
 #include "Support/Screens/Common/RemoteImageView.h"
 #include "Support/Screens/Video/VideoPlayerScreen.h"
@@ -26,10 +27,6 @@ VideoCell::VideoCell(Video video, std::shared_ptr<Clock> clock, QWidget* parent)
     play->setStyleSheet(QStringLiteral("color: white; background: rgba(0,0,0,128); border-radius: 22px; font-size: 18px;"));
     play->move(width() - 44 - 10, height() - 44 - 10);
     play->setAttribute(Qt::WA_TransparentForMouseEvents);
-
-    // One player per cell; it loads the video itself (videos are not pre-loaded), once
-    // the video is first opened rather than for every cell the list draws.
-    player_ = new QMediaPlayer(this);
 }
 
 void VideoCell::mouseReleaseEvent(QMouseEvent* event) {
@@ -38,7 +35,13 @@ void VideoCell::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void VideoCell::showVideo() {
-    if (player_->isAvailable() && player_->source().isEmpty()) player_->setSource(video_.url.value);
+    // One player per cell, made and loaded when the video is first opened rather than for
+    // every cell the list draws (videos are not pre-loaded). Without a media backend
+    // there is none, and the player screen says the video cannot play.
+    if (!player_) {
+        player_ = MediaPlayback::makePlayer(this);
+        if (player_) player_->setSource(video_.url.value);
+    }
     auto* screen = new VideoPlayerScreen(video_.id, player_, clock_);
     if (auto* presenter = presentingController(this)) {
         presenter->present(screen);

@@ -1,0 +1,53 @@
+#include "Screens/WebFeature/WebFeatureFlowController.h"
+
+#include <QPushButton>
+
+#include "Screens/WebFeature/WebFeatureViewStore.h"
+#include "Screens/WebFeature/WebViewController.h"
+#include "Support/Screens/Loading/LoadingScreen.h"
+#include "UI/StyleSheet.h"
+
+namespace QM::Screens {
+
+WebFeatureFlowController::WebFeatureFlowController(std::shared_ptr<WebFeature::WebFeatureStore> store,
+                                                   WebFeatureConfiguration configuration, QWidget* parent)
+    : UI::NavigationController(nullptr, parent), store_(std::move(store)), configuration_(std::move(configuration)) {
+    setObjectName(QStringLiteral("webFeatureFlow"));
+    auto* root = new LoadingScreen<WebFeature::Action>(scopeLoadingScreen(store_));
+    pushViewController(root);
+    UI::StyleSheet::apply(this, configuration_.sdkConfiguration.style);
+    root->setLeftBarItems({closeButton()});
+
+    // One page per feature entry the domain appends: a later change elsewhere in the state
+    // pushes nothing again.
+    QPointer<WebFeatureFlowController> self(this);
+    storeObservation_ = store_->statePublisher().subscribe([self](const WebFeature::State& state) {
+        if (!self) return;
+        for (; self->shownEntries_ < state.navigation.size(); ++self->shownEntries_)
+            if (const QUrl* url = state.navigation[self->shownEntries_].featureURL()) self->showFeature(*url);
+    });
+}
+
+QPushButton* WebFeatureFlowController::closeButton() {
+    if (!closeButton_) {
+        closeButton_ = new QPushButton(tr("Close"), this);
+        closeButton_->setObjectName(QStringLiteral("closeButton"));
+        closeButton_->setFlat(true);
+        connect(closeButton_, &QPushButton::clicked, this, &WebFeatureFlowController::closeWebFeature);
+    }
+    return closeButton_;
+}
+
+void WebFeatureFlowController::closeWebFeature() { store_->send(WebFeature::Actions::CloseWebFeature{DismissalReason::userInitiated}); }
+
+WebViewController* WebFeatureFlowController::showFeature(const QUrl& url) {
+    auto* page = new WebViewController(url, configuration_.sdkConfiguration.webViewsShowControls);
+    page->setLeftBarItems({closeButton()});
+    // Close stands where a back button would be: there is no way back to the loading screen.
+    page->setHidesBackButton(true);
+    page->setTitle(WebFeature::traits(configuration_.kind).pageTitle);
+    pushViewController(page);
+    return page;
+}
+
+} // namespace QM::Screens

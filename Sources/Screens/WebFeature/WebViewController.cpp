@@ -1,0 +1,283 @@
+#include "Screens/WebFeature/WebViewController.h"
+
+#include <cstdio>
+
+#include <QAction>
+#include <QClipboard>
+#include <QCursor>
+#include <QDir>
+#include <QGuiApplication>
+#include <QSaveFile>
+#include <QStackedLayout>
+#include <QStyle>
+#include <QToolBar>
+#include <QToolTip>
+#include <QUrlQuery>
+#include <QVBoxLayout>
+#include <QWebChannel>
+#include <QWebEngineDownloadRequest>
+#include <QWebEngineLoadingInfo>
+#include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
+#include <QWebEngineView>
+
+#include <Quillmark/Notifications.h>
+#include <Quillmark/QM.h>
+
+#include "Architecture/Analytics/Analytics.h"
+#include "Core/NotificationCenter.h"
+#include "Screens/WebFeature/DataURL.h"
+#include "Screens/WebFeature/ScriptBridge.h"
+#include "Screens/WebFeature/WebPage.h"
+#include "Support/Diagnostics/ShareSheet.h"
+#include "Support/Screens/Common/SupportPhone.h"
+#include "Support/Screens/Loading/LoadingScreenView.h"
+#include "UI/MessageActionView.h"
+#include "UI/URLOpener.h"
+
+namespace QM::Screens {
+
+namespace {
+
+void postUserActivity() { NotificationCenter::defaultCenter().post(Notifications::userActivity()); }
+
+// Where a blob URL's contents come from: "blob:https://host/uuid" belongs to https://host.
+QUrl blobOrigin(const QUrl& blobURL) { return QUrl(blobURL.path()); }
+
+} // namespace
+
+WebViewController::Options WebViewController::Options::standard() {
+    return Options{ScriptBridge::defaultMaxMessageSize, [](const QString& line) {
+                       const QByteArray text = line.toUtf8() + '\n';
+                       std::fwrite(text.constData(), 1, size_t(text.size()), stdout);
+                       std::fflush(stdout);
+                   }};
+}
+
+WebViewController::WebViewController(QUrl url, bool showsControls, QWidget* parent)
+    : WebViewController(std::move(url), showsControls, Options::standard(), parent) {}
+
+WebViewController::WebViewController(QUrl url, bool showsControls, Options options, QWidget* parent)
+    : UI::ViewController(parent), url_(std::move(url)), showsControls_(showsControls), options_(std::move(options)) {
+    setObjectName(QStringLiteral("webViewController"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    content_ = new QStackedLayout();
+    layout->addLayout(content_, 1);
+
+    toolbar_ = new QToolBar(this);
+    toolbar_->setObjectName(QStringLiteral("webToolbar"));
+    toolbar_->setMovable(false);
+    auto addSpacer = [this] {
+        auto* spacer = new QWidget(toolbar_);
+        spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        toolbar_->addWidget(spacer);
+    };
+    auto addItem = [&](const char* name, QStyle::StandardPixmap icon, const QString& text, void (WebViewController::*slot)()) {
+        addSpacer();
+        QAction* action = toolbar_->addAction(style()->standardIcon(icon), text);
+        action->setObjectName(QString::fromLatin1(name));
+        connect(action, &QAction::triggered, this, slot);
+        return action;
+    };
+    back_ = addItem("backButton", QStyle::SP_ArrowBack, tr("Back"), &WebViewController::goBack);
+    forward_ = addItem("forwardButton", QStyle::SP_ArrowForward, tr("Forward"), &WebViewController::goForward);
+    share_ = addItem("shareButton", QStyle::SP_FileLinkIcon, tr("Copy link"), &WebViewController::share);
+    reload_ = addItem("reloadButton", QStyle::SP_BrowserReload, tr("Reload"), &WebViewController::reload);
+    addSpacer();
+    back_->setEnabled(false);
+    forward_->setEnabled(false);
+    layout->addWidget(toolbar_);
+    toolbar_->setVisible(showsControls_);
+}
+
+WebViewController::~WebViewController() {
+    // The page must go before its profile.
+    delete webView_;
+    delete page_.data();
+}
+
+QWebEnginePage* WebViewController::page() const { return page_.data(); }
+
+void WebViewController::viewWillAppear() { loadViewIfNeeded(); }
+
+void WebViewController::loadViewIfNeeded() {
+    if (webView_) return;
+    // No storage name: cookies, storage and cache live in memory and go with this screen.
+    profile_ = std::make_unique<QWebEngineProfile>();
+    profile_->setHttpUserAgent(QM::userAgent());
+    connect(profile_.get(), &QWebEngineProfile::downloadRequested, this, &WebViewController::handleDownload);
+
+    page_ = new WebPage(profile_.get(), [this](const QUrl& url, QWebEnginePage::NavigationType type, bool isMainFrame) {
+        return decideNavigation(url, type, isMainFrame);
+    });
+    bridge_ = new ScriptBridge(url_, [page = page_] { return page ? page->url() : QUrl(); }, options_.maxMessageSize,
+                               options_.print, page_);
+    channel_ = new QWebChannel(page_);
+    channel_->registerObject(QString::fromLatin1(ScriptBridge::objectName), bridge_);
+    page_->setWebChannel(channel_, QWebEngineScript::MainWorld);
+
+    QWebEngineScript script;
+    script.setName(QStringLiteral("quillmarkBridge"));
+    script.setSourceCode(bridge_->userScript());
+    // At creation, so that the page's own scripts find the handlers; main frame only.
+    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    script.setWorldId(QWebEngineScript::MainWorld);
+    script.setRunsOnSubFrames(false);
+    page_->scripts().insert(script);
+
+    connect(bridge_, &ScriptBridge::userActivity, this, &postUserActivity);
+    connect(bridge_, &ScriptBridge::dataURLReceived, this, &WebViewController::handleDataURL);
+    connect(bridge_, &ScriptBridge::linkActivated, this, [](const QUrl& link) { UI::URLOpener::open(link); });
+    connect(page_, &QWebEnginePage::urlChanged, this, &postUserActivity);
+    connect(page_, &QWebEnginePage::loadingChanged, this, &WebViewController::loadingChanged);
+    auto follow = [](QAction* source, QAction* item) {
+        connect(source, &QAction::changed, item, [source, item] { item->setEnabled(source->isEnabled()); });
+        item->setEnabled(source->isEnabled());
+    };
+    follow(page_->action(QWebEnginePage::Back), back_);
+    follow(page_->action(QWebEnginePage::Forward), forward_);
+
+    webView_ = new QWebEngineView(this);
+    webView_->setObjectName(QStringLiteral("webView"));
+    webView_->setPage(page_);
+    content_->addWidget(webView_);
+
+    auto* card = new UI::MessageActionView(
+        tr("Something went wrong"), tr("Try again or check back later"), UI::MessageActionView::SourceDomain::webFeature,
+        UI::MessageActionView::Action{tr("Try Again"),
+                                      [this] {
+                                          showFailure(false);
+                                          load();
+                                      }},
+        std::nullopt, UI::MessageActionView::Action{LoadingScreenView::callUsTitle(), [] { Support::SupportPhone::callSupport(); }},
+        this);
+    card->setObjectName(QStringLiteral("webFailure"));
+    connect(card, &UI::MessageActionView::appeared, this,
+            [] { Analytics::shared().track(AnalyticsEvents::SomethingWentWrong{QStringLiteral("WebView Screen")}); });
+    failure_ = card;
+    content_->addWidget(failure_);
+    content_->setCurrentWidget(webView_);
+    load();
+}
+
+void WebViewController::load() { page_->load(url_); }
+
+bool WebViewController::isShowingFailure() const { return failure_ && content_->currentWidget() == failure_; }
+
+void WebViewController::showFailure(bool failed) { content_->setCurrentWidget(failed ? failure_ : webView_); }
+
+void WebViewController::loadingChanged(const QWebEngineLoadingInfo& info) {
+    if (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus) postUserActivity();
+    if (info.status() != QWebEngineLoadingInfo::LoadFailedStatus) return;
+    // A page the server answered with an error status still shows; a load this screen
+    // turned away is no failure.
+    if (info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain || info.errorCode() == -3) return;
+    print(QStringLiteral("Page failed to load: %1 (%2)").arg(info.errorString()).arg(info.errorCode()));
+    showFailure(true);
+}
+
+void WebViewController::goBack() {
+    if (page_) page_->triggerAction(QWebEnginePage::Back);
+}
+
+void WebViewController::goForward() {
+    if (page_) page_->triggerAction(QWebEnginePage::Forward);
+}
+
+void WebViewController::reload() {
+    if (!page_) return;
+    if (isShowingFailure()) {
+        showFailure(false);
+        load();
+        return;
+    }
+    page_->triggerAction(QWebEnginePage::Reload);
+}
+
+QUrl WebViewController::sharableURL(const QUrl& url) {
+    if (!url.hasQuery()) return url;
+    QUrlQuery query(url);
+    query.removeAllQueryItems(QStringLiteral("qm-auth"));
+    QUrl out(url);
+    if (query.isEmpty()) out.setQuery(QString());
+    else out.setQuery(query);
+    return out;
+}
+
+void WebViewController::share() {
+    const QUrl current = page_ ? page_->url() : QUrl();
+    // Before the first page commits there is nothing to hand on.
+    if (current.isEmpty()) return;
+    QGuiApplication::clipboard()->setText(sharableURL(current).toString(QUrl::FullyEncoded));
+    QToolTip::showText(QCursor::pos(), tr("Link copied"), this);
+}
+
+bool WebViewController::decideNavigation(const QUrl& url, QWebEnginePage::NavigationType type, bool isMainFrame) {
+    // The engine reports a script's navigation as a link click too; tapped links are told
+    // apart by the page script and arrive as linkActivated.
+    if (url.isEmpty() || type != QWebEnginePage::NavigationTypeLinkClicked) return true;
+    const QString scheme = url.scheme();
+    if (scheme == QLatin1String("blob")) {
+        if (isMainFrame) convertBlob(url);
+        else print(QStringLiteral("Ignored a file link outside the page's main frame"));
+        return false;
+    }
+    if (scheme == QLatin1String("data")) {
+        if (isMainFrame && bridge_->isFeatureOrigin(page_->url())) handleDataURL(url.toString(QUrl::FullyEncoded));
+        else print(QStringLiteral("Ignored a file link outside the feature's page"));
+        return false;
+    }
+    return true;
+}
+
+void WebViewController::convertBlob(const QUrl& blobURL) {
+    if (!bridge_->isFeatureOrigin(page_->url()) || !bridge_->isFeatureOrigin(blobOrigin(blobURL))) {
+        print(QStringLiteral("Ignored a file from outside the feature (") + ScriptBridge::originText(blobOrigin(blobURL)) +
+              QLatin1Char(')'));
+        return;
+    }
+    page_->runJavaScript(ScriptBridge::blobConversionScript(blobURL), QWebEngineScript::MainWorld,
+                         [self = QPointer<WebViewController>(this)](const QVariant& started) {
+                             if (self && !started.toBool())
+                                 self->print(QStringLiteral("Error converting blob URL: the page has no file reader"));
+                         });
+}
+
+void WebViewController::handleDownload(QWebEngineDownloadRequest* download) {
+    // The engine's own downloads are not used: file links go through the same checks as
+    // tapped ones, anything else is declined.
+    const QUrl url = download->url();
+    download->cancel();
+    if (download->page() != page_) return;
+    if (url.scheme() == QLatin1String("blob")) convertBlob(url);
+    else if (url.scheme() == QLatin1String("data") && bridge_->isFeatureOrigin(page_->url()))
+        handleDataURL(url.toString(QUrl::FullyEncoded));
+    else print(QStringLiteral("Ignored a download from ") + ScriptBridge::originText(url));
+}
+
+void WebViewController::handleDataURL(const QString& text) {
+    const DataURL file = DataURL::parse(text);
+    if (file.outcome == DataURL::Outcome::failed) print(file.message);
+    if (file.outcome != DataURL::Outcome::file) return;
+    if (!files_.isValid()) {
+        print(QStringLiteral("Error writing to temp file: ") + files_.errorString());
+        return;
+    }
+    const QString path = QDir(files_.path()).filePath(file.fileName);
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly) || out.write(file.bytes) != file.bytes.size() || !out.commit()) {
+        print(QStringLiteral("Error writing to temp file: ") + out.errorString());
+        return;
+    }
+    emit fileOffered(path);
+    present(new DiagnosticsAndLogs::ShareSheet(DiagnosticsAndLogs::LogInput::url(QUrl::fromLocalFile(path))));
+}
+
+void WebViewController::print(const QString& line) const {
+    if (options_.print) options_.print(line);
+}
+
+} // namespace QM::Screens

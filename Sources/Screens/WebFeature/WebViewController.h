@@ -1,0 +1,101 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <QWebEnginePage>
+
+#include "UI/ViewController.h"
+
+class QAction;
+class QStackedLayout;
+class QToolBar;
+class QWebChannel;
+class QWebEngineDownloadRequest;
+class QWebEngineLoadingInfo;
+class QWebEngineProfile;
+class QWebEngineView;
+
+namespace QM::Screens {
+
+class ScriptBridge;
+class WebPage;
+
+// The screen on which a web feature's page runs: one web view with the kit's user agent
+// and nothing kept between uses, a script bridge back to the kit, a toolbar with back,
+// forward, share and reload, and the saving of files the page offers as blob or data
+// links. Every other tapped link leaves the kit for the system. Clicks in the page and
+// page loads are reported to the host as user activity. Its lines go to standard output
+// only, never to the kit's log.
+class WebViewController : public UI::ViewController {
+    Q_OBJECT
+public:
+    struct Options {
+        qsizetype maxMessageSize;
+        std::function<void(const QString&)> print;
+        static Options standard();
+    };
+
+    WebViewController(QUrl url, bool showsControls, QWidget* parent = nullptr);
+    WebViewController(QUrl url, bool showsControls, Options options, QWidget* parent = nullptr);
+    ~WebViewController() override;
+
+    const QUrl& url() const { return url_; }
+    bool showsControls() const { return showsControls_; }
+
+    // The web view is made on first appearance; tests may ask for it earlier.
+    void loadViewIfNeeded();
+    QWebEngineView* webView() const { return webView_; }
+    QWebEnginePage* page() const;
+    QAction* backButtonItem() const { return back_; }
+    QAction* forwardButtonItem() const { return forward_; }
+    bool isShowingFailure() const;
+
+    void goBack();
+    void goForward();
+    void reload();
+    // Copies the page's address for the user, without the login token.
+    void share();
+
+    // The address shown to the user or handed on: every "qm-auth" item removed.
+    static QUrl sharableURL(const QUrl& url);
+
+signals:
+    // A file from the page was written to a temporary copy and offered for saving.
+    void fileOffered(const QString& temporaryPath);
+
+protected:
+    void viewWillAppear() override;
+
+private:
+    bool decideNavigation(const QUrl& url, QWebEnginePage::NavigationType type, bool isMainFrame);
+    void convertBlob(const QUrl& blobURL);
+    void handleDataURL(const QString& text);
+    void handleDownload(QWebEngineDownloadRequest* download);
+    void loadingChanged(const QWebEngineLoadingInfo& info);
+    void showFailure(bool failed);
+    void load();
+    void print(const QString& line) const;
+
+    QUrl url_;
+    bool showsControls_;
+    Options options_;
+    std::unique_ptr<QWebEngineProfile> profile_;
+    QPointer<WebPage> page_;
+    QWebEngineView* webView_ = nullptr;
+    QWebChannel* channel_ = nullptr;
+    ScriptBridge* bridge_ = nullptr;
+    QStackedLayout* content_ = nullptr;
+    QWidget* failure_ = nullptr;
+    QToolBar* toolbar_ = nullptr;
+    QAction* back_ = nullptr;
+    QAction* forward_ = nullptr;
+    QAction* share_ = nullptr;
+    QAction* reload_ = nullptr;
+    QTemporaryDir files_;
+};
+
+} // namespace QM::Screens

@@ -1,0 +1,262 @@
+#include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QToolBar>
+#include <QWebEngineProfile>
+#include <QWebEngineView>
+
+#include <Quillmark/QM.h>
+
+#include "Screens/WebFeature/ScriptBridge.h"
+#include "Screens/WebFeature/WebViewController.h"
+#include "Support/Diagnostics/ShareSheet.h"
+#include "UI/URLOpener.h"
+#include "WebTestSupport.h"
+
+using namespace QM;
+using namespace QM::WebTest;
+using QM::Screens::ScriptBridge;
+using QM::Screens::WebViewController;
+
+namespace {
+
+const QByteArray secret = "SECRET-TOKEN-0123456789";
+
+// One page screen with its printed lines kept, shown offscreen.
+struct Screen {
+    QStringList lines;
+    std::unique_ptr<WebViewController> controller;
+
+    std::unique_ptr<QSignalSpy> loads;
+
+    explicit Screen(const QUrl& url, bool showsControls = false) {
+        controller = std::make_unique<WebViewController>(
+            url, showsControls, WebViewController::Options{4096, [this](const QString& line) { lines << line; }});
+        controller->resize(390, 700);
+        controller->show();
+        loads = std::make_unique<QSignalSpy>(page(), &QWebEnginePage::loadFinished);
+    }
+    QWebEnginePage* page() const { return controller->page(); }
+    bool waitForTitle(const QString& title) const {
+        return QTest::qWaitFor([&] { return page() && page()->title() == title; }, kTimeout);
+    }
+    // The title, and the end of the load that set it.
+    bool waitLoaded(const QString& title) const {
+        return waitForTitle(title) && QTest::qWaitFor([&] { return !loads->isEmpty(); }, kTimeout);
+    }
+    // A real click in the middle of the element, as the user's finger would give it.
+    void tap(const QString& id) const {
+        const auto centre = evaluate(page(), "(function() { var r = document.getElementById('" + id +
+                                                 "').getBoundingClientRect(); return [r.left + r.width / 2, r.top + r.height / 2]; })()")
+                                .toList();
+        QTest::mouseClick(controller->webView()->focusProxy(), Qt::LeftButton, {},
+                          QPoint(int(centre.value(0).toDouble()), int(centre.value(1).toDouble())));
+    }
+    bool linesMention(const QString& text) const {
+        return std::any_of(lines.begin(), lines.end(), [&](const QString& l) { return l.contains(text); });
+    }
+};
+
+} // namespace
+
+class WebViewControllerTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cleanup() { UI::URLOpener::setHandler({}); }
+
+    // The page's messages reach the host only when they are what the kit expects; every
+    // refusal is printed, and no printed line carries the login token.
+    void bridgeMessagesAreCheckedBeforeUse() {
+        Test::TestServer server;
+        serveChannelScript(server);
+        servePage(server, "/feature", "<p>Feature</p><script>document.title = 'ready';</script>");
+        Screen screen(server.url("/feature?qm-auth=" + secret));
+        QVERIFY(screen.waitLoaded("ready"));
+        QCOMPARE(server.requests().first().header("User-Agent"), QM::userAgent());
+        QVERIFY(screen.page()->profile()->isOffTheRecord());
+
+        ActivityCounter activity;
+        QTest::mouseClick(screen.controller->webView()->focusProxy(), Qt::LeftButton, {}, QPoint(40, 40));
+        QTRY_COMPARE_WITH_TIMEOUT(activity.count, 1, kTimeout);
+
+        evaluate(screen.page(), "var h = window.webkit.messageHandlers;"
+                                "h.userActivity.postMessage({});"
+                                "h.blobHandler.postMessage(42);"
+                                "h.blobHandler.postMessage('x'.repeat(5000));"
+                                "h.userActivity.postMessage({a: 'y'.repeat(5000)});"
+                                "var s = document.createElement('script'); s.src = '/qwebchannel.js';"
+                                "s.onload = function() { new QWebChannel(qt.webChannelTransport, function(c) {"
+                                "  c.objects.quillmarkBridge.postMessage('evil', {}); }); };"
+                                "document.body.appendChild(s);");
+        QTRY_COMPARE_WITH_TIMEOUT(screen.lines.size(), 4, kTimeout);
+        QCOMPARE(activity.count, 2);
+        QVERIFY(screen.linesMention("\"blobHandler\": body is not a string"));
+        QVERIFY(screen.linesMention("\"blobHandler\": body of 5000 characters is over the limit"));
+        QVERIFY(screen.linesMention("\"userActivity\": body of 5008 characters is over the limit"));
+        QVERIFY(screen.linesMention("\"evil\": unknown handler"));
+        QVERIFY(!screen.lines.join('\n').contains(secret));
+    }
+
+    // Neither a page of another origin in the feature's frame nor a frame of another origin in
+    // the feature's page reaches the host.
+    void otherOriginsGetNoBridge() {
+        Test::TestServer feature;
+        Test::TestServer foreign;
+        serveChannelScript(foreign);
+        servePage(foreign, "/frame", rawBridgePost("userActivity") +
+                                         "<script>setTimeout(function() { parent.postMessage(document.title, '*'); }, 0);</script>");
+        servePage(foreign, "/page", "<script>var bare = typeof window.webkit;</script>" + rawBridgePost("userActivity"));
+        servePage(feature, "/feature", "<script>window.addEventListener('message', function(e) {"
+                                       "  document.title = 'frame: ' + e.data; });</script>"
+                                       "<iframe src=\"" + foreign.url("/frame").toEncoded() + "\"></iframe>");
+        Screen screen(feature.url("/feature?qm-auth=" + secret));
+        // The bridge's origin check rests on this: frames never get the channel's transport.
+        QVERIFY(screen.waitForTitle("frame: no transport"));
+
+        ActivityCounter activity;
+        screen.page()->runJavaScript("location.href = '" + foreign.url("/page").toString() + "'");
+        QVERIFY(screen.waitForTitle("posted"));
+        QCOMPARE(evaluate(screen.page(), "bare").toString(), QStringLiteral("undefined"));
+        QTRY_VERIFY_WITH_TIMEOUT(screen.linesMention("\"userActivity\": page outside the feature (" +
+                                                     ScriptBridge::originText(foreign.url()) + ")"),
+                                 kTimeout);
+        QVERIFY(!screen.lines.join('\n').contains(secret));
+    }
+
+    // Files the page offers as blob or data links are written where the user chooses.
+    void fileLinksAreSavedWhereTheUserChooses() {
+        Test::TestServer server;
+        servePage(server, "/feature",
+                  "<a id=\"csv\">Export</a>"
+                  "<a id=\"png\" download=\"chart.png\" href=\"data:image/png;base64,iVBORw==\">Chart</a>"
+                  "<script>var b = new Blob(['a,b\\n1,2\\n'], {type: 'text/csv'});"
+                  "document.getElementById('csv').href = URL.createObjectURL(b);"
+                  "document.title = 'ready';</script>");
+        Screen screen(server.url("/feature"));
+        QVERIFY(screen.waitForTitle("ready"));
+        QTemporaryDir target;
+
+        const QList<std::pair<QString, QByteArray>> links{{"csv", "a,b\n1,2\n"}, {"png", QByteArray::fromHex("89504e47")}};
+        for (const auto& [id, bytes] : links) {
+            screen.page()->runJavaScript("document.getElementById('" + id + "').click()");
+            DiagnosticsAndLogs::ShareSheet* sheet = nullptr;
+            QVERIFY(QTest::qWaitFor([&] {
+                sheet = qobject_cast<DiagnosticsAndLogs::ShareSheet*>(screen.controller->presentedViewController());
+                return sheet;
+            }, kTimeout));
+            saveScreenshot(screen.controller.get(), "web-save-" + id);
+            const QString path = target.filePath(id + ".out");
+            QVERIFY(sheet->saveTo(path));
+            QFile saved(path);
+            QVERIFY(saved.open(QIODevice::ReadOnly));
+            QCOMPARE(saved.readAll(), bytes);
+            sheet->dismiss();
+            QTRY_VERIFY(!screen.controller->presentedViewController());
+        }
+        QVERIFY2(screen.lines.isEmpty(), qPrintable(screen.lines.join('\n')));
+    }
+
+    // The blob URL reaches the page's reader as a string, never as script.
+    void blobURLsAreNeverRunAsScript() {
+        Test::TestServer server;
+        servePage(server, "/feature", "<script>document.title = 'ready';</script>");
+        Screen screen(server.url("/feature"));
+        QVERIFY(screen.waitForTitle("ready"));
+        const QUrl hostile(server.url().toString().prepend("blob:") + "x');window.pwned=1;//\"+(window.pwned=2)+\"");
+        evaluate(screen.page(), "window.convertBlobToDataURL = function(url) { window.seen = url; }");
+        QVERIFY(evaluate(screen.page(), ScriptBridge::blobConversionScript(hostile)).toBool());
+        QCOMPARE(evaluate(screen.page(), "window.seen").toString(), hostile.toString(QUrl::FullyEncoded));
+        QCOMPARE(evaluate(screen.page(), "typeof window.pwned").toString(), QStringLiteral("undefined"));
+    }
+
+    // A page that fails shows the card; "Try Again" loads the page again.
+    void aFailedLoadShowsTheCardAndRetries() {
+        Test::TestServer server;
+        int calls = 0;
+        server.route("GET", "/feature", [&](const Test::TestServer::Request&) {
+            if (++calls == 1) {
+                Reply dropped;
+                dropped.drop = true;
+                return dropped;
+            }
+            return html("<script>document.title = 'ready';</script>");
+        });
+        int wentWrong = 0;
+        auto observer = NotificationCenter::defaultCenter().addObserver(Notifications::somethingWentWrong(),
+                                                                        [&](const Notification&) { ++wentWrong; });
+        Screen screen(server.url("/feature?qm-auth=" + secret));
+        QTRY_VERIFY_WITH_TIMEOUT(screen.controller->isShowingFailure(), kTimeout);
+        QTRY_COMPARE(wentWrong, 1);
+        saveScreenshot(screen.controller.get(), "web-failure");
+        QVERIFY(screen.linesMention("Page failed to load"));
+        QVERIFY(!screen.lines.join('\n').contains(secret));
+
+        auto* retry = screen.controller->findChild<QPushButton*>("messagePrimaryAction");
+        QVERIFY(retry && retry->isVisible());
+        QTest::mouseClick(retry, Qt::LeftButton);
+        QVERIFY(screen.waitForTitle("ready"));
+        QVERIFY(!screen.controller->isShowingFailure());
+        QCOMPARE(calls, 2);
+    }
+
+    // A tapped link leaves the kit, unless the page handles the tap; the address handed on
+    // carries no token.
+    void linksLeaveTheKitAndSharingDropsTheToken() {
+        Test::TestServer server;
+        servePage(server, "/feature",
+                  "<p><a id=\"out\" href=\"https://example.com/help\">Help</a></p>"
+                  "<p><a id=\"routed\" href=\"/inside\" onclick=\"event.preventDefault(); document.title = 'routed'\">Inside</a></p>"
+                  "<script>document.title = 'ready';</script>");
+        QList<QUrl> opened;
+        UI::URLOpener::setHandler([&](const QUrl& url) {
+            opened << url;
+            return true;
+        });
+        const QUrl page = server.url("/feature?qm-auth=" + secret + "&view=list&qm-auth=again");
+        Screen screen(page);
+        QVERIFY(screen.waitLoaded("ready"));
+        screen.tap("routed");
+        QVERIFY(screen.waitForTitle("routed"));
+        screen.tap("out");
+        QTRY_COMPARE_WITH_TIMEOUT(opened, QList<QUrl>{QUrl("https://example.com/help")}, kTimeout);
+        QCOMPARE(screen.page()->url(), page);
+        QVERIFY(server.requestsTo("/inside").isEmpty());
+
+        screen.controller->share();
+        QCOMPARE(QGuiApplication::clipboard()->text(), server.url("/feature?view=list").toString());
+        QCOMPARE(WebViewController::sharableURL(server.url("/feature?qm-auth=x")), server.url("/feature"));
+    }
+
+    // The toolbar shows when asked and follows the history; nothing a page keeps outlives its screen.
+    void controlsHistoryAndNothingKept() {
+        Test::TestServer server;
+        servePage(server, "/first", "<form action=\"/second\"><button id=\"go\">Next</button></form>"
+                                    "<script>document.cookie = 'kept=1'; document.title = 'first';</script>");
+        servePage(server, "/second", "<script>document.title = 'second';</script>");
+        {
+            Screen screen(server.url("/first"), true);
+            auto* toolbar = screen.controller->findChild<QToolBar*>("webToolbar");
+            QVERIFY(toolbar->isVisible());
+            QVERIFY(screen.waitLoaded("first"));
+            QVERIFY(!screen.controller->backButtonItem()->isEnabled());
+            QVERIFY(!screen.controller->forwardButtonItem()->isEnabled());
+            screen.tap("go"); // a form stays inside the kit
+            QVERIFY(screen.waitForTitle("second"));
+            QTRY_VERIFY(screen.controller->backButtonItem()->isEnabled());
+            QCOMPARE(server.requestsTo("/second").last().header("Cookie"), QStringLiteral("kept=1"));
+            screen.controller->backButtonItem()->trigger();
+            QVERIFY(screen.waitForTitle("first"));
+            QTRY_VERIFY(screen.controller->forwardButtonItem()->isEnabled());
+        }
+        Screen next(server.url("/second"));
+        QVERIFY(!next.controller->findChild<QToolBar*>("webToolbar")->isVisible());
+        QVERIFY(next.waitForTitle("second"));
+        QCOMPARE(server.requestsTo("/second").last().header("Cookie"), QString());
+    }
+};
+
+QTEST_MAIN(WebViewControllerTest)
+#include "WebViewControllerTest.moc"

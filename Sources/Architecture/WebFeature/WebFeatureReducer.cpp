@@ -78,7 +78,8 @@ Effect<Action> showFeature(const Environment& environment, Kind kind, LoginRespo
                                  delay](Sender<Action> send) -> QCoro::Task<> {
         co_await clock->sleep(std::max(delay, Clock::Duration::zero()));
         // The token is read after the wait: a renewal during it is the one the page gets.
-        send(Actions::GoToURL{pageURL(response, kind, api->bearerToken())});
+        const auto token = api->bearerToken();
+        send(Actions::GoToURL{pageURL(response, kind, token ? std::optional<QString>(token->reveal()) : std::nullopt)});
     });
 }
 

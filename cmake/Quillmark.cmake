@@ -95,7 +95,8 @@ function(qm_install)
   install(EXPORT QuillmarkTargets NAMESPACE Quillmark:: DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/Quillmark)
   include(CMakePackageConfigHelpers)
   configure_package_config_file(${CMAKE_SOURCE_DIR}/cmake/QuillmarkConfig.cmake.in
-    ${CMAKE_BINARY_DIR}/QuillmarkConfig.cmake INSTALL_DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/Quillmark)
+    ${CMAKE_BINARY_DIR}/QuillmarkConfig.cmake INSTALL_DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/Quillmark
+    PATH_VARS CMAKE_INSTALL_LIBDIR)
   write_basic_package_version_file(${CMAKE_BINARY_DIR}/QuillmarkConfigVersion.cmake COMPATIBILITY SameMajorVersion)
   install(FILES ${CMAKE_BINARY_DIR}/QuillmarkConfig.cmake ${CMAKE_BINARY_DIR}/QuillmarkConfigVersion.cmake
     DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/Quillmark)

@@ -6,6 +6,8 @@
 #include <QCoreApplication>
 #include <QSettings>
 
+#include "Core/Log.h"
+
 namespace QM {
 
 namespace {
@@ -44,6 +46,21 @@ std::optional<QString> Setting::lookup(const QString& key) {
 
 QString Setting::string(const QString& key, const QString& defaultValue) {
     return lookup(key).value_or(defaultValue);
+}
+
+QUrl Setting::url(const QString& key, const QUrl& builtIn, bool httpsOnly) {
+    const auto value = lookup(key);
+    if (!value) return builtIn;
+    const QUrl url(*value);
+    if (httpsOnly && (!url.isValid() || url.scheme() != QLatin1String("https") || url.host().isEmpty())) {
+        // The value itself stays out of the log: it came from outside the kit.
+        Log::shared().log(QStringLiteral("*** Setting %1 (%2) refused: in release mode only an https URL may replace "
+                                         "the built-in one, which is used instead")
+                              .arg(key, environmentName(key)),
+                          Log::Severity::error);
+        return builtIn;
+    }
+    return url;
 }
 
 int Setting::integer(const QString& key, int defaultValue) {

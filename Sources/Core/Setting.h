@@ -3,6 +3,7 @@
 #include <optional>
 
 #include <QString>
+#include <QUrl>
 
 namespace QM {
 
@@ -15,6 +16,11 @@ public:
     static QString string(const QString& key, const QString& defaultValue = {});
     static int integer(const QString& key, int defaultValue);
     static std::optional<QString> lookup(const QString& key);
+    // A service's base URL: the setting when set, else the built-in one. With
+    // httpsOnly (release builds) only an https URL with a host replaces it: anything
+    // else would send tokens, keys or card data in the clear, so it is refused
+    // with a log line and the built-in URL is used.
+    static QUrl url(const QString& key, const QUrl& builtIn, bool httpsOnly);
 
     // For tests and hosts that configure in code; an empty optional removes it.
     static void setOverride(const QString& key, std::optional<QString> value);

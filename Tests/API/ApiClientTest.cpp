@@ -47,7 +47,9 @@ class ApiClientTest : public QObject {
     std::shared_ptr<QuillmarkAPI> makeClient(std::optional<QString> token = std::nullopt,
                                              ResponseProvider provider = ResponseProvider::live(),
                                              bool throwExceptions = false) {
-        return QuillmarkAPI::make(subscriptionKey, Mode::release(), std::move(provider), throwExceptions,
+        // A test mode: only there may the backend be a plain-http local server.
+        return QuillmarkAPI::make(subscriptionKey, Mode::prerelease(Mode::PrereleaseEnvironment::staging),
+                                  std::move(provider), throwExceptions,
                                   std::move(token), login.provider());
     }
 

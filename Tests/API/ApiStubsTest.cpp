@@ -29,7 +29,7 @@ class ApiStubsTest : public QObject {
     ApiFixtures::ScriptedLogin login;
 
     std::shared_ptr<QuillmarkAPI> makeClient(ResponseProvider provider, std::optional<QString> token = std::nullopt) {
-        return QuillmarkAPI::make(QStringLiteral("key"), Mode::release(), std::move(provider), false, std::move(token),
+        return QuillmarkAPI::make(QStringLiteral("key"), Mode::prerelease(Mode::PrereleaseEnvironment::staging), std::move(provider), false, std::move(token),
                                   login.provider());
     }
 

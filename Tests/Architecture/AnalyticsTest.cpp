@@ -11,6 +11,7 @@
 #include "Core/Setting.h"
 #include "Platform/AnalyticsClient/AnalyticsClient.h"
 #include "Platform/ContactlessReader/ContactlessReadError.h"
+#include "Support/PrereleaseBuild.h"
 #include "Support/TestServer.h"
 
 using namespace QM;
@@ -64,6 +65,7 @@ private slots:
             return Test::TestServer::Reply(200, "{}");
         });
         // The shared wrapper reads its endpoint and key from the settings when first used.
+        Test::detectPrereleaseBuild();
         Setting::setOverride(QStringLiteral("analyticsEndpoint"), server.url(QStringLiteral("/v1/batch")).toString());
         Setting::setOverride(QStringLiteral("analyticsWriteKey"), QStringLiteral("TEST-WRITE-KEY"));
     }

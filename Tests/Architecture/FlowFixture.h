@@ -184,7 +184,8 @@ struct Flow {
     std::shared_ptr<QuillmarkAPI> api;
     std::shared_ptr<TapToPayStore> store;
 
-    explicit Flow(bool onboarded = true, Mode mode = Mode::release()) {
+    // A test mode by default: only there may the backend be a plain-http local server.
+    explicit Flow(bool onboarded = true, Mode mode = Mode::prerelease(Mode::PrereleaseEnvironment::staging)) {
         Setting::setOverride(QStringLiteral("api_base_url"), server.url(QStringLiteral("/ttp/v3")).toString());
         api = QuillmarkAPI::make(QStringLiteral("SUB-KEY"), mode, ResponseProvider::live(), true, std::nullopt,
                                  [this](LoginReason reason) -> QCoro::Task<Result<LoginCredential, QString>> {

@@ -4,6 +4,7 @@
 
 #include <Quillmark/Quillmark.h>
 
+#include "Core/Log.h"
 #include "Core/Setting.h"
 #include "Platform/Device/DeviceInfo.h"
 
@@ -27,9 +28,36 @@ private slots:
         }
         QCOMPARE(hosts.size(), 3);
         QVERIFY(Mode::prerelease(Mode::PrereleaseEnvironment::staging) != Mode::release());
-        Setting::setOverride(QStringLiteral("api_base_url"), QStringLiteral("http://127.0.0.1:9/ttp/v3"));
-        QCOMPARE(Mode::release().tapToPayServiceURL().toString(), QStringLiteral("http://127.0.0.1:9/ttp/v3"));
-        Setting::setOverride(QStringLiteral("api_base_url"), std::nullopt);
+    }
+
+    // A release build takes a base URL from outside only over https; the test
+    // modes take any, so that tests can use local plain-http servers.
+    void hostOverridesInReleaseModeMustBeHttps_data() {
+        QTest::addColumn<bool>("release");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("release, https") << true << "https://gateway.example/ttp/v3" << true;
+        QTest::newRow("release, http") << true << "http://127.0.0.1:9/ttp/v3" << false;
+        QTest::newRow("release, other scheme") << true << "ftp://gateway.example/ttp/v3" << false;
+        QTest::newRow("release, no host") << true << "https:///ttp/v3" << false;
+        QTest::newRow("release, not a url") << true << "gateway.example" << false;
+        QTest::newRow("staging, http") << false << "http://127.0.0.1:9/ttp/v3" << true;
+    }
+    void hostOverridesInReleaseModeMustBeHttps() {
+        QFETCH(bool, release);
+        QFETCH(QString, value);
+        QFETCH(bool, taken);
+        const Mode mode = release ? Mode::release() : Mode::prerelease(Mode::PrereleaseEnvironment::staging);
+        const QUrl builtIn = mode.tapToPayServiceURL();
+        const qsizetype logged = Log::shared().entries().size();
+        qputenv("QM_API_BASE_URL", value.toUtf8());
+        const QUrl url = mode.tapToPayServiceURL();
+        qunsetenv("QM_API_BASE_URL");
+        QCOMPARE(url, taken ? QUrl(value) : builtIn);
+        const auto entries = Log::shared().entries();
+        const bool refusalLogged = entries.size() > logged && entries.last().line.contains("QM_API_BASE_URL") &&
+                                   entries.last().line.contains("refused");
+        QCOMPARE(refusalLogged, !taken);
     }
 
     void detectReadsTheProvisioningProfile_data() {

@@ -8,6 +8,7 @@
 #include "Core/Setting.h"
 #include "Support/Content/ContentSession.h"
 #include "Support/Content/PackageManager.h"
+#include "Support/PrereleaseBuild.h"
 #include "Support/TestServer.h"
 
 using namespace QM;
@@ -246,6 +247,7 @@ int main(int argc, char** argv) {
     TestServer testServer;
     server = &testServer;
     // Relative content URLs resolve against the local server.
+    Test::detectPrereleaseBuild();
     Setting::setOverride(QStringLiteral("SUPPORT_CONTENT_BASE_URL"), testServer.url(QStringLiteral("/ttp/")).toString());
     PackageManagerTest test;
     return QTest::qExec(&test, argc, argv);

@@ -8,6 +8,7 @@
 
 #include "Core/NotificationCenter.h"
 #include "ScreenTestSupport.h"
+#include "Support/PrereleaseBuild.h"
 #include "Support/Screens/Article/ArticleCell.h"
 #include "Support/Screens/Article/ArticleScreen.h"
 #include "Support/Screens/Article/LinkArticleView.h"
@@ -97,6 +98,7 @@ private slots:
         base_ = server_.url(QStringLiteral("/ttp/"));
         // The shared manager (made by the modal home) downloads from here, into test caches.
         QStandardPaths::setTestModeEnabled(true);
+        Test::detectPrereleaseBuild();
         Setting::setOverride(QStringLiteral("SUPPORT_CONTENT_BASE_URL"), base_.toString());
         server_.route("GET", "/ttp/posters/*", [](const TestServer::Request&) { return answer(200, png(QColor("#3a6ea5")), "image/png"); });
         server_.route("GET", "/ttp/articles/a1.md", [](const TestServer::Request&) {

@@ -9,17 +9,7 @@ using namespace QM::Test;
 namespace {
 
 FiservTTPConfig config(FiservTTPEnvironment environment = FiservTTPEnvironment::Sandbox) {
-    FiservTTPConfig c;
-    c.secretKey = Secret(TestProcessor::secret);
-    c.apiKey = TestProcessor::apiKey;
-    c.environment = environment;
-    c.currencyCode = QStringLiteral("USD");
-    c.merchantId = QStringLiteral("100008000003683");
-    c.merchantName = QStringLiteral("Corner Shop");
-    c.merchantCategoryCode = QStringLiteral("5812");
-    c.terminalId = QStringLiteral("10000001");
-    c.terminalProfileId = QStringLiteral("profile-1");
-    return c;
+    return testProcessorConfig(environment);
 }
 
 ContactlessReadResult readResult() {
@@ -254,15 +244,17 @@ private slots:
         QVERIFY(processor.server.requests().isEmpty());
     }
 
+    // The test environments take any host a setting gives; production, the
+    // release mode's, only an https one.
     void environmentChoosesTheHost() {
         TestProcessor processor;
-        processor.server.route("POST", "/production/ch/security/v1/ttpcredentials", [](const TestServer::Request&) {
-            return TestServer::Reply::json(R"({"gatewayResponse":{},"accessToken":"prod","accessTokenTimeToLive":1,"accessTokenType":"B"})");
-        });
-        QCOMPARE(requestToken(FiservTTPServices(config(FiservTTPEnvironment::Production))).value().accessToken,
-                 QStringLiteral("prod"));
         QCOMPARE(requestToken(FiservTTPServices(config(FiservTTPEnvironment::Sandbox))).value().accessToken,
                  QStringLiteral("reader-token-1"));
+        Setting::setOverride(QStringLiteral("fiserv_ttp_production_url"), processor.server.url().toString());
+        QCOMPARE(FiservTTPServices::baseURL(FiservTTPEnvironment::Production), QUrl("https://prod.api.fiservapps.com"));
+        Setting::setOverride(QStringLiteral("fiserv_ttp_production_url"), QStringLiteral("https://processor.example/v2"));
+        QCOMPARE(FiservTTPServices::baseURL(FiservTTPEnvironment::Production), QUrl("https://processor.example/v2"));
+        Setting::setOverride(QStringLiteral("fiserv_ttp_production_url"), std::nullopt);
         Setting::setOverride(QStringLiteral("fiserv_ttp_cat_url"), QStringLiteral("not a url"));
         QCOMPARE(requestToken(FiservTTPServices(config(FiservTTPEnvironment::Cat))).error().errorMessage,
                  QStringLiteral("Invalid URL"));

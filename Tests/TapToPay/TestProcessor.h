@@ -14,6 +14,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "Core/Setting.h"
+#include "ProximityReader/TapToPay/FiservTTPConfig.h"
 #include "Support/TestServer.h"
 
 #include "Support/AwaitTask.h"
@@ -82,11 +83,9 @@ public:
             });
         }
         Setting::setOverride(QStringLiteral("fiserv_ttp_sandbox_url"), server.url().toString());
-        Setting::setOverride(QStringLiteral("fiserv_ttp_production_url"), server.url(QStringLiteral("/production")).toString());
     }
     ~TestProcessor() {
         Setting::setOverride(QStringLiteral("fiserv_ttp_sandbox_url"), std::nullopt);
-        Setting::setOverride(QStringLiteral("fiserv_ttp_production_url"), std::nullopt);
     }
 
     // The card number of a charge, read from the payment data's tag 5A.
@@ -122,5 +121,20 @@ public:
         return TestServer::Reply::json(answer(QStringLiteral("APPROVED"), QStringLiteral("00"), QStringLiteral("APPROVAL")));
     }
 };
+
+// A merchant's processor configuration with the test keys; Sandbox goes to the test server.
+inline FiservTTPConfig testProcessorConfig(FiservTTPEnvironment environment = FiservTTPEnvironment::Sandbox) {
+    FiservTTPConfig c;
+    c.secretKey = Secret(TestProcessor::secret);
+    c.apiKey = TestProcessor::apiKey;
+    c.environment = environment;
+    c.currencyCode = QStringLiteral("USD");
+    c.merchantId = QStringLiteral("100008000003683");
+    c.merchantName = QStringLiteral("Corner Shop");
+    c.merchantCategoryCode = QStringLiteral("5812");
+    c.terminalId = QStringLiteral("10000001");
+    c.terminalProfileId = QStringLiteral("profile-1");
+    return c;
+}
 
 } // namespace QM::Test

@@ -24,7 +24,8 @@ public:
 
     QString description() const;
     // "https://" + the mode's API gateway host + "/ttp/v3"; the setting
-    // "api_base_url" (QM_API_BASE_URL) replaces it whole.
+    // "api_base_url" (QM_API_BASE_URL) replaces it whole, in release mode only
+    // when it is an https URL.
     QUrl tapToPayServiceURL() const;
     QString apiGatewayHost() const;
 

@@ -25,7 +25,8 @@ const QString kDefaultWriteKey = QStringLiteral("Qm7tPzX4cW2nLs8dHf5rJk3vBy6gTa9
 std::unique_ptr<AnalyticsClient> makeSharedClient() {
     AnalyticsClient::Configuration configuration;
     configuration.writeKey = Setting::string(QStringLiteral("analyticsWriteKey"), kDefaultWriteKey);
-    configuration.endpoint = QUrl(Setting::string(QStringLiteral("analyticsEndpoint")));
+    // The batches carry the write key: a release build sends them over https only.
+    configuration.endpoint = Setting::url(QStringLiteral("analyticsEndpoint"), QUrl(), Mode::detect().isRelease());
     configuration.trackApplicationLifecycleEvents = true;
     configuration.flushAt = 1;
     configuration.flushInterval = std::chrono::milliseconds(1000);

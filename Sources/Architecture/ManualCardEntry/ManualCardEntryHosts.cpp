@@ -17,11 +17,7 @@ QUrl url(const Service& service, const Mode& mode, const QString& path) {
     } else {
         name = host("staging", service.staging);
     }
-    QUrl out(QStringLiteral("https://") + name);
-    if (const auto base = Setting::lookup(QString::fromLatin1(service.baseOverride))) {
-        const QUrl override(*base);
-        if (override.isValid() && (!mode.isRelease() || override.scheme() == QLatin1String("https"))) out = override;
-    }
+    QUrl out = Setting::url(QString::fromLatin1(service.baseOverride), QUrl(QStringLiteral("https://") + name), mode.isRelease());
     out.setPath(path);
     return out;
 }

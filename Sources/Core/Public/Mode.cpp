@@ -38,8 +38,8 @@ QString Mode::apiGatewayHost() const {
 }
 
 QUrl Mode::tapToPayServiceURL() const {
-    if (auto base = Setting::lookup(QStringLiteral("api_base_url"))) return QUrl(*base);
-    return QUrl(QStringLiteral("https://") + apiGatewayHost() + QStringLiteral("/ttp/v3"));
+    return Setting::url(QStringLiteral("api_base_url"),
+                        QUrl(QStringLiteral("https://") + apiGatewayHost() + QStringLiteral("/ttp/v3")), isRelease());
 }
 
 size_t qHash(const Mode& mode, size_t seed) {

@@ -139,15 +139,16 @@ std::optional<QString> FiservTTPServices::strippedGeneralCardData(const std::opt
 }
 
 QUrl FiservTTPServices::baseURL(FiservTTPEnvironment environment) {
+    const auto host = [environment](const char* key, const char* builtIn) {
+        // Production is the release mode's environment: its host stays https.
+        return Setting::url(QString::fromLatin1(key), QUrl(QString::fromLatin1(builtIn)),
+                            environment == FiservTTPEnvironment::Production);
+    };
     switch (environment) {
-    case FiservTTPEnvironment::Int:
-        return QUrl(Setting::string(QStringLiteral("fiserv_ttp_int_url"), QStringLiteral("https://int.api.fiservapps.com")));
-    case FiservTTPEnvironment::Sandbox:
-        return QUrl(Setting::string(QStringLiteral("fiserv_ttp_sandbox_url"), QStringLiteral("https://cert.api.fiservapps.com")));
-    case FiservTTPEnvironment::Cat:
-        return QUrl(Setting::string(QStringLiteral("fiserv_ttp_cat_url"), QStringLiteral("https://cat.api.fiservapps.com")));
-    case FiservTTPEnvironment::Production:
-        return QUrl(Setting::string(QStringLiteral("fiserv_ttp_production_url"), QStringLiteral("https://prod.api.fiservapps.com")));
+    case FiservTTPEnvironment::Int: return host("fiserv_ttp_int_url", "https://int.api.fiservapps.com");
+    case FiservTTPEnvironment::Sandbox: return host("fiserv_ttp_sandbox_url", "https://cert.api.fiservapps.com");
+    case FiservTTPEnvironment::Cat: return host("fiserv_ttp_cat_url", "https://cat.api.fiservapps.com");
+    case FiservTTPEnvironment::Production: return host("fiserv_ttp_production_url", "https://prod.api.fiservapps.com");
     }
     return {};
 }

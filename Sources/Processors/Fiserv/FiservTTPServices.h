@@ -62,7 +62,8 @@ public:
                                                                                 QString cardReaderId) const;
 
     // The service's base URL for an environment: the setting
-    // "fiserv_ttp_<environment>_url" (QM_FISERV_TTP_<ENVIRONMENT>_URL) or the built-in host.
+    // "fiserv_ttp_<environment>_url" (QM_FISERV_TTP_<ENVIRONMENT>_URL) or the built-in host;
+    // for Production only an https setting is taken.
     static QUrl baseURL(FiservTTPEnvironment environment);
     // Base64 of HMAC-SHA256(secretKey, apiKey + clientRequestId + timestamp + bodyText).
     static QString signature(const QString& apiKey, qint64 clientRequestId, qint64 timestamp, const QString& bodyText,

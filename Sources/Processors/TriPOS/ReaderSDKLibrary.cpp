@@ -6,6 +6,10 @@
 #include "Core/Setting.h"
 #include "Platform/ReaderSDK/TriPOSMobileSDK.h"
 
+// The folder the kit's libraries were installed to, defined by the source that
+// find_package(Quillmark) adds to a host; absent in the kit's own build tree.
+extern "C" const char* qmInstalledLibraryDirectory() __attribute__((weak));
+
 namespace QM {
 
 namespace {
@@ -21,6 +25,7 @@ QStringList candidatePaths(const QString& path) {
         const QString appDir = QCoreApplication::applicationDirPath();
         paths << appDir + QLatin1Char('/') + baseName << appDir + QStringLiteral("/../lib/") + baseName;
     }
+    if (qmInstalledLibraryDirectory) paths << QString::fromUtf8(qmInstalledLibraryDirectory()) + QLatin1Char('/') + baseName;
     paths << baseName;
     return paths;
 }

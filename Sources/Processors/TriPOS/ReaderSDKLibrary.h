@@ -16,7 +16,8 @@ class TriPOSMobileSDK;
 class ReaderSDKLibrary {
 public:
     // An empty path means the "reader_sdk_library" setting, then the library
-    // beside the application and on the system's search path.
+    // beside the application, in the kit's installed library folder and on the
+    // system's search path.
     static std::shared_ptr<ReaderSDKLibrary> load(const QString& path = {});
 
     ReaderSDK::TriPOSMobileSDK* sdk() const { return sdk_; }

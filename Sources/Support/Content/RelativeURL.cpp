@@ -1,13 +1,15 @@
 #include "Support/Content/RelativeURL.h"
 
+#include <Quillmark/Mode.h>
+
 #include "Core/Setting.h"
 
 namespace QM::Support {
 
 const QUrl& RelativeURL::baseURL() {
     static const QUrl base = [] {
-        QUrl url(Setting::string(QStringLiteral("SUPPORT_CONTENT_BASE_URL"),
-                                 QStringLiteral("https://cdn.quillmark.co/ttp/")));
+        QUrl url = Setting::url(QStringLiteral("SUPPORT_CONTENT_BASE_URL"),
+                                QUrl(QStringLiteral("https://cdn.quillmark.co/ttp/")), Mode::detect().isRelease());
         // The path always ends in "/" so relative paths land beside "support.json".
         if (!url.path().endsWith(u'/')) url.setPath(url.path() + u'/');
         return url;

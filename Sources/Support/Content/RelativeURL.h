@@ -13,7 +13,8 @@ namespace QM::Support {
 struct RelativeURL {
     QUrl value;
 
-    // The content server's base (path "/ttp/"); the setting SUPPORT_CONTENT_BASE_URL, read once.
+    // The content server's base (path "/ttp/"); the setting SUPPORT_CONTENT_BASE_URL, read
+    // once (an https URL only, when the process detects a release build).
     static const QUrl& baseURL();
 
     // Resolves `text` against the base; an absolute URL stays as it is.

@@ -42,7 +42,7 @@ inline QString post(const QString& name, const QString& body) {
 // A keyed charge over the local server: the challenge page, the card-reference endpoint,
 // the device-data collector and the backend's direct payment all answer from it.
 struct KeyedCharge {
-    Flow flow{true, Mode::prerelease(Mode::PrereleaseEnvironment::development)};
+    Flow flow;
 
     KeyedCharge() {
         Setting::setOverride(QStringLiteral("card_ref_base_url"), flow.server.url().toString());

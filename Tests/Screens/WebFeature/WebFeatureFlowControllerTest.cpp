@@ -4,6 +4,7 @@
 #include "Architecture/WebFeature/WebFeatureFixture.h"
 #include "Screens/WebFeature/WebFeatureFlowController.h"
 #include "Screens/WebFeature/WebViewController.h"
+#include "Support/PrereleaseBuild.h"
 #include "Support/Screens/Loading/LoadingScreenView.h"
 #include "WebTestSupport.h"
 
@@ -29,6 +30,7 @@ class WebFeatureFlowControllerTest : public QObject {
 private slots:
     void initTestCase() {
         // The loading screen reads the support content; nothing answers for it here.
+        Test::detectPrereleaseBuild();
         Setting::setOverride(QStringLiteral("SUPPORT_CONTENT_BASE_URL"),
                              QStringLiteral("http://127.0.0.1:%1/").arg(Test::TestServer::closedPort()));
     }

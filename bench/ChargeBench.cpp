@@ -1,0 +1,140 @@
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+
+#include <qcoro/qcoronetworkreply.h>
+
+#include "API/Pipeline/Response.h"
+#include "API/QuillmarkAPI.h"
+#include "Core/Json.h"
+#include "Core/Setting.h"
+#include "Processors/Fiserv/FiservTTPServices.h"
+#include "Support/TestServer.h"
+#include "TapToPay/TestProcessor.h"
+
+// A whole Tap to Pay charge (reader token, processor charge, backend
+// create-transaction) through the kit's clients, against the same three
+// requests sent bare with QNetworkAccessManager to the same local servers.
+// The ratio is the kit's share: signing, encoding, the one-shot transport and decoding.
+
+namespace {
+
+using QM::Test::TestServer;
+
+const QByteArray tokenAnswer = R"({"gatewayResponse":{"transactionType":"TOKEN"},"accessToken":"reader-token-1",)"
+                               R"("accessTokenTimeToLive":182000,"accessTokenType":"Bearer"})";
+const QByteArray chargeAnswer =
+    R"({"gatewayResponse":{"transactionState":"CAPTURED","transactionProcessingDetails":)"
+    R"({"transactionId":"84356531338","clientRequestId":"1"}},)"
+    R"("source":{"sourceType":"AppleTapToPay","emvData":"processor-echo","card":{"last4":"1111"}},)"
+    R"("paymentReceipt":{"approvedAmount":{"total":12.34,"currency":"USD"},)"
+    R"("processorResponseDetails":{"approvalStatus":"APPROVED","responseCode":"000","responseMessage":"APPROVAL"}}})";
+
+QM::ContactlessReadResult readResult() {
+    const QByteArray general = QByteArray::fromHex("9f02060000000012345a0841111111111111119f7c0401020304");
+    return {QStringLiteral("read-1"), QString::fromLatin1(general.toBase64()), QStringLiteral("c2VhbGVk")};
+}
+
+QM::CreateTransactionRequest sale() {
+    return {QM::Decimal::literal("12.34"), QM::Decimal(0), std::nullopt, QM::Transaction::TransactionType::sale};
+}
+
+// The backend and the processor, answering at once.
+struct Servers {
+    TestServer processor;
+    TestServer backend;
+    Servers() {
+        processor.route(QStringLiteral("POST"), QStringLiteral("/ch/security/v1/ttpcredentials"),
+                        [](const TestServer::Request&) { return TestServer::Reply::json(tokenAnswer); });
+        processor.route(QStringLiteral("POST"), QStringLiteral("/ch/payments/v1/charges"),
+                        [](const TestServer::Request&) { return TestServer::Reply::json(chargeAnswer); });
+        const QJsonObject created{{"uuid", QUuid::createUuid().toString(QUuid::WithoutBraces)},
+                                  {"referenceNumber", 1234},
+                                  {"ticketNumber", 5678}};
+        const QByteArray createAnswer = QM::Envelope::success(QStringLiteral("id"), QDateTime::currentDateTimeUtc(), created);
+        backend.route(QStringLiteral("POST"), QStringLiteral("/ttp/v3/transactions"),
+                      [createAnswer](const TestServer::Request&) { return TestServer::Reply::json(createAnswer); });
+        QM::Setting::setOverride(QStringLiteral("fiserv_ttp_sandbox_url"), processor.url().toString());
+        QM::Setting::setOverride(QStringLiteral("api_base_url"), backend.url(QStringLiteral("/ttp/v3")).toString());
+    }
+};
+
+Servers& servers() {
+    static Servers instance;
+    return instance;
+}
+
+void run(benchmark::State& state, QCoro::Task<bool> (*charge)()) {
+    for (auto _ : state) {
+        bool ok = false;
+        bool done = false;
+        QEventLoop loop;
+        auto body = [&]() -> QCoro::Task<> {
+            ok = co_await charge();
+            done = true;
+            loop.quit();
+        };
+        auto running = body();
+        if (!done) loop.exec();
+        if (!ok) state.SkipWithError("the charge failed");
+    }
+}
+
+QCoro::Task<bool> kitCharge() {
+    static const QM::FiservTTPServices services(QM::Test::testProcessorConfig());
+    static const auto api = QM::QuillmarkAPI::make(QStringLiteral("key"), QM::Mode::prerelease(QM::Mode::PrereleaseEnvironment::staging),
+                                                   QM::ResponseProvider::live(), false, QStringLiteral("token"), nullptr);
+    auto token = services.requestToken(services.tokenEndpoint, services.tokenRequestBody());
+    if (!(co_await std::move(token)).isSuccess()) co_return false;
+    auto charge = services.charge(readResult(), QM::Decimal::literal("12.34"), QStringLiteral("USD"),
+                                  QStringLiteral("T-1"), QStringLiteral("R-1"), QStringLiteral("99"));
+    if (!(co_await std::move(charge)).isSuccess()) co_return false;
+    auto create = api->request<QM::CreateTransactionResponse>(QM::Resource::createTransaction(sale()));
+    co_return (co_await std::move(create)).isSuccess();
+}
+
+// Baseline: the same bodies, made once, posted with a plain manager; answers read, not decoded.
+QCoro::Task<bool> bareCharge() {
+    static QNetworkAccessManager manager;
+    static const QM::FiservTTPServices services(QM::Test::testProcessorConfig());
+    static const QByteArray tokenBody = *services.tokenRequestBody();
+    static const QByteArray chargeBody = *services.chargeRequestBody(
+        {QM::Decimal::literal("12.34"), QStringLiteral("USD"), QStringLiteral("T-1"), QStringLiteral("R-1"),
+         QStringLiteral("99"), QStringLiteral("nwIBAQ=="), QStringLiteral("c2VhbGVk"), QStringLiteral("read-1")});
+    static const QByteArray createBody = QM::Json::serialize(*QM::Resource::createTransaction(sale()).body());
+    const std::pair<QUrl, const QByteArray*> requests[] = {
+        {servers().processor.url(QStringLiteral("/ch/security/v1/ttpcredentials")), &tokenBody},
+        {servers().processor.url(QStringLiteral("/ch/payments/v1/charges")), &chargeBody},
+        {servers().backend.url(QStringLiteral("/ttp/v3/transactions")), &createBody},
+    };
+    for (const auto& [url, body] : requests) {
+        QNetworkRequest request(url);
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+        std::unique_ptr<QNetworkReply> reply(manager.post(request, *body));
+        co_await qCoro(reply.get()).waitForFinished();
+        if (reply->error() != QNetworkReply::NoError || reply->readAll().isEmpty()) co_return false;
+    }
+    co_return true;
+}
+
+void BareCharge(benchmark::State& state) { run(state, bareCharge); }
+BENCHMARK(BareCharge)->Unit(benchmark::kMicrosecond);
+
+void KitCharge(benchmark::State& state) { run(state, kitCharge); }
+BENCHMARK(KitCharge)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    servers();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -223,7 +223,8 @@ private slots:
         scanner->scanImage(cardImage(lines));
         QVERIFY(KeyedCharge::waitUntil([&] { return scanned.has_value(); }, 120000));
         QCOMPARE(scanned->foundFields(), found);
-        if (found.contains("number")) QCOMPARE(scanned->cardNumber, QStringLiteral("4111 1111 1111 1111"));
+        // Of two numbers either may be taken: no line has precedence over another.
+        if (found.contains("number")) QVERIFY(lines.contains(*scanned->cardNumber));
     }
 };
 

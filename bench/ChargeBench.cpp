@@ -1,3 +1,5 @@
+#include <vector>
+
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -11,6 +13,7 @@
 #include "API/Pipeline/Response.h"
 #include "API/QuillmarkAPI.h"
 #include "Core/Json.h"
+#include "Core/Network/HttpExchange.h"
 #include "Core/Setting.h"
 #include "Processors/Fiserv/FiservTTPServices.h"
 #include "Support/TestServer.h"
@@ -19,7 +22,8 @@
 // A whole Tap to Pay charge (reader token, processor charge, backend
 // create-transaction) through the kit's clients, against the same three
 // requests sent bare with QNetworkAccessManager to the same local servers.
-// The ratio is the kit's share: signing, encoding, the one-shot transport and decoding.
+// The ratio is the kit's share: signing, encoding, the one-shot transport and
+// decoding; the middle row shows the one-shot transport alone.
 
 namespace {
 
@@ -97,21 +101,26 @@ QCoro::Task<bool> kitCharge() {
     co_return (co_await std::move(create)).isSuccess();
 }
 
-// Baseline: the same bodies, made once, posted with a plain manager; answers read, not decoded.
-QCoro::Task<bool> bareCharge() {
-    static QNetworkAccessManager manager;
+// The three bodies, made once, and where they go.
+const std::vector<std::pair<QUrl, const QByteArray*>>& bareRequests() {
     static const QM::FiservTTPServices services(QM::Test::testProcessorConfig());
     static const QByteArray tokenBody = *services.tokenRequestBody();
     static const QByteArray chargeBody = *services.chargeRequestBody(
         {QM::Decimal::literal("12.34"), QStringLiteral("USD"), QStringLiteral("T-1"), QStringLiteral("R-1"),
          QStringLiteral("99"), QStringLiteral("nwIBAQ=="), QStringLiteral("c2VhbGVk"), QStringLiteral("read-1")});
     static const QByteArray createBody = QM::Json::serialize(*QM::Resource::createTransaction(sale()).body());
-    const std::pair<QUrl, const QByteArray*> requests[] = {
+    static const std::vector<std::pair<QUrl, const QByteArray*>> requests{
         {servers().processor.url(QStringLiteral("/ch/security/v1/ttpcredentials")), &tokenBody},
         {servers().processor.url(QStringLiteral("/ch/payments/v1/charges")), &chargeBody},
         {servers().backend.url(QStringLiteral("/ttp/v3/transactions")), &createBody},
     };
-    for (const auto& [url, body] : requests) {
+    return requests;
+}
+
+// Baseline: the same bodies posted with a plain manager; answers read, not decoded.
+QCoro::Task<bool> bareCharge() {
+    static QNetworkAccessManager manager;
+    for (const auto& [url, body] : bareRequests()) {
         QNetworkRequest request(url);
         request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
         std::unique_ptr<QNetworkReply> reply(manager.post(request, *body));
@@ -121,8 +130,24 @@ QCoro::Task<bool> bareCharge() {
     co_return true;
 }
 
+// The same bare requests through the kit's one-shot transport: the transport's own share.
+QCoro::Task<bool> bareChargeOneShot() {
+    static QNetworkAccessManager manager;
+    for (const auto& [url, body] : bareRequests()) {
+        QNetworkRequest request(url);
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+        auto sending = QM::HttpExchange::send(manager, request, "POST", *body, 1 << 20);
+        const auto answer = co_await std::move(sending);
+        if (!answer.arrived() || answer.body.isEmpty()) co_return false;
+    }
+    co_return true;
+}
+
 void BareCharge(benchmark::State& state) { run(state, bareCharge); }
 BENCHMARK(BareCharge)->Unit(benchmark::kMicrosecond);
+
+void BareChargeOneShot(benchmark::State& state) { run(state, bareChargeOneShot); }
+BENCHMARK(BareChargeOneShot)->Unit(benchmark::kMicrosecond);
 
 void KitCharge(benchmark::State& state) { run(state, kitCharge); }
 BENCHMARK(KitCharge)->Unit(benchmark::kMicrosecond);

@@ -250,8 +250,14 @@ private slots:
         reply.headers.append({"AuthenticationHeaderValue", header});
         answer("GET", "status", reply);
         auto api = makeClient(QStringLiteral("old"), ResponseProvider::live(), true);
+        const qsizetype logged = Log::shared().entries().size();
         call<Status>(api, Resource::status());
         QCOMPARE(api->bearerToken(), std::optional<Secret>(Secret(expectedToken)));
+        // A refused header is reported through the log, never with the token in it.
+        QString lines;
+        for (const auto& entry : Log::shared().entries().mid(logged)) lines += entry.line;
+        QCOMPARE(lines.contains("*** AuthenticationHeaderValue: bad header format"), expectedToken == "old");
+        QVERIFY(!lines.contains("fresh"));
     }
 
     void statusCodes_data() {

@@ -240,6 +240,19 @@ private slots:
         QCOMPARE(result.status, 200);
         QVERIFY(!QImage::fromData(result.body).isNull());
     }
+
+    // Content comes from outside: an answer past the limit is an error with nothing kept.
+    void oversizedContentIsRefused() {
+        server->route("GET", "/ttp/articles/huge.md", [](const TestServer::Request&) {
+            return answer(200, QByteArray(8192, 'x'), "text/markdown");
+        });
+        Setting::setOverride(QStringLiteral("support_max_response_bytes"), QStringLiteral("1024"));
+        const auto result = QCoro::waitFor(ContentSession::shared().get(server->url("/ttp/articles/huge.md")));
+        Setting::setOverride(QStringLiteral("support_max_response_bytes"), std::nullopt);
+        QVERIFY(!result.succeeded());
+        QVERIFY(result.error.contains("larger than 1024 bytes"));
+        QVERIFY(result.body.isEmpty());
+    }
 };
 
 int main(int argc, char** argv) {

@@ -9,6 +9,9 @@
 
 #include <qcoro/qcoronetwork.h>
 
+#include "Core/Network/HttpExchange.h"
+#include "Core/Setting.h"
+
 namespace QM::Support {
 
 ContentSession& ContentSession::shared() {
@@ -63,10 +66,18 @@ QCoro::Task<ContentSession::Download> ContentSession::get(QUrl url, bool preferC
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, saveToCache);
 
     QPointer<QNetworkReply> reply = network_->get(request);
+    // Content comes from outside: an answer past the limit is dropped, not held in memory.
+    const qint64 limit = Setting::integer(QStringLiteral("support_max_response_bytes"), 64 * 1024 * 1024);
+    const auto tooLarge = HttpExchange::limitSize(reply.get(), limit);
     co_await reply.get();
     Download download;
     if (!reply) {
         download.error = QStringLiteral("the request was abandoned");
+        co_return download;
+    }
+    if (*tooLarge) {
+        download.error = QStringLiteral("the answer is larger than %1 bytes").arg(limit);
+        reply->deleteLater();
         co_return download;
     }
     download.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();

@@ -44,7 +44,8 @@ public:
     void store(const QUrl& url, const Download& download);
 
     // `preferCache` answers from the cache when it holds the URL (pictures); otherwise
-    // the protocol's own rules decide (documents).
+    // the protocol's own rules decide (documents). An answer beyond the setting
+    // "support_max_response_bytes" (64 MiB) fails with nothing read.
     QCoro::Task<Download> get(QUrl url, bool preferCache = false, bool saveToCache = true,
                               std::chrono::milliseconds timeout = defaultTimeout);
 

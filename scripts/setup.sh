@@ -7,7 +7,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-webengine-dev qt6-webchannel-dev qt6-multimedia-dev
   qt6-httpserver-dev qt6-websockets-dev libqt6opengl6-dev libgl-dev
   qcoro-qt6-dev libcmark-gfm-dev libcmark-gfm-extensions-dev libphonenumber-dev
-  libtesseract-dev libboost-dev libsimdjson-dev libbenchmark-dev xvfb xauth
+  libtesseract-dev tesseract-ocr-eng libboost-dev libsimdjson-dev libbenchmark-dev xvfb xauth
   # Run time: Qt's media backend builds its player from the GStreamer base elements.
   gstreamer1.0-plugins-base
 )

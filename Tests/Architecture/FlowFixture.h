@@ -184,11 +184,10 @@ struct Flow {
     std::shared_ptr<QuillmarkAPI> api;
     std::shared_ptr<TapToPayStore> store;
 
-    explicit Flow(bool onboarded = true) {
+    // A test mode by default: only there may the backend be a plain-http local server.
+    explicit Flow(bool onboarded = true, Mode mode = Mode::prerelease(Mode::PrereleaseEnvironment::staging)) {
         Setting::setOverride(QStringLiteral("api_base_url"), server.url(QStringLiteral("/ttp/v3")).toString());
-        // A test mode: only there may the backend be a plain-http local server.
-        api = QuillmarkAPI::make(QStringLiteral("SUB-KEY"), Mode::prerelease(Mode::PrereleaseEnvironment::staging),
-                                 ResponseProvider::live(), true, std::nullopt,
+        api = QuillmarkAPI::make(QStringLiteral("SUB-KEY"), mode, ResponseProvider::live(), true, std::nullopt,
                                  [this](LoginReason reason) -> QCoro::Task<Result<LoginCredential, QString>> {
                                      loginReasons.append(reason);
                                      co_return Result<LoginCredential, QString>::success(LoginCredential{"host-token"});

@@ -2,7 +2,6 @@
 
 #include <QLabel>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QSysInfo>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -18,6 +17,7 @@
 #include "SupportScreens/Diagnostics/LogScreen.h"
 #include "SupportScreens/Diagnostics/ProcessorName.h"
 #include "UI/NavigationController.h"
+#include "UI/ScrollingContent.h"
 
 namespace QM::DiagnosticsAndLogs {
 
@@ -73,16 +73,9 @@ QString DiagnosticsScreen::fileCaption(const QUrl& file, const QString& bundleID
 DiagnosticsScreen::DiagnosticsScreen(Source source, QWidget* parent) : UI::ViewController(parent), source_(std::move(source)) {
     setObjectName(QStringLiteral("diagnosticsScreen"));
     setTitle(tr("Diagnostics & Logs"));
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    outer->addWidget(scroll);
-    auto* content = new QWidget(scroll);
+    auto* content = UI::addScrollingContent(this);
     auto* column = new QVBoxLayout(content);
     column->setSpacing(0);
-    scroll->setWidget(content);
 
     infoSections_ = new QVBoxLayout();
     column->addLayout(infoSections_);

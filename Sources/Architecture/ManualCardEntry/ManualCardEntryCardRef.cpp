@@ -1,0 +1,128 @@
+#include "Architecture/ManualCardEntry/ManualCardEntryCardRef.h"
+
+#include <QCoreApplication>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkRequest>
+
+#include "Architecture/ManualCardEntry/ManualCardEntryHosts.h"
+#include "Core/Network/HttpExchange.h"
+#include "Core/Overloaded.h"
+#include "Core/Setting.h"
+
+namespace QM::ManualCardEntryCardRef {
+
+namespace {
+
+using Kind = ManualCardEntryError::Kind;
+
+// A card reference answer is a few hundred bytes.
+constexpr qint64 maxAnswerBytes = 1024 * 1024;
+
+// The card request's own connection manager, shared by every attempt in the process.
+QNetworkAccessManager& network() {
+    static QNetworkAccessManager* manager = new QNetworkAccessManager(QCoreApplication::instance());
+    return *manager;
+}
+
+} // namespace
+
+Result<Request, ManualCardEntryError> Request::make(const ManualCardEntrySettings& settings,
+                                                    const ManualCardExpandedProcessingDetails& details) {
+    using R = Result<Request, ManualCardEntryError>;
+    const QStringList pieces = details.cardExp.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    const auto type = CardTypes::fromCardNumber(details.cardNumber);
+    if (!type) return R::failure(ManualCardEntryError::of(Kind::cardRefBadCardType));
+    Request request;
+    request.userId = settings.userID;
+    request.groupId = settings.groupID;
+    request.cardType = *type;
+    request.cardNumber = Secret(details.cardNumber);
+    request.validationNum = Secret(details.cardCVV);
+    // The form only lets "month/year" through; anything else goes out as it stands.
+    request.expirationMonth = pieces.value(0);
+    const QString year = pieces.value(1);
+    bool ok = false;
+    const int shortYear = year.toInt(&ok, 10);
+    request.expirationYear = year.size() == 4 || !ok ? year : QString::number(2000 + shortYear);
+    return R::success(std::move(request));
+}
+
+QByteArray Request::toJson() const {
+    return Json::serialize(QJsonObject{{QStringLiteral("UserId"), userId},
+                                       {QStringLiteral("GroupId"), groupId},
+                                       {QStringLiteral("Location"), location},
+                                       {QStringLiteral("CurrencyCode"), currencyCode},
+                                       {QStringLiteral("CardType"), CardTypes::rawValue(cardType)},
+                                       {QStringLiteral("CardNumber"), cardNumber.reveal()},
+                                       {QStringLiteral("ExpirationMonth"), expirationMonth},
+                                       {QStringLiteral("ExpirationYear"), expirationYear},
+                                       {QStringLiteral("ValidationNum"), validationNum.reveal()}});
+}
+
+Result<Response, DecodingError> Response::fromJson(const QJsonValue& json, const QString& path) {
+    Json::Reader reader(json, path);
+    Response response;
+    response.cardRef = reader.optionalString(QStringLiteral("CardRef"));
+    response.cardType = reader.string(QStringLiteral("CardType"));
+    response.errorCode = reader.optionalString(QStringLiteral("ErrorCode"));
+    response.message = reader.optionalString(QStringLiteral("Message"));
+    response.isDuplicate = reader.boolean(QStringLiteral("IsDuplicate"));
+    response.isSuccessful = reader.boolean(QStringLiteral("IsSuccessful"));
+    response.isError = reader.boolean(QStringLiteral("IsError"));
+    if (!reader.ok()) return Result<Response, DecodingError>::failure(*reader.error());
+    return Result<Response, DecodingError>::success(std::move(response));
+}
+
+QString Response::description() const {
+    const auto optional = [](const std::optional<QString>& text) {
+        return text ? QStringLiteral("\"%1\"").arg(*text) : QStringLiteral("nil");
+    };
+    const auto flag = [](bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); };
+    return QStringLiteral("Response(cardRef: %1, cardType: \"%2\", errorCode: %3, message: %4, isDuplicate: %5, "
+                          "isSuccessful: %6, isError: %7)")
+        .arg(cardRef ? QStringLiteral("<redacted>") : QStringLiteral("nil"), cardType, optional(errorCode),
+             optional(message), flag(isDuplicate), flag(isSuccessful), flag(isError));
+}
+
+QString describe(const Failure& failure) {
+    return std::visit(overloaded{[](const ManualCardEntryError& e) { return e.description(); },
+                                 [](const DecodingError& e) { return QStringLiteral("decodingError(%1)").arg(e.description()); }},
+                      failure);
+}
+
+QUrl endpointURL(const Mode& mode) {
+    return ManualCardEntryHosts::url(ManualCardEntryHosts::payments, mode, QStringLiteral("/api/v1/ttp/creditcard/cardref"));
+}
+
+QCoro::Task<Result<Response, Failure>> requestCardRef(Mode mode, Secret apiKey, std::optional<QString> challengeToken,
+                                                      ManualCardEntrySettings settings,
+                                                      ManualCardExpandedProcessingDetails details) {
+    using R = Result<Response, Failure>;
+    auto request = Request::make(settings, details);
+    if (!request.isSuccess()) co_return R::failure(request.error());
+
+    QNetworkRequest http(endpointURL(mode));
+    http.setTransferTimeout(Setting::integer(QStringLiteral("card_ref_timeout_ms"), 60000));
+    http.setRawHeader("Authorization", "Basic " + (apiKey.reveal() + QLatin1Char(':')).toUtf8().toBase64());
+    http.setRawHeader("Content-Type", "application/json");
+    if (challengeToken) http.setRawHeader("X-Criminal-ID", challengeToken->toUtf8());
+
+    auto sending = HttpExchange::send(network(), http, "POST", request.value().toJson(), maxAnswerBytes);
+    const HttpExchange::Answer answer = co_await std::move(sending);
+    if (!answer.arrived()) {
+        const QString text = answer.tooLarge ? QStringLiteral("answer too large") : answer.transportErrorText;
+        co_return R::failure(ManualCardEntryError::carrying(Kind::cardRefUrlSessionError, text));
+    }
+    if (answer.status < 200 || answer.status > 299) co_return R::failure(ManualCardEntryError::of(Kind::cardRefHttpError));
+    const QByteArray& body = answer.body;
+    if (body.isEmpty()) co_return R::failure(ManualCardEntryError::of(Kind::cardRefNoBodyError));
+    const auto json = Json::parse(body);
+    if (!json.isSuccess()) co_return R::failure(json.error());
+    auto response = Response::fromJson(json.value());
+    if (!response.isSuccess()) co_return R::failure(response.error());
+    if (response.value().isError) co_return R::failure(ManualCardEntryError::of(Kind::cardRefSaysItIsError));
+    co_return R::success(std::move(response).value());
+}
+
+} // namespace QM::ManualCardEntryCardRef

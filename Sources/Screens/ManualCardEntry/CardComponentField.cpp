@@ -1,0 +1,66 @@
+#include "Screens/ManualCardEntry/CardComponentField.h"
+
+#include <QSet>
+#include <QTimer>
+
+namespace QM {
+
+namespace {
+
+struct Configuration {
+    const char* objectName;
+    const char* placeholder;
+    Qt::InputMethodHints hints;
+};
+
+Configuration configuration(CardComponentField::Component component) {
+    using C = CardComponentField::Component;
+    switch (component) {
+    case C::name: return {"name", "Name", Qt::ImhNoPredictiveText};
+    case C::cardNumber: return {"cardNumber", "Card Number", Qt::ImhDigitsOnly | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText};
+    case C::cvv: return {"cvv", "Security Code", Qt::ImhDigitsOnly | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText};
+    case C::zip: return {"zip", "Zip Code", Qt::ImhDigitsOnly};
+    case C::expiration: return {"expiration", "Expiration Date", Qt::ImhNoPredictiveText};
+    }
+    return {"", "", Qt::ImhNone};
+}
+
+// After these a month is complete, so the "/" follows.
+const QSet<QString>& expirationAutoSlashPrefixes() {
+    static const QSet<QString> prefixes{"01", "02", "03", "04", "05", "06", "07", "08", "09", "10",
+                                        "11", "12", "2",  "3",  "4",  "5",  "6",  "7",  "8",  "9"};
+    return prefixes;
+}
+
+} // namespace
+
+CardComponentField::CardComponentField(Component component, QWidget* parent) : QLineEdit(parent), component_(component) {
+    const auto config = configuration(component);
+    setObjectName(QString::fromLatin1(config.objectName));
+    setPlaceholderText(tr(config.placeholder));
+    setInputMethodHints(config.hints);
+    setFrame(false);
+    setFixedHeight(44);
+    if (component == Component::expiration) connect(this, &QLineEdit::textEdited, this, &CardComponentField::expiryEdited);
+}
+
+bool CardComponentField::carriesScannerToolbar() const {
+    return component_ == Component::name || component_ == Component::cardNumber || component_ == Component::expiration;
+}
+
+void CardComponentField::expiryEdited(const QString& text) {
+    if (text.endsWith(QLatin1String("//"))) {
+        setText(accepted_);
+        return;
+    }
+    accepted_ = text;
+    if (!expirationAutoSlashPrefixes().contains(text)) return;
+    // After the edit has settled, as a typed character would.
+    QTimer::singleShot(0, this, [this, text] {
+        if (QLineEdit::text() != text) return;
+        setText(text + QLatin1Char('/'));
+        accepted_ = QLineEdit::text();
+    });
+}
+
+} // namespace QM

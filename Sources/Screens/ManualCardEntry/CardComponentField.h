@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QLineEdit>
+
+namespace QM {
+
+// One single-line field of the card form, set up for its card component. Nothing is
+// filtered or limited: the form's validation reports what is wrong. The expiry field puts
+// in the "/" after a complete month.
+class CardComponentField : public QLineEdit {
+    Q_OBJECT
+public:
+    enum class Component { name, cardNumber, cvv, zip, expiration };
+
+    explicit CardComponentField(Component component, QWidget* parent = nullptr);
+
+    Component component() const { return component_; }
+    // Whether the scanner's bar belongs with this field.
+    bool carriesScannerToolbar() const;
+
+private:
+    void expiryEdited(const QString& text);
+
+    Component component_;
+    QString accepted_; // the last text the expiry field let through
+};
+
+} // namespace QM

@@ -1,0 +1,179 @@
+#include "Screens/ManualCardEntry/ManualCardEntryScreen.h"
+
+#include <cstdio>
+
+#include <QFrame>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "Architecture/Analytics/Analytics.h"
+#include "Processors/Device/DeviceStatus.h"
+#include "Screens/ManualCardEntry/CardComponentField.h"
+#include "Screens/ManualCardEntry/CardScannerScreen.h"
+#include "Screens/ManualCardEntry/CardScannerToolbar.h"
+#include "UI/Alert.h"
+#include "UI/ScrollingContent.h"
+
+namespace QM {
+
+namespace {
+
+using Component = CardComponentField::Component;
+
+QLabel* centredLabel(const QString& text, const char* name, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    return label;
+}
+
+QString digitsOnly(const QString& text) {
+    QString digits;
+    for (QChar c : text) {
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) digits.append(c);
+    }
+    return digits;
+}
+
+} // namespace
+
+ManualCardEntryScreen::ManualCardEntryScreen(std::shared_ptr<ManualCardEntry::TapToPayStore> store, QWidget* parent)
+    : ManualCardEntryScreen(std::move(store), DeviceStatus::shared(), parent) {}
+
+ManualCardEntryScreen::ManualCardEntryScreen(std::shared_ptr<ManualCardEntry::TapToPayStore> store,
+                                             DeviceStatus& deviceStatus, QWidget* parent)
+    : UI::ViewController(parent), store_(store), deviceStatus_(deviceStatus) {
+    setObjectName(QStringLiteral("ManualCardEntryScreen"));
+    auto* content = UI::addScrollingContent(this);
+    auto* layout = new QVBoxLayout(content);
+
+    auto* title = centredLabel(tr("Card Details"), "titleLabel", content);
+    QFont titleFont = title->font();
+    titleFont.setBold(true);
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 2);
+    title->setFont(titleFont);
+    layout->addSpacing(20);
+    layout->addWidget(title);
+    layout->addWidget(centredLabel(tr("Verify and complete the card information."), "subtitleLabel", content));
+
+    auto* fieldBox = new QWidget(content);
+    auto* fieldLayout = new QVBoxLayout(fieldBox);
+    fieldLayout->setSpacing(0);
+    for (const Component component : {Component::name, Component::cardNumber, Component::expiration, Component::cvv, Component::zip}) {
+        if (!fields_.isEmpty()) {
+            auto* divider = new QFrame(fieldBox);
+            divider->setFrameShape(QFrame::HLine);
+            fieldLayout->addWidget(divider);
+        }
+        auto* field = new CardComponentField(component, fieldBox);
+        connect(field, &QLineEdit::textChanged, this, &ManualCardEntryScreen::validate);
+        fieldLayout->addWidget(field);
+        fields_.append(field);
+    }
+    layout->addWidget(fieldBox);
+
+    // The scanner's bar goes with the fields it fills (name, number, expiry).
+    toolbarSlot_ = new QWidget(content);
+    toolbarSlot_->setLayout(new QVBoxLayout);
+    toolbarSlot_->layout()->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(toolbarSlot_);
+
+    chargeButton_ = new QPushButton(content);
+    chargeButton_->setObjectName(QStringLiteral("chargeButton"));
+    chargeButton_->setMinimumHeight(50);
+    connect(chargeButton_, &QPushButton::clicked, this, &ManualCardEntryScreen::charge);
+    layout->addWidget(chargeButton_);
+    layout->addStretch();
+
+    viewState_ = ManualCardEntry::ViewState::from(store->state());
+    subscription_ = store->statePublisher().subscribe([this](const TapToPay::State& state) {
+        const auto next = ManualCardEntry::ViewState::from(state);
+        if (next == viewState_) return;
+        viewState_ = next;
+        updateChargeButton();
+    });
+    connect(&deviceStatus_, &DeviceStatus::problemsChanged, this, &ManualCardEntryScreen::updateChargeButton);
+    updateChargeButton();
+}
+
+ManualCardEntryScreen::~ManualCardEntryScreen() {
+    // The bar outlives every form.
+    auto* toolbar = CardScannerToolbar::shared();
+    if (toolbar->parentWidget() == toolbarSlot_) toolbar->setParent(nullptr);
+}
+
+void ManualCardEntryScreen::viewWillAppear() {
+    auto* toolbar = CardScannerToolbar::shared();
+    toolbarSlot_->layout()->addWidget(toolbar);
+    toolbar->show();
+    QPointer<ManualCardEntryScreen> self(this);
+    toolbar->scanAction = [self] {
+        if (self) self->showCardScanner();
+    };
+}
+
+CardFormFields ManualCardEntryScreen::fields() const {
+    return {fields_[0]->text(), fields_[1]->text(), fields_[2]->text(), fields_[3]->text(), fields_[4]->text()};
+}
+
+void ManualCardEntryScreen::validate() {
+    validationErrors_ = CardValidationErrors::validate(fields());
+    updateChargeButton();
+}
+
+void ManualCardEntryScreen::updateChargeButton() {
+    const bool offline = deviceStatus_.problems().testFlag(DeviceStatus::DeviceProblem::noConnection);
+    QString label;
+    if (offline) {
+        label = tr("No Connection");
+    } else if (validationErrors_.contains(CardValidationErrors::incomplete)) {
+        label = tr("Fill out all fields");
+    } else if (!validationErrors_.isEmpty()) {
+        label = validationErrors_.message();
+    } else {
+        label = tr("Charge ") + viewState_.totalAmount.rounded(2, Decimal::Rounding::up).currencyString();
+    }
+    chargeButton_->setText(label);
+    chargeButton_->setEnabled(validationErrors_.isEmpty() && !offline);
+}
+
+void ManualCardEntryScreen::charge() {
+    const CardFormFields typed = fields();
+    if (auto store = store_.lock()) {
+        store->send(TapToPay::Actions::StartManualCardProcessor{ManualCardExpandedProcessingDetails{
+            digitsOnly(typed.cardNumber), typed.cardName, typed.cardExp, typed.cardCVV, typed.cardZip}});
+    }
+}
+
+void ManualCardEntryScreen::showCardScanner() {
+    if (scanner_) return;
+    auto store = store_.lock();
+    if (!store) return;
+    QPointer<ManualCardEntryScreen> self(this);
+    scanner_ = new CardScannerScreen(store->environment().clock, CameraTextScanner::shared(), [self](const ScannedCard& card) {
+        if (self) self->handleScan(card);
+    });
+    present(scanner_);
+}
+
+void ManualCardEntryScreen::handleScan(const ScannedCard& card) {
+    fields_[0]->setText(card.cardName.value_or(QString()));
+    fields_[1]->setText(card.cardNumber.value_or(QString()));
+    fields_[2]->setText(card.cardExp.value_or(QString()));
+    const QStringList found = card.foundFields();
+    // Which fields were read, never what they hold.
+    std::printf("*** Scanned and got: %s\n", qPrintable(found.join(QStringLiteral(", "))));
+    std::fflush(stdout);
+    if (found.isEmpty()) {
+        UI::Alert::show(this, tr("Couldn't scan the card"), tr("Try again, or enter the details manually."),
+                        {{tr("OK"), UI::Alert::Role::cancel, {}}});
+    }
+    Analytics::shared().track(AnalyticsEvents::ManualCardEntryScanner{found});
+    validate();
+    if (scanner_) scanner_->dismiss();
+}
+
+} // namespace QM

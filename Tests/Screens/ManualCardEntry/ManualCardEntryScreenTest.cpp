@@ -1,0 +1,232 @@
+#include <QApplication>
+#include <QClipboard>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include "Architecture/ManualCardEntry/CardDataRules.h"
+#include "Core/NotificationCenter.h"
+#include "Processors/Device/DeviceStatus.h"
+#include "Screens/ManualCardEntry/CardComponentField.h"
+#include "Screens/ManualCardEntry/CardScannerOverlayView.h"
+#include "Screens/ManualCardEntry/CardScannerScreen.h"
+#include "Screens/ManualCardEntry/CardScannerToolbar.h"
+#include "Screens/ManualCardEntry/ManualCardEntryScreen.h"
+#include "Screens/ManualCardEntry/ManualCardFixture.h"
+#include "Screens/ManualCardEntry/CardImage.h"
+#include "Support/TestOutput.h"
+
+using namespace QM;
+using namespace QM::ManualCardTest;
+
+namespace {
+
+QString withCheckDigit(const QString& body) {
+    for (int d = 0; d <= 9; ++d) {
+        if (CardDataRules::passesLuhnCheck(body + QString::number(d))) return body + QString::number(d);
+    }
+    return {};
+}
+
+struct Form {
+    Flow flow;
+    std::shared_ptr<CallObserver> calls = std::make_shared<CallObserver>();
+    DeviceStatus deviceStatus{calls, false};
+    ManualCardEntryScreen screen{flow.store, deviceStatus};
+
+    Form() {
+        flow.send(Actions::PaymentAmountInput{amount("10.00")});
+        screen.resize(390, 844);
+        screen.show();
+    }
+    CardComponentField* field(const char* name) { return screen.findChild<CardComponentField*>(name); }
+    QPushButton* charge() { return screen.findChild<QPushButton*>("chargeButton"); }
+    void fill(const QStringList& values) {
+        const char* names[] = {"name", "cardNumber", "expiration", "cvv", "zip"};
+        for (int i = 0; i < 5; ++i) field(names[i])->setText(values.value(i));
+    }
+    // Pictures never show the card's number or security code.
+    void save(const QString& name) {
+        field("cardNumber")->setEchoMode(QLineEdit::Password);
+        field("cvv")->setEchoMode(QLineEdit::Password);
+        screen.grab().save(Test::outputDirectory() + "/ManualCardEntry-" + name + ".png");
+        field("cardNumber")->setEchoMode(QLineEdit::Normal);
+        field("cvv")->setEchoMode(QLineEdit::Normal);
+    }
+};
+
+const QString visa = QStringLiteral("4111111111111111");
+
+} // namespace
+
+class ManualCardEntryScreenTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() {
+        Setting::setOverride(QStringLiteral("camera_usage_description"), QStringLiteral("Scans the payer's card."));
+    }
+
+    void chargeButtonFollowsValidation_data() {
+        QTest::addColumn<QStringList>("values");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("picture");
+        QTest::newRow("empty") << QStringList{} << "Fill out all fields" << "empty";
+        QTest::newRow("one empty field among wrong ones") << QStringList{"J", "12", "", "1", "1"} << "Fill out all fields" << "";
+        QTest::newRow("one-letter name")
+            << QStringList{"J", "4111 1111 1111 1111", "1/39", "123", "12345"} << "Charge $10.00" << "valid";
+        QTest::newRow("number, expiry and zip")
+            << QStringList{"Jo", "4111-1111-1111-1111", "13/30", "123", "1234"} << "Check number, expiration, and ZIP code"
+            << "invalid";
+        QTest::newRow("number and cvv") << QStringList{"Jo", "4111", "01/2039", "12345", "12345"} << "Check number and CVV" << "";
+        QTest::newRow("brand the card reference cannot name")
+            << QStringList{"Jo", withCheckDigit("211111111111111"), "1/39", "1234", "12345"} << "Check number" << "";
+        QTest::newRow("past expiry") << QStringList{"Jo", visa, "01/20", "123", "12345"} << "Check expiration" << "";
+    }
+    void chargeButtonFollowsValidation() {
+        QFETCH(QStringList, values);
+        QFETCH(QString, label);
+        QFETCH(QString, picture);
+        Form form;
+        form.fill(values);
+        QCOMPARE(form.charge()->text(), label);
+        QCOMPARE(form.charge()->isEnabled(), label.startsWith("Charge"));
+        if (!picture.isEmpty()) form.save(picture);
+    }
+
+    void noConnectionWins() {
+        Form form;
+        form.fill({"Jo", "4111", "", "", ""});
+        form.deviceStatus.reachabilityChanged(DeviceStatus::Connection::none);
+        QCOMPARE(form.charge()->text(), QStringLiteral("No Connection"));
+        QVERIFY(!form.charge()->isEnabled());
+        form.save("no-connection");
+        form.deviceStatus.reachabilityChanged(DeviceStatus::Connection::wifi);
+        QCOMPARE(form.charge()->text(), QStringLiteral("Fill out all fields"));
+    }
+
+    void chargeSendsTheDigits() {
+        Form form;
+        form.fill({"Jo Payer", "4111 1111 1111 1111", "1/39", "123", "12345"});
+        QTest::mouseClick(form.charge(), Qt::LeftButton);
+        const auto sent = form.flow.last<Actions::StartManualCardProcessor>();
+        QVERIFY(sent);
+        QCOMPARE(sent->details, (ManualCardExpandedProcessingDetails{visa, "Jo Payer", "1/39", "123", "12345"}));
+    }
+
+    void expirySlash_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("2") << "2" << "2/";
+        QTest::newRow("12") << "12" << "12/";
+        QTest::newRow("1") << "1" << "1";
+        QTest::newRow("13") << "13" << "13";
+        QTest::newRow("slash after slash") << "12//" << "12/";
+        QTest::newRow("whole date") << "1230" << "12/30";
+    }
+    void expirySlash() {
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        Form form;
+        auto* expiry = form.field("expiration");
+        expiry->setFocus();
+        for (QChar c : typed) {
+            QTest::keyClick(expiry, c.toLatin1());
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(expiry->text(), shown);
+        QCOMPARE(form.screen.fields().cardExp, shown);
+    }
+
+    void pastedExpiryGetsNoSlash() {
+        Form form;
+        auto* expiry = form.field("expiration");
+        expiry->setFocus();
+        QApplication::clipboard()->setText("0125");
+        expiry->paste();
+        QCoreApplication::processEvents();
+        QCOMPARE(expiry->text(), QStringLiteral("0125"));
+    }
+
+    void scanResults_data() {
+        QTest::addColumn<bool>("number");
+        QTest::addColumn<bool>("alert");
+        QTest::newRow("number only") << true << false;
+        QTest::newRow("nothing") << false << true;
+    }
+    void scanResults() {
+        QFETCH(bool, number);
+        QFETCH(bool, alert);
+        Form form;
+        form.fill({"Old Name", "4000", "1/30", "123", "12345"});
+        QStringList tracked;
+        const auto observer = NotificationCenter::defaultCenter().addObserver(
+            "co.quillmark.sdk.manualCardEntry.scanner",
+            [&](const Notification& n) { tracked = n.userInfo.value("scanned").toStringList(); });
+        ScannedCard card;
+        if (number) card.cardNumber = visa;
+        form.screen.handleScan(card);
+        const auto fields = form.screen.fields();
+        QCOMPARE(fields.cardName, QString());
+        QCOMPARE(fields.cardNumber, number ? visa : QString());
+        QCOMPARE(fields.cardExp, QString());
+        QCOMPARE(fields.cardCVV, QStringLiteral("123")); // never touched by a scan
+        QCOMPARE(form.screen.validationErrors(), CardValidationErrors(CardValidationErrors::incomplete));
+        const auto* box = form.screen.findChild<QMessageBox*>();
+        QCOMPARE(box != nullptr && box->isVisible(), alert);
+        if (alert) {
+            QCOMPARE(box->text(), QStringLiteral("Couldn't scan the card"));
+            form.screen.grab().save(Test::outputDirectory() + "/ManualCardEntry-scan-failed.png");
+        }
+        QCOMPARE(tracked, number ? QStringList{"number"} : QStringList{});
+    }
+
+    void toolbarOpensTheScanner() {
+        auto* toolbar = CardScannerToolbar::shared();
+        toolbar->scanAction = nullptr;
+        toolbar->scanCard(); // before any form: nothing
+        Form form;
+        auto* button = form.screen.findChild<QToolButton*>("scanCardButton");
+        QVERIFY(button);
+        QCOMPARE(button->text(), QStringLiteral(" Scan Card with Camera"));
+        QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY(form.screen.cardScanner());
+        QVERIFY(form.screen.cardScanner()->isVisible());
+        form.screen.grab().save(Test::outputDirectory() + "/CardScanner.png");
+    }
+
+    void overlayWindow() {
+        const QRectF window = CardScannerOverlayView::cardWindow(QSizeF(390, 844));
+        QCOMPARE(qRound(window.left() * 100), 3642);
+        QCOMPARE(qRound(window.right() * 100), 35358);
+        QCOMPARE(window.top(), 111.0);
+        QCOMPARE(window.bottom(), 311.0);
+    }
+
+    // A printed card read through the recogniser fills the form.
+    void scannedCardImage_data() {
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<QStringList>("found");
+        QTest::newRow("whole card") << QStringList{"QUILLMARK BANK", "4111 1111 1111 1111", "VALID THRU 12/39", "JOHN SMITH"}
+                                    << QStringList{"name", "number", "exp"};
+        QTest::newRow("two numbers") << QStringList{"4111 1111 1111 1111", "5555 5555 5555 4444"} << QStringList{"number"};
+        QTest::newRow("partial number") << QStringList{"4111 1111 1111", "JOHN SMITH"} << QStringList{"name"};
+        QTest::newRow("garbage") << QStringList{"#@ ~~ %%", "|||| ////"} << QStringList{};
+    }
+    void scannedCardImage() {
+        QFETCH(QStringList, lines);
+        QFETCH(QStringList, found);
+        std::optional<ScannedCard> scanned;
+        auto scanner = std::make_unique<CardScannerScreen>(std::make_shared<TestClock>(), CameraTextScanner::shared(),
+                                                           [&](const ScannedCard& card) { scanned = card; });
+        QVERIFY(!scanner->hasCamera());
+        scanner->scanImage(cardImage(lines));
+        QVERIFY(KeyedCharge::waitUntil([&] { return scanned.has_value(); }, 120000));
+        QCOMPARE(scanned->foundFields(), found);
+        // Of two numbers either may be taken: no line has precedence over another.
+        if (found.contains("number")) QVERIFY(lines.contains(*scanned->cardNumber));
+    }
+};
+
+QTEST_MAIN(ManualCardEntryScreenTest)
+#include "ManualCardEntryScreenTest.moc"

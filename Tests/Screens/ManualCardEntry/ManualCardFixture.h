@@ -1,0 +1,87 @@
+#pragma once
+
+#include <QApplication>
+#include <QElapsedTimer>
+
+#include "Architecture/FlowFixture.h"
+#include "Core/Setting.h"
+
+namespace QM::ManualCardTest {
+
+using namespace DomainTest;
+using Reply = Test::TestServer::Reply;
+
+inline const QString cardRefPath = QStringLiteral("/api/v1/ttp/creditcard/cardref");
+inline const QString challengePath = QStringLiteral("/challenge/v1/virtual-terminal");
+
+// A test card whose digits appear nowhere else in the tests' output.
+inline ManualCardExpandedProcessingDetails testCard() {
+    return {QStringLiteral("4929387210654316"), QStringLiteral("Jo Payer"), QStringLiteral("1/39"), QStringLiteral("7316"),
+            QStringLiteral("94107")};
+}
+
+inline QByteArray cardRefAnswer(const QString& cardRef = QStringLiteral("REF-777")) {
+    return QJsonDocument(QJsonObject{{"CardRef", cardRef},
+                                     {"CardType", "VISA"},
+                                     {"IsDuplicate", false},
+                                     {"IsSuccessful", true},
+                                     {"IsError", false}})
+        .toJson(QJsonDocument::Compact);
+}
+
+inline Reply html(const QString& body) {
+    Reply reply(200, QStringLiteral("<!doctype html><html><body>%1</body></html>").arg(body).toUtf8());
+    reply.contentType = "text/html";
+    return reply;
+}
+
+inline QString post(const QString& name, const QString& body) {
+    return QStringLiteral("window.webkit.messageHandlers.%1.postMessage(%2);").arg(name, body);
+}
+
+// A keyed charge over the local server: the challenge page, the card-reference endpoint,
+// the device-data collector and the backend's direct payment all answer from it.
+struct KeyedCharge {
+    Flow flow;
+
+    KeyedCharge() {
+        Setting::setOverride(QStringLiteral("card_ref_base_url"), flow.server.url().toString());
+        Setting::setOverride(QStringLiteral("challenge_base_url"), flow.server.url().toString());
+        Setting::setOverride(QStringLiteral("device_data_collector_url"), flow.server.url(QStringLiteral("/collect")).toString());
+        flow.server.route("POST", cardRefPath, [](const auto&) { return Reply::json(cardRefAnswer()); });
+        flow.server.route("POST", "/collect", [](const auto&) { return Reply::json("{}"); });
+        flow.answer("POST", "transactions/direct-payment", Backend::envelope(Backend::transaction()));
+        challenge(post("turnstileTokenHandler", "{token: 'TOKEN-1'}"));
+    }
+    ~KeyedCharge() {
+        for (const char* key : {"card_ref_base_url", "challenge_base_url", "device_data_collector_url"})
+            Setting::setOverride(QString::fromLatin1(key), std::nullopt);
+    }
+
+    void challenge(const QString& script) {
+        flow.server.route("GET", challengePath,
+                          [script](const auto&) { return html(QStringLiteral("<script>%1</script>").arg(script)); });
+    }
+
+    // Logs in, types an amount and opens the card form.
+    bool reachForm() {
+        if (!flow.reachPresale(Backend::enabled(), Backend::settings(false, false, QStringLiteral("0")))) return false;
+        flow.send(Actions::PaymentAmountInput{amount("10.00")});
+        flow.send(Actions::SetTransactionType{TransactionType::manualCardEntry});
+        flow.send(Actions::StartTransaction{});
+        return flow.state().navigation.stack().back().kind == Kind::manualCardEntry;
+    }
+
+    // Real browser and network work: allow for a slow machine.
+    static bool waitUntil(const std::function<bool()>& condition, int ms = 30000) {
+        QElapsedTimer timer;
+        timer.start();
+        while (!condition()) {
+            if (timer.elapsed() > ms) return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+        return true;
+    }
+};
+
+} // namespace QM::ManualCardTest

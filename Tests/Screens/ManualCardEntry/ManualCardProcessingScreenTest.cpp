@@ -1,0 +1,181 @@
+#include <QApplication>
+#include <QTest>
+
+#include "Core/NotificationCenter.h"
+#include "Screens/ManualCardEntry/ManualCardProcessingScreen.h"
+#include "Screens/ManualCardEntry/ManualCardFixture.h"
+#include "Support/TestOutput.h"
+
+using namespace QM;
+using namespace QM::ManualCardTest;
+using ErrorKind = ManualCardEntryError::Kind;
+
+namespace {
+
+struct Processing : KeyedCharge {
+    std::unique_ptr<ManualCardProcessingScreen> screen;
+
+    // From the card form to the processing screen, which starts the challenge.
+    bool start() {
+        if (!reachForm()) return false;
+        flow.send(Actions::StartManualCardProcessor{testCard()});
+        screen = std::make_unique<ManualCardProcessingScreen>(flow.store);
+        screen->resize(390, 844);
+        screen->show();
+        return waitUntil([this] { return !flow.server.requestsTo(challengePath).isEmpty(); });
+    }
+
+    bool failed() const { return flow.count<Actions::ManualCardEntryFailed>() > 0; }
+    std::optional<ManualCardEntryError> failure() const {
+        if (const auto a = flow.last<Actions::ManualCardEntryFailed>()) return a->error;
+        return std::nullopt;
+    }
+    int cardRefRequests() const { return flow.server.requestsTo(cardRefPath).size(); }
+};
+
+// The actions this screen sends, by name, in order.
+QStringList screenActions(const Flow& flow) {
+    QStringList names;
+    for (const auto& action : flow.actions) {
+        if (std::holds_alternative<Actions::SetCardRef>(action)) names << "setCardRef";
+        if (std::holds_alternative<Actions::SetKountSessionID>(action)) names << "setKountSessionID";
+        if (std::holds_alternative<Actions::ManualCardEntryFailed>(action)) names << "manualCardEntryFailed";
+    }
+    return names;
+}
+
+} // namespace
+
+class ManualCardProcessingScreenTest : public QObject {
+    Q_OBJECT
+private slots:
+    void keyedCardIsCharged() {
+        Processing p;
+        QVERIFY(p.start());
+        p.screen->grab().save(Test::outputDirectory() + "/ManualCardProcessing.png");
+        QVERIFY(KeyedCharge::waitUntil([&] { return p.flow.count<Actions::TransactionComplete>() > 0 || p.failed(); }));
+        QVERIFY(!p.failed());
+        QCOMPARE(screenActions(p.flow), (QStringList{"setCardRef", "setKountSessionID"}));
+        const auto cardRef = p.flow.server.requestsTo(cardRefPath);
+        QCOMPARE(cardRef.size(), 1);
+        QCOMPARE(cardRef[0].header("X-Criminal-ID"), QStringLiteral("TOKEN-1"));
+        const auto collect = Flow::body(p.flow.server.requestsTo("/collect").last());
+        QCOMPARE(collect["merchantId"].toString(), QStringLiteral("K1"));
+        QCOMPARE(collect["environment"].toInt(), 1); // the merchant's options say TEST
+        const auto payment = p.flow.server.requestsTo("/ttp/v3/transactions/direct-payment");
+        QCOMPARE(payment.size(), 1);
+        const QJsonObject body = Flow::body(payment[0]);
+        QCOMPARE(body["cardRef"].toString(), QStringLiteral("REF-777"));
+        QCOMPARE(body["kountSessionId"].toString(), collect["sessionId"].toString());
+        // Once the challenge has answered, the cap no longer applies.
+        p.flow.clock->advance(std::chrono::seconds(90));
+        QVERIFY(!p.failed());
+    }
+
+    void challengeAnswers_data() {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<int>("failure"); // -1: goes on to the card reference
+        QTest::addColumn<bool>("withToken");
+        QTest::newRow("error 300 goes on without a token") << post("turnstileErrorHandler", "{error: '300030'}") << -1 << false;
+        QTest::newRow("error 600 goes on without a token") << post("turnstileErrorHandler", "{error: '600010'}") << -1 << false;
+        QTest::newRow("other error code") << post("turnstileErrorHandler", "{error: '110200'}") << int(ErrorKind::turnstileError) << false;
+        QTest::newRow("empty error code") << post("turnstileErrorHandler", "{error: ''}") << int(ErrorKind::turnstileError) << false;
+        QTest::newRow("error without a code") << post("turnstileErrorHandler", "{code: 1}") << int(ErrorKind::turnstileNoErrorInJSON) << false;
+        QTest::newRow("token as a plain string") << post("turnstileTokenHandler", "'TOKEN'") << int(ErrorKind::turnstileNoTokenInJSON) << false;
+        QTest::newRow("token that is not text") << post("turnstileTokenHandler", "{token: 5}") << int(ErrorKind::turnstileNoTokenInJSON) << false;
+        QTest::newRow("unknown message") << post("somethingElse", "{token: 'T'}") << int(ErrorKind::turnstileBadMessageName) << false;
+    }
+    void challengeAnswers() {
+        QFETCH(QString, script);
+        QFETCH(int, failure);
+        QFETCH(bool, withToken);
+        Processing p;
+        p.challenge(script);
+        QVERIFY(p.start());
+        if (failure >= 0) {
+            QVERIFY(KeyedCharge::waitUntil([&] { return p.failed(); }));
+            QCOMPARE(p.failure()->kind, ErrorKind(failure));
+            QCOMPARE(p.cardRefRequests(), 0);
+            // Back to the card form.
+            QCOMPARE(p.flow.state().navigation.stack().back().kind, Kind::manualCardEntry);
+            return;
+        }
+        QVERIFY(KeyedCharge::waitUntil([&] { return p.cardRefRequests() > 0; }));
+        QCOMPARE(p.flow.server.requestsTo(cardRefPath)[0].headers.contains("x-criminal-id"), withToken);
+    }
+
+    void cardRefAndCollectorFailures_data() {
+        QTest::addColumn<QString>("failingPath");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("description");
+        QTest::newRow("card reference refused") << cardRefPath << 500 << "cardRefError(cardRefHttpError)";
+        QTest::newRow("card reference missing") << cardRefPath << 200 << "cardRefNotFoundError";
+        QTest::newRow("collector refused") << "/collect" << 503 << "kountError(The collector answered with status 503.)";
+    }
+    void cardRefAndCollectorFailures() {
+        QFETCH(QString, failingPath);
+        QFETCH(int, status);
+        QFETCH(QString, description);
+        Processing p;
+        const QByteArray body = status == 200 ? cardRefAnswer().replace("\"CardRef\":\"REF-777\",", "") : QByteArray("{}");
+        p.flow.server.route("POST", failingPath, [=](const auto&) { return Reply(status, body); });
+        QVERIFY(p.start());
+        QVERIFY(KeyedCharge::waitUntil([&] { return p.failed(); }));
+        QCOMPARE(p.failure()->description(), description);
+        QCOMPARE(p.flow.count<Actions::StartTransaction>(), 1); // only the form's, none from this screen
+        QVERIFY(p.flow.server.requestsTo("/ttp/v3/transactions/direct-payment").isEmpty());
+        QVERIFY(p.flow.state().isShowingTransactionDeclined);
+    }
+
+    void silentChallengeWarnsThenTimesOut() {
+        Processing p;
+        p.challenge(QString());
+        int warnings = 0;
+        const auto observer = NotificationCenter::defaultCenter().addObserver(
+            QStringLiteral("co.quillmark.sdk.screenTimerWarning"), [&](const Notification&) { ++warnings; });
+        QVERIFY(p.start());
+        p.flow.clock->advance(std::chrono::seconds(29));
+        QCOMPARE(warnings, 0);
+        p.flow.clock->advance(std::chrono::seconds(1));
+        QCOMPARE(warnings, 1);
+        p.flow.clock->advance(std::chrono::seconds(45));
+        QCOMPARE(warnings, 4);
+        QVERIFY(!p.failed());
+        p.flow.clock->advance(std::chrono::seconds(1));
+        QCOMPARE(p.failure(), ManualCardEntryError::of(ErrorKind::timeout));
+        QCOMPARE(p.cardRefRequests(), 0);
+    }
+
+    // Only the challenge page's own main frame may answer. Each page ends with a message of
+    // its own (an error code); a forged token from elsewhere would have arrived first.
+    void foreignMessagesAreRefused_data() {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("foreignPath");
+        QTest::newRow("frame of another origin")
+            << QString("<iframe src='FOREIGN/frame' onload=\"" + post("turnstileErrorHandler", "{error: '110'}") + "\"></iframe>")
+            << "/frame";
+        QTest::newRow("navigation to another origin")
+            << QString("<script>location.href = 'FOREIGN/away'; setTimeout(function () { " +
+                       post("turnstileErrorHandler", "{error: '110'}") + " }, 500);</script>")
+            << "/away";
+    }
+    void foreignMessagesAreRefused() {
+        QFETCH(QString, page);
+        QFETCH(QString, foreignPath);
+        Processing p;
+        const QString foreign = QStringLiteral("http://localhost:%1").arg(p.flow.server.port());
+        const QString forge = "<script>try { " + post("turnstileTokenHandler", "{token: 'FORGED'}") +
+                              " } catch (e) {} try { parent.document.dispatchEvent(new CustomEvent('qm-script-message', "
+                              "{detail: JSON.stringify({name: 'turnstileTokenHandler', body: {token: 'FORGED'}})})); } catch (e) {}</script>";
+        p.flow.server.route("GET", challengePath, [=](const auto&) { return html(QString(page).replace("FOREIGN", foreign)); });
+        p.flow.server.route("GET", foreignPath, [=](const auto&) { return html(forge); });
+        QVERIFY(p.start());
+        QVERIFY(KeyedCharge::waitUntil([&] { return p.failed(); }));
+        QCOMPARE(p.failure(), ManualCardEntryError::of(ErrorKind::turnstileError));
+        QCOMPARE(p.cardRefRequests(), 0);
+        QCOMPARE(p.flow.count<Actions::SetCardRef>(), 0);
+    }
+};
+
+QTEST_MAIN(ManualCardProcessingScreenTest)
+#include "ManualCardProcessingScreenTest.moc"

@@ -52,10 +52,13 @@ Reducer<State, Action, TapToPay::Environment> reducer() {
                     return std::nullopt;
                 },
                 [&](const CancelTransaction&) -> std::optional<DetailsEffect> {
+                    // A cancel or refund goes out once: a repeat while one runs is dropped.
+                    if (state.transactionUpdate.isLoading()) return std::nullopt;
                     state.transactionUpdate.startLoading();
                     return updateEffect(environment, Resource::cancelTransaction(state.transaction.uuid));
                 },
                 [&](const RefundTransaction&) -> std::optional<DetailsEffect> {
+                    if (state.transactionUpdate.isLoading()) return std::nullopt;
                     state.transactionUpdate.startLoading();
                     return updateEffect(environment, Resource::refundTransaction(state.transaction.uuid));
                 },
@@ -63,7 +66,9 @@ Reducer<State, Action, TapToPay::Environment> reducer() {
                     state.transactionUpdate = Loadable<Transaction, APIError>::idle();
                     return std::nullopt;
                 },
-                [](const auto&) -> std::optional<DetailsEffect> { return std::nullopt; },
+                // Seen by the flow around the details, which closes or leaves them.
+                [](const Done&) -> std::optional<DetailsEffect> { return std::nullopt; },
+                [](const OnDisappear&) -> std::optional<DetailsEffect> { return std::nullopt; },
             },
             action);
     });

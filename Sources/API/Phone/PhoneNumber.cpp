@@ -1,6 +1,7 @@
 #include "API/Phone/PhoneNumber.h"
 
 #include <mutex>
+#include <set>
 
 #include <QLocale>
 
@@ -40,6 +41,16 @@ std::optional<PhoneNumber> PhoneNumber::parse(const QString& text, const QString
     number.numberOfLeadingZeros = parsed.has_number_of_leading_zeros() ? parsed.number_of_leading_zeros() : 1;
     number.extension = QString::fromStdString(parsed.extension());
     return number;
+}
+
+bool PhoneNumber::isValid() const { return PhoneNumberUtil::GetInstance()->IsValidNumber(toLibrary(*this)); }
+
+QStringList PhoneNumber::supportedRegions() {
+    std::set<std::string> regions;
+    PhoneNumberUtil::GetInstance()->GetSupportedRegions(&regions);
+    QStringList out;
+    for (const auto& region : regions) out << QString::fromStdString(region);
+    return out;
 }
 
 QString PhoneNumber::e164() const {

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include <QString>
+#include <QStringList>
 
 namespace QM {
 
@@ -18,6 +19,11 @@ struct PhoneNumber {
 
     // Parses text for a default region ("US"); absent when it is no number.
     static std::optional<PhoneNumber> parse(const QString& text, const QString& region);
+    // Whether the number exists in the numbering plan of its country code; a text can
+    // parse as digits and still reach no one.
+    bool isValid() const;
+    // The two-letter regions the library knows, sorted: the choices of a country picker.
+    static QStringList supportedRegions();
     // "+" country code, national significant number; no extension.
     QString e164() const;
     // As-you-type display formatting for the device's default region.

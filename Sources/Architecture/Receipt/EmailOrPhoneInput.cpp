@@ -12,6 +12,16 @@ EmailOrPhoneInput EmailOrPhoneInput::make(const QString& text, const std::option
     return {trimmed, false, std::nullopt};
 }
 
+EmailOrPhoneInput EmailOrPhoneInput::typed(const QString& text, const QString& region) {
+    auto number = PhoneNumber::parse(text.trimmed(), region);
+    if (number && !number->isValid()) number.reset();
+    return make(text, number);
+}
+
+QString EmailOrPhoneInput::region(const Configuration::TextReceiptRegion& configured) {
+    return configured.region.value_or(PhoneNumber::defaultRegion());
+}
+
 QString EmailOrPhoneInput::description() const {
     return QStringLiteral("EmailOrPhoneInput(emailOrPhone: \"%1\", isValid: %2, contactInfo: %3)")
         .arg(emailOrPhone, isValid ? QStringLiteral("true") : QStringLiteral("false"),

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <Quillmark/Configuration.h>
+
 #include "API/Models/ReceiptContactInfo.h"
 
 namespace QM {
@@ -17,6 +19,13 @@ struct EmailOrPhoneInput {
     static EmailOrPhoneInput empty() { return {}; }
     // Reads a typed text: an e-mail address wins over the phone number parsed from the same text.
     static EmailOrPhoneInput make(const QString& text, const std::optional<PhoneNumber>& phoneNumber);
+
+    // Reads what the merchant typed in the field, a number read for the given region.
+    // Only a number that can be dialled counts: digits that parse but exist in no
+    // numbering plan would send a text receipt to no one.
+    static EmailOrPhoneInput typed(const QString& text, const QString& region);
+    // The region a number typed without its international prefix is read in.
+    static QString region(const Configuration::TextReceiptRegion& configured);
 
     QString description() const;
     friend bool operator==(const EmailOrPhoneInput&, const EmailOrPhoneInput&) = default;

@@ -39,6 +39,10 @@ Reducer<State, Action, Environment> reducer() {
                     return std::nullopt;
                 },
                 [&](const SendReceiptRequest& a) -> std::optional<ReceiptEffect> {
+                    // One receipt at a time: a send while one runs, or while the last one's
+                    // outcome waits for its follow-up, would mail the payer twice and let that
+                    // follow-up overwrite the newer send's state.
+                    if (state.inputVisibility != InputVisibility::visible(Visible::idle)) return std::nullopt;
                     state.inputVisibility = InputVisibility::visible(Visible::loading);
                     if (!state.input.contactInfo) {
                         // Nothing to send to: shown as a failed send.

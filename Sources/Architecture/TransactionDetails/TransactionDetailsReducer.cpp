@@ -52,10 +52,13 @@ Reducer<State, Action, Environment> reducer() {
                     return std::nullopt;
                 },
                 [&](const CancelTransaction&) -> std::optional<DetailsEffect> {
+                    // A cancel or refund goes out once: a repeat while one runs is dropped.
+                    if (state.transactionUpdate.isLoading()) return std::nullopt;
                     state.transactionUpdate.startLoading();
                     return updateEffect(environment, Resource::cancelTransaction(state.transaction.uuid));
                 },
                 [&](const RefundTransaction&) -> std::optional<DetailsEffect> {
+                    if (state.transactionUpdate.isLoading()) return std::nullopt;
                     state.transactionUpdate.startLoading();
                     return updateEffect(environment, Resource::refundTransaction(state.transaction.uuid));
                 },

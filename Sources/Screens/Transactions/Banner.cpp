@@ -1,0 +1,30 @@
+#include "Screens/Transactions/Banner.h"
+
+#include "Core/Overloaded.h"
+
+namespace QM {
+
+std::optional<Banner> Banner::make(const Transaction& transaction) {
+    if (!transaction.associatedTransactionRequestDate) return std::nullopt;
+    const QDateTime& date = *transaction.associatedTransactionRequestDate;
+    if (transaction.status == Transaction::Status::canceled) return Banner{Canceled{date}};
+    if (transaction.status == Transaction::Status::refunded) return Banner{Refunded{date}};
+    return std::nullopt;
+}
+
+QString Banner::text(const QLocale& locale) const {
+    // QLocale has no abbreviated form of its own: month abbreviated, day, year.
+    const auto abbreviated = [&](const QDateTime& date) {
+        return locale.toString(date.toLocalTime().date(), locale.dateFormat(QLocale::ShortFormat).contains(QLatin1String("M/d"))
+                                                               ? QStringLiteral("MMM d, yyyy")
+                                                               : QStringLiteral("d MMM yyyy"));
+    };
+    return std::visit(overloaded{
+                          [&](const Canceled& c) { return QStringLiteral("This payment was canceled on ") + abbreviated(c.date); },
+                          [&](const Refunded& r) { return QStringLiteral("This payment was refunded on ") + abbreviated(r.date); },
+                          [](const Custom& c) { return c.text; },
+                      },
+                      style);
+}
+
+} // namespace QM

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QString>
+
+#include "Architecture/Receipt/ReceiptState.h"
+#include "Screens/Transactions/TransactionSummaryViewStore.h"
+
+namespace QM::ReceiptInputView {
+
+// What the receipt input shows for the receipt feature's state.
+struct ViewState {
+    bool hidden = false;     // "Done" in place of the input
+    QString sendTitle;
+    QString sendSymbol;      // empty: none
+    bool symbolFirst = false;
+    bool sendEnabled = false;
+    bool isFailure = false;
+    bool fieldEnabled = false;
+    bool showsSkip = false;
+    bool skipEnabled = false;
+    QString validationMessage; // empty: none
+    friend bool operator==(const ViewState&, const ViewState&) = default;
+};
+
+inline ViewState viewState(const Receipt::State& state, TransactionSummary::Configuration configuration,
+                           bool showValidation) {
+    using Visible = Receipt::InputVisibility::VisibleState;
+    ViewState v;
+    v.hidden = state.inputVisibility.hidden;
+    const Visible s = state.inputVisibility.visibleState;
+    const bool idle = !v.hidden && s == Visible::idle;
+    switch (s) {
+    case Visible::loading: v.sendTitle = QStringLiteral("Sending\u2026"); break;
+    case Visible::success:
+        v.sendTitle = QStringLiteral("Receipt Sent");
+        v.sendSymbol = QStringLiteral("checkmark");
+        break;
+    case Visible::failure:
+        v.sendTitle = QStringLiteral("Failed to Send Receipt");
+        v.sendSymbol = QStringLiteral("xmark");
+        break;
+    case Visible::idle:
+        if (state.hasSentTransactionReceipt) {
+            v.sendTitle = QStringLiteral("Send Another Receipt");
+        } else if (!state.input.contactInfo) {
+            v.sendTitle = QStringLiteral("Send a Receipt");
+        } else if (state.input.contactInfo->isEmail()) {
+            v.sendTitle = QStringLiteral("Send an E-mail Receipt");
+            v.sendSymbol = QStringLiteral("envelope.fill");
+            v.symbolFirst = true;
+        } else {
+            v.sendTitle = QStringLiteral("Send a Text Receipt");
+            v.sendSymbol = QStringLiteral("text.bubble.fill");
+            v.symbolFirst = true;
+        }
+        break;
+    }
+    // Sending only from the idle form: a tap while a send runs or its outcome shows would
+    // mail the payer twice.
+    v.sendEnabled = idle && state.input.isValid;
+    v.isFailure = s == Visible::failure;
+    v.fieldEnabled = idle;
+    v.showsSkip = configuration == TransactionSummary::Configuration::success;
+    v.skipEnabled = idle;
+    if (showValidation && !state.input.isValid)
+        v.validationMessage = QStringLiteral("Enter a valid email address or phone number");
+    return v;
+}
+
+} // namespace QM::ReceiptInputView

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QList>
+#include <QLocale>
+#include <QString>
+
+#include "Architecture/TransactionDetails/TransactionDetailsState.h"
+
+namespace QM::TransactionSummary {
+
+// Where a payment is summed up: the postsale sheet right after the charge, or its details screen.
+enum class Configuration { success, details };
+
+// One labelled line of the payment's properties.
+struct PropertyRow {
+    QString title;
+    QString symbol; // empty: the title alone
+    QString value;
+    bool bold = false;
+    friend bool operator==(const PropertyRow&, const PropertyRow&) = default;
+};
+
+// The properties as shown, in order; a divider sits before "Total". The subtotal is
+// the total less tip and tax, in Decimal so no cent is lost to rounding.
+QList<PropertyRow> properties(const Transaction& transaction, const QLocale& locale = QLocale());
+
+// The cancel or refund offered, and the banner, only on the details screen and only as the
+// backend last reported the payment's status.
+inline bool canCancel(Configuration c, const Transaction& t) {
+    return c == Configuration::details && t.status == Transaction::Status::cancelable;
+}
+inline bool canRefund(Configuration c, const Transaction& t) {
+    return c == Configuration::details && t.status == Transaction::Status::refundable;
+}
+inline bool isCanceledOrRefunded(Configuration c, const Transaction& t) {
+    return c == Configuration::details &&
+           (t.status == Transaction::Status::canceled || t.status == Transaction::Status::refunded);
+}
+
+// The headline of the postsale card: "$10.83 Received".
+inline QString receivedHeadline(const Transaction& t) { return t.formattedAmount + QStringLiteral(" Received"); }
+
+} // namespace QM::TransactionSummary

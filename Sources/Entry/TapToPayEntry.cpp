@@ -9,7 +9,7 @@
 #include "Entry/Presentation.h"
 #include "Screens/TapToPay/TapToPayFlowController.h"
 #include "Screens/TapToPay/UnsupportedScreen.h"
-#include "Support/Content/PackageManager.h"
+#include "SupportContent/PackageManager.h"
 #include "UI/StyleSheet.h"
 #include "UI/TopViewController.h"
 

@@ -10,7 +10,7 @@
 #include "Platform/Device/DeviceInfo.h"
 #include "Screens/TapToPay/TapToPayFlowController.h"
 #include "Screens/TapToPay/UnsupportedScreen.h"
-#include "Support/TestServer.h"
+#include "Harness/TestServer.h"
 #include "UI/TopViewController.h"
 
 using namespace QM;

@@ -7,7 +7,7 @@
 
 #include "Screens/TapToPay/SupportHelp.h"
 #include "Screens/TapToPay/TitleLabel.h"
-#include "Support/Screens/Common/SupportPhone.h"
+#include "SupportScreens/Common/SupportPhone.h"
 #include "UI/StyleSheet.h"
 #include "UI/URLOpener.h"
 

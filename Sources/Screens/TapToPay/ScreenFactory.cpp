@@ -13,9 +13,9 @@
 #include "Screens/TapToPay/SupportHelp.h"
 #include "Screens/TapToPay/TapToPayScreen.h"
 #include "Screens/TapToPay/WebViewScreen.h"
-#include "Support/Screens/Cancellation/CancellationSupportScreen.h"
-#include "Support/Screens/Home/SupportHomeScreen.h"
-#include "Support/Screens/Loading/LoadingScreen.h"
+#include "SupportScreens/Cancellation/CancellationSupportScreen.h"
+#include "SupportScreens/Home/SupportHomeScreen.h"
+#include "SupportScreens/Loading/LoadingScreen.h"
 #include "UI/StyleSheet.h"
 
 namespace QM::Screens {

@@ -1,6 +1,6 @@
 #include "Screens/TapToPay/SupportHelp.h"
 
-#include "Support/Screens/Home/SupportHomeScreen.h"
+#include "SupportScreens/Home/SupportHomeScreen.h"
 #include "UI/NavigationController.h"
 
 namespace QM::Screens {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Screens/TapToPay/FlowStore.h"
-#include "Support/Diagnostics/DiagnosticsScreen.h"
+#include "SupportScreens/Diagnostics/DiagnosticsScreen.h"
 
 namespace QM::UI {
 class ViewController;

@@ -12,7 +12,7 @@
 
 #include "Architecture/Analytics/Analytics.h"
 #include "Screens/WebFeature/WebPage.h"
-#include "Support/Screens/Common/SupportPhone.h"
+#include "SupportScreens/Common/SupportPhone.h"
 #include "UI/MessageActionView.h"
 #include "UI/StyleSheet.h"
 #include "UI/URLOpener.h"

@@ -5,8 +5,8 @@
 #include "Architecture/ManualCardEntry/ManualCardEntryCardRef.h"
 #include "Core/Setting.h"
 #include "Platform/DeviceDataCollector/DeviceDataCollector.h"
-#include "Support/AwaitTask.h"
-#include "Support/TestServer.h"
+#include "Harness/AwaitTask.h"
+#include "Harness/TestServer.h"
 
 using namespace QM;
 using namespace QM::ManualCardEntryCardRef;

@@ -15,7 +15,7 @@
 #include "Screens/ManualCardEntry/ManualCardEntryScreen.h"
 #include "Screens/ManualCardEntry/ManualCardFixture.h"
 #include "Screens/ManualCardEntry/CardImage.h"
-#include "Support/TestOutput.h"
+#include "Harness/TestOutput.h"
 
 using namespace QM;
 using namespace QM::ManualCardTest;

@@ -4,7 +4,7 @@
 #include "Core/NotificationCenter.h"
 #include "Screens/ManualCardEntry/ManualCardProcessingScreen.h"
 #include "Screens/ManualCardEntry/ManualCardFixture.h"
-#include "Support/TestOutput.h"
+#include "Harness/TestOutput.h"
 
 using namespace QM;
 using namespace QM::ManualCardTest;

@@ -19,7 +19,7 @@
 #include "Screens/ManualCardEntry/ManualCardEntryScreen.h"
 #include "Screens/ManualCardEntry/ManualCardFixture.h"
 #include "Screens/ManualCardEntry/ManualCardProcessingScreen.h"
-#include "Support/TestOutput.h"
+#include "Harness/TestOutput.h"
 
 using namespace QM;
 using namespace QM::ManualCardTest;

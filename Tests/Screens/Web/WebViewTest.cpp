@@ -8,7 +8,7 @@
 
 #include "Core/NotificationCenter.h"
 #include "Screens/Web/WebView.h"
-#include "Support/TestServer.h"
+#include "Harness/TestServer.h"
 #include "UI/URLOpener.h"
 
 using namespace QM;

@@ -5,8 +5,8 @@
 #include <QVBoxLayout>
 
 #include "Architecture/Analytics/Analytics.h"
-#include "Support/Screens/Common/MessageActionView.h"
-#include "Support/Screens/Common/SupportPhone.h"
+#include "SupportScreens/Common/MessageActionView.h"
+#include "SupportScreens/Common/SupportPhone.h"
 
 namespace QM::Screens {
 

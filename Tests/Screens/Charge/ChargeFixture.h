@@ -11,7 +11,7 @@
 #include "Core/Overloaded.h"
 #include "Processors/Device/DeviceStatus.h"
 #include "Screens/Common/TapToPayStore.h"
-#include "Support/TestOutput.h"
+#include "Harness/TestOutput.h"
 #include "UI/StyleSheet.h"
 
 namespace QM::Test {

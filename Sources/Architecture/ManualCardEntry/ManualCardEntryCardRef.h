@@ -16,7 +16,7 @@
 #include "Architecture/ManualCardEntry/ManualCardEntrySettings.h"
 #include "Architecture/ManualCardEntry/ManualCardExpandedProcessingDetails.h"
 #include "Core/Json.h"
-#include "Core/Result.h"
+#include <Quillmark/Result.h>
 #include "Core/Secret.h"
 
 namespace QM::ManualCardEntryCardRef {

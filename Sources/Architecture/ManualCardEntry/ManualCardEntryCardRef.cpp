@@ -60,18 +60,14 @@ QByteArray Request::toJson() const {
                                        {QStringLiteral("ValidationNum"), validationNum.reveal()}});
 }
 
-Result<Response, DecodingError> Response::fromJson(const QJsonValue& json, const QString& path) {
+Result<Response, DecodingError> Response::fromJson(Json::Value json, const Json::Path& path) {
     Json::Reader reader(json, path);
     Response response;
-    response.cardRef = reader.optionalString(QStringLiteral("CardRef"));
-    response.cardType = reader.string(QStringLiteral("CardType"));
-    response.errorCode = reader.optionalString(QStringLiteral("ErrorCode"));
-    response.message = reader.optionalString(QStringLiteral("Message"));
-    response.isDuplicate = reader.boolean(QStringLiteral("IsDuplicate"));
-    response.isSuccessful = reader.boolean(QStringLiteral("IsSuccessful"));
-    response.isError = reader.boolean(QStringLiteral("IsError"));
-    if (!reader.ok()) return Result<Response, DecodingError>::failure(*reader.error());
-    return Result<Response, DecodingError>::success(std::move(response));
+    reader.fields(response, Json::field("CardRef", &Response::cardRef), Json::field("CardType", &Response::cardType),
+                  Json::field("ErrorCode", &Response::errorCode), Json::field("Message", &Response::message),
+                  Json::field("IsDuplicate", &Response::isDuplicate), Json::field("IsSuccessful", &Response::isSuccessful),
+                  Json::field("IsError", &Response::isError));
+    return reader.finish(std::move(response));
 }
 
 QString Response::description() const {
@@ -117,9 +113,9 @@ QCoro::Task<Result<Response, Failure>> requestCardRef(Mode mode, Secret apiKey, 
     if (answer.status < 200 || answer.status > 299) co_return R::failure(ManualCardEntryError::of(Kind::cardRefHttpError));
     const QByteArray& body = answer.body;
     if (body.isEmpty()) co_return R::failure(ManualCardEntryError::of(Kind::cardRefNoBodyError));
-    const auto json = Json::parse(body);
-    if (!json.isSuccess()) co_return R::failure(json.error());
-    auto response = Response::fromJson(json.value());
+    const auto document = Json::Document::parse(body);
+    if (!document.isSuccess()) co_return R::failure(document.error());
+    auto response = Response::fromJson(document.value().root());
     if (!response.isSuccess()) co_return R::failure(response.error());
     if (response.value().isError) co_return R::failure(ManualCardEntryError::of(Kind::cardRefSaysItIsError));
     co_return R::success(std::move(response).value());

@@ -49,7 +49,7 @@ struct Response {
     bool isSuccessful = false;
     bool isError = false;
 
-    static Result<Response, DecodingError> fromJson(const QJsonValue& json, const QString& path = {});
+    static Result<Response, DecodingError> fromJson(Json::Value json, const Json::Path& path = {});
     // For the processing log line; the card reference itself is not shown.
     QString description() const;
     friend bool operator==(const Response&, const Response&) = default;

@@ -18,7 +18,7 @@ struct PostsaleViewStore {
         bool isApprovedButUnrecorded = false;
 
         static ViewState from(const TapToPay::State& state) {
-            return {state.postsaleState ? state.postsaleState->details : std::nullopt, state.unsyncedSale.has_value()};
+            return {state.postsaleState ? state.postsaleState->details : std::nullopt, !state.unsyncedSales.isEmpty()};
         }
         friend bool operator==(const ViewState&, const ViewState&) = default;
     };

@@ -366,7 +366,7 @@ private slots:
         TapToPay::State state;
         state.paymentAmountInput = PaymentAmount::of(Decimal(42));
         state.postsaleState = Postsale::State{};
-        if (unrecorded) state.unsyncedSale = ProcessorSale{QUuid::createUuid(), "T-1", std::nullopt};
+        if (unrecorded) state.unsyncedSales = {ProcessorSale{QUuid::createUuid(), "T-1", std::nullopt}};
         Test::ChargeFlow flow(state);
         Tracked wentWrong(Notifications::somethingWentWrong());
         QList<QUrl> dialled;

@@ -1,82 +1,146 @@
 #include "SampleWindow.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QFormLayout>
+#include <QGroupBox>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
-#include <Quillmark/Quillmark.h>
+namespace {
+enum ProviderChoice { canned, cannedFailures, live };
+}
 
-#include "Core/Log.h"
-#include "SampleFlow.h"
-
-SampleWindow::SampleWindow(QWidget* parent) : QTabWidget(parent) {
+SampleWindow::SampleWindow(QWidget* parent) : QWidget(parent) {
     setWindowTitle(QStringLiteral("Quillmark sample host"));
-    const QM::Configuration& configuration = QM::Configuration::defaultConfiguration();
+    setObjectName(QStringLiteral("sampleWindow"));
+    auto* layout = new QVBoxLayout(this);
 
-    auto* about = new QWidget;
-    about->setObjectName(QStringLiteral("aboutTab"));
-    auto* form = new QFormLayout(about);
-    auto addRow = [form](const QString& label, const QString& value) {
-        auto* text = new QLabel(value);
-        text->setWordWrap(true);
-        text->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        form->addRow(label, text);
+    auto* about = new QLabel(QStringLiteral("Kit %1 (%2) · Tap to Pay %3\n%4")
+                                 .arg(QM::version(), QM::build(),
+                                      QM::supportsTapToPay() ? QStringLiteral("supported") : QStringLiteral("not supported"),
+                                      QM::userAgent()));
+    about->setWordWrap(true);
+    layout->addWidget(about);
+
+    auto* settings = new QGroupBox(QStringLiteral("Configuration"));
+    auto* form = new QFormLayout(settings);
+    mode_ = new QComboBox;
+    mode_->setObjectName(QStringLiteral("modeChoice"));
+    mode_->addItems({QStringLiteral("staging"), QStringLiteral("development"), QStringLiteral("production")});
+    form->addRow(QStringLiteral("Mode"), mode_);
+    provider_ = new QComboBox;
+    provider_->setObjectName(QStringLiteral("providerChoice"));
+    provider_->addItems({QStringLiteral("canned answers"), QStringLiteral("canned failures"), QStringLiteral("live backend")});
+    // A backend given in the environment means the host wants it.
+    if (!qEnvironmentVariableIsEmpty("QM_API_BASE_URL")) provider_->setCurrentIndex(live);
+    form->addRow(QStringLiteral("Responses"), provider_);
+    closeStyle_ = new QComboBox;
+    closeStyle_->addItems({QStringLiteral("Close"), QStringLiteral("Sign out")});
+    form->addRow(QStringLiteral("Close button"), closeStyle_);
+    confirmClose_ = new QCheckBox(QStringLiteral("Confirm before closing"));
+    form->addRow(QString(), confirmClose_);
+    fallBack_ = new QCheckBox(QStringLiteral("Payment form on devices without Tap to Pay"));
+    fallBack_->setChecked(true);
+    form->addRow(QString(), fallBack_);
+    layout->addWidget(settings);
+
+    auto* entries = new QGroupBox(QStringLiteral("Tap to Pay"));
+    auto* buttons = new QHBoxLayout(entries);
+    auto addButton = [&](const QString& title, const QString& name, void (SampleWindow::*slot)()) {
+        auto* button = new QPushButton(title);
+        button->setObjectName(name);
+        connect(button, &QPushButton::clicked, this, slot);
+        buttons->addWidget(button);
     };
-    addRow(QStringLiteral("Kit version"), QM::version() + QStringLiteral(" (") + QM::build() + QStringLiteral(")"));
-    addRow(QStringLiteral("Mode"), configuration.mode.description());
-    addRow(QStringLiteral("Backend"), configuration.mode.tapToPayServiceURL().toString());
-    addRow(QStringLiteral("User agent"), QM::userAgent());
-    addRow(QStringLiteral("Tap to Pay"), QM::supportsTapToPay() ? QStringLiteral("supported")
-                                                                : QStringLiteral("not supported on this device"));
-    addTab(about, QStringLiteral("Kit"));
+    addButton(QStringLiteral("startTapToPay"), QStringLiteral("startTapToPayButton"), &SampleWindow::startTapToPay);
+    addButton(QStringLiteral("makeTapToPayController"), QStringLiteral("makeTapToPayControllerButton"),
+              &SampleWindow::makeTapToPayController);
+    addButton(QStringLiteral("stop()"), QStringLiteral("stopButton"), &SampleWindow::stop);
+    layout->addWidget(entries);
 
-    flow_ = new SampleFlow;
-    addTab(flow_, QStringLiteral("Tap to Pay"));
-
-    auto* logPage = new QWidget;
-    auto* logLayout = new QVBoxLayout(logPage);
+    dismissal_ = new QLabel(QStringLiteral("Dismissed: not yet"));
+    dismissal_->setObjectName(QStringLiteral("dismissalLabel"));
+    layout->addWidget(dismissal_);
     log_ = new QPlainTextEdit;
-    log_->setObjectName(QStringLiteral("logView"));
+    log_->setObjectName(QStringLiteral("notificationLog"));
     log_->setReadOnly(true);
-    auto* refresh = new QPushButton(QStringLiteral("Refresh"));
-    connect(refresh, &QPushButton::clicked, this, &SampleWindow::refreshLog);
-    logLayout->addWidget(log_);
-    logLayout->addWidget(refresh);
-    addTab(logPage, QStringLiteral("Log"));
-    refreshLog();
-}
+    log_->setMaximumBlockCount(500);
+    layout->addWidget(new QLabel(QStringLiteral("Notifications")));
+    layout->addWidget(log_, 1);
 
-void SampleWindow::refreshLog() { log_->setPlainText(QM::Log::shared().text()); }
-
-void SampleWindow::capture(const QString& directory, const QString& name) {
-    refreshLog();
-    const QString path = directory + QLatin1Char('/') + name + QStringLiteral(".png");
-    grab().save(path);
-}
-
-void SampleWindow::captureScreens(const QString& directory, std::function<void()> done) {
-    // A short tour: the kit's facts, the flow as it starts, loads and charges, then the log.
-    QTimer::singleShot(300, this, [this, directory] {
-        setCurrentIndex(0);
-        capture(directory, QStringLiteral("1-kit"));
-        setCurrentWidget(flow_);
-        flow_->start();
-        capture(directory, QStringLiteral("2-flow-loading"));
-    });
-    QTimer::singleShot(4000, this, [this] { flow_->next(); });
-    QTimer::singleShot(4500, this, [this] { flow_->next(); });
-    QTimer::singleShot(8000, this, [this, directory] {
-        capture(directory, QStringLiteral("3-flow-ready"));
-        flow_->charge();
-    });
-    QTimer::singleShot(14000, this, [this, directory, done] {
-        capture(directory, QStringLiteral("4-flow-charged"));
-        setCurrentIndex(count() - 1);
-        capture(directory, QStringLiteral("5-log"));
-        flow_->close();
-        done();
+    observation_ = QM::Notifications::observe({}, [this](const QString& name, const QVariantMap& userInfo) {
+        if (name == QM::Notifications::userActivity()) return;
+        notifications_ << name;
+        QString line = name;
+        if (!userInfo.isEmpty()) {
+            QStringList pairs;
+            for (auto it = userInfo.begin(); it != userInfo.end(); ++it) pairs << it.key() + "=" + it.value().toString();
+            line += QStringLiteral("  {") + pairs.join(QStringLiteral(", ")) + QStringLiteral("}");
+        }
+        log_->appendPlainText(line);
     });
 }
+
+QM::Configuration SampleWindow::configuration() const {
+    QM::Configuration configuration;
+    switch (mode_->currentIndex()) {
+    case 0: configuration.mode = QM::Mode::prerelease(QM::Mode::PrereleaseEnvironment::staging); break;
+    case 1: configuration.mode = QM::Mode::prerelease(QM::Mode::PrereleaseEnvironment::development); break;
+    default: configuration.mode = QM::Mode::release(); break;
+    }
+    switch (provider_->currentIndex()) {
+    case canned: configuration.responseProvider = QM::ResponseProvider::stubs(QM::Stubs::successes()); break;
+    case cannedFailures: configuration.responseProvider = QM::ResponseProvider::stubs(QM::Stubs::failures()); break;
+    default: configuration.responseProvider = QM::ResponseProvider::live(); break;
+    }
+    configuration.closeButtonStyle =
+        closeStyle_->currentIndex() == 0 ? QM::Configuration::CloseButtonStyle::close : QM::Configuration::CloseButtonStyle::signOut;
+    configuration.shouldConfirmClose = confirmClose_->isChecked();
+    configuration.shouldFallBackToPaymentForm = fallBack_->isChecked();
+    return configuration;
+}
+
+QM::LoginProvider SampleWindow::loginProvider() const {
+    // A real host asks its own server for a token; the canned backend takes any.
+    return [](QM::LoginReason) -> QCoro::Task<QM::Result<QM::LoginCredential, QString>> {
+        const QByteArray token = qgetenv("QM_SAMPLE_LOGIN_TOKEN");
+        co_return QM::Result<QM::LoginCredential, QString>::success(
+            QM::LoginCredential{token.isEmpty() ? QStringLiteral("sample-host-token") : QString::fromUtf8(token)});
+    };
+}
+
+QM::Completion SampleWindow::completion() {
+    return [this](QM::DismissalReason reason) { showDismissal(reason); };
+}
+
+void SampleWindow::showDismissal(QM::DismissalReason reason) {
+    dismissal_->setText(QStringLiteral("Dismissed: ") + QM::description(reason));
+    if (madeController_) {
+        madeController_->deleteLater();
+        madeController_ = nullptr;
+    }
+}
+
+QString SampleWindow::lastDismissal() const { return dismissal_->text(); }
+
+static QString subscriptionKey() {
+    const QByteArray key = qgetenv("QM_SAMPLE_SUBSCRIPTION_KEY");
+    return key.isEmpty() ? QStringLiteral("sample-subscription-key") : QString::fromUtf8(key);
+}
+
+void SampleWindow::startTapToPay() { QM::startTapToPay(subscriptionKey(), configuration(), loginProvider(), completion()); }
+
+void SampleWindow::makeTapToPayController() {
+    if (madeController_) return; // the host shows one at a time
+    madeController_ = QM::makeTapToPayController(subscriptionKey(), configuration(), loginProvider(), std::nullopt, completion());
+    if (!madeController_) return;
+    // This host shows the flow in a window of its own and closes it in the completion.
+    madeController_->setWindowTitle(QStringLiteral("Tap to Pay (made by the host)"));
+    madeController_->resize(size());
+    madeController_->show();
+}
+
+void SampleWindow::stop() { QM::stop(); }

@@ -1,26 +1,46 @@
 #pragma once
 
-#include <functional>
+#include <memory>
 
-#include <QTabWidget>
+#include <QWidget>
 
+#include <Quillmark/Quillmark.h>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
 class QPlainTextEdit;
-class SampleFlow;
 
-// The sample host's main window: what the kit says about itself and its log.
-class SampleWindow : public QTabWidget {
+// The sample host's window, as a merchant's app would have it: the kit's configuration, a
+// button for every entry of QM, the reason the kit gave when it was dismissed and every
+// notification the kit posted.
+class SampleWindow : public QWidget {
     Q_OBJECT
 public:
     explicit SampleWindow(QWidget* parent = nullptr);
 
-    // Shows each tab in turn, saves a picture of it, then calls done.
-    void captureScreens(const QString& directory, std::function<void()> done);
+    QM::Configuration configuration() const;
+    QM::LoginProvider loginProvider() const;
+    QM::Completion completion();
+
+    void startTapToPay();
+    void makeTapToPayController();
+    void stop();
+
+    QString lastDismissal() const;
+    QStringList notifications() const { return notifications_; }
 
 private:
-    void refreshLog();
+    void showDismissal(QM::DismissalReason reason);
 
-    void capture(const QString& directory, const QString& name);
-
+    QComboBox* mode_ = nullptr;
+    QComboBox* provider_ = nullptr;
+    QComboBox* closeStyle_ = nullptr;
+    QCheckBox* confirmClose_ = nullptr;
+    QCheckBox* fallBack_ = nullptr;
+    QLabel* dismissal_ = nullptr;
     QPlainTextEdit* log_ = nullptr;
-    SampleFlow* flow_ = nullptr;
+    QStringList notifications_;
+    std::shared_ptr<void> observation_;
+    QWidget* madeController_ = nullptr;
 };

@@ -1,15 +1,23 @@
-// A host app as a merchant's app would be: it configures the kit on the canned
-// backend and shows what the kit reports.
+// A host app as a merchant's app would be: it configures the kit, starts and stops its flows
+// through QM alone, and shows what the kit reports.
+#include <cstdio>
+
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QDir>
-#include <QTimer>
+#include <QSettings>
+#include <QTemporaryDir>
 
-#include "Core/Setting.h"
-#include "Platform/Device/DeviceInfo.h"
 #include "SampleWindow.h"
+#include "Tour.h"
 
 int main(int argc, char* argv[]) {
+    // The sample plays a phone that takes Tap to Pay, unless the environment says otherwise.
+    if (qEnvironmentVariableIsEmpty("QM_MODEL_IDENTIFIER")) qputenv("QM_MODEL_IDENTIFIER", "iPhone15,2");
+    if (qEnvironmentVariableIsEmpty("QM_SYSTEM_VERSION")) qputenv("QM_SYSTEM_VERSION", "17.4");
+#ifdef QM_SAMPLE_READER_SDK
+    if (qEnvironmentVariableIsEmpty("QM_READER_SDK_LIBRARY")) qputenv("QM_READER_SDK_LIBRARY", QM_SAMPLE_READER_SDK);
+#endif
+
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Quillmark Samples"));
     QApplication::setOrganizationDomain(QStringLiteral("co.quillmark.samples"));
@@ -18,27 +26,36 @@ int main(int argc, char* argv[]) {
 
     QCommandLineParser parser;
     parser.addHelpOption();
-    QCommandLineOption screenshots(QStringLiteral("screenshots"),
-                                   QStringLiteral("Write screenshots to <dir> and quit."), QStringLiteral("dir"));
-    parser.addOption(screenshots);
+    QCommandLineOption tour(QStringLiteral("tour"),
+                            QStringLiteral("Walk the Tap to Pay flow's main road, write a picture of every screen to <dir>, "
+                                           "and quit (non-zero when a screen never shows)."),
+                            QStringLiteral("dir"));
+    parser.addOption(tour);
     parser.process(app);
 
-    // The sample plays a phone that takes Tap to Pay, unless the environment says otherwise.
-    if (qEnvironmentVariableIsEmpty("QM_MODEL_IDENTIFIER"))
-        QM::DeviceInfo::setOverride(QM::DeviceInfo::Key::modelIdentifier, QStringLiteral("iPhone15,2"));
-    if (qEnvironmentVariableIsEmpty("QM_SYSTEM_VERSION"))
-        QM::DeviceInfo::setOverride(QM::DeviceInfo::Key::systemVersion, QStringLiteral("17.4"));
-    if (!QM::Setting::lookup(QStringLiteral("reader_sdk_library")))
-        QM::Setting::setOverride(QStringLiteral("reader_sdk_library"), QStringLiteral(QM_SAMPLE_READER_SDK));
+    // The tour starts as a first launch: the kit's remembered flags live in a scratch place.
+    QTemporaryDir scratch;
+    if (parser.isSet(tour)) {
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, scratch.path());
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, scratch.path());
+        QSettings::setDefaultFormat(QSettings::IniFormat);
+    }
 
     SampleWindow window;
-    window.resize(420, 760);
+    window.resize(420, 820);
     window.show();
 
-    if (parser.isSet(screenshots)) {
-        const QString dir = parser.value(screenshots);
-        QDir().mkpath(dir);
-        window.captureScreens(dir, [&app] { app.quit(); });
-    }
-    return app.exec();
+    if (!parser.isSet(tour)) return app.exec();
+
+    Tour walk(&window, parser.value(tour));
+    int exitCode = 1;
+    QObject::connect(&walk, &Tour::finished, &app, [&](bool succeeded) {
+        if (!walk.missingSteps().isEmpty())
+            std::printf("tour: not in this build: %s\n", qPrintable(walk.missingSteps().join(QStringLiteral(", "))));
+        exitCode = succeeded ? 0 : 1;
+        app.quit();
+    });
+    QMetaObject::invokeMethod(&walk, &Tour::start, Qt::QueuedConnection);
+    app.exec();
+    return exitCode;
 }

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <functional>
+#include <memory>
+
 #include <QString>
+#include <QVariantMap>
 
 // Names of the notifications the kit posts on the default notification centre.
 namespace QM::Notifications {
@@ -38,5 +42,10 @@ QM_NOTIFICATION(internalError, "co.quillmark.sdk.internalError")
 QM_NOTIFICATION(transactionDeclined, "co.quillmark.sdk.transactionDeclined")
 
 #undef QM_NOTIFICATION
+
+// Observes the notifications the kit posts, on the main thread: those named `name`, or every
+// one when it is empty. Observation lasts as long as the returned handle.
+using Observer = std::function<void(const QString& name, const QVariantMap& userInfo)>;
+std::shared_ptr<void> observe(const QString& name, Observer observer);
 
 } // namespace QM::Notifications

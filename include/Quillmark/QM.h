@@ -1,6 +1,13 @@
 #pragma once
 
+#include <optional>
+
 #include <QString>
+
+#include <Quillmark/Configuration.h>
+#include <Quillmark/Login.h>
+
+class QWidget;
 
 namespace QM {
 
@@ -13,5 +20,22 @@ QString userAgent();
 // Whether this device can take Tap to Pay payments: system 16.7 or later and
 // an iPhone XS or later model.
 bool supportsTapToPay();
+
+// Starts the Tap to Pay flow over the host's top window, full screen. On a device that cannot
+// take Tap to Pay it shows the payment form instead when the configuration asks for it, else a
+// notice that the device is not supported. The completion is called once, after the flow's
+// screens were dismissed, with the reason. Nothing is shown while the host has no window, or
+// while a Tap to Pay flow is already live.
+void startTapToPay(const QString& subscriptionKey, const Configuration& configuration, LoginProvider loginProvider,
+                   Completion completion);
+
+// The same flow, not presented: the host shows the widget it receives (and owns it) and takes it
+// away in the completion. None in a prerelease mode while a Tap to Pay flow is already live.
+QWidget* makeTapToPayController(const QString& subscriptionKey, const Configuration& configuration,
+                                LoginProvider loginProvider, std::optional<QString> bearerToken, Completion completion);
+
+// Ends what the kit shows over the host's top window: the Tap to Pay flow closes with the
+// reason "stopped" (its completion is called); anything else is dismissed without a completion.
+void stop();
 
 } // namespace QM

@@ -1,0 +1,126 @@
+#include "Tour.h"
+
+#include <cstdio>
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QLabel>
+#include <QRegularExpression>
+#include <QTest>
+
+#include "SampleWindow.h"
+
+namespace {
+constexpr int settleMs = 900;       // entrance animations end well within this
+constexpr int stepTimeoutMs = 30000; // the set-up waits of the canned reader are seconds long
+}
+
+Tour::Tour(SampleWindow* window, QString directory) : window_(window), directory_(std::move(directory)) {
+    poll_.setInterval(100);
+    connect(&poll_, &QTimer::timeout, this, &Tour::poll);
+    steps_ = {
+        {"start", "screen.start", [this] {
+             return click("messagePrimaryAction", find("screen.start"));
+         }, {}},
+        {"loading", "screen.loading", [] { return true; }, {}},
+        {"card education", "screen.cardEducation", [this] { return click("nextButton"); }, {}},
+        {"phone education", "screen.phoneEducation", [this] { return click("nextButton"); }, {}},
+        {"reader set-up", "screen.firstTimeSetup", [] { return true; }, {}},
+        {"reader ready", "screen.firstTimeSetup", [] { return true; }, {}, QStringLiteral("Tap to Pay for iPhone\nis ready.")},
+        {"presale", "screen.presale",
+         [this] {
+             // Types 1, 2, 3, 4 on the amount pad and charges.
+             QWidget* presale = find("screen.presale");
+             for (const char* key : {"padKey_1", "padKey_2", "padKey_3", "padKey_4"})
+                 if (!click(key, presale)) return false;
+             return click("chargeButton", presale);
+         },
+         {"tip", "postsale"}},
+        {"tip", "screen.tips", [this] { return click("noTipButton", find("screen.tips")); }, {"postsale"}},
+        {"postsale", "screen.postsale", [this] { return click("dismissPostsaleButton", find("postsaleSheet")); }, {}},
+        {"back to presale", "screen.presale", [this] { return click("transactionsButton"); }, {}},
+        {"transactions", "screen.transactions", [this] { return click("navigationBackButton"); }, {}},
+        {"close", "screen.presale", [this] { return click("closeButton"); }, {}},
+    };
+}
+
+void Tour::start() {
+    QDir().mkpath(directory_);
+    capture(QStringLiteral("host"));
+    window_->startTapToPay();
+    next();
+}
+
+void Tour::next() {
+    ++index_;
+    // Skip the steps that an action this build could not do would have led to.
+    while (index_ < steps_.size() && missing_.contains(steps_[index_].name)) ++index_;
+    if (index_ >= steps_.size()) {
+        poll_.stop();
+        // The host heard of the close.
+        QTimer::singleShot(settleMs, this, [this] {
+            capture(QStringLiteral("closed"));
+            const bool closed = window_->lastDismissal().contains(QStringLiteral("userInitiated"));
+            if (!closed) std::fprintf(stderr, "tour: the host was not told of the close\n");
+            emit finished(closed);
+        });
+        return;
+    }
+    waited_.start();
+    poll_.start();
+}
+
+void Tour::poll() {
+    const Step& step = steps_[index_];
+    QWidget* screen = find(step.screen);
+    if (screen && !step.text.isEmpty()) {
+        bool shows = false;
+        for (auto* label : screen->findChildren<QLabel*>())
+            if (label->text() == step.text) shows = true;
+        if (!shows) screen = nullptr;
+    }
+    if (!screen) {
+        if (waited_.elapsed() < stepTimeoutMs) return;
+        poll_.stop();
+        std::fprintf(stderr, "tour: the %s screen never showed\n", qPrintable(step.name));
+        emit finished(false);
+        return;
+    }
+    poll_.stop();
+    QTimer::singleShot(settleMs, this, [this] {
+        const Step& current = steps_[index_];
+        capture(current.name);
+        QWidget* shown = find(current.screen);
+        const bool pending =
+            shown && !shown->findChildren<QObject*>(QRegularExpression(QStringLiteral("^pendingScreen\\."))).isEmpty();
+        if (!current.act()) {
+            std::fprintf(stderr, "tour: %s is not part of this build%s; skipping %s\n", qPrintable(current.name),
+                         pending ? " (placeholder screen)" : "", qPrintable(current.dependents.join(", ")));
+            missing_ << current.name + QStringLiteral(" (action)") << current.dependents;
+        }
+        next();
+    });
+}
+
+QWidget* Tour::find(const QString& objectName) const {
+    for (QWidget* widget : window_->findChildren<QWidget*>(objectName))
+        if (widget->isVisible()) return widget;
+    return nullptr;
+}
+
+bool Tour::click(const QString& objectName, QWidget* within) {
+    QWidget* root = within ? within : window_;
+    for (auto* button : root->findChildren<QAbstractButton*>(objectName)) {
+        if (!button->isVisible() || !button->isEnabled()) continue;
+        QTest::mouseClick(button, Qt::LeftButton);
+        return true;
+    }
+    return false;
+}
+
+void Tour::capture(const QString& name) {
+    const QString file = QDir(directory_).filePath(QStringLiteral("%1-%2.png").arg(++shot_, 2, 10, QLatin1Char('0')).arg(
+        QString(name).replace(QLatin1Char(' '), QLatin1Char('-'))));
+    window_->grab().save(file);
+    std::printf("tour: %s\n", qPrintable(file));
+}

@@ -1,0 +1,13 @@
+#include <Quillmark/Notifications.h>
+
+#include "Core/NotificationCenter.h"
+
+namespace QM::Notifications {
+
+std::shared_ptr<void> observe(const QString& name, Observer observer) {
+    auto subscription = NotificationCenter::defaultCenter().addObserver(
+        name, [observer = std::move(observer)](const Notification& n) { observer(n.name, n.userInfo); });
+    return std::make_shared<Subscription>(std::move(subscription));
+}
+
+} // namespace QM::Notifications

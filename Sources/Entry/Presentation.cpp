@@ -1,0 +1,62 @@
+#include "Entry/Presentation.h"
+
+#include <QVersionNumber>
+
+#include <Quillmark/QM.h>
+
+#include "Architecture/TapToPay/TapToPayAction.h"
+#include "Platform/Device/DeviceInfo.h"
+#include "Screens/TapToPay/TapToPayFlowController.h"
+#include "UI/NavigationController.h"
+#include "UI/StyleSheet.h"
+#include "UI/TopViewController.h"
+#include "UI/URLOpener.h"
+
+namespace QM::Entry {
+
+void presentModally(UI::ViewController* controller, const Configuration& configuration) {
+    UI::ViewController* top = UI::topViewController();
+    if (!top) {
+        delete controller;
+        return;
+    }
+    auto* navigation = qobject_cast<UI::NavigationController*>(controller);
+    if (!navigation) navigation = new UI::NavigationController(controller);
+    UI::StyleSheet::apply(navigation, configuration.style);
+    top->present(navigation);
+}
+
+void dismissPresentedFlow(UI::ViewController* flow, DismissalReason reason, const Completion& completion) {
+    auto finish = [reason, completion] {
+        if (completion) completion(reason);
+    };
+    if (flow && flow->presentingViewController()) {
+        flow->dismiss(finish);
+        return;
+    }
+    finish();
+}
+
+void openURLExternally(const QUrl& url) { UI::URLOpener::open(url); }
+
+bool systemSupportsTapToPay() {
+    return QVersionNumber::fromString(DeviceInfo::systemVersion()) >= QVersionNumber(16, 7);
+}
+
+} // namespace QM::Entry
+
+namespace QM {
+
+void stop() {
+    UI::ViewController* top = UI::topViewController();
+    if (!top) return;
+    if (Entry::systemSupportsTapToPay()) {
+        if (auto* flow = qobject_cast<Screens::TapToPayFlowController*>(top->presentedViewController())) {
+            flow->store()->send(TapToPay::Actions::CloseTapToPay{DismissalReason::stopped});
+            return;
+        }
+    }
+    if (top->presentedViewController()) top->dismiss();
+}
+
+} // namespace QM

@@ -1,0 +1,110 @@
+// The Tap to Pay entries of QM and the assembly of the flow.
+#include <QUuid>
+
+#include <Quillmark/QM.h>
+
+#include "Architecture/Analytics/Analytics.h"
+#include "Core/Log.h"
+#include "Entry/PaymentFormFallback.h"
+#include "Entry/Presentation.h"
+#include "Screens/TapToPay/TapToPayFlowController.h"
+#include "Screens/TapToPay/UnsupportedScreen.h"
+#include "Support/Content/PackageManager.h"
+#include "UI/StyleSheet.h"
+#include "UI/TopViewController.h"
+
+namespace QM {
+
+namespace {
+using Screens::TapToPayFlowController;
+
+// What the flow's dismissal needs to know: the controller (made after the store) and whether
+// the host already heard of the close.
+struct FlowHandle {
+    QPointer<TapToPayFlowController> controller;
+    Completion completion;
+    bool closed = false;
+};
+
+// A live flow refuses a second one; prerelease modes say so as an error.
+bool refuseSecondFlow(const Configuration& configuration) {
+    if (!TapToPayFlowController::activeInstance()) return false;
+    Log::shared().log(TapToPayFlowController::singleInstanceMessage(),
+                      configuration.mode.isPrerelease() ? Log::Severity::error : Log::Severity::warning);
+    return true;
+}
+
+TapToPayFlowController* makeTapToPayFlow(const QString& subscriptionKey, const Configuration& configuration,
+                                         LoginProvider loginProvider, std::optional<QString> bearerToken,
+                                         Completion completion) {
+    Analytics::shared().reset();
+    auto api = QuillmarkAPI::make(subscriptionKey, configuration.mode, configuration.responseProvider,
+                                  configuration.shouldCloseOnAPIError, std::move(bearerToken), std::move(loginProvider));
+    auto defaults = Defaults::standard(QStringLiteral("co.quillmark.tapToPay."));
+    auto reader = std::make_shared<PaymentCardReader>(QUuid::createUuid().toString(QUuid::WithoutBraces),
+                                                      std::vector<PaymentCardReader::FailureStep>{});
+    auto handle = std::make_shared<FlowHandle>();
+    handle->completion = std::move(completion);
+
+    TapToPay::Environment environment;
+    environment.api = std::move(api);
+    environment.defaults = defaults;
+    environment.paymentSession = std::make_shared<PaymentSession>(std::move(reader), Analytics::processorAnalytics());
+    environment.dismiss = [handle](DismissalReason reason) {
+        // Every close ends here, whoever sent it: the host hears of it once, and the flow is
+        // no longer the live one.
+        if (handle->closed) return;
+        handle->closed = true;
+        if (handle->controller) handle->controller->deactivate();
+        Entry::dismissPresentedFlow(handle->controller.data(), reason, handle->completion);
+    };
+    environment.openURL = Entry::openURLExternally;
+    environment.triPOS = std::make_shared<TriPOS>(configuration.mode, Analytics::processorAnalytics());
+    environment.fiserv = std::make_shared<Fiserv>(configuration.mode);
+
+    const bool launchedBefore = defaults->isPreviouslyLaunched();
+    auto store = Screens::FlowStore::make(TapToPay::State::initial(launchedBefore),
+                                          TapToPay::loggingActions(TapToPay::reducer()), std::move(environment));
+    if (launchedBefore) store->send(TapToPay::Actions::PerformLogin{LoginReason::first});
+
+    auto* controller = new TapToPayFlowController(store, configuration);
+    handle->controller = controller;
+    UI::StyleSheet::apply(controller, configuration.style);
+    return controller;
+}
+
+void presentTapToPayFlow(const QString& subscriptionKey, const Configuration& configuration, LoginProvider loginProvider,
+                         Completion completion) {
+    UI::ViewController* top = UI::topViewController();
+    if (!top) return;
+    top->present(makeTapToPayFlow(subscriptionKey, configuration, std::move(loginProvider), std::nullopt,
+                                  std::move(completion)));
+}
+} // namespace
+
+void startTapToPay(const QString& subscriptionKey, const Configuration& configuration, LoginProvider loginProvider,
+                   Completion completion) {
+    Log::shared().log(QStringLiteral("*** Starting with mode: ") + configuration.mode.description(), Log::Severity::info);
+    if (refuseSecondFlow(configuration)) return;
+    if (supportsTapToPay()) {
+        Support::Package::Manager::shared();
+        presentTapToPayFlow(subscriptionKey, configuration, std::move(loginProvider), std::move(completion));
+        return;
+    }
+    if (configuration.shouldFallBackToPaymentForm) {
+        Entry::fallBackToPaymentForm(subscriptionKey, configuration, std::move(loginProvider), std::move(completion));
+        return;
+    }
+    Entry::presentModally(new Screens::UnsupportedScreen(Screens::UnsupportedScreen::LaunchSource::tapToPay), configuration);
+}
+
+QWidget* makeTapToPayController(const QString& subscriptionKey, const Configuration& configuration,
+                                LoginProvider loginProvider, std::optional<QString> bearerToken, Completion completion) {
+    // A release host keeps its second flow (the later one becomes the live one); a prerelease
+    // host learns of the mistake without losing its process.
+    if (configuration.mode.isPrerelease() && refuseSecondFlow(configuration)) return nullptr;
+    return makeTapToPayFlow(subscriptionKey, configuration, std::move(loginProvider), std::move(bearerToken),
+                            std::move(completion));
+}
+
+} // namespace QM

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include <QLabel>
+
+#include "Core/Store.h"
+
+namespace QM::Screens {
+
+// The content shown when an optional part of the state is absent as a screen is built.
+inline QWidget* unwrappingFailureView() {
+    auto* label = new QLabel(QStringLiteral("Unwrapping failed!"));
+    label->setObjectName(QStringLiteral("unwrappingFailureView"));
+    label->setAlignment(Qt::AlignCenter);
+    label->setStyleSheet(QStringLiteral("color: red;"));
+    return label;
+}
+
+// Chooses once, when called: with the optional state present, the then-content over a store
+// of the plain state (the present value while there is one, else the value present now); with
+// it absent, the else-content for good. Actions go to `store` unchanged.
+template <class S, class A, class E>
+QWidget* optionalScoped(const std::shared_ptr<Store<std::optional<S>, A, E>>& store,
+                        const std::function<QWidget*(std::shared_ptr<Store<S, A, E>>)>& thenContent,
+                        const std::function<QWidget*()>& elseContent = unwrappingFailureView) {
+    const std::optional<S>& current = store->state();
+    if (!current) return elseContent();
+    const S built = *current;
+    auto child = store->template scope<S, A>(
+        [built](const std::optional<S>& state) { return state ? *state : built; }, [](const A& action) { return action; });
+    return thenContent(std::move(child));
+}
+
+} // namespace QM::Screens

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QIcon>
+
+namespace QM::Screens {
+
+// The flow's bar symbols, drawn by us so that no font or image file is needed.
+enum class BarSymbol { support, transactions, settings, closeSheet, back };
+QIcon barIcon(BarSymbol symbol, const QColor& color);
+
+} // namespace QM::Screens

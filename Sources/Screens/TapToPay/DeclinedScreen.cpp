@@ -1,0 +1,42 @@
+#include "Screens/TapToPay/DeclinedScreen.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "Support/Screens/Common/MessageActionView.h"
+
+namespace QM::Screens {
+
+QString Declined::message(const TapToPay::State& state) {
+    if (const auto& code = state.responseCode) {
+        const bool approved = (code->fiservCode() && code->fiservCode()->code == FiservResponseCode::approved) ||
+                              (code->expressCode() && code->expressCode()->code == ExpressResponseCode::approved);
+        return approved ? QStringLiteral("The transaction was approved.")
+                        : QStringLiteral("The transaction failed. Please try an alternate card or digital wallet.");
+    }
+    if (state.manualCardEntryError && state.manualCardEntryError->kind == ManualCardEntryError::Kind::timeout)
+        return QStringLiteral("The server took too long to respond. Please try the charge again.");
+    return QStringLiteral("Please try the charge again.");
+}
+
+DeclinedScreen::DeclinedScreen(std::shared_ptr<Declined::ViewStore> store, QWidget* parent)
+    : UI::ViewController(parent), store_(std::move(store)) {
+    setObjectName(QStringLiteral("declinedScreen"));
+    auto* layout = new QVBoxLayout(this);
+    layout->addStretch();
+    auto* card = new Support::MessageActionView(QStringLiteral("There was a problem with this charge."), QString(),
+                                           Support::MessageActionView::SourceDomain::transactionDeclined,
+                                           Support::MessageActionView::Action{QStringLiteral("Try Again"), [this] { tryAgain(); }});
+    layout->addWidget(card);
+    layout->addStretch();
+    auto* text = card->findChild<QLabel*>(QStringLiteral("messageText"));
+    subscription_ = store_->stateSubject().subscribe([text](const Declined::ViewState& state) { text->setText(state.message); });
+}
+
+void DeclinedScreen::tryAgain() {
+    store_->send(Declined::HideDeclined{});
+    // Read again: hiding the sheet may have changed what the state holds.
+    store_->send(Declined::ResetPayment{store_->state().hasResponseCode});
+}
+
+} // namespace QM::Screens

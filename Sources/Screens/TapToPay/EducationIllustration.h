@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QWidget>
+
+namespace QM::Screens {
+
+// The teaching picture: the merchant's phone with a card, or a second phone, held to its top.
+class EducationIllustration : public QWidget {
+    Q_OBJECT
+public:
+    enum class Subject { card, phone };
+    explicit EducationIllustration(Subject subject, QWidget* parent = nullptr);
+    QSize sizeHint() const override { return {220, 170}; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    Subject subject_;
+};
+
+} // namespace QM::Screens

@@ -1,0 +1,16 @@
+#include "Screens/TapToPay/ManualCardEntryErrorScreen.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace QM::Screens {
+
+ManualCardEntryErrorScreen::ManualCardEntryErrorScreen(QWidget* parent) : UI::ViewController(parent) {
+    setObjectName(QStringLiteral("manualCardEntryErrorScreen"));
+    auto* layout = new QVBoxLayout(this);
+    auto* text = new QLabel(QStringLiteral("Manual card entry error"), this);
+    text->setAlignment(Qt::AlignCenter);
+    layout->addWidget(text);
+}
+
+} // namespace QM::Screens

@@ -1,0 +1,97 @@
+#include "Screens/TapToPay/ScreenFactory.h"
+
+#include "Screens/Charge/PostsaleScreen.h"
+#include "Screens/Charge/PresaleScreen.h"
+#include "Screens/Charge/SettingsScreen.h"
+#include "Screens/Charge/TipsScreen.h"
+#include "Screens/Common/OptionalScoped.h"
+#include "Screens/TapToPay/DeclinedScreen.h"
+#include "Screens/TapToPay/ManualCardEntryErrorScreen.h"
+#include "Screens/TapToPay/NotEnabledScreen.h"
+#include "Screens/TapToPay/OnboardingEducationScreen.h"
+#include "Screens/TapToPay/OnboardingWaitScreen.h"
+#include "Screens/TapToPay/TapToPayReadyScreen.h"
+#include "Screens/TapToPay/PendingScreen.h"
+#include "Screens/TapToPay/ScreenViewController.h"
+#include "Screens/TapToPay/StartingScreen.h"
+#include "Screens/TapToPay/SupportHelp.h"
+#include "Screens/TapToPay/TapToPayScreen.h"
+#include "Screens/TapToPay/WebViewScreen.h"
+#include "Support/Screens/Cancellation/CancellationSupportScreen.h"
+#include "Support/Screens/Home/SupportHomeScreen.h"
+#include "Support/Screens/Loading/LoadingScreen.h"
+#include "UI/StyleSheet.h"
+
+namespace QM::Screens {
+
+namespace {
+using Kind = Navigation::Configuration::Kind;
+using TapToPay::Action;
+namespace Actions = TapToPay::Actions;
+
+// A screen over an optional part of the flow's state, embedded back by `embed`.
+template <class S, class A>
+QWidget* optionalScreen(const FlowStorePtr& store, std::optional<S> TapToPay::State::*part,
+                        std::function<Action(const A&)> embed,
+                        std::function<QWidget*(std::shared_ptr<Store<S, A, TapToPay::Environment>>)> screen) {
+    auto child = store->scope<std::optional<S>, A>([part](const TapToPay::State& state) { return state.*part; },
+                                                   std::move(embed));
+    return optionalScoped<S, A, TapToPay::Environment>(child, screen);
+}
+
+} // namespace
+
+QWidget* makeScreen(const Navigation::Configuration& configuration, const FlowStorePtr& store,
+                    const Configuration& hostConfiguration) {
+    const Style& style = hostConfiguration.style;
+    switch (configuration.kind) {
+    case Kind::start: return new StartingScreen(Starting::scope(store));
+    case Kind::loading:
+        return new LoadingScreen<Action>(LoadingScreenStore<Action>::scopeFrom<TapToPay::State, TapToPay::Environment>(
+            store, [](const TapToPay::State& state) { return state.initialLoad; }));
+    case Kind::transactionDeclined: return new DeclinedScreen(Declined::scope(store));
+    case Kind::tapToPay: return new TapToPayScreen(TapToPayProgress::scope(store));
+    case Kind::manualCardEntryError: return new ManualCardEntryErrorScreen();
+    case Kind::support: return new Support::SupportHomeScreen(diagnosticsSource(store), false);
+    case Kind::cancellationSupport:
+        return CancellationSupportScreen::over(store, Action{Actions::CancellationSupportTryAgain{}},
+                                               Action{Actions::CancellationSupportOpenManualCardEntry{}});
+    case Kind::postsale:
+        return optionalScreen<Postsale::State, Postsale::Action>(
+            store, &TapToPay::State::postsaleState, [](const Postsale::Action& a) { return Action{Actions::Postsale{a}}; },
+            [store](auto) { return new PostsaleScreen(store); });
+    case Kind::transactionDetails:
+        return optionalScreen<TransactionDetails::State, TransactionDetails::Action>(
+            store, &TapToPay::State::selectedTransaction,
+            [](const TransactionDetails::Action& a) { return Action{Actions::TransactionDetails{a}}; },
+            [](auto) { return new PendingScreen(QStringLiteral("transactionDetails")); });
+    case Kind::waitingForPaymentEnablement:
+        return new OnboardingWaitScreen(OnboardingWaitScreen::Kind::paymentEnablement, store, style);
+    case Kind::waitingForApprovalForTapToPay:
+        return new OnboardingWaitScreen(OnboardingWaitScreen::Kind::approvalForTapToPay, store, style);
+    case Kind::firstTimeSetup: return new TapToPayReadyScreen(store, style);
+    case Kind::cardEducation: return new OnboardingEducationScreen(OnboardingEducationScreen::Kind::cardPay);
+    case Kind::phoneEducation: return new OnboardingEducationScreen(OnboardingEducationScreen::Kind::phonePay);
+    case Kind::notEnabled: return new NotEnabledScreen(store, style);
+    case Kind::webview: return new WebViewScreen(configuration.webView.value_or(Navigation::WebViewState{}));
+    case Kind::presale:
+        return new PresaleScreen(store, [](const FlowStorePtr& flow) -> UI::ViewController* {
+            return new DeclinedScreen(Declined::scope(flow));
+        });
+    case Kind::settings: return new SettingsScreen(store);
+    case Kind::tips: return new TipsScreen(store);
+    case Kind::manualCardEntry:
+    case Kind::manualCardProcessor:
+    case Kind::transactions: return new PendingScreen(configuration.description().section(u'(', 0, 0));
+    }
+    return new PendingScreen(configuration.description());
+}
+
+ScreenViewController* makeScreenViewController(const Navigation::Configuration& configuration,
+                                               const FlowStorePtr& store, const Configuration& hostConfiguration) {
+    auto* controller = new ScreenViewController(configuration, makeScreen(configuration, store, hostConfiguration));
+    UI::StyleSheet::apply(controller, hostConfiguration.style);
+    return controller;
+}
+
+} // namespace QM::Screens

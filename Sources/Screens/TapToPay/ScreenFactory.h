@@ -1,0 +1,23 @@
+#pragma once
+
+#include <Quillmark/Configuration.h>
+
+#include "Architecture/Navigation/Navigation.h"
+#include "Screens/TapToPay/FlowStore.h"
+
+class QWidget;
+
+namespace QM::Screens {
+
+class ScreenViewController;
+
+// The screen of one configuration over the flow's store, with the child stores it needs; the
+// stores it makes live as long as the screen.
+QWidget* makeScreen(const Navigation::Configuration& configuration, const FlowStorePtr& store,
+                    const Configuration& hostConfiguration);
+
+// The screen in its controller, styled with the host's style.
+ScreenViewController* makeScreenViewController(const Navigation::Configuration& configuration,
+                                               const FlowStorePtr& store, const Configuration& hostConfiguration);
+
+} // namespace QM::Screens

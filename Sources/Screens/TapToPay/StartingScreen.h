@@ -1,0 +1,18 @@
+#pragma once
+
+#include "Screens/TapToPay/StartingViewStore.h"
+#include "UI/ViewController.h"
+
+namespace QM::Screens {
+
+// Tells a merchant on a new device that Tap to Pay has to be set up; "Get Started" starts it.
+class StartingScreen : public UI::ViewController {
+    Q_OBJECT
+public:
+    explicit StartingScreen(std::shared_ptr<Starting::ViewStore> store, QWidget* parent = nullptr);
+
+private:
+    std::shared_ptr<Starting::ViewStore> store_;
+};
+
+} // namespace QM::Screens

@@ -1,0 +1,313 @@
+#include "Screens/TapToPay/TapToPayFlowController.h"
+
+#include <QPushButton>
+#include <QShortcut>
+
+#include "Architecture/Analytics/Analytics.h"
+#include "Core/Log.h"
+#include "Core/NotificationCenter.h"
+#include "Processors/Device/DeviceStatus.h"
+#include "Screens/TapToPay/BarIcons.h"
+#include "Screens/TapToPay/ScreenFactory.h"
+#include "Screens/TapToPay/ScreenViewController.h"
+#include "UI/Alert.h"
+
+namespace QM::Screens {
+
+namespace {
+using Kind = Navigation::Configuration::Kind;
+namespace Actions = TapToPay::Actions;
+
+// The live flow. Weak: the flow lives as long as its window shows it, and a flow that is
+// gone must never be found here.
+QPointer<TapToPayFlowController>& activeSlot() {
+    static QPointer<TapToPayFlowController> slot;
+    return slot;
+}
+
+QString address(const void* pointer) { return QString::asprintf("%p", pointer); }
+
+
+} // namespace
+
+const QString& TapToPayFlowController::showCustomTipEntryNotification() {
+    static const QString name = QStringLiteral("co.quillmark.sdk.showCustomTipEntryNotification");
+    return name;
+}
+
+const QString& TapToPayFlowController::hideCustomTipEntryNotification() {
+    static const QString name = QStringLiteral("co.quillmark.sdk.hideCustomTipEntryNotification");
+    return name;
+}
+
+QString TapToPayFlowController::singleInstanceMessage() {
+    return QStringLiteral("Only one instance of the Quillmark SDK may be active at a time.\n"
+                          "This is an error in .prerelease, and *will* become an error in .release in a future version.  "
+                          "If this is not the first time you have instantiated the SDK this run, you probably have a retain "
+                          "cycle.");
+}
+
+TapToPayFlowController* TapToPayFlowController::activeInstance() { return activeSlot().data(); }
+
+TapToPayFlowController::TapToPayFlowController(FlowStorePtr store, Configuration configuration, QWidget* parent)
+    : UI::NavigationController(nullptr, parent), store_(std::move(store)), configuration_(std::move(configuration)) {
+    setObjectName(QStringLiteral("tapToPayFlowController"));
+    if (activeSlot()) {
+        if (configuration_.mode.isPrerelease()) {
+            Log::shared().log(singleInstanceMessage(), Log::Severity::error);
+            qFatal("%s", qPrintable(singleInstanceMessage()));
+        }
+        Log::shared().log(singleInstanceMessage(), Log::Severity::warning);
+    }
+
+    // Only a change of the network's reachability touches the items; they start enabled.
+    auto reachable = std::make_shared<bool>(!DeviceStatus::shared().problems().testFlag(DeviceStatus::DeviceProblem::noConnection));
+    reachability_ = connect(&DeviceStatus::shared(), &DeviceStatus::problemsChanged, this,
+                            [this, reachable](DeviceStatus::DeviceProblems problems) {
+                                const bool now = !problems.testFlag(DeviceStatus::DeviceProblem::noConnection);
+                                if (now == *reachable) return;
+                                *reachable = now;
+                                setNetworkButtonsEnabled(now);
+                            });
+
+    connect(this, &UI::NavigationController::stackChanged, this, [this] { synchronizeAfterPop(); });
+
+    QPointer<TapToPayFlowController> weak = this;
+    auto last = std::make_shared<std::optional<Navigation>>();
+    observationToken_ = store_->statePublisher().subscribe([weak, last](const TapToPay::State& state) {
+        if (*last && **last == state.navigation) return;
+        *last = state.navigation;
+        if (weak) weak->apply(state.navigation);
+    });
+
+    Log::shared().log(QStringLiteral("*** TapToPayFlowController.activeInstance ") + address(this) + QStringLiteral(" init"),
+                      Log::Severity::info);
+    activeSlot() = this;
+}
+
+TapToPayFlowController::~TapToPayFlowController() {
+    observationToken_.cancel();
+    deactivate();
+}
+
+void TapToPayFlowController::deactivate() {
+    customTipObservation_.cancel();
+    didRegisterNotifications_ = false;
+    // A flow that is no longer the live one leaves the slot to the one that is.
+    if (activeSlot() != this) return;
+    Log::shared().log(QStringLiteral("*** TapToPayFlowController.activeInstance=") + address(activeSlot().data()) +
+                          QStringLiteral(", self=") + address(this) + QStringLiteral(" deinit"),
+                      Log::Severity::info);
+    activeSlot() = nullptr;
+}
+
+QList<Navigation::Configuration> TapToPayFlowController::currentConfigurations() const {
+    QList<Navigation::Configuration> out;
+    for (auto* controller : viewControllers())
+        if (auto* screen = qobject_cast<ScreenViewController*>(controller)) out.append(screen->configuration());
+    return out;
+}
+
+UI::ViewController* TapToPayFlowController::presentedByFlow() const {
+    if (presentedViewController()) return presentedViewController();
+    for (auto* controller : findChildren<UI::ViewController*>())
+        if (controller->presentedViewController()) return controller->presentedViewController();
+    return nullptr;
+}
+
+void TapToPayFlowController::apply(const Navigation& navigation) {
+    const auto& stack = navigation.stack();
+    if (stack.empty()) {
+        Log::shared().log(QStringLiteral("*** Navigation was empty, ignoring."), Log::Severity::warning);
+        return;
+    }
+    if (QList<Navigation::Configuration>(stack.begin(), stack.end()) == currentConfigurations()) return;
+
+    UI::ViewController* presented = presentedByFlow();
+    if (stack.back().kind == Kind::postsale && !presented) {
+        presentPostsale(stack.back());
+        return;
+    }
+    // A sheet goes first; a postsale arriving while one shows is pushed like any screen.
+    if (presented) presented->dismiss();
+    setViewControllers(makeStack(stack, navigation.mode() == Navigation::Mode::navigate));
+}
+
+QList<UI::ViewController*> TapToPayFlowController::makeStack(const Navigation::Stack& stack, bool reuse) {
+    QList<UI::ViewController*> out;
+    for (const auto& configuration : stack) {
+        ScreenViewController* screen = nullptr;
+        if (reuse) {
+            for (auto* controller : viewControllers()) {
+                auto* candidate = qobject_cast<ScreenViewController*>(controller);
+                if (candidate && candidate->configuration() == configuration && !out.contains(candidate)) {
+                    screen = candidate;
+                    break;
+                }
+            }
+        }
+        if (!screen) screen = makeScreenViewController(configuration, store_, configuration_);
+        configureBarButtons(screen);
+        out.append(screen);
+    }
+    return out;
+}
+
+QPushButton* TapToPayFlowController::barButton(const QString& title, const QString& name, std::function<void()> action) {
+    auto* button = new QPushButton(title);
+    button->setObjectName(name);
+    button->setFlat(true);
+    connect(button, &QPushButton::clicked, this, [action = std::move(action)] { action(); });
+    return button;
+}
+
+QPushButton* TapToPayFlowController::barButton(const QIcon& icon, const QString& name, std::function<void()> action) {
+    auto* button = barButton(QString(), name, std::move(action));
+    button->setIcon(icon);
+    button->setIconSize(QSize(24, 24));
+    button->setToolTip(name);
+    return button;
+}
+
+void TapToPayFlowController::configureBarButtons(ScreenViewController* controller) {
+    const auto& configuration = controller->configuration();
+    controller->refreshNavigationItem();
+    const bool closable = !configuration.isBackNavigable() && configuration.kind != Kind::cancellationSupport;
+    if (closable && controller->leftBarItems().isEmpty()) {
+        const bool signOut = configuration_.closeButtonStyle == Configuration::CloseButtonStyle::signOut;
+        controller->setLeftBarItems({barButton(signOut ? QStringLiteral("Sign out") : QStringLiteral("Close"),
+                                               QStringLiteral("closeButton"), [this] { closeTapToPay(); })});
+    }
+    if (!controller->rightBarItems().isEmpty()) return;
+    const QColor tint = configuration_.style.colors.primaryColor;
+    switch (configuration.kind) {
+    case Kind::cardEducation:
+        controller->setRightBarItems({barButton(QStringLiteral("Next"), QStringLiteral("nextButton"),
+                                                [this] { store_->send(Actions::PhoneEducation{}); })});
+        break;
+    case Kind::phoneEducation:
+        controller->setRightBarItems({barButton(QStringLiteral("Next"), QStringLiteral("nextButton"),
+                                                [this] { store_->send(Actions::FirstTimeSetup{}); })});
+        break;
+    case Kind::cancellationSupport:
+        controller->setLeftBarItems({});
+        controller->setRightBarItems({barButton(QStringLiteral("Done"), QStringLiteral("doneButton"),
+                                                [this] { dismissCancellationSupport(); })});
+        break;
+    case Kind::presale: {
+        registerCustomTipEntryObserver();
+        QPushButton* support = barButton(barIcon(BarSymbol::support, tint), QStringLiteral("supportButton"),
+                                         [this] { store_->send(Actions::ShowSupport{}); });
+        QPushButton* transactions = barButton(barIcon(BarSymbol::transactions, tint), QStringLiteral("transactionsButton"),
+                                              [this] { store_->send(Actions::ShowTransactions{}); });
+        supportBarButtonItem_ = support;
+        transactionsBarButtonItem_ = transactions;
+        QList<QAbstractButton*> group{support, transactions};
+        // Read once, for this screen: only an admin changes the merchant's settings.
+        const auto enabled = store_->state().enabledStatus();
+        settingsBarButtonItem_ = nullptr;
+        if (enabled && enabled->user.isAdmin) {
+            QPushButton* settings = barButton(barIcon(BarSymbol::settings, tint), QStringLiteral("settingsButton"),
+                                              [this] { store_->send(Actions::ShowSettings{}); });
+            settingsBarButtonItem_ = settings;
+            group << settings;
+        }
+        controller->setRightBarItems(group);
+        break;
+    }
+    default: break;
+    }
+}
+
+void TapToPayFlowController::presentPostsale(const Navigation::Configuration& configuration) {
+    auto* screen = makeScreenViewController(configuration, store_, configuration_);
+    screen->setRightBarItems({barButton(barIcon(BarSymbol::closeSheet, QColor(0xae, 0xae, 0xb2)),
+                                        QStringLiteral("dismissPostsaleButton"), [this] { dismissPostsale(); })});
+    auto* sheet = new UI::NavigationController(screen);
+    sheet->setObjectName(QStringLiteral("postsaleSheet"));
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), sheet);
+    escape->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(escape, &QShortcut::activated, this, [this] { interactivelyDismissPostsale(); });
+    present(sheet);
+}
+
+void TapToPayFlowController::synchronizeAfterPop() {
+    const auto shown = currentConfigurations();
+    const auto& wanted = store_->state().navigation.stack();
+    if (shown.size() >= static_cast<qsizetype>(wanted.size())) return;
+    if (wanted.back().kind == Kind::transactionDetails) store_->send(Actions::FetchTransactions{});
+    store_->send(Actions::SynchronizeNavigation{Navigation::navigate(Navigation::Stack(shown.begin(), shown.end()))});
+}
+
+void TapToPayFlowController::setNetworkButtonsEnabled(bool enabled) {
+    if (settingsBarButtonItem_) settingsBarButtonItem_->setEnabled(enabled);
+    if (transactionsBarButtonItem_) transactionsBarButtonItem_->setEnabled(enabled);
+}
+
+void TapToPayFlowController::closeTapToPay() {
+    if (!configuration_.shouldConfirmClose) {
+        store_->send(Actions::CloseTapToPay{DismissalReason::userInitiated});
+        deactivate();
+        return;
+    }
+    const bool signOut = configuration_.closeButtonStyle == Configuration::CloseButtonStyle::signOut;
+    QPointer<TapToPayFlowController> weak = this;
+    UI::Alert::show(this, signOut ? QString() : QStringLiteral("Close Tap to Pay?"),
+                    signOut ? QStringLiteral("Sign out of Tap to Pay?") : QStringLiteral("You can navigate back at any time"),
+                    {UI::Alert::Action{QStringLiteral("OK"), UI::Alert::Role::normal,
+                                       [weak] {
+                                           if (!weak) return;
+                                           weak->store_->send(Actions::CloseTapToPay{DismissalReason::userInitiated});
+                                           weak->deactivate();
+                                       }},
+                     UI::Alert::Action{QStringLiteral("Cancel"), UI::Alert::Role::cancel, {}}});
+}
+
+void TapToPayFlowController::registerCustomTipEntryObserver() {
+    if (didRegisterNotifications_) return;
+    didRegisterNotifications_ = true;
+    customTipObservation_ = NotificationCenter::defaultCenter().addObserver(
+        showCustomTipEntryNotification(), [this](const Notification&) { showCustomTipEntry(); });
+}
+
+void TapToPayFlowController::showCustomTipEntry() {
+    UI::ViewController* top = topViewController();
+    if (!top) return;
+    top->setHidesBackButton(true);
+    top->setLeftBarItems({barButton(barIcon(BarSymbol::back, configuration_.style.colors.primaryColor),
+                                    QStringLiteral("hideCustomTipEntryButton"), [this] { hideCustomTipEntry(); })});
+}
+
+void TapToPayFlowController::hideCustomTipEntry() {
+    if (UI::ViewController* top = topViewController()) {
+        top->setHidesBackButton(false);
+        top->setLeftBarItems({});
+    }
+    NotificationCenter::defaultCenter().post(hideCustomTipEntryNotification());
+}
+
+void TapToPayFlowController::dismissCancellationSupport() {
+    Analytics::shared().track(AnalyticsEvents::CancellationSupportDismissal{});
+    if (store_->state().isTipsEnabled) store_->send(Actions::ShowTips{});
+    else store_->send(Actions::ResetPaymentState{true, false});
+}
+
+void TapToPayFlowController::dismissPostsale() {
+    store_->send(Actions::Postsale{Postsale::Actions::TransactionDetails{TransactionDetails::Actions::Done{}}});
+}
+
+bool TapToPayFlowController::canDismissPostsale() const {
+    const auto& postsale = store_->state().postsaleState;
+    if (!postsale || !postsale->details) return true;
+    const auto& visibility = postsale->details->receipt.inputVisibility;
+    return visibility.hidden || visibility.visibleState != Receipt::InputVisibility::VisibleState::loading;
+}
+
+bool TapToPayFlowController::interactivelyDismissPostsale() {
+    if (!presentedViewController() || !canDismissPostsale()) return false;
+    presentedViewController()->dismiss();
+    store_->send(Actions::ResetPaymentState{true, true});
+    return true;
+}
+
+} // namespace QM::Screens

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QPointer>
+
+#include <Quillmark/Configuration.h>
+
+#include "Architecture/Navigation/Navigation.h"
+#include "Core/Subject.h"
+#include "Screens/TapToPay/FlowStore.h"
+#include "UI/NavigationController.h"
+
+class QPushButton;
+
+namespace QM::Screens {
+
+class ScreenViewController;
+
+// The navigation controller of the Tap to Pay flow. It holds no flow logic: it follows the
+// state's navigation and turns each change into a stack of screens (or the postsale sheet),
+// puts the bar buttons on them and sends an action for every bar button, for a screen the
+// user went back from, and for the close. One flow is live at a time (activeInstance).
+class TapToPayFlowController : public UI::NavigationController {
+    Q_OBJECT
+public:
+    static const QString& showCustomTipEntryNotification();
+    static const QString& hideCustomTipEntryNotification();
+
+    TapToPayFlowController(FlowStorePtr store, Configuration configuration, QWidget* parent = nullptr);
+    ~TapToPayFlowController() override;
+
+    // The live flow, if any. It is cleared when that flow closes, however it closes.
+    static TapToPayFlowController* activeInstance();
+    // The single-instance message, logged when a second flow is made while one is live.
+    static QString singleInstanceMessage();
+
+    const FlowStorePtr& store() const { return store_; }
+    const Configuration& configuration() const { return configuration_; }
+
+    QList<Navigation::Configuration> currentConfigurations() const;
+    // Whatever this flow or one of its screens presents; none when nothing is.
+    UI::ViewController* presentedByFlow() const;
+
+    // Stops observing the kit's notifications and frees the single-instance slot when it is ours.
+    void deactivate();
+
+    // The bar buttons' actions.
+    void closeTapToPay();
+    void showCustomTipEntry();
+    void hideCustomTipEntry();
+    void dismissCancellationSupport();
+    void dismissPostsale();
+    // The user pulls the postsale sheet away (Escape on it); refused while a receipt is sending.
+    bool interactivelyDismissPostsale();
+    bool canDismissPostsale() const;
+
+private:
+    void apply(const Navigation& navigation);
+    // The screens of a stack; `reuse` keeps the shown screens of equal configurations.
+    QList<UI::ViewController*> makeStack(const Navigation::Stack& stack, bool reuse);
+    void configureBarButtons(ScreenViewController* controller);
+    void presentPostsale(const Navigation::Configuration& configuration);
+    void synchronizeAfterPop();
+    void setNetworkButtonsEnabled(bool enabled);
+    void registerCustomTipEntryObserver();
+    QPushButton* barButton(const QString& title, const QString& name, std::function<void()> action);
+    QPushButton* barButton(const QIcon& icon, const QString& name, std::function<void()> action);
+
+    FlowStorePtr store_;
+    Configuration configuration_;
+    Subscription observationToken_;
+    Subscription customTipObservation_;
+    QMetaObject::Connection reachability_;
+    bool didRegisterNotifications_ = false;
+    QPointer<QPushButton> supportBarButtonItem_;
+    QPointer<QPushButton> settingsBarButtonItem_;
+    QPointer<QPushButton> transactionsBarButtonItem_;
+};
+
+} // namespace QM::Screens

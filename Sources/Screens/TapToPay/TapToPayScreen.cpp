@@ -1,0 +1,46 @@
+#include "Screens/TapToPay/TapToPayScreen.h"
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace QM::Screens {
+
+TapToPayScreen::TapToPayScreen(std::shared_ptr<TapToPayProgress::ViewStore> store, QWidget* parent)
+    : UI::ViewController(parent), store_(std::move(store)) {
+    setObjectName(QStringLiteral("tapToPayScreen"));
+    auto* layout = new QVBoxLayout(this);
+    layout->addStretch();
+    text_ = new QLabel(this);
+    text_->setObjectName(QStringLiteral("tapToPayText"));
+    text_->setAlignment(Qt::AlignCenter);
+    text_->setWordWrap(true);
+    layout->addWidget(text_);
+    spinner_ = new QProgressBar(this);
+    spinner_->setObjectName(QStringLiteral("tapToPaySpinner"));
+    spinner_->setRange(0, 0); // busy: no known end
+    spinner_->setTextVisible(false);
+    spinner_->setMaximumWidth(120);
+    layout->addWidget(spinner_, 0, Qt::AlignHCenter);
+    tryAgain_ = new QPushButton(QStringLiteral("Try Again"), this);
+    tryAgain_->setObjectName(QStringLiteral("tapToPayTryAgain"));
+    connect(tryAgain_, &QPushButton::clicked, this, [this] { store_->send(TapToPayProgress::ViewAction::tryAgain); });
+    layout->addWidget(tryAgain_, 0, Qt::AlignHCenter);
+    layout->addStretch();
+    subscription_ = store_->stateSubject().subscribe([this](const TapToPayProgress::ViewState& state) { display(state); });
+}
+
+void TapToPayScreen::display(const TapToPayProgress::ViewState& state) {
+    if (state.error) {
+        text_->setText(QStringLiteral("Tap to Pay failed with error ") + *state.error);
+        spinner_->setVisible(false);
+        tryAgain_->setVisible(true);
+        return;
+    }
+    text_->setText(QStringLiteral("Tap to Pay in progress…"));
+    spinner_->setVisible(state.isTransactionLoading);
+    tryAgain_->setVisible(false);
+}
+
+} // namespace QM::Screens

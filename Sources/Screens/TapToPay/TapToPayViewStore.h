@@ -1,0 +1,31 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include <QString>
+
+#include "Screens/TapToPay/FlowStore.h"
+
+namespace QM::Screens::TapToPayProgress {
+
+struct ViewState {
+    // The failed read's text form; none while the read goes on.
+    std::optional<QString> error;
+    bool isTransactionLoading = false;
+    friend bool operator==(const ViewState&, const ViewState&) = default;
+};
+enum class ViewAction { tryAgain };
+using ViewStore = Store<ViewState, ViewAction, TapToPay::Environment>;
+
+inline std::shared_ptr<ViewStore> scope(const FlowStorePtr& store) {
+    return store->scope<ViewState, ViewAction>(
+        [](const TapToPay::State& state) {
+            std::optional<QString> error;
+            if (state.tapToPayError) error = state.tapToPayError->description();
+            return ViewState{error, state.isTransactionLoading};
+        },
+        [](ViewAction) { return TapToPay::Action{TapToPay::Actions::RetryTransaction{}}; });
+}
+
+} // namespace QM::Screens::TapToPayProgress

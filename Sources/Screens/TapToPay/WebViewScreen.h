@@ -1,0 +1,15 @@
+#pragma once
+
+#include "Architecture/Navigation/Navigation.h"
+#include "UI/ViewController.h"
+
+namespace QM::Screens {
+
+// A web page inside the flow; the page's title is shown nowhere.
+class WebViewScreen : public UI::ViewController {
+    Q_OBJECT
+public:
+    explicit WebViewScreen(const Navigation::WebViewState& state, QWidget* parent = nullptr);
+};
+
+} // namespace QM::Screens

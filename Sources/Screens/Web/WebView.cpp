@@ -1,0 +1,115 @@
+#include "Screens/Web/WebView.h"
+
+#include <QProgressBar>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+#include <QWebEngineLoadingInfo>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineView>
+
+#include <Quillmark/QM.h>
+
+#include "Architecture/Analytics/Analytics.h"
+#include "Screens/WebFeature/WebPage.h"
+#include "Support/Screens/Common/SupportPhone.h"
+#include "Support/Screens/Common/MessageActionView.h"
+#include "UI/StyleSheet.h"
+#include "UI/URLOpener.h"
+
+namespace QM::Screens::Web {
+
+
+WebView::WebView(QUrl initialURL, QWidget* parent) : QWidget(parent), initialURL_(std::move(initialURL)) {
+    setObjectName(QStringLiteral("webView"));
+    layout_ = new QStackedLayout(this);
+    layout_->setContentsMargins(0, 0, 0, 0);
+    progress_ = new QProgressBar(this);
+    progress_->setObjectName(QStringLiteral("webViewProgress"));
+    progress_->setRange(0, 1000);
+    progress_->setTextVisible(false);
+    UI::StyleSheet::styleWorkingProgress(progress_);
+    progress_->hide();
+}
+
+void WebView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!webView_ && !state_.isError()) makeWebContent();
+}
+
+void WebView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    progress_->setGeometry(0, 0, width(), progress_->sizeHint().height());
+}
+
+void WebView::makeWebContent() {
+    // An off-the-record profile: nothing a page stores outlives this view.
+    auto* profile = new QWebEngineProfile(this);
+    profile->setHttpUserAgent(QM::userAgent());
+    webView_ = new QWebEngineView(this);
+    webView_->setObjectName(QStringLiteral("webContent"));
+    // Tapped links leave the kit; every other navigation stays in the page.
+    auto* page = new WebPage(
+        profile,
+        [](const QUrl& url, QWebEnginePage::NavigationType type, bool) {
+            if (type != QWebEnginePage::NavigationTypeLinkClicked || !url.isValid()) return true;
+            UI::URLOpener::open(url);
+            return false;
+        },
+        webView_);
+    webView_->setPage(page);
+    connect(page, &QWebEnginePage::loadProgress, this, [this](int percent) { setState(state_.progressed(percent / 100.0)); });
+    connect(page, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& info) {
+        switch (info.status()) {
+        case QWebEngineLoadingInfo::LoadStartedStatus: setState(state_.committed()); break;
+        // A navigation the page refused (a link sent outside) stops without failing.
+        case QWebEngineLoadingInfo::LoadStoppedStatus:
+        case QWebEngineLoadingInfo::LoadSucceededStatus: setState(state_.finished()); break;
+        case QWebEngineLoadingInfo::LoadFailedStatus: setState(state_.failed()); break;
+        }
+    });
+    layout_->addWidget(webView_);
+    layout_->setCurrentWidget(webView_);
+    progress_->raise();
+    webView_->load(initialURL_);
+}
+
+void WebView::setState(LoadingState state) {
+    if (state == state_) return;
+    state_ = std::move(state);
+    if (const auto* loading = std::get_if<Load::Loading>(&state_.load.value)) {
+        progress_->setValue(int(loading->progress * 1000));
+        progress_->show();
+        progress_->raise();
+    } else {
+        progress_->hide();
+    }
+    if (state_.isError() && !failure_) showFailure();
+}
+
+void WebView::showFailure() {
+    if (webView_) {
+        webView_->deleteLater();
+        webView_ = nullptr;
+    }
+    failure_ = new Support::MessageActionView(
+        QStringLiteral("Something went wrong"), QStringLiteral("Try again or check back later"),
+        Support::MessageActionView::SourceDomain::webFeature,
+        Support::MessageActionView::Action{QStringLiteral("Try Again"), [this] { tryAgain(); }}, std::nullopt,
+        Support::MessageActionView::Action{QStringLiteral("If this keeps happening, call us at ") + Support::SupportPhone::formatted(),
+                                      [] { Support::SupportPhone::callSupport(); }},
+        this);
+    connect(qobject_cast<Support::MessageActionView*>(failure_), &Support::MessageActionView::appeared, this,
+            [] { Analytics::shared().track(AnalyticsEvents::SomethingWentWrong{QStringLiteral("WebView Screen")}); });
+    layout_->addWidget(failure_);
+    layout_->setCurrentWidget(failure_);
+}
+
+void WebView::tryAgain() {
+    failure_->deleteLater();
+    failure_ = nullptr;
+    state_ = LoadingState{};
+    makeWebContent();
+}
+
+} // namespace QM::Screens::Web

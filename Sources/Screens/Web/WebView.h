@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QUrl>
+#include <QWidget>
+
+#include "Screens/Web/WebViewState.h"
+
+class QProgressBar;
+class QStackedLayout;
+class QWebEngineView;
+
+namespace QM::Screens::Web {
+
+// One page in a web view that keeps nothing between uses, with a thin progress bar along its
+// top while the page loads and the kit's message card when the page fails ("Try Again" loads
+// the first page again). A link the user taps opens outside the kit. The web view is made
+// when the page is first shown.
+class WebView : public QWidget {
+    Q_OBJECT
+public:
+    explicit WebView(QUrl initialURL, QWidget* parent = nullptr);
+
+    const LoadingState& state() const { return state_; }
+    QWebEngineView* webView() const { return webView_; }
+
+    // The page's events (the web engine's signals arrive here).
+    void setState(LoadingState state);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void makeWebContent();
+    void showFailure();
+    void tryAgain();
+
+    QUrl initialURL_;
+    LoadingState state_;
+    QStackedLayout* layout_ = nullptr;
+    QWebEngineView* webView_ = nullptr;
+    QProgressBar* progress_ = nullptr;
+    QWidget* failure_ = nullptr;
+};
+
+} // namespace QM::Screens::Web

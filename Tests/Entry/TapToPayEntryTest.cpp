@@ -1,0 +1,227 @@
+#include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <Quillmark/QM.h>
+
+#include "Core/Defaults.h"
+#include "Core/Setting.h"
+#include "Platform/Device/DeviceInfo.h"
+#include "Screens/TapToPay/TapToPayFlowController.h"
+#include "Screens/TapToPay/UnsupportedScreen.h"
+#include "Support/TestServer.h"
+#include "UI/TopViewController.h"
+
+using namespace QM;
+using Screens::TapToPayFlowController;
+
+Q_DECLARE_METATYPE(QM::DismissalReason)
+
+namespace {
+struct Host {
+    QWidget window;
+    QList<DismissalReason> completions;
+    QList<LoginReason> logins;
+
+    Host() {
+        window.resize(390, 760);
+        window.show();
+    }
+    Completion completion() {
+        return [this](DismissalReason reason) { completions.append(reason); };
+    }
+    LoginProvider loginProvider() {
+        return [this](LoginReason reason) -> QCoro::Task<Result<LoginCredential, QString>> {
+            logins.append(reason);
+            co_return Result<LoginCredential, QString>::success(LoginCredential{QStringLiteral("host-token")});
+        };
+    }
+    UI::ViewController* presented() const {
+        auto* top = UI::topViewController();
+        return top ? top->presentedViewController() : nullptr;
+    }
+    TapToPayFlowController* flow() const { return qobject_cast<TapToPayFlowController*>(presented()); }
+};
+
+// A prerelease host: a second live flow would be fatal there, so these runs prove the slot frees.
+Configuration cannedConfiguration() {
+    Configuration configuration;
+    configuration.mode = Mode::prerelease(Mode::PrereleaseEnvironment::staging);
+    configuration.responseProvider = ResponseProvider::stubs(Stubs::successes());
+    return configuration;
+}
+
+QByteArray envelopeFailure(int status) {
+    return QStringLiteral(R"({"id":"id","date":"2026-01-01T12:00:00.000Z","result":"Failed","data":{"statusCode":%1,"description":"no"}})")
+        .arg(status)
+        .toUtf8();
+}
+} // namespace
+
+class TapToPayEntryTest : public QObject {
+    Q_OBJECT
+    QTemporaryDir settings_;
+
+private slots:
+    void initTestCase() {
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings_.path());
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings_.path());
+        QSettings::setDefaultFormat(QSettings::IniFormat);
+        DeviceInfo::setOverride(DeviceInfo::Key::modelIdentifier, QStringLiteral("iPhone15,2"));
+        DeviceInfo::setOverride(DeviceInfo::Key::systemVersion, QStringLiteral("17.4"));
+        Setting::setOverride(QStringLiteral("reader_sdk_library"), QStringLiteral(QM_READER_SDK_PATH));
+        Setting::setOverride(QStringLiteral("SUPPORT_CONTENT_BASE_URL"),
+                             QStringLiteral("http://127.0.0.1:%1/").arg(Test::TestServer::closedPort()));
+    }
+    void init() { Defaults::standard(QStringLiteral("co.quillmark.tapToPay."))->setPreviouslyLaunched(false); }
+    void cleanup() {
+        Setting::setOverride(QStringLiteral("api_base_url"), std::nullopt);
+        QTRY_VERIFY(!TapToPayFlowController::activeInstance());
+    }
+
+    void everyCloseReachesTheHostOnceWithItsReason_data() {
+        QTest::addColumn<int>("loginStatus");
+        QTest::addColumn<DismissalReason>("reason");
+        QTest::newRow("user") << 0 << DismissalReason::userInitiated;
+        QTest::newRow("stopped") << 0 << DismissalReason::stopped;
+        QTest::newRow("not authorised") << 401 << DismissalReason::notAuthorized;
+        QTest::newRow("forbidden") << 403 << DismissalReason::forbidden;
+    }
+    void everyCloseReachesTheHostOnceWithItsReason() {
+        QFETCH(int, loginStatus);
+        QFETCH(DismissalReason, reason);
+        Host host;
+        Test::TestServer server;
+        Configuration configuration = cannedConfiguration();
+        if (loginStatus) {
+            server.route("POST", "/ttp/v3/*", [&](const auto&) { return Test::TestServer::Reply::json(envelopeFailure(loginStatus), loginStatus); });
+            Setting::setOverride(QStringLiteral("api_base_url"), server.url(QStringLiteral("/ttp/v3")).toString());
+            configuration.responseProvider = ResponseProvider::live();
+            configuration.shouldCloseOnAPIError = true; // a refused login then closes the flow
+            Defaults::standard(QStringLiteral("co.quillmark.tapToPay."))->setPreviouslyLaunched(true);
+        }
+        // Twice in a row: the first flow's close frees its place for the second.
+        for (int round = 0; round < 2; ++round) {
+            host.completions.clear();
+            startTapToPay(QStringLiteral("SUB-KEY"), configuration, host.loginProvider(), host.completion());
+            QVERIFY(host.flow());
+            QCOMPARE(TapToPayFlowController::activeInstance(), host.flow());
+            if (reason == DismissalReason::userInitiated)
+                QTest::mouseClick(host.flow()->findChild<QPushButton*>("closeButton"), Qt::LeftButton);
+            else if (reason == DismissalReason::stopped)
+                stop();
+            QTRY_COMPARE(host.completions, QList<DismissalReason>{reason});
+            QVERIFY(!host.presented());
+            QVERIFY(!TapToPayFlowController::activeInstance());
+            stop(); // nothing left to stop
+            QTest::qWait(20);
+            QCOMPARE(host.completions.size(), 1);
+        }
+    }
+
+    void aSecondFlowWhileOneIsLiveIsRefused() {
+        Host host;
+        startTapToPay(QStringLiteral("SUB-KEY"), cannedConfiguration(), host.loginProvider(), host.completion());
+        auto* first = host.flow();
+        QList<DismissalReason> secondCompletions;
+        startTapToPay(QStringLiteral("SUB-KEY"), cannedConfiguration(), host.loginProvider(),
+                      [&](DismissalReason reason) { secondCompletions.append(reason); });
+        QCOMPARE(host.flow(), first);
+        QVERIFY(!makeTapToPayController(QStringLiteral("SUB-KEY"), cannedConfiguration(), host.loginProvider(),
+                                        std::nullopt, {}));
+        stop();
+        QTRY_COMPARE(host.completions, QList<DismissalReason>{DismissalReason::stopped});
+        QVERIFY(secondCompletions.isEmpty());
+    }
+
+    void stoppingWhileTheLoginIsInFlightEndsOnce() {
+        Host host;
+        Test::TestServer server;
+        server.route("POST", "/ttp/v3/*", [](const auto&) {
+            Test::TestServer::Reply reply = Test::TestServer::Reply::json(envelopeFailure(500), 500);
+            reply.delayMs = 300;
+            return reply;
+        });
+        Setting::setOverride(QStringLiteral("api_base_url"), server.url(QStringLiteral("/ttp/v3")).toString());
+        Defaults::standard(QStringLiteral("co.quillmark.tapToPay."))->setPreviouslyLaunched(true);
+        Configuration configuration = cannedConfiguration();
+        configuration.responseProvider = ResponseProvider::live();
+        startTapToPay(QStringLiteral("SUB-KEY"), configuration, host.loginProvider(), host.completion());
+        QTRY_COMPARE(server.requests().size(), 1);
+        stop();
+        QTRY_COMPARE(host.completions, QList<DismissalReason>{DismissalReason::stopped});
+        QTest::qWait(500); // the late answer finds no flow
+        QCOMPARE(host.completions.size(), 1);
+        QCOMPARE(host.logins, QList<LoginReason>{LoginReason::first});
+    }
+
+    void closingMidChargeEndsOnceAndTheLateSaleFindsNoFlow() {
+        Host host;
+        auto defaults = Defaults::standard(QStringLiteral("co.quillmark.tapToPay."));
+        defaults->setPreviouslyLaunched(true);
+        defaults->setPreviouslyOnboarded(true);
+        startTapToPay(QStringLiteral("SUB-KEY"), cannedConfiguration(), host.loginProvider(), host.completion());
+        QTRY_VERIFY_WITH_TIMEOUT(host.flow() && host.flow()->currentConfigurations().last().kind ==
+                                                    Navigation::Configuration::Kind::presale,
+                                 15000);
+        auto store = host.flow()->store();
+        store->send(TapToPay::Actions::PaymentAmountInput{PaymentAmount::of(Decimal::literal("12.34"))});
+        store->send(TapToPay::Actions::SetTransactionType{TapToPay::TransactionType::tapToPay});
+        store->send(TapToPay::Actions::SetTipAmount{TipAmount::none()});
+        QTRY_VERIFY(store->state().isSaleInProgress);
+        std::weak_ptr<Screens::FlowStore> weakStore = store;
+        store.reset();
+        QTest::mouseClick(host.flow()->findChild<QPushButton*>("closeButton"), Qt::LeftButton);
+        QTRY_COMPARE(host.completions, QList<DismissalReason>{DismissalReason::userInitiated});
+        QTRY_VERIFY(weakStore.expired()); // the flow and its services are gone
+        QTest::qWait(800); // the reader's answer comes too late for anyone
+        QCOMPARE(host.completions.size(), 1);
+        defaults->setPreviouslyOnboarded(false);
+    }
+
+    void withoutAWindowNothingShows() {
+        QList<DismissalReason> completions;
+        startTapToPay(QStringLiteral("SUB-KEY"), cannedConfiguration(), {}, [&](DismissalReason r) { completions << r; });
+        QVERIFY(!UI::topViewController());
+        QVERIFY(!TapToPayFlowController::activeInstance());
+        stop();
+        QVERIFY(completions.isEmpty());
+    }
+
+    void unsupportedDevicesGetTheNoticeOrThePaymentForm() {
+        Host host;
+        DeviceInfo::setOverride(DeviceInfo::Key::modelIdentifier, QStringLiteral("iPad13,1"));
+        Configuration configuration = cannedConfiguration();
+        configuration.shouldFallBackToPaymentForm = false;
+        startTapToPay(QStringLiteral("SUB-KEY"), configuration, host.loginProvider(), host.completion());
+        QVERIFY(host.presented() && host.presented()->findChild<Screens::UnsupportedScreen*>());
+        QVERIFY(host.logins.isEmpty());
+        QTest::mouseClick(host.presented()->findChild<QPushButton*>("closeButton"), Qt::LeftButton);
+        QVERIFY(!host.presented());
+
+        configuration.shouldFallBackToPaymentForm = true;
+        startTapToPay(QStringLiteral("SUB-KEY"), configuration, host.loginProvider(), host.completion());
+        QTRY_COMPARE(host.logins, QList<LoginReason>{LoginReason::first});
+        stop(); // not a Tap to Pay flow: dismissed without a completion
+        QVERIFY(!host.presented());
+        QVERIFY(host.completions.isEmpty());
+        DeviceInfo::setOverride(DeviceInfo::Key::modelIdentifier, QStringLiteral("iPhone15,2"));
+    }
+
+    void aMadeControllerStartsWithTheHostsTokenAndIsNotPresented() {
+        Host host;
+        std::unique_ptr<QWidget> made(makeTapToPayController(QStringLiteral("SUB-KEY"), cannedConfiguration(),
+                                                             host.loginProvider(), QStringLiteral("BEARER"), host.completion()));
+        auto* flow = qobject_cast<TapToPayFlowController*>(made.get());
+        QVERIFY(flow);
+        QVERIFY(!host.presented());
+        QCOMPARE(flow->store()->environment().api->bearerToken()->reveal(), QStringLiteral("BEARER"));
+        QCOMPARE(flow->currentConfigurations().size(), 1);
+        made.reset();
+        QVERIFY(!TapToPayFlowController::activeInstance());
+    }
+};
+
+QTEST_MAIN(TapToPayEntryTest)
+#include "TapToPayEntryTest.moc"

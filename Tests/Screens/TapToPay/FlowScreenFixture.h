@@ -1,0 +1,51 @@
+#pragma once
+
+#include "Core/Clock.h"
+#include "Screens/TapToPay/FlowStore.h"
+#include "SupportScreens/ScreenTestSupport.h"
+
+namespace QM::Test {
+
+using namespace QM::TapToPay;
+using Kind = Navigation::Configuration::Kind;
+
+// A flow store whose reducer records every action and does only what a screen test needs:
+// it stores a synchronised navigation. Tests shape the state through `state()`.
+struct RecordingFlow {
+    QList<Action> actions;
+    Screens::FlowStorePtr store;
+
+    std::shared_ptr<TestClock> clock = std::make_shared<TestClock>();
+
+    explicit RecordingFlow(State initial = State::initial(false)) {
+        Environment environment;
+        environment.clock = clock;
+        store = Screens::FlowStore::make(
+            std::move(initial),
+            Reducer<State, Action, Environment>([this](State& state, const Action& action, Environment&) {
+                actions.append(action);
+                if (const auto* sync = std::get_if<Actions::SynchronizeNavigation>(&action)) state.navigation = sync->navigation;
+                return std::optional<Effect<Action>>();
+            }),
+            std::move(environment));
+    }
+
+    // Changes the state as a reducer would, publishing it.
+    void change(const std::function<void(State&)>& edit) {
+        store->objectWillChange().send();
+        edit(store->stateSubject().mutableValue());
+        store->stateSubject().publish();
+    }
+    void navigate(Navigation navigation) {
+        change([&](State& state) { state.navigation = std::move(navigation); });
+    }
+    QStringList sent() const {
+        QStringList out;
+        for (const auto& action : actions) out << description(action);
+        return out;
+    }
+};
+
+inline Navigation::Configuration screen(Kind kind) { return Navigation::Configuration::of(kind); }
+
+} // namespace QM::Test

@@ -1,0 +1,137 @@
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QtTest>
+
+#include "FlowScreenFixture.h"
+#include "Platform/Device/DeviceInfo.h"
+#include "Screens/TapToPay/DeclinedScreen.h"
+#include "Screens/TapToPay/ScreenFactory.h"
+#include "Screens/TapToPay/ScreenViewController.h"
+#include "Screens/TapToPay/StartingScreen.h"
+#include "Screens/TapToPay/TapToPayScreen.h"
+#include "Screens/TapToPay/UnsupportedScreen.h"
+
+using namespace QM;
+using namespace QM::Test;
+
+Q_DECLARE_METATYPE(std::optional<QM::ProcessorResponseCode>)
+Q_DECLARE_METATYPE(std::optional<QM::ManualCardEntryError::Kind>)
+Q_DECLARE_METATYPE(QM::Screens::UnsupportedScreen::LaunchSource)
+
+namespace {
+template <class W>
+std::unique_ptr<W> shown(W* widget) {
+    widget->resize(390, 700);
+    widget->show();
+    return std::unique_ptr<W>(widget);
+}
+
+QString labelText(QWidget* root, const char* name) { return root->findChild<QLabel*>(name)->text(); }
+} // namespace
+
+class FlowScreensTest : public QObject {
+    Q_OBJECT
+private slots:
+    void startingScreenStartsTheSetUp() {
+        RecordingFlow flow;
+        auto screen = shown(new Screens::StartingScreen(Screens::Starting::scope(flow.store)));
+        QCOMPARE(labelText(screen.get(), "messageTitle"), QStringLiteral("Tap to Pay on iPhone has to be set up on this device."));
+        saveScreenshot(screen.get(), "flow-starting");
+        QTest::mouseClick(screen->findChild<QPushButton*>("messagePrimaryAction"), Qt::LeftButton);
+        QCOMPARE(flow.sent(), QStringList{"start"});
+    }
+
+    void declinedScreenSaysWhyAndStartsOver_data() {
+        QTest::addColumn<std::optional<ProcessorResponseCode>>("code");
+        QTest::addColumn<std::optional<ManualCardEntryError::Kind>>("manualError");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("reset");
+        const QString both = "resetPaymentState(navigateBackToPresale: true, resetAmount: true)";
+        const QString neither = "resetPaymentState(navigateBackToPresale: false, resetAmount: false)";
+        QTest::newRow("fiserv approved") << std::optional(ProcessorResponseCode::fiserv(FiservResponseCode::approved))
+                                         << std::optional<ManualCardEntryError::Kind>() << "The transaction was approved." << both;
+        QTest::newRow("express approved") << std::optional(ProcessorResponseCode::express(ExpressResponseCode::approved))
+                                          << std::optional<ManualCardEntryError::Kind>() << "The transaction was approved." << both;
+        QTest::newRow("declined") << std::optional(ProcessorResponseCode::fiserv(FiservResponseCode::referralCallAcquirer))
+                                  << std::optional<ManualCardEntryError::Kind>()
+                                  << "The transaction failed. Please try an alternate card or digital wallet." << both;
+        QTest::newRow("timeout") << std::optional<ProcessorResponseCode>()
+                                 << std::optional(ManualCardEntryError::Kind::timeout)
+                                 << "The server took too long to respond. Please try the charge again." << neither;
+        QTest::newRow("nothing") << std::optional<ProcessorResponseCode>() << std::optional<ManualCardEntryError::Kind>()
+                                 << "Please try the charge again." << neither;
+    }
+    void declinedScreenSaysWhyAndStartsOver() {
+        QFETCH(std::optional<ProcessorResponseCode>, code);
+        QFETCH(std::optional<ManualCardEntryError::Kind>, manualError);
+        QFETCH(QString, message);
+        QFETCH(QString, reset);
+        RecordingFlow flow;
+        flow.change([&](State& state) {
+            state.responseCode = code;
+            if (manualError) {
+                ManualCardEntryError error;
+                error.kind = *manualError;
+                state.manualCardEntryError = error;
+            }
+        });
+        auto screen = shown(new Screens::DeclinedScreen(Screens::Declined::scope(flow.store)));
+        QCOMPARE(labelText(screen.get(), "messageText"), message);
+        saveScreenshot(screen.get(), QStringLiteral("flow-declined-") + QTest::currentDataTag());
+        QTest::mouseClick(screen->findChild<QPushButton*>("messagePrimaryAction"), Qt::LeftButton);
+        QCOMPARE(flow.sent(), (QStringList{"showTransactionDeclined(false)", reset}));
+    }
+
+    void tapToPayScreenShowsTheReadOrItsError() {
+        RecordingFlow flow;
+        auto screen = shown(new Screens::TapToPayScreen(Screens::TapToPayProgress::scope(flow.store)));
+        auto* spinner = screen->findChild<QProgressBar*>("tapToPaySpinner");
+        auto* retry = screen->findChild<QPushButton*>("tapToPayTryAgain");
+        QCOMPARE(labelText(screen.get(), "tapToPayText"), QStringLiteral("Tap to Pay in progress…"));
+        QVERIFY(!spinner->isVisible() && !retry->isVisible());
+        flow.change([](State& state) { state.isTransactionLoading = true; });
+        QVERIFY(spinner->isVisible());
+        saveScreenshot(screen.get(), "flow-tap-to-pay-reading");
+
+        flow.change([](State& state) { state.tapToPayError = ReadError(ReadError::Case::invalidVASMerchants, QStringLiteral("m1")); });
+        QCOMPARE(labelText(screen.get(), "tapToPayText"), QStringLiteral("Tap to Pay failed with error invalidVASMerchants(\"m1\")"));
+        QVERIFY(!spinner->isVisible()); // whatever the loading flag says
+        saveScreenshot(screen.get(), "flow-tap-to-pay-error");
+        QTest::mouseClick(retry, Qt::LeftButton);
+        QCOMPARE(flow.sent(), QStringList{"retryTransaction"});
+    }
+
+    void unsupportedScreenTextsFollowTheLaunchSourceAndModel_data() {
+        QTest::addColumn<Screens::UnsupportedScreen::LaunchSource>("source");
+        QTest::addColumn<QString>("model");
+        QTest::addColumn<QString>("title");
+        using Source = Screens::UnsupportedScreen::LaunchSource;
+        QTest::newRow("tap to pay on an iPad") << Source::tapToPay << "iPad13,1" << "Your device or iOS version isn't supported.";
+        QTest::newRow("web on iPhone 8") << Source::webFeature << "iPhone10,1" << "Your iOS version isn't supported";
+        QTest::newRow("web on iPhone 12") << Source::webFeature << "iPhone13,2" << "Your device isn't supported";
+        QTest::newRow("web unknown") << Source::webFeature << "Watch1,1" << "Your device isn't supported";
+    }
+    void unsupportedScreenTextsFollowTheLaunchSourceAndModel() {
+        QFETCH(Screens::UnsupportedScreen::LaunchSource, source);
+        QFETCH(QString, model);
+        QFETCH(QString, title);
+        DeviceInfo::setOverride(DeviceInfo::Key::modelIdentifier, model);
+        auto screen = shown(new Screens::UnsupportedScreen(source));
+        QCOMPARE(labelText(screen.get(), "unsupportedTitle"), title);
+        QCOMPARE(screen->findChild<QLabel*>("unsupportedImage")->size(), QSize(95, 56));
+        saveScreenshot(screen.get(), QStringLiteral("flow-unsupported-") + QTest::currentDataTag());
+    }
+
+    void optionalScreensShowTheUnwrappingFailureWithoutTheirState() {
+        RecordingFlow flow;
+        for (auto configuration : {Navigation::Configuration::postsale(true), screen(Kind::transactionDetails)}) {
+            std::unique_ptr<Screens::ScreenViewController> controller(
+                Screens::makeScreenViewController(configuration, flow.store, Configuration()));
+            QVERIFY2(controller->findChild<QLabel*>("unwrappingFailureView"), qPrintable(configuration.description()));
+        }
+    }
+};
+
+QTEST_MAIN(FlowScreensTest)
+#include "FlowScreensTest.moc"

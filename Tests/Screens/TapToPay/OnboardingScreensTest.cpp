@@ -1,0 +1,151 @@
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QtTest>
+
+#include <Quillmark/Notifications.h>
+
+#include "Core/NotificationCenter.h"
+#include "FlowScreenFixture.h"
+#include "Screens/TapToPay/ConfettiView.h"
+#include "Screens/TapToPay/NotEnabledScreen.h"
+#include "Screens/TapToPay/OnboardingEducationScreen.h"
+#include "Screens/TapToPay/OnboardingWaitScreen.h"
+#include "Screens/TapToPay/TapToPayReadyScreen.h"
+#include "UI/URLOpener.h"
+
+using namespace QM;
+using namespace QM::Test;
+using namespace std::chrono_literals;
+
+Q_DECLARE_METATYPE(std::optional<QColor>)
+
+namespace {
+// The screen events the analytics wrapper announces.
+struct ScreenEvents {
+    QList<double> viewed;
+    QList<double> warnings;
+    Subscription viewedObservation = NotificationCenter::defaultCenter().addObserver(
+        Notifications::viewedScreen(), [this](const Notification& n) { viewed << n.userInfo.value("duration").toDouble(); });
+    Subscription warningObservation = NotificationCenter::defaultCenter().addObserver(
+        Notifications::screenTimerWarning(), [this](const Notification& n) { warnings << n.userInfo.value("duration").toDouble(); });
+};
+
+template <class W>
+std::unique_ptr<W> shown(W* widget) {
+    widget->resize(390, 700);
+    widget->show();
+    return std::unique_ptr<W>(widget);
+}
+} // namespace
+
+class OnboardingScreensTest : public QObject {
+    Q_OBJECT
+private slots:
+    void waitScreenTracksTheStayAndWarnsWhenItIsLong() {
+        RecordingFlow flow;
+        ScreenEvents events;
+        auto screen = shown(new Screens::OnboardingWaitScreen(Screens::OnboardingWaitScreen::Kind::paymentEnablement,
+                                                              flow.store, Style::defaultStyle()));
+        flow.clock->advance(12s);
+        screen->hide();
+        QCOMPARE(events.viewed, QList<double>{12.0});
+        QVERIFY(events.warnings.isEmpty());
+
+        screen->show(); // appearing again starts everything anew
+        flow.clock->advance(29s);
+        QVERIFY(screen->progress() > 0.9 && screen->progress() < 1.0);
+        flow.clock->advance(21s);
+        QCOMPARE(screen->progress(), 1.0);
+        QCOMPARE(events.warnings, (QList<double>{30.0, 45.0}));
+        saveScreenshot(screen.get(), "onboarding-wait-payment-enablement");
+        screen->hide();
+        QCOMPARE(events.viewed.last(), 50.0);
+        flow.clock->advance(60s);
+        QCOMPARE(events.warnings.size(), 2); // gone screens do not warn
+        QVERIFY(flow.actions.isEmpty());
+    }
+
+    void helpPresentsTheSupportCentreOverTheWaitScreen() {
+        RecordingFlow flow;
+        auto screen = shown(new Screens::OnboardingWaitScreen(Screens::OnboardingWaitScreen::Kind::approvalForTapToPay,
+                                                              flow.store, Style::defaultStyle()));
+        QTest::mouseClick(screen->findChild<QPushButton*>("helpButton"), Qt::LeftButton);
+        QVERIFY(screen->presentedViewController());
+        ScreenEvents events;
+        flow.clock->advance(31s);
+        QCOMPARE(events.warnings.size(), 1); // covered, not gone
+        screen->presentedViewController()->dismiss();
+    }
+
+    void readyScreenCelebratesTheFirstReadyReader_data() {
+        QTest::addColumn<std::optional<QColor>>("confetti");
+        QTest::addColumn<QColor>("expected");
+        QTest::newRow("confetti colour") << std::optional<QColor>(QColor(Qt::magenta)) << QColor(Qt::magenta);
+        QTest::newRow("primary colour") << std::optional<QColor>() << QColor(Qt::darkGreen);
+    }
+    void readyScreenCelebratesTheFirstReadyReader() {
+        QFETCH(std::optional<QColor>, confetti);
+        QFETCH(QColor, expected);
+        Style style(QColor(Qt::darkGreen));
+        style.colors.confettiColor = confetti;
+        RecordingFlow flow;
+        auto screen = shown(new Screens::TapToPayReadyScreen(flow.store, style));
+        QCOMPARE(screen->confetti()->particleColor(), expected);
+        QCOMPARE(screen->confetti()->birthRate(), 0.0);
+        NotificationCenter::defaultCenter().post(QStringLiteral("firstTimeReaderReady"));
+        QVERIFY(screen->isShowingReady());
+        QCOMPARE(screen->findChild<QLabel*>("titleLabel")->text(), Screens::TapToPayReadyScreen::readyTitle());
+        QCOMPARE(screen->confetti()->birthRate(), 64.0);
+        QTest::qWait(1200); // the checkmark and the first confetti
+        QTRY_VERIFY(screen->confetti()->liveParticles() > 0);
+        saveScreenshot(screen.get(), QStringLiteral("onboarding-ready-") + QTest::currentDataTag());
+    }
+
+    void aReadyScreenThatWentAwayIgnoresTheReader() {
+        RecordingFlow flow;
+        auto screen = shown(new Screens::TapToPayReadyScreen(flow.store, Style::defaultStyle()));
+        screen->hide();
+        NotificationCenter::defaultCenter().post(QStringLiteral("firstTimeReaderReady"));
+        QVERIFY(!screen->isShowingReady());
+    }
+
+    void educationPagesRaiseTheirInstructions() {
+        auto card = shown(new Screens::OnboardingEducationScreen(Screens::OnboardingEducationScreen::Kind::cardPay));
+        QCOMPARE(card->instructionsLabels().size(), 4);
+        // Wrapped lines of an instruction are indented under its first.
+        QVERIFY(card->instructionsLabels().first()->text().contains("margin-left:20px; text-indent:-20px"));
+        QTest::qWait(1200); // the last line has risen by 1.1 s
+        saveScreenshot(card.get(), "onboarding-card-education");
+        auto phone = shown(new Screens::OnboardingEducationScreen(Screens::OnboardingEducationScreen::Kind::phonePay));
+        QTest::qWait(1000);
+        saveScreenshot(phone.get(), "onboarding-phone-education");
+    }
+
+    void notEnabledScreenDialsTheSupportLine() {
+        RecordingFlow flow;
+        Style style(QColor(Qt::darkGreen));
+        style.colors.linkColor = QColor(Qt::red);
+        const QString text = Screens::NotEnabledScreen::contactText(style, QColor(Qt::gray));
+        // Only the number takes the link colour.
+        QCOMPARE(text.count(QColor(Qt::red).name()), 1);
+        QVERIFY(text.indexOf("call us toll-free at<br/>") < text.indexOf(QColor(Qt::red).name()));
+
+        QList<QUrl> opened;
+        UI::URLOpener::setHandler([&](const QUrl& url) {
+            opened << url;
+            return true;
+        });
+        auto screen = shown(new Screens::NotEnabledScreen(flow.store, style));
+        saveScreenshot(screen.get(), "onboarding-not-enabled");
+        QTest::mouseClick(screen->findChild<QPushButton*>("contactButton"), Qt::LeftButton);
+        QCOMPARE(opened.size(), 1);
+        QVERIFY(opened.first().toString().startsWith("tel://"));
+        QCOMPARE(opened.first().toString().mid(6).size(), 10);
+        UI::URLOpener::setHandler({});
+        QVERIFY(flow.actions.isEmpty());
+    }
+};
+
+QTEST_MAIN(OnboardingScreensTest)
+#include "OnboardingScreensTest.moc"

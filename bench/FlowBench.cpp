@@ -1,0 +1,180 @@
+// The Tap to Pay flow through its public entry, on the canned backend with the simulated
+// reader at zero delays: how long start-up takes to the charge screen against showing an
+// empty window, and how much memory a flow holds after many charges.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <fstream>
+#include <string>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLibrary>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <Quillmark/QM.h>
+
+#include "Core/Defaults.h"
+#include "Core/Setting.h"
+#include "Platform/Device/DeviceInfo.h"
+#include "Platform/ReaderSDK/TriPOSMobileSDK.h"
+#include "Screens/TapToPay/ScreenViewController.h"
+#include "Screens/TapToPay/TapToPayFlowController.h"
+
+namespace {
+using namespace QM;
+using Kind = Navigation::Configuration::Kind;
+using Screens::TapToPayFlowController;
+
+void setUpCannedFlow() {
+    static QTemporaryDir settings;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
+    QSettings::setDefaultFormat(QSettings::IniFormat);
+    DeviceInfo::setOverride(DeviceInfo::Key::modelIdentifier, QStringLiteral("iPhone15,2"));
+    DeviceInfo::setOverride(DeviceInfo::Key::systemVersion, QStringLiteral("17.4"));
+    Setting::setOverride(QStringLiteral("reader_sdk_library"), QStringLiteral(QM_READER_SDK_PATH));
+    // No support content: the minimum loading time is zero.
+    Setting::setOverride(QStringLiteral("SUPPORT_BUNDLED_PACKAGE"), QStringLiteral("/nonexistent/support.json"));
+    Setting::setOverride(QStringLiteral("SUPPORT_CONTENT_BASE_URL"), QStringLiteral("http://127.0.0.1:9/"));
+    // A returning, onboarded merchant: the flow logs in at once and has no first-time pause.
+    auto defaults = Defaults::standard(QStringLiteral("co.quillmark.tapToPay."));
+    defaults->setPreviouslyLaunched(true);
+    defaults->setPreviouslyOnboarded(true);
+    // The reader answers at once.
+    static QLibrary library(QStringLiteral(QM_READER_SDK_PATH));
+    if (library.load()) {
+        auto* sdk = reinterpret_cast<ReaderSDK::EntryPoint>(library.resolve(ReaderSDK::entryPointName))();
+        auto script = sdk->simulator()->script();
+        script.initializationDelay = std::chrono::milliseconds(0);
+        script.saleDelay = std::chrono::milliseconds(0);
+        sdk->simulator()->setScript(script);
+    }
+}
+
+Configuration canned() {
+    Configuration configuration;
+    configuration.mode = Mode::release();
+    configuration.responseProvider = ResponseProvider::stubs(Stubs::successes());
+    return configuration;
+}
+
+LoginProvider login() {
+    return [](LoginReason) -> QCoro::Task<Result<LoginCredential, QString>> {
+        co_return Result<LoginCredential, QString>::success(LoginCredential{QStringLiteral("bench-token")});
+    };
+}
+
+bool waitFor(const std::function<bool()>& condition, int timeoutMs = 20000) {
+    QElapsedTimer waited;
+    waited.start();
+    while (!condition()) {
+        if (waited.elapsed() > timeoutMs) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+bool showsOnTop(Kind kind) {
+    auto* flow = TapToPayFlowController::activeInstance();
+    if (!flow || flow->presentedByFlow()) return false;
+    auto* top = qobject_cast<Screens::ScreenViewController*>(flow->topViewController());
+    return top && top->configuration().kind == kind && top->isVisible();
+}
+
+// Baseline: a window with an empty widget, built and shown.
+void EmptyWindowShown(benchmark::State& bench) {
+    for (auto _ : bench) {
+        QElapsedTimer timer;
+        timer.start();
+        auto* window = new QWidget;
+        window->resize(390, 760);
+        window->show();
+        QCoreApplication::processEvents();
+        bench.SetIterationTime(timer.nsecsElapsed() / 1e9);
+        delete window;
+    }
+}
+BENCHMARK(EmptyWindowShown)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// startTapToPay until the charge screen shows, then the host stops the flow.
+void StartToPresaleShown(benchmark::State& bench) {
+    setUpCannedFlow();
+    QWidget host;
+    host.resize(390, 760);
+    host.show();
+    for (auto _ : bench) {
+        bool closed = false;
+        QElapsedTimer timer;
+        timer.start();
+        startTapToPay(QStringLiteral("BENCH-KEY"), canned(), login(), [&](DismissalReason) { closed = true; });
+        if (!waitFor([] { return showsOnTop(Kind::presale); })) {
+            bench.SkipWithError("the charge screen never showed");
+            break;
+        }
+        bench.SetIterationTime(timer.nsecsElapsed() / 1e9);
+        stop();
+        waitFor([&] { return closed && !TapToPayFlowController::activeInstance(); });
+    }
+}
+BENCHMARK(StartToPresaleShown)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+long residentKiB() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+    return 0;
+}
+
+// One charge of 12.34 with no tip, through to the postsale sheet and back to the charge screen.
+bool charge(TapToPayFlowController& flow) {
+    auto& store = *flow.store();
+    store.send(TapToPay::Actions::PaymentAmountInput{PaymentAmount::of(Decimal::literal("12.34"))});
+    store.send(TapToPay::Actions::SetTransactionType{TapToPay::TransactionType::tapToPay});
+    store.send(TapToPay::Actions::SetTipAmount{TipAmount::none()});
+    if (!waitFor([&] { return flow.presentedByFlow() != nullptr; })) return false;
+    flow.dismissPostsale();
+    return waitFor([] { return showsOnTop(Kind::presale); });
+}
+
+// Resident memory of one flow after 10 charges and after 1,000: a leak shows as growth.
+void ResidentMemoryAfterCharges(benchmark::State& bench) {
+    setUpCannedFlow();
+    QWidget host;
+    host.resize(390, 760);
+    host.show();
+    for (auto _ : bench) {
+        startTapToPay(QStringLiteral("BENCH-KEY"), canned(), login(), {});
+        if (!waitFor([] { return showsOnTop(Kind::presale); })) {
+            bench.SkipWithError("the charge screen never showed");
+            break;
+        }
+        auto* flow = TapToPayFlowController::activeInstance();
+        long after10 = 0;
+        for (int i = 1; i <= 1000; ++i) {
+            if (!charge(*flow)) {
+                bench.SkipWithError("a charge did not finish");
+                return;
+            }
+            if (i == 10) after10 = residentKiB();
+        }
+        const long after1000 = residentKiB();
+        bench.counters["rss_after_10_KiB"] = double(after10);
+        bench.counters["rss_after_1000_KiB"] = double(after1000);
+        bench.counters["growth_per_charge_KiB"] = double(after1000 - after10) / 990.0;
+        stop();
+        waitFor([] { return !TapToPayFlowController::activeInstance(); });
+    }
+}
+BENCHMARK(ResidentMemoryAfterCharges)->Iterations(1)->Unit(benchmark::kSecond);
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", qEnvironmentVariable("QT_QPA_PLATFORM", QStringLiteral("offscreen")).toUtf8());
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -2,13 +2,13 @@
 
 #include <memory>
 
-#include "Architecture/TapToPay/TapToPayReducer.h"
+#include "Architecture/TapToPay/TapToPayState.h"
 #include "Core/Decimal.h"
-#include "Core/Store.h"
+#include "Screens/Common/TapToPayStore.h"
 
 namespace QM::ManualCardEntry {
 
-using TapToPayStore = Store<TapToPay::State, TapToPay::Action, TapToPay::Environment>;
+using Screens::TapToPayStore;
 
 // What the card form shows of the Tap to Pay state.
 struct ViewState {

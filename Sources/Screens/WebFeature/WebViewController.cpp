@@ -33,7 +33,7 @@
 #include "Support/Diagnostics/ShareSheet.h"
 #include "Support/Screens/Common/SupportPhone.h"
 #include "Support/Screens/Loading/LoadingScreenView.h"
-#include "UI/MessageActionView.h"
+#include "Support/Screens/Common/MessageActionView.h"
 #include "UI/URLOpener.h"
 
 namespace QM::Screens {
@@ -146,17 +146,17 @@ void WebViewController::loadViewIfNeeded() {
     webView_->setPage(page_);
     content_->addWidget(webView_);
 
-    auto* card = new UI::MessageActionView(
-        tr("Something went wrong"), tr("Try again or check back later"), UI::MessageActionView::SourceDomain::webFeature,
-        UI::MessageActionView::Action{tr("Try Again"),
+    auto* card = new Support::MessageActionView(
+        tr("Something went wrong"), tr("Try again or check back later"), Support::MessageActionView::SourceDomain::webFeature,
+        Support::MessageActionView::Action{tr("Try Again"),
                                       [this] {
                                           showFailure(false);
                                           load();
                                       }},
-        std::nullopt, UI::MessageActionView::Action{LoadingScreenView::callUsTitle(), [] { Support::SupportPhone::callSupport(); }},
+        std::nullopt, Support::MessageActionView::Action{LoadingScreenView::callUsTitle(), [] { Support::SupportPhone::callSupport(); }},
         this);
     card->setObjectName(QStringLiteral("webFailure"));
-    connect(card, &UI::MessageActionView::appeared, this,
+    connect(card, &Support::MessageActionView::appeared, this,
             [] { Analytics::shared().track(AnalyticsEvents::SomethingWentWrong{QStringLiteral("WebView Screen")}); });
     failure_ = card;
     content_->addWidget(failure_);

@@ -3,7 +3,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "UI/MessageActionView.h"
+#include "Support/Screens/Common/MessageActionView.h"
 
 namespace QM::Screens {
 
@@ -24,9 +24,9 @@ DeclinedScreen::DeclinedScreen(std::shared_ptr<Declined::ViewStore> store, QWidg
     setObjectName(QStringLiteral("declinedScreen"));
     auto* layout = new QVBoxLayout(this);
     layout->addStretch();
-    auto* card = new UI::MessageActionView(QStringLiteral("There was a problem with this charge."), QString(),
-                                           UI::MessageActionView::SourceDomain::transactionDeclined,
-                                           UI::MessageActionView::Action{QStringLiteral("Try Again"), [this] { tryAgain(); }});
+    auto* card = new Support::MessageActionView(QStringLiteral("There was a problem with this charge."), QString(),
+                                           Support::MessageActionView::SourceDomain::transactionDeclined,
+                                           Support::MessageActionView::Action{QStringLiteral("Try Again"), [this] { tryAgain(); }});
     layout->addWidget(card);
     layout->addStretch();
     auto* text = card->findChild<QLabel*>(QStringLiteral("messageText"));

@@ -8,6 +8,7 @@
 #include "Screens/TapToPay/SupportHelp.h"
 #include "Screens/TapToPay/TitleLabel.h"
 #include "Support/Screens/Common/SupportPhone.h"
+#include "UI/ButtonStyle.h"
 #include "UI/StyleSheet.h"
 #include "UI/URLOpener.h"
 
@@ -59,7 +60,7 @@ NotEnabledScreen::NotEnabledScreen(FlowStorePtr store, const Style& style, QWidg
 
     auto* help = new QPushButton(QStringLiteral("Help"), this);
     help->setObjectName(QStringLiteral("helpButton"));
-    UI::StyleSheet::styleTertiaryButton(help);
+    UI::ButtonStyle::tertiary().apply(help);
     connect(help, &QPushButton::clicked, this, [this] { presentSupportHome(this, store_); });
     layout->addWidget(help);
 }

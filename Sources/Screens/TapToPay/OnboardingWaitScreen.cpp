@@ -9,6 +9,7 @@
 #include "Screens/TapToPay/Entrance.h"
 #include "Screens/TapToPay/SupportHelp.h"
 #include "Screens/TapToPay/TitleLabel.h"
+#include "UI/ButtonStyle.h"
 #include "UI/StyleSheet.h"
 
 namespace QM::Screens {
@@ -65,7 +66,7 @@ OnboardingWaitScreen::OnboardingWaitScreen(Kind kind, FlowStorePtr store, const 
 
     auto* help = new QPushButton(QStringLiteral("Help"), this);
     help->setObjectName(QStringLiteral("helpButton"));
-    UI::StyleSheet::styleTertiaryButton(help);
+    UI::ButtonStyle::tertiary().apply(help);
     connect(help, &QPushButton::clicked, this, [this] { presentSupportHome(this, store_); });
     layout->addWidget(help);
     // The bar in the style's progress colours (the primary colour when it has none).

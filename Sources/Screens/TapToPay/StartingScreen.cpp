@@ -2,7 +2,7 @@
 
 #include <QVBoxLayout>
 
-#include "UI/MessageActionView.h"
+#include "Support/Screens/Common/MessageActionView.h"
 
 namespace QM::Screens {
 
@@ -11,10 +11,10 @@ StartingScreen::StartingScreen(std::shared_ptr<Starting::ViewStore> store, QWidg
     setObjectName(QStringLiteral("startingScreen"));
     auto* layout = new QVBoxLayout(this);
     layout->addStretch();
-    layout->addWidget(new UI::MessageActionView(
+    layout->addWidget(new Support::MessageActionView(
         QStringLiteral("Tap to Pay on iPhone has to be set up on this device."), QStringLiteral("This will take a few minutes."),
-        UI::MessageActionView::SourceDomain::tapToPay,
-        UI::MessageActionView::Action{QStringLiteral("Get Started"),
+        Support::MessageActionView::SourceDomain::tapToPay,
+        Support::MessageActionView::Action{QStringLiteral("Get Started"),
                                       [this] { store_->send(Starting::ViewAction::getStarted); }}));
     layout->addStretch();
 }

@@ -13,7 +13,7 @@
 #include "Architecture/Analytics/Analytics.h"
 #include "Screens/WebFeature/WebPage.h"
 #include "Support/Screens/Common/SupportPhone.h"
-#include "UI/MessageActionView.h"
+#include "Support/Screens/Common/MessageActionView.h"
 #include "UI/StyleSheet.h"
 #include "UI/URLOpener.h"
 
@@ -92,14 +92,14 @@ void WebView::showFailure() {
         webView_->deleteLater();
         webView_ = nullptr;
     }
-    failure_ = new UI::MessageActionView(
+    failure_ = new Support::MessageActionView(
         QStringLiteral("Something went wrong"), QStringLiteral("Try again or check back later"),
-        UI::MessageActionView::SourceDomain::webFeature,
-        UI::MessageActionView::Action{QStringLiteral("Try Again"), [this] { tryAgain(); }}, std::nullopt,
-        UI::MessageActionView::Action{QStringLiteral("If this keeps happening, call us at ") + Support::SupportPhone::formatted(),
+        Support::MessageActionView::SourceDomain::webFeature,
+        Support::MessageActionView::Action{QStringLiteral("Try Again"), [this] { tryAgain(); }}, std::nullopt,
+        Support::MessageActionView::Action{QStringLiteral("If this keeps happening, call us at ") + Support::SupportPhone::formatted(),
                                       [] { Support::SupportPhone::callSupport(); }},
         this);
-    connect(qobject_cast<UI::MessageActionView*>(failure_), &UI::MessageActionView::appeared, this,
+    connect(qobject_cast<Support::MessageActionView*>(failure_), &Support::MessageActionView::appeared, this,
             [] { Analytics::shared().track(AnalyticsEvents::SomethingWentWrong{QStringLiteral("WebView Screen")}); });
     layout_->addWidget(failure_);
     layout_->setCurrentWidget(failure_);

@@ -7,8 +7,8 @@
 #include "Entry/Presentation.h"
 #include "Screens/WebFeature/WebFeatureFlowController.h"
 #include "Screens/Web/WebView.h"
-#include "Support/Content/PackageManager.h"
-#include "Support/Screens/Article/LinkArticleView.h"
+#include "SupportContent/PackageManager.h"
+#include "SupportScreens/Article/LinkArticleView.h"
 
 namespace QM::Entry {
 

@@ -7,10 +7,10 @@
 #include "Screens/Web/WebView.h"
 #include "Screens/WebFeature/WebFeatureFlowController.h"
 #include "Screens/WebFeature/WebViewController.h"
-#include "Support/Diagnostics/ShareSheet.h"
-#include "Support/Screens/Article/LinkArticleView.h"
+#include "SupportScreens/Diagnostics/ShareSheet.h"
+#include "SupportScreens/Article/LinkArticleView.h"
 #include "Platform/Device/DeviceInfo.h"
-#include "Support/PrereleaseBuild.h"
+#include "Harness/PrereleaseBuild.h"
 #include "UI/TopViewController.h"
 #include "../Screens/WebFeature/WebTestSupport.h"
 

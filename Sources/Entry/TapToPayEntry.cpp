@@ -7,6 +7,7 @@
 #include "Core/Log.h"
 #include "Entry/PaymentFormFallback.h"
 #include "Entry/Presentation.h"
+#include "Entry/WebFeatureEntry.h"
 #include "Screens/TapToPay/TapToPayFlowController.h"
 #include "Screens/TapToPay/UnsupportedScreen.h"
 #include "Support/Content/PackageManager.h"
@@ -37,6 +38,7 @@ bool refuseSecondFlow(const Configuration& configuration) {
 TapToPayFlowController* makeTapToPayFlow(const QString& subscriptionKey, const Configuration& configuration,
                                          LoginProvider loginProvider, std::optional<QString> bearerToken,
                                          Completion completion) {
+    Entry::registerSupportWebView();
     Analytics::shared().reset();
     auto api = QuillmarkAPI::make(subscriptionKey, configuration.mode, configuration.responseProvider,
                                   configuration.shouldCloseOnAPIError, std::move(bearerToken), std::move(loginProvider));

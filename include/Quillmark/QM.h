@@ -34,6 +34,28 @@ void startTapToPay(const QString& subscriptionKey, const Configuration& configur
 QWidget* makeTapToPayController(const QString& subscriptionKey, const Configuration& configuration,
                                 LoginProvider loginProvider, std::optional<QString> bearerToken, Completion completion);
 
+// The web features, logged in with the host's credential: the payment form, invoicing, the
+// checkout pages and the full web application. Each start entry presents its feature full
+// screen over the host's top window (nothing while the host has no window); each make entry
+// returns it for the host to show (the host owns it and takes it away in the completion). The
+// completion is called once, after the feature's screens were closed, with the reason.
+void startPaymentForm(const QString& subscriptionKey, const LoginCredential& loginCredential,
+                      const Configuration& configuration, Completion completion);
+void startInvoicing(const QString& subscriptionKey, const LoginCredential& loginCredential,
+                    const Configuration& configuration, Completion completion);
+void startCheckoutPages(const QString& subscriptionKey, const LoginCredential& loginCredential,
+                        const Configuration& configuration, Completion completion);
+void startFullQuillmark(const QString& subscriptionKey, const LoginCredential& loginCredential,
+                        const Configuration& configuration, Completion completion);
+QWidget* makePaymentFormViewController(const QString& subscriptionKey, const LoginCredential& loginCredential,
+                                       const Configuration& configuration, Completion completion);
+QWidget* makeInvoicingViewController(const QString& subscriptionKey, const LoginCredential& loginCredential,
+                                     const Configuration& configuration, Completion completion);
+QWidget* makeCheckoutPagesViewController(const QString& subscriptionKey, const LoginCredential& loginCredential,
+                                         const Configuration& configuration, Completion completion);
+QWidget* makeFullQuillmarkViewController(const QString& subscriptionKey, const LoginCredential& loginCredential,
+                                         const Configuration& configuration, Completion completion);
+
 // Ends what the kit shows over the host's top window: the Tap to Pay flow closes with the
 // reason "stopped" (its completion is called); anything else is dismissed without a completion.
 void stop();

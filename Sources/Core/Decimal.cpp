@@ -13,9 +13,10 @@ using Backend = Decimal::Backend;
 
 // Significant digits a Decimal keeps exactly.
 constexpr size_t maximumDigits = std::numeric_limits<Backend>::digits10;
-// The backend's fast paths multiply and divide by factors that fit 32 bits.
-constexpr std::uint32_t chunkFactor = 100'000'000;
-constexpr int chunkDigits = 8;
+// The backend multiplies and divides quickly only by factors below its limb
+// base (10^8); larger ones take a full long division.
+constexpr std::uint32_t chunkFactor = 10'000'000;
+constexpr int chunkDigits = 7;
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 

@@ -1,5 +1,9 @@
 #include "Screens/TapToPay/ScreenFactory.h"
 
+#include "Screens/Charge/PostsaleScreen.h"
+#include "Screens/Charge/PresaleScreen.h"
+#include "Screens/Charge/SettingsScreen.h"
+#include "Screens/Charge/TipsScreen.h"
 #include "Screens/Common/OptionalScoped.h"
 #include "Screens/TapToPay/DeclinedScreen.h"
 #include "Screens/TapToPay/ManualCardEntryErrorScreen.h"
@@ -55,7 +59,7 @@ QWidget* makeScreen(const Navigation::Configuration& configuration, const FlowSt
     case Kind::postsale:
         return optionalScreen<Postsale::State, Postsale::Action>(
             store, &TapToPay::State::postsaleState, [](const Postsale::Action& a) { return Action{Actions::Postsale{a}}; },
-            [](auto) { return new PendingScreen(QStringLiteral("postsale")); });
+            [store](auto) { return new PostsaleScreen(store); });
     case Kind::transactionDetails:
         return optionalScreen<TransactionDetails::State, TransactionDetails::Action>(
             store, &TapToPay::State::selectedTransaction,
@@ -70,12 +74,15 @@ QWidget* makeScreen(const Navigation::Configuration& configuration, const FlowSt
     case Kind::phoneEducation: return new OnboardingEducationScreen(OnboardingEducationScreen::Kind::phonePay);
     case Kind::notEnabled: return new NotEnabledScreen(store, style);
     case Kind::webview: return new WebViewScreen(configuration.webView.value_or(Navigation::WebViewState{}));
+    case Kind::presale:
+        return new PresaleScreen(store, [](const FlowStorePtr& flow) -> UI::ViewController* {
+            return new DeclinedScreen(Declined::scope(flow));
+        });
+    case Kind::settings: return new SettingsScreen(store);
+    case Kind::tips: return new TipsScreen(store);
     case Kind::manualCardEntry:
     case Kind::manualCardProcessor:
-    case Kind::presale:
-    case Kind::transactions:
-    case Kind::settings:
-    case Kind::tips: return new PendingScreen(configuration.description().section(u'(', 0, 0));
+    case Kind::transactions: return new PendingScreen(configuration.description().section(u'(', 0, 0));
     }
     return new PendingScreen(configuration.description());
 }

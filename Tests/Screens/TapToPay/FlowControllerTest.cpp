@@ -191,7 +191,8 @@ private slots:
         Flow flow(Navigation::navigate(configurations));
         QVERIFY(flow.recording.actions.isEmpty()); // building the stack sends nothing
         QTest::mouseClick(flow.controller->findChild<QPushButton*>("navigationBackButton"), Qt::LeftButton);
-        QCOMPARE(flow.recording.sent(), sent);
+        // The screen shown again may send its own actions; these are the controller's.
+        QCOMPARE(flow.recording.sent().filter(QRegularExpression("^(fetchTransactions|synchronizeNavigation)")), sent);
         QCOMPARE(flow.controller->currentConfigurations().size(), stack.size() - 1);
     }
 
@@ -253,6 +254,7 @@ private slots:
         DeviceStatus::shared().reachabilityChanged(DeviceStatus::Connection::wifi);
         QVERIFY(flow.barButton("settingsButton")->isEnabled());
 
+        flow.recording.actions.clear(); // what the charge screen sent as it appeared
         QTest::mouseClick(flow.barButton("transactionsButton"), Qt::LeftButton);
         QTest::mouseClick(flow.barButton("settingsButton"), Qt::LeftButton);
         QTest::mouseClick(flow.barButton("supportButton"), Qt::LeftButton);

@@ -1,5 +1,8 @@
 #include "UI/StyleSheet.h"
 
+#include "UI/ButtonStyle.h"
+#include "UI/SystemColors.h"
+
 #include <QPalette>
 #include <QProgressBar>
 #include <QPushButton>
@@ -9,28 +12,39 @@
 namespace QM::UI {
 
 namespace {
-QString css(const QColor& c) { return c.name(QColor::HexArgb); }
+QString css(const QColor& c) { return StyleSheet::color(c); }
 QColor orDefault(const std::optional<QColor>& c, const QColor& fallback) { return c && c->isValid() ? *c : fallback; }
+
+QString declarations(const ButtonStyle::Appearance& a) {
+    QString out = QStringLiteral("background: %1; color: %2; border-radius: %3px; padding: 0 %4px;")
+                      .arg(css(a.background), css(a.foreground))
+                      .arg(a.rounded ? 14 : 0)
+                      .arg(a.horizontalPadding);
+    out += a.outline ? QStringLiteral(" border: 2px solid %1;").arg(css(*a.outline)) : QStringLiteral(" border: none;");
+    if (a.boldBody) out += QStringLiteral(" font-weight: bold;");
+    return out;
+}
+
+// The rules of one look in its idle, pressed and disabled states.
+QString buttonRules(const ButtonStyle& look, const Style& style) {
+    const QString selector = QStringLiteral("QPushButton[qmStyle=\"%1\"]").arg(look.lookName());
+    return QStringLiteral("%1 { %2 }\n%1:pressed { %3 }\n%1:disabled { %4 }\n")
+        .arg(selector, declarations(look.appearance(style, true, false)), declarations(look.appearance(style, true, true)),
+             declarations(look.appearance(style, false, false)));
+}
 } // namespace
 
 QString StyleSheet::make(const Style& style) {
     const auto& colors = style.colors;
-    const QColor primary = colors.primaryColor.isValid() ? colors.primaryColor : QColor(QStringLiteral("#2f6fed"));
-    const QColor action = orDefault(colors.actionButtonColor, primary);
-    const QColor tertiary = orDefault(colors.tertiaryButtonColor, primary);
+    const QColor primary = ButtonStyle::primary(style);
     const QColor link = orDefault(colors.linkColor, primary);
     const QColor progress = orDefault(colors.progressColor, primary);
-    const QColor track = orDefault(colors.progressTrackColor, QColor(0xe5, 0xe5, 0xea));
+    const QColor track = orDefault(colors.progressTrackColor, SystemColors::progressTrack());
 
     QString sheet;
-    sheet += QStringLiteral("QPushButton[qmStyle=\"action\"] { background: %1; color: white; border: none; border-radius: 10px;"
-                            " font-weight: bold; min-height: 50px; padding: 0 16px; }\n"
-                            "QPushButton[qmStyle=\"action\"]:disabled { background: #c7c7cc; }\n")
-                 .arg(css(action));
-    sheet += QStringLiteral("QPushButton[qmStyle=\"tertiary\"] { background: transparent; color: %1; border: none;"
-                            " font-weight: bold; min-height: 50px; }\n"
-                            "QPushButton[qmStyle=\"tertiary\"]:disabled { color: #8e8e93; }\n")
-                 .arg(css(tertiary));
+    for (const auto& look : {ButtonStyle::action(), ButtonStyle::secondary(), ButtonStyle::secondary(true), ButtonStyle::tertiary(),
+                             ButtonStyle::tips(), ButtonStyle::customTip(), ButtonStyle::noTip()})
+        sheet += buttonRules(look, style);
     sheet += QStringLiteral("QPushButton[qmStyle=\"link\"] { background: transparent; color: %1; border: none; text-align: left; }\n")
                  .arg(css(link));
     sheet += QStringLiteral("QProgressBar[qmStyle=\"working\"] { background: %1; border: none; border-radius: 3px;"
@@ -53,31 +67,19 @@ QString StyleSheet::make(const Style& style) {
 void StyleSheet::apply(QWidget* root, const Style& style) {
     if (!root) return;
     QPalette palette = root->palette();
-    const QColor primary = style.colors.primaryColor.isValid() ? style.colors.primaryColor : QColor(QStringLiteral("#2f6fed"));
+    const QColor primary = ButtonStyle::primary(style);
     palette.setColor(QPalette::Highlight, primary);
     palette.setColor(QPalette::Link, orDefault(style.colors.linkColor, primary));
     root->setPalette(palette);
     root->setStyleSheet(make(style));
 }
 
+QString StyleSheet::color(const QColor& c) { return c.name(QColor::HexArgb); }
+
 void StyleSheet::setLook(QWidget* widget, const char* look) {
     widget->setProperty("qmStyle", QString::fromLatin1(look));
     widget->style()->unpolish(widget);
     widget->style()->polish(widget);
-}
-
-void StyleSheet::styleActionButton(QPushButton* button) {
-    setLook(button, "action");
-    button->setMinimumHeight(50);
-}
-
-void StyleSheet::styleTertiaryButton(QPushButton* button, const QColor& color, const QColor& disabledColor) {
-    setLook(button, "tertiary");
-    button->setMinimumHeight(50);
-    QString own;
-    if (color.isValid()) own += QStringLiteral("QPushButton { color: %1; }").arg(css(color));
-    if (disabledColor.isValid()) own += QStringLiteral("QPushButton:disabled { color: %1; }").arg(css(disabledColor));
-    if (!own.isEmpty()) button->setStyleSheet(own);
 }
 
 void StyleSheet::styleWorkingProgress(QProgressBar* bar) {

@@ -1,17 +1,20 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QVBoxLayout>
 #include <QtTest>
 
 #include "Support/TestOutput.h"
 #include "UI/Alert.h"
-#include "UI/MessageActionView.h"
+#include "UI/ButtonStyle.h"
 #include "UI/NavigationController.h"
 #include "UI/StyleSheet.h"
 #include "UI/URLOpener.h"
 
 using namespace QM;
 using namespace QM::UI;
+
+Q_DECLARE_METATYPE(QM::UI::ButtonStyle)
 
 namespace {
 // Counts its appearances.
@@ -128,18 +131,85 @@ private slots:
         StyleSheet::apply(&root, style);
         QCOMPARE(root.palette().color(QPalette::Highlight), QColor("#123456"));
         auto* button = new QPushButton("Charge", &root);
-        StyleSheet::styleActionButton(button);
+        ButtonStyle::action().apply(button);
         QCOMPARE(button->property("qmStyle").toString(), QStringLiteral("action"));
+    }
 
-        bool called = false;
-        MessageActionView card("Title", "Message", MessageActionView::SourceDomain::transactionDeclined,
-                               MessageActionView::Action{"Retry", [&] { called = true; }});
-        StyleSheet::apply(&card, style);
-        card.show();
-        QTest::mouseClick(card.findChild<QPushButton*>("messagePrimaryAction"), Qt::LeftButton);
-        QVERIFY(called);
-        QVERIFY(!card.findChild<QPushButton*>("messageCallUsAction"));
-        saveShot(&card, "ui-message-card");
+    void buttonLooks_data() {
+        QTest::addColumn<ButtonStyle>("look");
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<bool>("pressed");
+        QTest::addColumn<QColor>("background");
+        QTest::addColumn<QColor>("foreground");
+        const QColor primary("#123456"), action("#aa0000"), white(Qt::white), systemBackground(255, 255, 255);
+        const QColor pale(0xf2, 0xf2, 0xf7), faint(60, 60, 67, 77), red(255, 59, 48);
+        auto alpha = [](QColor c, double a) {
+            c.setAlphaF(float(a));
+            return c;
+        };
+        // The host sets the action colour only; everything else falls back to the primary colour.
+        QTest::newRow("action") << ButtonStyle::action() << true << false << action << white;
+        QTest::newRow("action pressed") << ButtonStyle::action() << true << true << alpha(action, 0.75) << white;
+        QTest::newRow("action disabled, pressing changes nothing") << ButtonStyle::action() << false << true << pale << faint;
+        QTest::newRow("tips") << ButtonStyle::tips() << true << false << action << white;
+        QTest::newRow("custom tip") << ButtonStyle::customTip() << true << false << systemBackground << action;
+        QTest::newRow("no tip") << ButtonStyle::noTip() << true << false << systemBackground << action;
+        QTest::newRow("secondary") << ButtonStyle::secondary() << true << false << alpha(primary, 0.15) << primary;
+        QTest::newRow("secondary pressed") << ButtonStyle::secondary() << true << true << alpha(primary, 0.3) << primary;
+        QTest::newRow("secondary disabled") << ButtonStyle::secondary() << false << false << pale << faint;
+        QTest::newRow("failure") << ButtonStyle::secondary(true) << true << true << alpha(red, 0.15) << red;
+        QTest::newRow("failure disabled keeps its red") << ButtonStyle::secondary(true) << false << false << alpha(red, 0.15) << faint;
+        QTest::newRow("tertiary") << ButtonStyle::tertiary() << true << false << systemBackground << primary;
+        QTest::newRow("tertiary pressed") << ButtonStyle::tertiary() << true << true << systemBackground << alpha(primary, 0.5);
+        QTest::newRow("tertiary disabled looks idle") << ButtonStyle::tertiary(QColor(Qt::red)) << false << false
+                                                      << systemBackground << QColor(Qt::red);
+        QTest::newRow("tertiary own disabled colour")
+            << ButtonStyle::tertiary(QColor(Qt::red), QColor(Qt::gray)) << false << false << systemBackground << QColor(Qt::gray);
+    }
+
+    void buttonLooks() {
+        QFETCH(ButtonStyle, look);
+        QFETCH(bool, enabled);
+        QFETCH(bool, pressed);
+        QFETCH(QColor, background);
+        QFETCH(QColor, foreground);
+        Style style(QColor("#123456"));
+        style.colors.actionButtonColor = QColor("#aa0000");
+        const auto a = look.appearance(style, enabled, pressed);
+        QCOMPARE(a.background.name(QColor::HexArgb), background.name(QColor::HexArgb));
+        QCOMPARE(a.foreground.name(QColor::HexArgb), foreground.name(QColor::HexArgb));
+        QCOMPARE(a.outline.has_value(), look.kind == ButtonStyle::Kind::customTip);
+    }
+
+    void buttonsDrawTheirLook() {
+        // The sheet really reaches the pixels: a fill in the action colour, an outlined custom tip.
+        Style style(QColor("#123456"));
+        style.colors.actionButtonColor = QColor("#aa0000");
+        QWidget root;
+        StyleSheet::apply(&root, style);
+        auto* layout = new QVBoxLayout(&root);
+        QList<QPushButton*> buttons;
+        for (const auto& look : {ButtonStyle::action(), ButtonStyle::secondary(), ButtonStyle::secondary(true), ButtonStyle::tertiary(),
+                                 ButtonStyle::tips(), ButtonStyle::customTip(), ButtonStyle::noTip()}) {
+            auto* button = new QPushButton(look.lookName(), &root);
+            look.apply(button);
+            layout->addWidget(button);
+            buttons << button;
+        }
+        auto* tall = new QPushButton("A label\nof\nseveral\nlong\nlines", &root);
+        ButtonStyle::action().apply(tall);
+        layout->addWidget(tall);
+        root.resize(320, 700);
+        root.show();
+        QApplication::processEvents();
+        const QImage action = buttons[0]->grab().toImage();
+        QCOMPARE(action.pixelColor(action.width() / 2, 4), QColor("#aa0000"));
+        QCOMPARE(buttons[0]->height(), 50);
+        QCOMPARE(buttons[4]->height(), 70);
+        const QImage custom = buttons[5]->grab().toImage();
+        QCOMPARE(custom.pixelColor(custom.width() / 2, 0), QColor("#aa0000"));
+        QVERIFY(tall->height() > 50);
+        saveShot(&root, "ui-button-styles");
     }
 
 private:

@@ -33,7 +33,7 @@
 #include "Support/Diagnostics/ShareSheet.h"
 #include "Support/Screens/Common/SupportPhone.h"
 #include "Support/Screens/Loading/LoadingScreenView.h"
-#include "UI/MessageActionView.h"
+#include "Support/Screens/Common/MessageActionView.h"
 #include "UI/URLOpener.h"
 
 namespace QM::Screens {
@@ -113,6 +113,7 @@ void WebViewController::loadViewIfNeeded() {
     page_ = new WebPage(profile_.get(), [this](const QUrl& url, QWebEnginePage::NavigationType type, bool isMainFrame) {
         return decideNavigation(url, type, isMainFrame);
     });
+    page_->setConsoleSink([this](const QString& line) { print(line); });
     bridge_ = new ScriptBridge(url_, [page = page_] { return page ? page->url() : QUrl(); }, options_.maxMessageSize,
                                options_.print, page_);
     channel_ = new QWebChannel(page_);
@@ -145,17 +146,17 @@ void WebViewController::loadViewIfNeeded() {
     webView_->setPage(page_);
     content_->addWidget(webView_);
 
-    auto* card = new UI::MessageActionView(
-        tr("Something went wrong"), tr("Try again or check back later"), UI::MessageActionView::SourceDomain::webFeature,
-        UI::MessageActionView::Action{tr("Try Again"),
+    auto* card = new Support::MessageActionView(
+        tr("Something went wrong"), tr("Try again or check back later"), Support::MessageActionView::SourceDomain::webFeature,
+        Support::MessageActionView::Action{tr("Try Again"),
                                       [this] {
                                           showFailure(false);
                                           load();
                                       }},
-        std::nullopt, UI::MessageActionView::Action{LoadingScreenView::callUsTitle(), [] { Support::SupportPhone::callSupport(); }},
+        std::nullopt, Support::MessageActionView::Action{LoadingScreenView::callUsTitle(), [] { Support::SupportPhone::callSupport(); }},
         this);
     card->setObjectName(QStringLiteral("webFailure"));
-    connect(card, &UI::MessageActionView::appeared, this,
+    connect(card, &Support::MessageActionView::appeared, this,
             [] { Analytics::shared().track(AnalyticsEvents::SomethingWentWrong{QStringLiteral("WebView Screen")}); });
     failure_ = card;
     content_->addWidget(failure_);
@@ -277,7 +278,15 @@ void WebViewController::handleDataURL(const QString& text) {
 }
 
 void WebViewController::print(const QString& line) const {
-    if (options_.print) options_.print(line);
+    if (!options_.print) return;
+    // Whatever a line quotes (an address, a page's own console text), the login token stays out.
+    QString masked = line;
+    for (const QString& token : QUrlQuery(url_).allQueryItemValues(QStringLiteral("qm-auth"), QUrl::FullyDecoded)) {
+        if (token.isEmpty()) continue;
+        masked.replace(token, QStringLiteral("********"));
+        masked.replace(QString::fromLatin1(QUrl::toPercentEncoding(token)), QStringLiteral("********"));
+    }
+    options_.print(masked);
 }
 
 } // namespace QM::Screens

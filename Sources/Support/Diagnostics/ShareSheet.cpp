@@ -11,7 +11,7 @@
 #include <QStandardPaths>
 #include <QVBoxLayout>
 
-#include "UI/StyleSheet.h"
+#include "UI/ButtonStyle.h"
 
 namespace QM::DiagnosticsAndLogs {
 
@@ -53,11 +53,11 @@ ShareSheet::ShareSheet(LogInput item, QWidget* parent) : UI::ViewController(pare
 
     auto* save = new QPushButton(tr("Save"), this);
     save->setObjectName(QStringLiteral("saveButton"));
-    UI::StyleSheet::styleActionButton(save);
+    UI::ButtonStyle::action().apply(save);
     layout->addWidget(save);
     auto* cancel = new QPushButton(tr("Cancel"), this);
     cancel->setObjectName(QStringLiteral("cancelButton"));
-    UI::StyleSheet::styleTertiaryButton(cancel);
+    UI::ButtonStyle::tertiary().apply(cancel);
     layout->addWidget(cancel);
 
     connect(browse, &QPushButton::clicked, this, [this] {

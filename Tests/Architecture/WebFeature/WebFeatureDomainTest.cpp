@@ -66,7 +66,7 @@ private slots:
                  InitialLoad<Action>::loading(LoadingState{title, icon, std::nullopt, Actions::PerformLogin{}, false,
                                                            std::nullopt, pageSet}));
         feature.clock->advance(std::chrono::seconds(1)); // the login takes a second
-        QVERIFY(Feature::waitUntil([&] { return feature.count<Actions::ReceiveLogin>() == 1; }));
+        QVERIFY(QTest::qWaitFor([&] { return feature.count<Actions::ReceiveLogin>() == 1; }, 5000));
         const auto logins = feature.server.requestsTo(QStringLiteral("/ttp/v3/login"));
         QCOMPARE(logins.size(), 1);
         QCOMPARE(QJsonDocument::fromJson(logins[0].body).object().value("entryPoint").toString(), entryPoint);
@@ -89,7 +89,7 @@ private slots:
         feature.answerLogin(loginAnswer(allPages()));
         feature.send(Actions::PerformLogin{});
         feature.clock->advance(std::chrono::seconds(2));
-        QVERIFY(Feature::waitUntil([&] { return feature.count<Actions::GoToURL>() == 1; }));
+        QVERIFY(QTest::qWaitFor([&] { return feature.count<Actions::GoToURL>() == 1; }, 5000));
         QCOMPARE(feature.clock->pendingSleepers(), std::size_t(0));
     }
 
@@ -122,7 +122,7 @@ private slots:
         Feature feature(Kind::paymentForm);
         feature.answerLogin(loginAnswer(allPages(), true));
         feature.send(Actions::PerformLogin{});
-        QVERIFY(Feature::waitUntil([&] { return feature.count<Actions::GoToURL>() == 1; }));
+        QVERIFY(QTest::qWaitFor([&] { return feature.count<Actions::GoToURL>() == 1; }, 5000));
         QCOMPARE(feature.state().navigation, loginThenPage("https://app.example/pay?qm-auth=PLACEHOLDER&theme=dark"));
     }
 
@@ -131,7 +131,7 @@ private slots:
         Feature feature(Kind::fullQuillmark);
         feature.answerLogin(loginAnswer({{"invoicingModuleUrl", "https://app.example/invoices"}}));
         feature.send(Actions::PerformLogin{});
-        QVERIFY(Feature::waitUntil([&] { return feature.count<Actions::GoToURL>() == 1; }));
+        QVERIFY(QTest::qWaitFor([&] { return feature.count<Actions::GoToURL>() == 1; }, 5000));
         QVERIFY(feature.actions.contains(Action(Actions::GoToURL{std::nullopt})));
         QCOMPARE(feature.state().navigation, QList<Navigation>{Navigation::login()});
         QVERIFY(feature.state().initialLoad.isFinished());
@@ -143,7 +143,7 @@ private slots:
         Feature feature(Kind::invoicing);
         feature.answerLogin("{}", 500);
         feature.send(Actions::PerformLogin{});
-        QVERIFY(Feature::waitUntil([&] { return feature.count<Actions::ReceiveLogin>() == 1; }));
+        QVERIFY(QTest::qWaitFor([&] { return feature.count<Actions::ReceiveLogin>() == 1; }, 5000));
         const LoadingState failure{"Loading\u2026", std::nullopt, QStringLiteral("Logging in\u2026"), Actions::PerformLogin{},
                                    true, std::nullopt, "loading-login"};
         QCOMPARE(feature.state().initialLoad, InitialLoad<Action>::loading(failure));
@@ -152,7 +152,7 @@ private slots:
 
         feature.answerLogin(loginAnswer(allPages()));
         feature.send(failure.retryAction);
-        QVERIFY(Feature::waitUntil([&] { return feature.count<Actions::GoToURL>() == 1; }));
+        QVERIFY(QTest::qWaitFor([&] { return feature.count<Actions::GoToURL>() == 1; }, 5000));
         QVERIFY(feature.state().initialLoad.isFinished());
 
         feature.server.clearRoutes();
@@ -161,7 +161,7 @@ private slots:
         feature.send(Actions::PerformLogin{});
         QCOMPARE(feature.state().loadStart, feature.clock->now());
         QVERIFY(feature.state().initialLoad.isFinished());
-        QVERIFY(Feature::waitUntil([&] { return feature.count<Actions::ReceiveLogin>() == 3; }));
+        QVERIFY(QTest::qWaitFor([&] { return feature.count<Actions::ReceiveLogin>() == 3; }, 5000));
         QVERIFY(feature.state().initialLoad.isFinished());
         QCOMPARE(feature.state().navigation.size(), 2);
     }
@@ -172,7 +172,7 @@ private slots:
         feature.answerLogin(loginAnswer(allPages()));
         feature.send(Actions::PerformLogin{});
         feature.send(Actions::PerformLogin{});
-        QVERIFY(Feature::waitUntil([&] { return feature.count<Actions::GoToURL>() == 2; }));
+        QVERIFY(QTest::qWaitFor([&] { return feature.count<Actions::GoToURL>() == 2; }, 5000));
         QCOMPARE(feature.server.requestsTo(QStringLiteral("/ttp/v3/login")).size(), 2);
         QCOMPARE(feature.state().navigation.size(), 3);
     }

@@ -1,9 +1,8 @@
 #pragma once
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTest>
 
 #include "API/QuillmarkAPI.h"
 #include "Architecture/WebFeature/WebFeatureReducer.h"
@@ -50,7 +49,8 @@ struct Feature {
 
     explicit Feature(Kind kind) {
         Setting::setOverride(QStringLiteral("api_base_url"), server.url(QStringLiteral("/ttp/v3")).toString());
-        api = QuillmarkAPI::make(QStringLiteral("SUB-KEY"), Mode::prerelease(Mode::PrereleaseEnvironment::development), ResponseProvider::live(), false, std::nullopt,
+        const Mode mode = Mode::prerelease(Mode::PrereleaseEnvironment::development);
+        api = QuillmarkAPI::make(QStringLiteral("SUB-KEY"), mode, ResponseProvider::live(), false, std::nullopt,
                                  [](LoginReason) -> QCoro::Task<Result<LoginCredential, QString>> {
                                      co_return Result<LoginCredential, QString>::success(LoginCredential{"host-token"});
                                  });
@@ -82,17 +82,6 @@ struct Feature {
     template <class A>
     int count() const {
         return int(std::count_if(actions.begin(), actions.end(), [](const Action& a) { return std::holds_alternative<A>(a); }));
-    }
-
-    // Runs the event loop until the condition holds (network answers arrive) or 5 s pass.
-    static bool waitUntil(const std::function<bool()>& condition) {
-        QElapsedTimer timer;
-        timer.start();
-        while (!condition()) {
-            if (timer.elapsed() > 5000) return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        }
-        return true;
     }
 };
 

@@ -65,7 +65,7 @@ private slots:
         // A later change elsewhere in the state pushes nothing again.
         feature.answerLogin("{}", 500);
         feature.send(WebFeature::Actions::PerformLogin{});
-        QVERIFY(Feature::waitUntil([&] { return feature.count<WebFeature::Actions::ReceiveLogin>() == 2; }));
+        QVERIFY(QTest::qWaitFor([&] { return feature.count<WebFeature::Actions::ReceiveLogin>() == 2; }, 5000));
         QCOMPARE(flow.viewControllers().size(), 2);
 
         QTest::mouseClick(flow.closeButton(), Qt::LeftButton);

@@ -93,6 +93,8 @@ private slots:
                                 "document.body.appendChild(s);");
         QTRY_COMPARE_WITH_TIMEOUT(screen.lines.size(), 4, kTimeout);
         QCOMPARE(activity.count, 2);
+        evaluate(screen.page(), "console.log('at ' + location.href)");
+        QTRY_VERIFY_WITH_TIMEOUT(screen.linesMention("js: at " + screen.page()->url().toString().replace(secret, "********")), kTimeout);
         QVERIFY(screen.linesMention("\"blobHandler\": body is not a string"));
         QVERIFY(screen.linesMention("\"blobHandler\": body of 5000 characters is over the limit"));
         QVERIFY(screen.linesMention("\"userActivity\": body of 5008 characters is over the limit"));
@@ -156,7 +158,7 @@ private slots:
             sheet->dismiss();
             QTRY_VERIFY(!screen.controller->presentedViewController());
         }
-        QVERIFY2(screen.lines.isEmpty(), qPrintable(screen.lines.join('\n')));
+        QVERIFY2(!screen.linesMention("Error") && !screen.linesMention("Ignored"), qPrintable(screen.lines.join('\n')));
     }
 
     // The blob URL reaches the page's reader as a string, never as script.

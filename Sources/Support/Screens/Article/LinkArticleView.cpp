@@ -3,7 +3,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "UI/MessageActionView.h"
+#include "Support/Screens/Common/MessageActionView.h"
 #include "UI/URLOpener.h"
 
 namespace QM::Support {
@@ -26,8 +26,8 @@ LinkArticleView::LinkArticleView(Article article, std::shared_ptr<Clock> clock, 
     const QUrl url = article_.url.value;
     QWidget* page = factory() ? factory()(url, this) : nullptr;
     if (!page) {
-        page = new UI::MessageActionView(article_.title, url.toString(), UI::MessageActionView::SourceDomain::webFeature,
-                                         UI::MessageActionView::Action{tr("Open in browser"), [url] { UI::URLOpener::open(url); }},
+        page = new Support::MessageActionView(article_.title, url.toString(), Support::MessageActionView::SourceDomain::webFeature,
+                                         Support::MessageActionView::Action{tr("Open in browser"), [url] { UI::URLOpener::open(url); }},
                                          std::nullopt, std::nullopt, this);
     }
     layout->addWidget(page);

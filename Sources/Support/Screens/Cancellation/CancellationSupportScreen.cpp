@@ -5,7 +5,7 @@
 
 #include "Architecture/Analytics/Analytics.h"
 #include "Support/Content/PackageManager.h"
-#include "UI/StyleSheet.h"
+#include "UI/ButtonStyle.h"
 
 namespace QM {
 
@@ -31,11 +31,11 @@ void CancellationSupportScreen::build(std::shared_ptr<Clock> clock, Support::Pag
 
     auto* tryAgain = new QPushButton(tr("Try again"), this);
     tryAgain->setObjectName(QStringLiteral("tryAgainButton"));
-    UI::StyleSheet::styleActionButton(tryAgain);
+    UI::ButtonStyle::action().apply(tryAgain);
     layout->addWidget(tryAgain);
     auto* keyIn = new QPushButton(tr("Key in card manually"), this);
     keyIn->setObjectName(QStringLiteral("keyInManuallyButton"));
-    UI::StyleSheet::styleTertiaryButton(keyIn, {}, Qt::gray);
+    UI::ButtonStyle::tertiary(std::nullopt, QColor(Qt::gray)).apply(keyIn);
     layout->addWidget(keyIn);
 
     connect(tryAgain, &QPushButton::clicked, this, [this] {

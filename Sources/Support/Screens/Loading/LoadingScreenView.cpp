@@ -9,7 +9,7 @@
 #include "Support/Content/PackageManager.h"
 #include "Support/Screens/Common/SupportPhone.h"
 #include "Support/Screens/PageSet/PageSetView.h"
-#include "UI/MessageActionView.h"
+#include "Support/Screens/Common/MessageActionView.h"
 #include "UI/StyleSheet.h"
 
 namespace QM {
@@ -64,11 +64,11 @@ void LoadingScreenView::rebuild(Layout layout, const LoadingScreenContent& conte
 
     if (layout == Layout::failure) {
         column->addStretch(1);
-        auto* card = new UI::MessageActionView(
-            tr("Something Went Wrong"), tr("Please try again"), UI::MessageActionView::SourceDomain::tapToPay,
-            std::nullopt, std::nullopt, UI::MessageActionView::Action{callUsTitle(), [] { Support::SupportPhone::callSupport(); }},
+        auto* card = new Support::MessageActionView(
+            tr("Something Went Wrong"), tr("Please try again"), Support::MessageActionView::SourceDomain::tapToPay,
+            std::nullopt, std::nullopt, Support::MessageActionView::Action{callUsTitle(), [] { Support::SupportPhone::callSupport(); }},
             body_);
-        connect(card, &UI::MessageActionView::appeared, this,
+        connect(card, &Support::MessageActionView::appeared, this,
                 [] { Analytics::shared().track(AnalyticsEvents::SomethingWentWrong{QStringLiteral("LoadingScreen")}); });
         column->addWidget(card);
         column->addStretch(1);

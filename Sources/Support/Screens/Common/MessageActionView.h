@@ -5,10 +5,13 @@
 
 #include <QFrame>
 
-namespace QM::UI {
+class QLabel;
 
-// The shared message card: an icon for where the problem comes from, a title, a
-// message and one control per action given.
+namespace QM::Support {
+
+// The kit's full-screen message card: an icon for where the message comes from, a bold
+// title, a message, an optional line inviting the user to call support, and up to two
+// actions at the bottom. Each caller decides the texts and what the actions do.
 class MessageActionView : public QFrame {
     Q_OBJECT
 public:
@@ -22,11 +25,20 @@ public:
                       std::optional<Action> action = std::nullopt, std::optional<Action> secondaryAction = std::nullopt,
                       std::optional<Action> callUsAction = std::nullopt, QWidget* parent = nullptr);
 
+    // The call-us sentence as shown, with the support number in the link colour.
+    static QString callUsText(const QColor& linkColor);
+
 signals:
     void appeared();
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void colourCallUs();
+
+    QLabel* callUs_ = nullptr;
 };
 
-} // namespace QM::UI
+} // namespace QM::Support

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <optional>
+
+#include "Architecture/Postsale/PostsaleAction.h"
+#include "Architecture/TransactionDetails/TransactionDetailsState.h"
+#include "Screens/Common/TapToPayStore.h"
+
+namespace QM::Screens {
+
+// What the postsale sheet shows of the flow, and what it sends: the postsale actions,
+// which reach the flow wrapped in its `postsale` action.
+struct PostsaleViewStore {
+    struct ViewState {
+        std::optional<TransactionDetails::State> details;
+        // The card was charged and approved, but the backend has not recorded the sale:
+        // trying again records that sale; it never charges the card again.
+        bool isApprovedButUnrecorded = false;
+
+        static ViewState from(const TapToPay::State& state) {
+            return {state.postsaleState ? state.postsaleState->details : std::nullopt, state.unsyncedSale.has_value()};
+        }
+        friend bool operator==(const ViewState&, const ViewState&) = default;
+    };
+
+    using ViewAction = Postsale::Action;
+    using Store = ViewStoreOf<ViewState, ViewAction>;
+    // The summary's store: the transaction's details, whose actions go to the postsale domain.
+    using DetailsStore = QM::Store<std::optional<TransactionDetails::State>, TransactionDetails::Action, ViewEnvironment>;
+
+    static std::shared_ptr<Store> scope(const std::shared_ptr<TapToPayStore>& store) {
+        return store->template scope<ViewState, ViewAction, ViewEnvironment>(
+            &ViewState::from, [](const ViewAction& action) -> TapToPay::Action { return TapToPay::Actions::Postsale{action}; },
+            ViewEnvironment{});
+    }
+
+    static std::shared_ptr<DetailsStore> details(const std::shared_ptr<Store>& store) {
+        return store->template scope<std::optional<TransactionDetails::State>, TransactionDetails::Action, ViewEnvironment>(
+            [](const ViewState& state) { return state.details; },
+            [](const TransactionDetails::Action& action) -> ViewAction { return Postsale::Actions::TransactionDetails{action}; },
+            ViewEnvironment{});
+    }
+};
+
+} // namespace QM::Screens

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QColor>
+#include <QPixmap>
+
+namespace QM::UI {
+
+// The kit's small pictures, drawn by us so that no image file or font glyph is needed.
+class Symbols {
+public:
+    enum class Symbol {
+        exclamationTriangle,     // an outlined warning triangle
+        exclamationTriangleFill, // a filled warning triangle
+        checkmark,
+        xmark,
+        infoCircle,
+        tapToPayIcon,          // the kit's contactless mark in a rounded square
+        contactlessCircleFill, // the contactless mark in a filled circle
+        wifiSlash,             // no network
+        phoneSlash,            // a phone call in progress
+    };
+
+    // `size` is the side of the square picture in device-independent pixels.
+    static QPixmap pixmap(Symbol symbol, int size, const QColor& color, qreal devicePixelRatio = 1.0);
+};
+
+} // namespace QM::UI

@@ -1,0 +1,422 @@
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QtTest>
+
+#include <Quillmark/Notifications.h>
+
+#include "ChargeFixture.h"
+#include "Core/NotificationCenter.h"
+#include "Screens/Charge/CustomTipEntryNotifications.h"
+#include "Screens/Charge/PaymentAmountControl.h"
+#include "Screens/Charge/PaymentAmountView.h"
+#include "Screens/Charge/PercentTextField.h"
+#include "Screens/Charge/PostsaleScreen.h"
+#include "Screens/Charge/PresaleScreen.h"
+#include "Screens/Charge/SettingsScreen.h"
+#include "Screens/Charge/TipsScreen.h"
+#include "UI/ToggleSwitch.h"
+#include "UI/URLOpener.h"
+
+using namespace QM;
+using namespace QM::Screens;
+namespace A = QM::TapToPay::Actions;
+
+namespace {
+QPushButton* button(QWidget* screen, const char* name) { return screen->findChild<QPushButton*>(name); }
+
+void typeAmount(QWidget* screen, const QString& keys) {
+    auto* control = screen->findChild<PaymentAmountControl*>();
+    for (QChar key : keys) control->insertText(key);
+}
+
+// Counts the analytics notifications of one name.
+struct Tracked {
+    explicit Tracked(const QString& name)
+        : subscription(NotificationCenter::defaultCenter().addObserver(name, [this](const Notification&) { ++count; })) {}
+    int count = 0;
+    Subscription subscription;
+};
+} // namespace
+
+class ChargeScreensTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+
+    void presaleChargesOnlyAValidAmount() {
+        Test::ChargeFlow flow;
+        PresaleScreen screen(flow.store, {}, &flow.deviceStatus);
+        Test::showAsPhone(&screen);
+        // Every appearance resets the extras of the last charge, never the amount.
+        QCOMPARE(flow.sent<A::ResetPaymentState>(), (QList<A::ResetPaymentState>{{false, false}}));
+        Test::saveShot(&screen, "presale-empty");
+
+        QTest::mouseClick(button(&screen, "chargeButton"), Qt::LeftButton);
+        QCOMPARE(screen.findChild<PaymentAmountView*>()->message(), QStringLiteral("Please enter at least $1"));
+        QVERIFY(flow.sent<A::StartTransaction>().isEmpty());
+        Test::saveShot(&screen, "presale-validity");
+
+        Tracked charged(Notifications::tappedCharge());
+        typeAmount(&screen, "25.5");
+        QCOMPARE(screen.findChild<PaymentAmountView*>()->message(), QString());
+        QTest::mouseClick(button(&screen, "chargeButton"), Qt::LeftButton);
+        QVERIFY(flow.sent<A::StartTransaction>().isEmpty()); // cents missing
+        typeAmount(&screen, "0");
+        QCOMPARE(flow.store->state().paymentAmountInput.decimal, Decimal::literal("25.50"));
+        QTest::mouseClick(button(&screen, "chargeButton"), Qt::LeftButton);
+        QCOMPARE(charged.count, 1);
+        QCOMPARE(flow.sent<A::SetTransactionType>(), (QList<A::SetTransactionType>{{TapToPay::TransactionType::tapToPay}}));
+        QCOMPARE(flow.sent<A::StartTransaction>().size(), 1);
+        QVERIFY(std::holds_alternative<A::StartTransaction>(flow.actions.last()));
+
+        QTest::mouseClick(button(&screen, "manualCardEntryButton"), Qt::LeftButton);
+        QCOMPARE(flow.sent<A::SetTransactionType>().last().type, TapToPay::TransactionType::manualCardEntry);
+        QCOMPARE(flow.sent<A::StartTransaction>().size(), 2);
+        Test::saveShot(&screen, "presale-amount");
+    }
+
+    void presaleSalesTaxRow() {
+        TapToPay::State state;
+        state.isSalesTaxEnabled = true;
+        state.taxRate = Decimal::literal("0.06");
+        Test::ChargeFlow flow(state);
+        PresaleScreen screen(flow.store, {}, &flow.deviceStatus);
+        Test::showAsPhone(&screen);
+        auto* row = screen.findChild<QWidget*>("salesTaxRow");
+        auto* label = screen.findChild<QLabel*>("salesTaxLabel");
+        QVERIFY(!row->isVisible()); // no amount yet
+        typeAmount(&screen, "100.00");
+        QVERIFY(row->isVisible());
+        QCOMPARE(label->text(), QStringLiteral("Apply 6% sales tax"));
+
+        Tracked toggled(Notifications::toggledSalesTaxForThisTransaction());
+        QTest::mouseClick(screen.findChild<UI::ToggleSwitch*>("salesTaxToggle"), Qt::LeftButton);
+        QCOMPARE(toggled.count, 1);
+        QCOMPARE(flow.sent<A::EnableSalesTaxForThisTransaction>(), (QList<A::EnableSalesTaxForThisTransaction>{{true}}));
+        flow.setState([](TapToPay::State& s) {
+            s.isSalesTaxEnabledForThisTransaction = true;
+            s.salesTaxAmount = Decimal::literal("6.00");
+        });
+        QCOMPARE(label->text(), QStringLiteral("$106.00 with 6% sales tax"));
+        QVERIFY(screen.findChild<UI::ToggleSwitch*>("salesTaxToggle")->isChecked());
+        QCOMPARE(PresaleScreen::formatPercent(Decimal::literal("0.0625")), QStringLiteral("6.25%"));
+        Test::saveShot(&screen, "presale-sales-tax");
+    }
+
+    void presaleNamesTheDeviceProblem_data() {
+        QTest::addColumn<bool>("noConnection");
+        QTest::addColumn<bool>("readerDisconnected");
+        QTest::addColumn<bool>("call");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<bool>("manualEnabled");
+        QTest::newRow("none") << false << false << false << "Charge" << true;
+        QTest::newRow("the reader wins over a call") << false << true << true << "Charge" << true;
+        QTest::newRow("a call") << false << false << true << "End Call to Charge" << true;
+        QTest::newRow("no network") << true << false << false << "No Connection" << false;
+        QTest::newRow("a call and no network") << true << false << true << "End Call to Charge" << false;
+    }
+
+    void presaleNamesTheDeviceProblem() {
+        QFETCH(bool, noConnection);
+        QFETCH(bool, readerDisconnected);
+        QFETCH(bool, call);
+        QFETCH(QString, label);
+        QFETCH(bool, manualEnabled);
+        Test::ChargeFlow flow;
+        PresaleScreen screen(flow.store, {}, &flow.deviceStatus);
+        Test::showAsPhone(&screen);
+        flow.setProblems(noConnection, readerDisconnected, call);
+        QCOMPARE(button(&screen, "chargeButton")->text(), label);
+        QCOMPARE(button(&screen, "chargeButton")->isEnabled(), !(noConnection || readerDisconnected || call));
+        QCOMPARE(button(&screen, "manualCardEntryButton")->isEnabled(), manualEnabled);
+        Test::saveShot(&screen, QStringLiteral("presale-problem-") + QString(QTest::currentDataTag()).replace(' ', '-'));
+    }
+
+    void presaleTipsAlertShowsOnceToAnAdministrator() {
+        TapToPay::State admin;
+        admin.loginState = Test::enabledLogin(true);
+        Test::ChargeFlow flow(admin);
+        {
+            PresaleScreen screen(flow.store, {}, &flow.deviceStatus);
+            Test::showAsPhone(&screen);
+            auto* alert = screen.findChild<QMessageBox*>();
+            QVERIFY(alert);
+            QCOMPARE(alert->text(), QStringLiteral("Tipping Now Available"));
+            Test::saveShot(&screen, "presale-tips-alert");
+            for (auto* b : alert->buttons())
+                if (b->text() == "View in Settings") QTest::mouseClick(b, Qt::LeftButton);
+            QCOMPARE(flow.sent<A::ShowSettings>().size(), 1);
+        }
+        PresaleScreen again(flow.store, {}, &flow.deviceStatus);
+        Test::showAsPhone(&again);
+        QVERIFY(!again.findChild<QMessageBox*>());
+
+        TapToPay::State member;
+        member.loginState = Test::enabledLogin(false);
+        Test::ChargeFlow other(member);
+        PresaleScreen screen(other.store, {}, &other.deviceStatus);
+        Test::showAsPhone(&screen);
+        QVERIFY(!screen.findChild<QMessageBox*>());
+        QVERIFY(!other.store->environment().defaults->settings().contains(PresaleScreen::tipsNotificationKey()));
+    }
+
+    void presaleRaisesTheDeclinedSheet() {
+        Test::ChargeFlow flow;
+        int made = 0;
+        PresaleScreen screen(
+            flow.store,
+            [&](const std::shared_ptr<TapToPayStore>&) {
+                ++made;
+                auto* sheet = new UI::ViewController();
+                sheet->setObjectName("declinedSheet");
+                return sheet;
+            },
+            &flow.deviceStatus);
+        Test::showAsPhone(&screen);
+        flow.setState([](TapToPay::State& s) { s.isShowingTransactionDeclined = true; });
+        QCOMPARE(made, 1);
+        auto* sheet = screen.presentedViewController();
+        QVERIFY(sheet);
+        sheet->dismiss(); // the user closes it
+        QCOMPARE(flow.sent<A::ShowTransactionDeclined>(), (QList<A::ShowTransactionDeclined>{{false}}));
+        QVERIFY(!flow.store->state().isShowingTransactionDeclined);
+    }
+
+    void tipsChoices() {
+        TapToPay::State state;
+        state.paymentAmountInput = PaymentAmount::of(Decimal::literal("10.01"));
+        state.loginState = Test::enabledLogin(true, {{Decimal::literal("0.15"), "15%"}, {Decimal::literal("0.2"), "20%"}});
+        Test::ChargeFlow flow(state);
+        TipsScreen screen(flow.store, &flow.deviceStatus);
+        Test::showAsPhone(&screen);
+        QCOMPARE(screen.findChild<QLabel*>("tipsSubtotal")->text(), QStringLiteral("$10.01"));
+        const auto percentages = screen.findChildren<QPushButton*>("tipPercentageButton");
+        QCOMPARE(percentages.size(), 2);
+        QCOMPARE(percentages[0]->text(), QStringLiteral("15% ($1.51)")); // 1.5015 rounded up
+        Test::saveShot(&screen, "tips-choices");
+
+        QTest::mouseClick(percentages[0], Qt::LeftButton);
+        QCOMPARE(flow.sent<A::SetTipAmount>().last().tip, TipAmount::percentage(Decimal::literal("0.15")));
+        QTest::mouseClick(button(&screen, "noTipButton"), Qt::LeftButton);
+        QCOMPARE(flow.sent<A::SetTipAmount>().last().tip, TipAmount::none());
+
+        // With tax the subtotal and the buttons include it.
+        flow.setState([](TapToPay::State& s) { s.salesTaxAmount = Decimal::literal("0.99"); });
+        QCOMPARE(screen.findChild<QLabel*>("tipsSubtotal")->text(), QStringLiteral("$11.00"));
+        QCOMPARE(screen.findChildren<QPushButton*>("tipPercentageButton")[0]->text(), QStringLiteral("15% ($1.65)"));
+
+        // Without network only "Custom" still works.
+        flow.setProblems(true, false, false);
+        QVERIFY(!screen.findChildren<QPushButton*>("tipPercentageButton")[0]->isEnabled());
+        QVERIFY(!button(&screen, "noTipButton")->isEnabled());
+        QVERIFY(button(&screen, "customTipButton")->isEnabled());
+        Test::saveShot(&screen, "tips-no-connection");
+    }
+
+    void tipsCustomEntry() {
+        TapToPay::State state;
+        state.paymentAmountInput = PaymentAmount::of(Decimal(20));
+        state.customTipAmountInput = PaymentAmount::of(Decimal(3)); // typed earlier in this charge
+        Test::ChargeFlow flow(state);
+        TipsScreen screen(flow.store, &flow.deviceStatus);
+        Test::showAsPhone(&screen);
+        int shown = 0;
+        auto observer = NotificationCenter::defaultCenter().addObserver(CustomTipEntryNotifications::show(),
+                                                                        [&](const Notification&) { ++shown; });
+        NotificationCenter::defaultCenter().post(CustomTipEntryNotifications::hide()); // nothing to hide
+        QVERIFY(!screen.isShowingCustomTip());
+
+        QTest::mouseClick(button(&screen, "customTipButton"), Qt::LeftButton);
+        QVERIFY(screen.isShowingCustomTip());
+        QCOMPARE(shown, 1);
+        QCOMPARE(flow.sent<A::ResetPaymentState>(), (QList<A::ResetPaymentState>{{false, false}}));
+        QCOMPARE(flow.store->state().customTipAmountInput, PaymentAmount::empty());
+
+        QTest::mouseClick(button(&screen, "addCustomTipButton"), Qt::LeftButton);
+        QVERIFY(flow.sent<A::SetTipAmount>().isEmpty());
+        QCOMPARE(screen.findChild<PaymentAmountView*>()->message(), QStringLiteral("Please enter at least $1"));
+        Test::saveShot(&screen, "tips-custom-validity");
+
+        typeAmount(&screen, "4.50");
+        QTest::mouseClick(button(&screen, "addCustomTipButton"), Qt::LeftButton);
+        QCOMPARE(flow.sent<A::SetTipAmount>().last().tip->value().index(), 1u);
+        QCOMPARE(std::get<TipAmount::CustomTip>(flow.sent<A::SetTipAmount>().last().tip->value()).amount.decimal, Decimal::literal("4.5"));
+        Test::saveShot(&screen, "tips-custom-entry");
+
+        NotificationCenter::defaultCenter().post(CustomTipEntryNotifications::hide());
+        QVERIFY(!screen.isShowingCustomTip());
+    }
+
+    void percentFieldRules_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("acceptable");
+        QTest::addColumn<bool>("savable");
+        QTest::newRow("empty") << "" << true << false;
+        QTest::newRow("a point alone") << "." << true << false;
+        QTest::newRow("the largest") << "100.125" << true << true;
+        QTest::newRow("a fourth integer digit") << "1000" << false << false;
+        QTest::newRow("a fourth fraction digit") << "1.0000" << false << false;
+        QTest::newRow("two points") << "6.5." << false << false;
+        QTest::newRow("zero") << "0" << true << false;
+        QTest::newRow("zeros") << "0.000" << true << false;
+        QTest::newRow("a rate") << "6.5" << true << true;
+        QTest::newRow("a trailing point") << "6." << true << true;
+        QTest::newRow("a decimal comma") << "6,5" << false << false;
+        QTest::newRow("a sign") << "-6" << false << false;
+        QTest::newRow("other digits") << "٦" << false << false;
+    }
+
+    void percentFieldRules() {
+        QFETCH(QString, text);
+        QFETCH(bool, acceptable);
+        QFETCH(bool, savable);
+        QCOMPARE(PercentTextField::isAcceptable(text), acceptable);
+        QCOMPARE(PercentTextField::isSavable(text), savable);
+    }
+
+    void settingsScreen() {
+        TapToPay::State state;
+        state.isSalesTaxEnabled = true;
+        state.taxRate = Decimal::literal("0.06");
+        Test::ChargeFlow flow(state);
+        SettingsScreen screen(flow.store);
+        Tracked viewed(Notifications::viewedScreen());
+        Test::showAsPhone(&screen);
+        QCOMPARE(viewed.count, 1);
+        auto* field = screen.findChild<PercentTextField*>();
+        QCOMPARE(field->lineEdit()->text(), QStringLiteral("6.0"));
+        Test::saveShot(&screen, "settings");
+
+        Tracked tips(Notifications::toggledTip());
+        QTest::mouseClick(screen.findChild<UI::ToggleSwitch*>("enableTipsSwitch"), Qt::LeftButton);
+        QCOMPARE(tips.count, 1);
+        QCOMPARE(flow.sent<A::EnableTips>(), (QList<A::EnableTips>{{true}}));
+        QVERIFY(screen.findChild<UI::ToggleSwitch*>("enableTipsSwitch")->isChecked());
+
+        // Save sends the rate as a fraction.
+        field->lineEdit()->setFocus();
+        field->lineEdit()->selectAll();
+        QTest::keyClicks(field->lineEdit(), "6.5");
+        QVERIFY(field->saveButton()->isEnabled());
+        QTest::mouseClick(field->saveButton(), Qt::LeftButton);
+        QCOMPARE(flow.sent<A::SetTaxRate>(), (QList<A::SetTaxRate>{{Decimal::literal("0.065")}}));
+        QCOMPARE(field->lineEdit()->text(), QStringLiteral("6.5"));
+
+        // Cancel keeps the old rate.
+        field->lineEdit()->setFocus();
+        field->lineEdit()->selectAll();
+        QTest::keyClicks(field->lineEdit(), "9");
+        QTest::mouseClick(field->cancelButton(), Qt::LeftButton);
+        QCOMPARE(field->lineEdit()->text(), QStringLiteral("6.5"));
+        QCOMPARE(flow.sent<A::SetTaxRate>().size(), 1);
+
+        // Sales tax off hides the row; on shows it with the current rate.
+        QTest::mouseClick(screen.findChild<UI::ToggleSwitch*>("enableSalesTaxSwitch"), Qt::LeftButton);
+        QVERIFY(!screen.findChild<QWidget*>("taxRateRow")->isVisible());
+        QTest::mouseClick(screen.findChild<UI::ToggleSwitch*>("enableSalesTaxSwitch"), Qt::LeftButton);
+        QVERIFY(screen.findChild<QWidget*>("taxRateRow")->isVisible());
+        QCOMPARE(field->lineEdit()->text(), QStringLiteral("6.5"));
+    }
+
+    void aRefusedEditCannotSaveZero() {
+        // Save follows the text in the field: "0" then a refused key leaves Save off, and
+        // Save never sends a rate of zero.
+        Test::ChargeFlow flow([] {
+            TapToPay::State s;
+            s.isSalesTaxEnabled = true;
+            return s;
+        }());
+        SettingsScreen screen(flow.store);
+        Test::showAsPhone(&screen);
+        auto* field = screen.findChild<PercentTextField*>();
+        field->lineEdit()->setFocus();
+        field->lineEdit()->selectAll();
+        QTest::keyClicks(field->lineEdit(), "0");
+        QVERIFY(!field->saveButton()->isEnabled());
+        QTest::keyClicks(field->lineEdit(), ".1234"); // the fourth fraction digit is refused
+        QCOMPARE(field->lineEdit()->text(), QStringLiteral("0.123"));
+        QVERIFY(field->saveButton()->isEnabled());
+        field->lineEdit()->setText("0.000");
+        QVERIFY(!field->saveButton()->isEnabled());
+        QTest::keyClick(field->lineEdit(), Qt::Key_Period); // refused: a second point
+        QVERIFY(!field->saveButton()->isEnabled());
+        field->saveButton()->click();
+        QVERIFY(flow.sent<A::SetTaxRate>().isEmpty());
+
+        field->lineEdit()->setFocus();
+        field->lineEdit()->clear();
+        QTest::keyClick(field->lineEdit(), Qt::Key_Period);
+        QTRY_COMPARE(field->lineEdit()->text(), QStringLiteral("0."));
+        Test::saveShot(&screen, "settings-editing");
+    }
+
+    void postsaleFailureCards_data() {
+        QTest::addColumn<bool>("unrecorded");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("a failed charge") << false << "Something Went Wrong";
+        QTest::newRow("an approved sale not recorded") << true << "Payment Approved";
+    }
+
+    void postsaleFailureCards() {
+        QFETCH(bool, unrecorded);
+        QFETCH(QString, title);
+        TapToPay::State state;
+        state.paymentAmountInput = PaymentAmount::of(Decimal(42));
+        state.postsaleState = Postsale::State{};
+        if (unrecorded) state.unsyncedSale = ProcessorSale{QUuid::createUuid(), "T-1", std::nullopt};
+        Test::ChargeFlow flow(state);
+        Tracked wentWrong(Notifications::somethingWentWrong());
+        QList<QUrl> dialled;
+        UI::URLOpener::setHandler([&](const QUrl& url) {
+            dialled << url;
+            return true;
+        });
+        PostsaleScreen screen(flow.store);
+        Test::showAsPhone(&screen);
+        QCOMPARE(screen.findChild<QLabel*>("messageTitle")->text(), title);
+        QCOMPARE(wentWrong.count, 1);
+        // One way on: try again. No second action, and nothing that starts a new charge.
+        QVERIFY(!button(&screen, "messageSecondaryAction"));
+        QCOMPARE(button(&screen, "messagePrimaryAction")->text(), QStringLiteral("Try Again"));
+        QTest::mouseClick(button(&screen, "messagePrimaryAction"), Qt::LeftButton);
+        QCOMPARE(flow.actions.size(), 1);
+        QCOMPARE(flow.actions.first(), TapToPay::Action(A::Postsale{Postsale::Actions::RetryTransaction{}}));
+        QTest::mouseClick(button(&screen, "messageCallUsAction"), Qt::LeftButton);
+        QCOMPARE(dialled, QList<QUrl>{QUrl("tel://8005550199")});
+        UI::URLOpener::setHandler({});
+        Test::saveShot(&screen, unrecorded ? "postsale-approved-unrecorded" : "postsale-failure");
+    }
+
+    void postsaleSummary() {
+        TapToPay::State state;
+        Transaction transaction;
+        transaction.amount = Decimal(42);
+        transaction.formattedAmount = "$42.00";
+        state.postsaleState = Postsale::State{TransactionDetails::State(TransactionDetails::Source::postsale, transaction)};
+        Test::ChargeFlow flow(state);
+        std::shared_ptr<PostsaleViewStore::DetailsStore> given;
+        PostsaleScreen screen(flow.store, [&](const std::shared_ptr<PostsaleViewStore::DetailsStore>& details, QWidget* parent) {
+            given = details;
+            auto* summary = new QLabel(details->state()->transaction.formattedAmount, parent);
+            summary->setObjectName("summary");
+            return summary;
+        });
+        Test::showAsPhone(&screen);
+        auto* scroll = screen.findChild<QScrollArea*>("postsaleSummary");
+        QVERIFY(scroll);
+        QVERIFY(scroll->property("interactiveDismissDisabled").toBool());
+        QCOMPARE(screen.findChild<QLabel*>("summary")->text(), QStringLiteral("$42.00"));
+        QVERIFY(!screen.findChild<QLabel*>("messageTitle"));
+        // The summary's actions reach the flow wrapped for the postsale domain.
+        given->send(TransactionDetails::Action{TransactionDetails::Actions::Done{}});
+        QCOMPARE(flow.actions.size(), 1);
+        QVERIFY(std::holds_alternative<A::Postsale>(flow.actions.first()));
+        Test::saveShot(&screen, "postsale-summary");
+    }
+};
+
+QTEST_MAIN(ChargeScreensTest)
+#include "ChargeScreensTest.moc"

@@ -8,7 +8,7 @@ QList<QList<Transaction>> groupByDay(const QList<Transaction>& transactions, con
     for (const auto& transaction : transactions) {
         const QDate day = transaction.createdOn.toTimeZone(zone).date();
         if (runs.isEmpty() || day != runDay) {
-            runs.append({});
+            runs.emplaceBack();
             runDay = day;
         }
         runs.last().append(transaction);

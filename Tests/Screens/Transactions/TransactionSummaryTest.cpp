@@ -4,13 +4,13 @@
 #include "Screens/Transactions/ReceiptInputViewStore.h"
 
 using namespace QM;
-using Configuration = TransactionSummary::Configuration;
+using Place = TransactionSummary::Configuration;
 
 namespace {
 
 Transaction payment(std::optional<Decimal> tip, std::optional<Decimal> tax, Decimal amount = Decimal::literal("12.60")) {
     Transaction t;
-    t.createdOn = QDateTime(QDate(2024, 6, 5), QTime(12, 0), QTimeZone::UTC);
+    t.createdOn = QDateTime(QDate(2024, 6, 5), QTime(12, 0), Qt::UTC);
     t.formattedAmount = QStringLiteral("$12.60");
     t.amount = amount;
     t.tipAmount = tip;
@@ -56,20 +56,20 @@ private slots:
     void conditionsByStatusAndPlace() {
         auto t = payment(std::nullopt, std::nullopt);
         t.status = Transaction::Status::cancelable;
-        QVERIFY(TransactionSummary::canCancel(Configuration::details, t));
-        QVERIFY(!TransactionSummary::canCancel(Configuration::success, t));
+        QVERIFY(TransactionSummary::canCancel(Place::details, t));
+        QVERIFY(!TransactionSummary::canCancel(Place::success, t));
         t.status = Transaction::Status::refundable;
-        QVERIFY(TransactionSummary::canRefund(Configuration::details, t) && !TransactionSummary::canCancel(Configuration::details, t));
+        QVERIFY(TransactionSummary::canRefund(Place::details, t) && !TransactionSummary::canCancel(Place::details, t));
         t.status = Transaction::Status::refunded;
-        QVERIFY(TransactionSummary::isCanceledOrRefunded(Configuration::details, t));
-        QVERIFY(!TransactionSummary::isCanceledOrRefunded(Configuration::success, t));
+        QVERIFY(TransactionSummary::isCanceledOrRefunded(Place::details, t));
+        QVERIFY(!TransactionSummary::isCanceledOrRefunded(Place::success, t));
     }
 
     void banner() {
         auto t = payment(std::nullopt, std::nullopt);
         t.status = Transaction::Status::refunded;
         QCOMPARE(Banner::make(t), std::nullopt);
-        t.associatedTransactionRequestDate = QDateTime(QDate(2024, 6, 7), QTime(12, 0), QTimeZone::UTC);
+        t.associatedTransactionRequestDate = QDateTime(QDate(2024, 6, 7), QTime(12, 0), Qt::UTC);
         QCOMPARE(Banner::make(t)->text(QLocale(QLocale::English, QLocale::UnitedStates)),
                  QStringLiteral("This payment was refunded on Jun 7, 2024"));
         t.status = Transaction::Status::canceled;
@@ -84,12 +84,12 @@ private slots:
     void receiptInputByState() {
         using Visible = Receipt::InputVisibility::VisibleState;
         Receipt::State state;
-        auto view = [&](Configuration c = Configuration::details, bool validation = false) {
+        auto view = [&](Place c = Place::details, bool validation = false) {
             return ReceiptInputView::viewState(state, c, validation);
         };
         QCOMPARE(view().sendTitle, QStringLiteral("Send a Receipt"));
         QVERIFY(!view().sendEnabled);
-        QCOMPARE(view(Configuration::details, true).validationMessage, QStringLiteral("Enter a valid email address or phone number"));
+        QCOMPARE(view(Place::details, true).validationMessage, QStringLiteral("Enter a valid email address or phone number"));
         state.input = EmailOrPhoneInput::typed(QStringLiteral("payer@example.com"), QStringLiteral("US"));
         QCOMPARE(view().sendTitle, QStringLiteral("Send an E-mail Receipt"));
         QVERIFY(view().sendEnabled && view().validationMessage.isEmpty());
@@ -100,7 +100,7 @@ private slots:
         // No second send from any state but idle; the field and Skip follow the same rule.
         for (auto s : {Visible::loading, Visible::success, Visible::failure}) {
             state.inputVisibility = Receipt::InputVisibility::visible(s);
-            const auto v = view(Configuration::success);
+            const auto v = view(Place::success);
             QVERIFY(!v.sendEnabled && !v.fieldEnabled && !v.skipEnabled && v.showsSkip);
             QCOMPARE(v.isFailure, s == Visible::failure);
         }

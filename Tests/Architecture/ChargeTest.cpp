@@ -184,7 +184,7 @@ private slots:
         QFETCH(bool, tips);
         QFETCH(bool, salesTax);
         QFETCH(QString, taxRate);
-        const auto login = LoginResponse::fromJson(Backend::login(Backend::enabled(), settings));
+        const auto login = Json::decode<LoginResponse>(Backend::login(Backend::enabled(), settings));
         QVERIFY(login.isSuccess());
 
         // A device not onboarded yet: the settings are taken and the card education comes next.

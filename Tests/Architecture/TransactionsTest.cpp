@@ -13,7 +13,7 @@ namespace Details = TransactionDetails::Actions;
 
 const QString kTransactionPath = QStringLiteral("/ttp/v3/transactions/") + Backend::transactionUuid();
 
-Transaction backendTransaction() { return *Transaction::fromJson(Backend::transaction()).valueIfPresent(); }
+Transaction backendTransaction() { return *Json::decode<Transaction>(Backend::transaction()).valueIfPresent(); }
 
 // Opens the backend's payment from the list, as the merchant does.
 void openPayment(Flow& flow) {

@@ -157,7 +157,7 @@ private slots:
     }
 
     void responseTextHidesTheReference() {
-        const auto response = Response::fromJson(QJsonDocument::fromJson(answer()).object());
+        const auto response = Json::decode<Response>(answer());
         QVERIFY(response.isSuccess());
         QVERIFY(!response.value().description().contains(QStringLiteral("REF-1")));
     }

@@ -10,10 +10,10 @@
 namespace QM::Screens {
 
 namespace {
-constexpr int kHeaderHeight = 40;
-constexpr int kRowHeight = 64;
-constexpr int kInset = 16;
-const QColor kGray6(0xf2, 0xf2, 0xf7);
+constexpr int kDayTitleHeight = 40;
+constexpr int kPaymentRowHeight = 64;
+constexpr int kRowInset = 16;
+const QColor kBadgeBackground(0xf2, 0xf2, 0xf7);
 } // namespace
 
 TransactionRowDelegate::TransactionRowDelegate(QColor primary, QObject* parent)
@@ -21,7 +21,7 @@ TransactionRowDelegate::TransactionRowDelegate(QColor primary, QObject* parent)
 
 QSize TransactionRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
     const bool header = index.data(TransactionListModel::IsHeaderRole).toBool();
-    return {option.rect.width(), header ? kHeaderHeight : kRowHeight};
+    return {option.rect.width(), header ? kDayTitleHeight : kPaymentRowHeight};
 }
 
 void TransactionRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
@@ -35,7 +35,7 @@ void TransactionRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem
         font.setPointSizeF(base.pointSizeF() * 0.85);
         painter->setFont(font);
         painter->setPen(UI::SystemColors::secondaryLabel());
-        painter->drawText(r.adjusted(kInset, 0, -kInset, -6), Qt::AlignLeft | Qt::AlignBottom,
+        painter->drawText(r.adjusted(kRowInset, 0, -kRowInset, -6), Qt::AlignLeft | Qt::AlignBottom,
                           index.data(Qt::DisplayRole).toString());
         painter->restore();
         return;
@@ -45,12 +45,12 @@ void TransactionRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem
 
     // Kind of payment.
     const QPixmap icon = TransactionSymbols::pixmap(index.data(TransactionListModel::IconRole).toString(), 30, primary_, dpr);
-    const int iconX = r.left() + kInset;
+    const int iconX = r.left() + kRowInset;
     painter->drawPixmap(iconX, r.center().y() - 15, icon);
 
     // Chevron at the trailing edge.
     const QPixmap chevron = TransactionSymbols::pixmap(QStringLiteral("chevron.right"), 12, UI::SystemColors::tertiaryLabel(), dpr);
-    const int chevronX = r.right() - kInset - 12;
+    const int chevronX = r.right() - kRowInset - 12;
     painter->drawPixmap(chevronX, r.center().y() - 6, chevron);
 
     const QRect text(iconX + 30 + 12, r.top() + 10, chevronX - 12 - (iconX + 30 + 12), r.height() - 20);
@@ -74,7 +74,7 @@ void TransactionRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem
         const QRect pill(top.right() - size.width(), top.center().y() - size.height() / 2, size.width(), size.height());
         QPainterPath path;
         path.addRoundedRect(pill, 4, 4);
-        painter->fillPath(path, kGray6);
+        painter->fillPath(path, kBadgeBackground);
         painter->setPen(UI::SystemColors::label());
         painter->drawText(pill, Qt::AlignCenter, badge);
     }

@@ -18,9 +18,7 @@ namespace QM::Screens {
 
 namespace {
 
-using Configuration = TransactionSummary::Configuration;
-
-QLabel* label(const QString& text, const char* name, QWidget* parent, qreal scale = 1.0, bool bold = false) {
+QLabel* summaryLabel(const QString& text, const char* name, QWidget* parent, qreal scale = 1.0, bool bold = false) {
     auto* l = new QLabel(text, parent);
     l->setObjectName(QString::fromLatin1(name));
     QFont font = l->font();
@@ -30,7 +28,7 @@ QLabel* label(const QString& text, const char* name, QWidget* parent, qreal scal
     return l;
 }
 
-void setOpacity(QLabel* l, const QColor& ink, qreal opacity) {
+void setInk(QLabel* l, const QColor& ink, qreal opacity) {
     QPalette palette = l->palette();
     palette.setColor(QPalette::WindowText, UI::SystemColors::withOpacity(ink, opacity));
     l->setPalette(palette);
@@ -39,9 +37,9 @@ void setOpacity(QLabel* l, const QColor& ink, qreal opacity) {
 } // namespace
 
 TransactionSummaryScreen::TransactionSummaryScreen(std::shared_ptr<TransactionSummary::Store> store,
-                                                   Configuration configuration, const QString& region, QWidget* parent)
+                                                   TransactionSummary::Configuration configuration, const QString& region, QWidget* parent)
     : QWidget(parent), store_(std::move(store)), configuration_(configuration), region_(region) {
-    setObjectName(configuration_ == Configuration::success ? QStringLiteral("transactionSummary.success")
+    setObjectName(configuration_ == TransactionSummary::Configuration::success ? QStringLiteral("transactionSummary.success")
                                                            : QStringLiteral("transactionSummary.details"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -55,7 +53,7 @@ TransactionSummaryScreen::TransactionSummaryScreen(std::shared_ptr<TransactionSu
     layout->addWidget(bannerArea_);
     bannerArea_->hide();
 
-    if (configuration_ == Configuration::success) buildSuccessCard(layout);
+    if (configuration_ == TransactionSummary::Configuration::success) buildSuccessCard(layout);
     else buildDetails(layout);
     layout->addStretch(1);
 
@@ -93,18 +91,18 @@ void TransactionSummaryScreen::buildSuccessCard(QVBoxLayout* layout) {
     mark->setPixmap(TransactionSymbols::pixmap(QStringLiteral("checkmark.circle"), 50, ink, devicePixelRatioF()));
     mark->setContentsMargins(0, 8, 0, 8);
     inside->addWidget(mark, 0, Qt::AlignHCenter);
-    headline_ = label(QString(), "receivedHeadline", card, 2.0, true);
+    headline_ = summaryLabel(QString(), "receivedHeadline", card, 2.0, true);
     headline_->setAlignment(Qt::AlignCenter);
     headline_->setWordWrap(true);
-    setOpacity(headline_, ink, 1.0);
+    setInk(headline_, ink, 1.0);
     inside->addWidget(headline_);
-    cardText_ = label(QString(), "cardText", card);
+    cardText_ = summaryLabel(QString(), "cardText", card);
     cardText_->setAlignment(Qt::AlignCenter);
-    setOpacity(cardText_, ink, 0.75);
+    setInk(cardText_, ink, 0.75);
     inside->addWidget(cardText_);
-    date_ = label(QString(), "summaryDate", card);
+    date_ = summaryLabel(QString(), "summaryDate", card);
     date_->setAlignment(Qt::AlignCenter);
-    setOpacity(date_, ink, 0.75);
+    setInk(date_, ink, 0.75);
     inside->addWidget(date_);
     seeDetails_ = new QPushButton(tr("See details"), card);
     seeDetails_->setObjectName(QStringLiteral("seeDetailsButton"));
@@ -184,13 +182,13 @@ QWidget* TransactionSummaryScreen::makeProperties(const Transaction& transaction
         auto* titleRow = new QHBoxLayout(titleBox);
         titleRow->setContentsMargins(0, 0, 0, 0);
         titleRow->setSpacing(6);
-        auto* title = label(row.title, "propertyTitle", titleBox, 0.93);
+        auto* title = summaryLabel(row.title, "propertyTitle", titleBox, 0.93);
         if (row.bold) {
             QFont semibold = title->font();
             semibold.setWeight(QFont::DemiBold);
             title->setFont(semibold);
         }
-        setOpacity(title, ink, 0.75);
+        setInk(title, ink, 0.75);
         if (!row.symbol.isEmpty()) {
             auto* icon = new QLabel(titleBox);
             icon->setPixmap(TransactionSymbols::pixmap(row.symbol, title->fontMetrics().height(),
@@ -199,9 +197,9 @@ QWidget* TransactionSummaryScreen::makeProperties(const Transaction& transaction
         }
         titleRow->addWidget(title, 1);
         h->addWidget(titleBox, 0, Qt::AlignTop);
-        auto* value = label(row.value, "propertyValue", line);
+        auto* value = summaryLabel(row.value, "propertyValue", line);
         value->setWordWrap(true);
-        setOpacity(value, ink, 1.0);
+        setInk(value, ink, 1.0);
         if (row.bold) {
             QFont semibold = value->font();
             semibold.setWeight(QFont::DemiBold);
@@ -227,7 +225,7 @@ void TransactionSummaryScreen::render(const TransactionDetails::State& state) {
     const Transaction& t = state.transaction;
     if (!shown_ || *shown_ != t) {
         shown_ = t;
-        const bool details = configuration_ == Configuration::details;
+        const bool details = configuration_ == TransactionSummary::Configuration::details;
         if (details) {
             amount_->setText(t.formattedAmount);
             // A payment with a tip shows its total in the "Total" row instead.
@@ -261,7 +259,7 @@ void TransactionSummaryScreen::render(const TransactionDetails::State& state) {
 }
 
 void TransactionSummaryScreen::renderOffer(const TransactionDetails::State& state) {
-    if (configuration_ != Configuration::details) return;
+    if (configuration_ != TransactionSummary::Configuration::details) return;
     const Offer wanted = TransactionSummary::canCancel(configuration_, state.transaction)   ? Offer::cancel
                          : TransactionSummary::canRefund(configuration_, state.transaction) ? Offer::refund
                                                                                             : Offer::none;

@@ -7,7 +7,7 @@ namespace QM::Screens {
 
 namespace {
 
-void card(QPainter& p, const QRectF& box, const QColor& color, qreal stroke) {
+void drawCard(QPainter& p, const QRectF& box, const QColor& color, qreal stroke) {
     p.setPen(QPen(color, stroke, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.setBrush(Qt::NoBrush);
     p.drawRoundedRect(box, box.height() * 0.15, box.height() * 0.15);
@@ -15,7 +15,7 @@ void card(QPainter& p, const QRectF& box, const QColor& color, qreal stroke) {
     p.drawLine(QPointF(box.left(), stripe), QPointF(box.right(), stripe));
 }
 
-void waves(QPainter& p, qreal s, const QColor& color) {
+void drawWaves(QPainter& p, qreal s, const QColor& color) {
     p.setBrush(Qt::NoBrush);
     p.setPen(QPen(color, s * 0.06, Qt::SolidLine, Qt::RoundCap));
     for (int i = 0; i < 3; ++i) {
@@ -24,7 +24,7 @@ void waves(QPainter& p, qreal s, const QColor& color) {
     }
 }
 
-void check(QPainter& p, qreal s, qreal x, qreal y, qreal scale, const QColor& color) {
+void drawCheck(QPainter& p, qreal s, qreal x, qreal y, qreal scale, const QColor& color) {
     p.setPen(QPen(color, s * 0.08 * scale, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.setBrush(Qt::NoBrush);
     QPainterPath path;
@@ -46,19 +46,19 @@ QPixmap TransactionSymbols::pixmap(const QString& name, int size, const QColor& 
     const qreal stroke = s * 0.07;
     const QRectF ring(stroke, stroke, s - 2 * stroke, s - 2 * stroke);
     if (name == QLatin1String("creditcard")) {
-        card(p, QRectF(s * 0.08, s * 0.22, s * 0.84, s * 0.56), color, stroke);
+        drawCard(p, QRectF(s * 0.08, s * 0.22, s * 0.84, s * 0.56), color, stroke);
     } else if (name == QLatin1String("creditcard.circle")) {
         p.setPen(QPen(color, stroke * 0.8));
         p.drawEllipse(ring);
-        card(p, QRectF(s * 0.27, s * 0.35, s * 0.46, s * 0.3), color, stroke * 0.7);
+        drawCard(p, QRectF(s * 0.27, s * 0.35, s * 0.46, s * 0.3), color, stroke * 0.7);
     } else if (name == QLatin1String("wave.3.right.circle")) {
         p.setPen(QPen(color, stroke * 0.8));
         p.drawEllipse(ring);
-        waves(p, s, color);
+        drawWaves(p, s, color);
     } else if (name == QLatin1String("checkmark.circle")) {
         p.setPen(QPen(color, stroke * 0.8));
         p.drawEllipse(ring);
-        check(p, s, 0, 0, 1.0, color);
+        drawCheck(p, s, 0, 0, 1.0, color);
     } else if (name == QLatin1String("calendar")) {
         const QRectF page(s * 0.12, s * 0.18, s * 0.76, s * 0.7);
         p.setPen(QPen(color, stroke, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));

@@ -26,7 +26,7 @@ namespace {
 // How far a list at its top is pulled down before it reloads.
 constexpr int kPullDistance = 70;
 
-QLabel* text(const QString& value, const char* name, QWidget* parent, qreal scale, bool bold, const QColor& color) {
+QLabel* pageText(const QString& value, const char* name, QWidget* parent, qreal scale, bool bold, const QColor& color) {
     auto* l = new QLabel(value, parent);
     l->setObjectName(QString::fromLatin1(name));
     l->setAlignment(Qt::AlignCenter);
@@ -66,7 +66,7 @@ TransactionsScreen::TransactionsScreen(std::shared_ptr<TapToPayStore> store, con
     auto* loadingColumn = new QVBoxLayout(loading_);
     loadingColumn->addStretch(1);
     loadingColumn->addWidget(new ActivityIndicator(loading_), 0, Qt::AlignHCenter);
-    loadingColumn->addWidget(text(tr("Loading Payments\u2026"), "loadingPaymentsText", loading_, 1.0, false, Qt::gray));
+    loadingColumn->addWidget(pageText(tr("Loading Payments\u2026"), "loadingPaymentsText", loading_, 1.0, false, Qt::gray));
     loadingColumn->addStretch(1);
     pages_->addWidget(loading_);
 
@@ -76,9 +76,9 @@ TransactionsScreen::TransactionsScreen(std::shared_ptr<TapToPayStore> store, con
     failureColumn->setContentsMargins(36, 0, 36, 0);
     failureColumn->setSpacing(0);
     failureColumn->addSpacing(200);
-    failureColumn->addWidget(text(tr("Payments didn't load"), "failureTitle", failure_, 1.6, true, UI::SystemColors::label()));
+    failureColumn->addWidget(pageText(tr("Payments didn't load"), "failureTitle", failure_, 1.6, true, UI::SystemColors::label()));
     failureColumn->addSpacing(20);
-    failureColumn->addWidget(text(tr("Try again or check back later"), "failureMessage", failure_, 1.0, false,
+    failureColumn->addWidget(pageText(tr("Try again or check back later"), "failureMessage", failure_, 1.0, false,
                                   UI::SystemColors::label()));
     failureColumn->addSpacing(46);
     auto* tryAgain = new QPushButton(tr("Try Again"), failure_);
@@ -103,10 +103,10 @@ TransactionsScreen::TransactionsScreen(std::shared_ptr<TapToPayStore> store, con
     money->setPixmap(TransactionSymbols::money(120, UI::SystemColors::secondaryLabel(), devicePixelRatioF()));
     emptyColumn->addWidget(money, 0, Qt::AlignHCenter);
     emptyColumn->addSpacing(52);
-    emptyColumn->addWidget(text(tr("You haven't received any payments yet"), "emptyTitle", emptyPage, 1.6, true,
+    emptyColumn->addWidget(pageText(tr("You haven't received any payments yet"), "emptyTitle", emptyPage, 1.6, true,
                                 UI::SystemColors::secondaryLabel()));
     emptyColumn->addSpacing(40);
-    emptyColumn->addWidget(text(tr("Payments and refunds will show up here"), "emptyMessage", emptyPage, 1.0, false,
+    emptyColumn->addWidget(pageText(tr("Payments and refunds will show up here"), "emptyMessage", emptyPage, 1.0, false,
                                 UI::SystemColors::secondaryLabel()));
     emptyColumn->addStretch(1);
     emptyScroll->setWidget(emptyPage);

@@ -177,18 +177,22 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("value");
-        QTest::newRow("e-mail") << " payer@example.com " << "EmailAddress" << "payer@example.com";
-        QTest::newRow("text") << "415 555 2671" << "PhoneNumber" << "+14155552671";
+        QTest::addColumn<int>("fault"); // of the first send
+        QTest::newRow("e-mail, refused") << " payer@example.com " << "EmailAddress" << "payer@example.com" << int(Fault::refused);
+        QTest::newRow("text, timed out") << "415 555 2671" << "PhoneNumber" << "+14155552671" << int(Fault::timedOut);
+        QTest::newRow("e-mail, malformed") << "payer@example.com" << "EmailAddress" << "payer@example.com" << int(Fault::malformed);
     }
     void receiptByEmailAndText() {
         QFETCH(QString, typed);
         QFETCH(QString, key);
         QFETCH(QString, value);
+        QFETCH(int, fault);
         Flow& flow = *flow_;
+        Setting::setOverride(QStringLiteral("api_timeout_ms"), QStringLiteral("300"));
         int answered = 0;
-        flow.server.route("POST", kPayment + "/receipt", [&answered](const Test::TestServer::Request&) {
+        flow.server.route("POST", kPayment + "/receipt", [&answered, fault](const Test::TestServer::Request&) {
             // The first send fails; the second succeeds with a payment that records it.
-            if (answered++ == 0) return Reply(500, Backend::failed(500));
+            if (answered++ == 0) return faulty(Fault(fault));
             auto t = Backend::transaction(QStringLiteral("12.60"));
             t.insert("receiptsSent", QJsonArray{QJsonObject{{"recipient", "payer@example.com"}, {"receiptType", "Email"}}});
             return Reply(200, Backend::envelope(t));
@@ -223,6 +227,8 @@ private slots:
         flow.clock->advance(std::chrono::milliseconds(2000));
         QCOMPARE(send->text(), QStringLiteral("Send Another Receipt"));
         Test::saveShot(controller_.get(), "flow-receipt-sent-" + key);
+        // The payment the backend returned is the one shown.
+        QCOMPARE(flow.state().selectedTransaction->transaction.receiptsSent.size(), 1);
     }
 
 private:

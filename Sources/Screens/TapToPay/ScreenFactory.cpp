@@ -5,6 +5,8 @@
 #include "Screens/Charge/SettingsScreen.h"
 #include "Screens/Charge/TipsScreen.h"
 #include "Screens/Common/OptionalScoped.h"
+#include "Screens/ManualCardEntry/ManualCardEntryScreen.h"
+#include "Screens/ManualCardEntry/ManualCardProcessingScreen.h"
 #include "Screens/TapToPay/DeclinedScreen.h"
 #include "Screens/TapToPay/ManualCardEntryErrorScreen.h"
 #include "Screens/TapToPay/NotEnabledScreen.h"
@@ -80,8 +82,8 @@ QWidget* makeScreen(const Navigation::Configuration& configuration, const FlowSt
         });
     case Kind::settings: return new SettingsScreen(store);
     case Kind::tips: return new TipsScreen(store);
-    case Kind::manualCardEntry:
-    case Kind::manualCardProcessor:
+    case Kind::manualCardEntry: return new ManualCardEntryScreen(store);
+    case Kind::manualCardProcessor: return new ManualCardProcessingScreen(store);
     case Kind::transactions: return new PendingScreen(configuration.description().section(u'(', 0, 0));
     }
     return new PendingScreen(configuration.description());

@@ -9,13 +9,15 @@
 #include <QStringList>
 #include <QTimer>
 
+#include "TourServices.h"
+
 class SampleWindow;
 class QWidget;
 
 // A scripted walk down the main road of the Tap to Pay flow, as a merchant would take it:
-// start, loading, onboarding, charge, tip, postsale, payments, close. It waits for each screen,
-// lets its animations settle, saves a picture of it, then does what the merchant does there.
-// It fails when a screen it expects never shows.
+// start, loading, onboarding, charge, tip, postsale, payments, a keyed charge, close. It waits
+// for each screen, lets its animations settle, saves a picture of it, then does what the
+// merchant does there. It fails when a screen it expects never shows.
 class Tour : public QObject {
     Q_OBJECT
 public:
@@ -57,4 +59,5 @@ private:
     QTimer poll_;
     QElapsedTimer waited_;
     QStringList missing_;
+    TourServices services_;
 };

@@ -9,15 +9,17 @@
 #include <QStringList>
 #include <QTimer>
 
+#include "TourBackend.h"
 #include "TourServices.h"
 
 class SampleWindow;
 class QWidget;
 
 // A scripted walk down the main road of the Tap to Pay flow, as a merchant would take it:
-// start, loading, onboarding, charge, tip, postsale, payments, a keyed charge, close. It waits
-// for each screen, lets its animations settle, saves a picture of it, then does what the
-// merchant does there. It fails when a screen it expects never shows.
+// start, loading, onboarding, charge, tip, postsale, payments, a keyed charge, close; then one
+// web feature, against a backend of its own on this machine. It waits for each screen,
+// lets its animations settle, saves a picture of it, then does what the merchant does there.
+// It fails when a screen it expects never shows.
 class Tour : public QObject {
     Q_OBJECT
 public:
@@ -49,6 +51,9 @@ private:
     void poll();
     QWidget* find(const QString& objectName) const;
     bool click(const QString& objectName, QWidget* within = nullptr);
+    // Presses a flow's Close and counts it: the host must hear of each close once.
+    bool closeFlow(QWidget* flow);
+    bool startWebFeature();
     void capture(const QString& name);
 
     SampleWindow* window_;
@@ -59,5 +64,7 @@ private:
     QTimer poll_;
     QElapsedTimer waited_;
     QStringList missing_;
+    int closes_ = 0;
+    TourBackend backend_;
     TourServices services_;
 };

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QRegularExpression>
 #include <QTest>
@@ -54,6 +55,32 @@ Tour::Tour(SampleWindow* window, QString directory) : window_(window), directory
          {"transaction details"}},
         {"transaction details", "screen.transactionDetails", [this] { return click("navigationBackButton"); }, {}},
         {"back to transactions", "screen.transactions", [this] { return click("navigationBackButton"); }, {}},
+        {"keyed charge", "screen.presale",
+         [this] {
+             // Types 2, 5 and keys the card in instead of tapping it.
+             QWidget* presale = find("screen.presale");
+             for (const char* key : {"padKey_2", "padKey_5"})
+                 if (!click(key, presale)) return false;
+             return click("manualCardEntryButton", presale);
+         },
+         {"keyed tip", "card form", "card processing", "keyed postsale"}},
+        {"keyed tip", "screen.tips", [this] { return click("noTipButton", find("screen.tips")); },
+         {"card form", "card processing", "keyed postsale"}},
+        {"card form", "screen.manualCardEntry",
+         [this] {
+             QWidget* form = find("screen.manualCardEntry");
+             const std::pair<const char*, const char*> card[] = {
+                 {"name", "Sam Payer"}, {"cardNumber", "4111 1111 1111 1111"}, {"expiration", "12/39"}, {"cvv", "123"}, {"zip", "94107"}};
+             for (const auto& [name, value] : card) {
+                 auto* field = form ? form->findChild<QLineEdit*>(name) : nullptr;
+                 if (!field) return false;
+                 field->setText(value);
+             }
+             return click("chargeButton", form);
+         },
+         {"card processing", "keyed postsale"}},
+        {"card processing", "screen.manualCardProcessor", [] { return true; }, {}},
+        {"keyed postsale", "screen.postsale", [this] { return click("dismissPostsaleButton", find("postsaleSheet")); }, {}},
         {"close", "screen.presale", [this] { return closeFlow(find("tapToPayFlowController")); }, {}},
         // Back on the host once it heard of the close.
         {"host", "dismissalLabel", [this] { return startWebFeature(); }, {"invoicing"}, QStringLiteral("Dismissed: userInitiated")},
@@ -63,6 +90,7 @@ Tour::Tour(SampleWindow* window, QString directory) : window_(window), directory
 
 void Tour::start() {
     QDir().mkpath(directory_);
+    if (!services_.start()) std::fprintf(stderr, "tour: no local port for the keyed charge's services\n");
     capture(QStringLiteral("host"));
     window_->startTapToPay();
     next();

@@ -115,6 +115,8 @@ void ManualCardEntryScreen::viewWillAppear() {
     };
 }
 
+CardScannerScreen* ManualCardEntryScreen::cardScanner() const { return scanner_; }
+
 CardFormFields ManualCardEntryScreen::fields() const {
     return {fields_[0]->text(), fields_[1]->text(), fields_[2]->text(), fields_[3]->text(), fields_[4]->text()};
 }

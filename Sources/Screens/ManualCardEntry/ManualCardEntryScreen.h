@@ -33,7 +33,7 @@ public:
     CardValidationErrors validationErrors() const { return validationErrors_; }
     // The scanner sheet's result: name, number and expiry replaced by what was found.
     void handleScan(const ScannedCard& card);
-    CardScannerScreen* cardScanner() const { return scanner_; }
+    CardScannerScreen* cardScanner() const;
 
 protected:
     void viewWillAppear() override;

@@ -5,6 +5,8 @@
 #include "Screens/Charge/SettingsScreen.h"
 #include "Screens/Charge/TipsScreen.h"
 #include "Screens/Common/OptionalScoped.h"
+#include "Screens/ManualCardEntry/ManualCardEntryScreen.h"
+#include "Screens/ManualCardEntry/ManualCardProcessingScreen.h"
 #include "Screens/TapToPay/DeclinedScreen.h"
 #include "Screens/TapToPay/ManualCardEntryErrorScreen.h"
 #include "Screens/TapToPay/NotEnabledScreen.h"
@@ -100,8 +102,8 @@ QWidget* makeScreen(const Navigation::Configuration& configuration, const TapToP
     case Kind::settings: return new SettingsScreen(store);
     case Kind::transactions: return new TransactionsScreen(store, style);
     case Kind::tips: return new TipsScreen(store);
-    case Kind::manualCardEntry:
-    case Kind::manualCardProcessor: return new PendingScreen(configuration.description().section(u'(', 0, 0));
+    case Kind::manualCardEntry: return new ManualCardEntryScreen(store);
+    case Kind::manualCardProcessor: return new ManualCardProcessingScreen(store);
     }
     return new PendingScreen(configuration.description());
 }

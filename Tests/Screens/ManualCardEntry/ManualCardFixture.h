@@ -2,9 +2,15 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QPushButton>
+#include <QTest>
 
 #include "Architecture/FlowFixture.h"
 #include "Core/Setting.h"
+#include "Processors/Device/DeviceStatus.h"
+#include "Screens/ManualCardEntry/CardComponentField.h"
+#include "Screens/ManualCardEntry/ManualCardEntryScreen.h"
+#include "Screens/TapToPay/TapToPayFlowController.h"
 
 namespace QM::ManualCardTest {
 
@@ -82,6 +88,54 @@ struct KeyedCharge {
         }
         return true;
     }
+};
+
+// A keyed charge as the merchant makes it: the whole flow on screen, its screens made by the
+// flow itself, from the charge screen's Manual Card Entry button to the payment.
+struct OnScreenCharge : KeyedCharge {
+    std::unique_ptr<Screens::TapToPayFlowController> controller;
+
+    // Logs in, types the amount and opens the card form.
+    bool openForm() {
+        if (!flow.reachPresale(Backend::enabled(), Backend::settings(false, false, QStringLiteral("0")))) return false;
+        controller = std::make_unique<Screens::TapToPayFlowController>(flow.store, Configuration{});
+        controller->resize(390, 844);
+        controller->show();
+        QCoreApplication::processEvents();
+        // This machine's own network state is not the test's business.
+        DeviceStatus::shared().reachabilityChanged(DeviceStatus::Connection::wifi);
+        flow.send(Actions::PaymentAmountInput{amount("10.00")});
+        auto* manual = shown<QPushButton>("manualCardEntryButton");
+        if (!manual) return false;
+        QTest::mouseClick(manual, Qt::LeftButton);
+        return form() != nullptr;
+    }
+
+    template <class W>
+    W* shown(const QString& name = {}) const {
+        for (auto* widget : controller->window()->findChildren<W*>(name))
+            if (widget->isVisible()) return widget;
+        return nullptr;
+    }
+    ManualCardEntryScreen* form() const { return shown<ManualCardEntryScreen>(); }
+    CardComponentField* field(const char* name) const { return form()->findChild<CardComponentField*>(name); }
+
+    void type(const ManualCardExpandedProcessingDetails& card) {
+        field("name")->setText(card.cardName);
+        QString grouped; // typed as printed, in groups of four
+        for (int i = 0; i < card.cardNumber.size(); ++i) grouped += (i && i % 4 == 0 ? " " : "") + card.cardNumber.mid(i, 1);
+        QTest::keyClicks(field("cardNumber"), grouped);
+        field("expiration")->setText(card.cardExp);
+        QTest::keyClicks(field("cvv"), card.cardCVV);
+        QTest::keyClicks(field("zip"), card.cardZip);
+    }
+    bool charge() {
+        auto* button = form() ? form()->findChild<QPushButton*>("chargeButton") : nullptr;
+        if (!button || !button->isEnabled()) return false;
+        QTest::mouseClick(button, Qt::LeftButton);
+        return flow.state().navigation.stack().back().kind == Kind::manualCardProcessor;
+    }
+    int payments() const { return flow.server.requestsTo(QStringLiteral("/ttp/v3/transactions/direct-payment")).size(); }
 };
 
 } // namespace QM::ManualCardTest

@@ -5,7 +5,7 @@
 #include <QJsonDocument>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QTest>
 #include <QToolButton>
@@ -86,41 +86,19 @@ QStringList fileLeaks(const QString& root) {
     return found;
 }
 
-struct Charge : KeyedCharge {
-    std::shared_ptr<CallObserver> calls = std::make_shared<CallObserver>();
-    DeviceStatus deviceStatus{calls, false};
-    std::unique_ptr<ManualCardEntryScreen> form;
-    std::unique_ptr<ManualCardProcessingScreen> processing;
-
-    bool openForm() {
-        if (!reachForm()) return false;
-        form = std::make_unique<ManualCardEntryScreen>(flow.store, deviceStatus);
-        form->resize(390, 844);
-        form->show();
-        return true;
-    }
-    CardComponentField* field(const char* name) { return form->findChild<CardComponentField*>(name); }
-
-    // Charge, then what the flow would do: the processing screen, until the payment is made.
-    bool chargeAndProcess() {
-        QTest::mouseClick(form->findChild<QPushButton*>("chargeButton"), Qt::LeftButton);
-        if (flow.state().navigation.stack().back().kind != Kind::manualCardProcessor) return false;
-        processing = std::make_unique<ManualCardProcessingScreen>(flow.store);
-        processing->show();
-        return waitUntil([this] { return flow.count<Actions::TransactionComplete>() > 0; });
-    }
-};
-
 } // namespace
 
 class ManualCardSafetyTest : public QObject {
     Q_OBJECT
+    QString writableRoot;
     QList<Notification> notifications;
     Subscription observer;
 
+public:
+    explicit ManualCardSafetyTest(QString root) : writableRoot(std::move(root)) {}
+
 private slots:
     void initTestCase() {
-        QStandardPaths::setTestModeEnabled(true);
         Setting::setOverride(QStringLiteral("camera_usage_description"), QStringLiteral("Scans the payer's card."));
         observer = NotificationCenter::defaultCenter().addObserver({}, [this](const Notification& n) { notifications << n; });
     }
@@ -139,27 +117,27 @@ private slots:
         CapturedOutput output;
         QStringList found;
         {
-            Charge charge;
+            OnScreenCharge charge;
             QVERIFY(charge.openForm());
             if (scanned) {
-                QTest::mouseClick(charge.form->findChild<QToolButton*>("scanCardButton"), Qt::LeftButton);
-                QVERIFY(charge.form->cardScanner());
-                charge.form->cardScanner()->scanImage(
-                    cardImage({"4929 3872 1065 4316", "VALID THRU 01/39", "JOHN SMITH"}));
+                auto* form = charge.form();
+                QTest::mouseClick(form->findChild<QToolButton*>("scanCardButton"), Qt::LeftButton);
+                QVERIFY(form->cardScanner());
+                form->cardScanner()->scanImage(cardImage({"4929 3872 1065 4316", "VALID THRU 01/39", "JOHN SMITH"}));
                 QVERIFY(KeyedCharge::waitUntil([&] { return !charge.field("cardNumber")->text().isEmpty(); }, 120000));
                 QCOMPARE(charge.field("name")->text(), QStringLiteral("JOHN SMITH"));
                 QCOMPARE(charge.field("expiration")->text(), QStringLiteral("01/39"));
+                QTest::keyClicks(charge.field("cvv"), card.cardCVV);
+                QTest::keyClicks(charge.field("zip"), card.cardZip);
             } else {
-                charge.field("name")->setText(card.cardName);
-                QTest::keyClicks(charge.field("cardNumber"), "4929 3872 1065 4316");
-                charge.field("expiration")->setText(card.cardExp);
+                charge.type(card);
             }
-            QTest::keyClicks(charge.field("cvv"), card.cardCVV);
-            QTest::keyClicks(charge.field("zip"), card.cardZip);
-            QVERIFY(charge.chargeAndProcess());
+            QVERIFY(charge.charge());
+            QVERIFY(KeyedCharge::waitUntil([&] { return charge.flow.count<Actions::TransactionComplete>() > 0; }));
+            QVERIFY(charge.shown<QWidget>("screen.postsale"));
             const auto cardRef = Flow::body(charge.flow.server.requestsTo(cardRefPath).last());
             QCOMPARE(cardRef["CardNumber"].toString(), card.cardNumber);
-            QCOMPARE(charge.flow.server.requestsTo("/ttp/v3/transactions/direct-payment").size(), 1);
+            QCOMPARE(charge.payments(), 1);
             found << fileLeaks(charge.flow.settingsDir.path());
         }
         const QByteArray console = output.finish();
@@ -170,14 +148,28 @@ private slots:
                             QJsonDocument(QJsonObject::fromVariantMap(n.userInfo)).toJson()).toUtf8(),
                            "notification " + n.name);
         }
-        found << fileLeaks(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
-        found << fileLeaks(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
-        found << fileLeaks(QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation));
+        found << fileLeaks(writableRoot);
         found << fileLeaks(Test::outputDirectory());
         QVERIFY2(found.isEmpty(), qPrintable(found.join("\n")));
         QVERIFY(console.contains("*** Kount success"));
     }
 };
 
-QTEST_MAIN(ManualCardSafetyTest)
+// Every place the process may write to (home, settings, caches, data, temporary files) lies
+// under one fresh folder, which the test then searches whole.
+int main(int argc, char* argv[]) {
+    QTemporaryDir root;
+    if (!root.isValid()) return 1;
+    const std::pair<const char*, const char*> places[] = {{"HOME", "home"},          {"XDG_CONFIG_HOME", "config"},
+                                                          {"XDG_CACHE_HOME", "cache"}, {"XDG_DATA_HOME", "data"},
+                                                          {"XDG_STATE_HOME", "state"}, {"TMPDIR", "tmp"}};
+    for (const auto& [variable, folder] : places) {
+        const QString path = root.filePath(QString::fromLatin1(folder));
+        QDir().mkpath(path);
+        qputenv(variable, QFile::encodeName(path));
+    }
+    QApplication app(argc, argv);
+    ManualCardSafetyTest test(root.path());
+    return QTest::qExec(&test, argc, argv);
+}
 #include "ManualCardSafetyTest.moc"

@@ -1,0 +1,70 @@
+#include <QApplication>
+#include <QTest>
+
+#include "Core/NotificationCenter.h"
+#include "Screens/ManualCardEntry/ManualCardFixture.h"
+#include "Harness/TestOutput.h"
+
+using namespace QM;
+using namespace QM::ManualCardTest;
+using ErrorKind = ManualCardEntryError::Kind;
+
+// The keyed charge on screen, as the flow builds it: a failed attempt comes back to the
+// very form the merchant typed, no payment is made, and the next attempt goes through.
+class ManualCardFlowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void failedAttemptComesBackToTheTypedForm_data() {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("challenge never answers") << "challenge" << "timeout";
+        QTest::newRow("card reference refused") << "cardRef" << "cardRefError(cardRefHttpError)";
+        QTest::newRow("collector refused") << "collector" << "kountError(The collector answered with status 503.)";
+    }
+    void failedAttemptComesBackToTheTypedForm() {
+        QFETCH(QString, fault);
+        QFETCH(QString, error);
+        OnScreenCharge charge;
+        int warnings = 0;
+        const auto observer = NotificationCenter::defaultCenter().addObserver(
+            QStringLiteral("co.quillmark.sdk.screenTimerWarning"), [&](const Notification&) { ++warnings; });
+        if (fault == "challenge") charge.challenge(QString());
+        if (fault == "cardRef") charge.flow.server.route("POST", cardRefPath, [](const auto&) { return Reply(500, "{}"); });
+        if (fault == "collector") charge.flow.server.route("POST", "/collect", [](const auto&) { return Reply(503, "{}"); });
+
+        QVERIFY(charge.openForm());
+        ManualCardEntryScreen* form = charge.form();
+        const auto card = testCard();
+        charge.type(card);
+        const CardFormFields typed = form->fields();
+        QVERIFY(charge.charge());
+        QVERIFY(charge.shown<QWidget>("screen.manualCardProcessor"));
+        if (fault == "challenge") {
+            QVERIFY(KeyedCharge::waitUntil([&] { return !charge.flow.server.requestsTo(challengePath).isEmpty(); }));
+            charge.flow.clock->advance(std::chrono::seconds(75));
+            QCOMPARE(warnings, 4);
+            QCOMPARE(charge.flow.count<Actions::ManualCardEntryFailed>(), 0);
+            charge.flow.clock->advance(std::chrono::seconds(1));
+        }
+        QVERIFY(KeyedCharge::waitUntil([&] { return charge.flow.count<Actions::ManualCardEntryFailed>() > 0; }));
+        QCOMPARE(charge.flow.last<Actions::ManualCardEntryFailed>()->error.description(), error);
+        QCOMPARE(charge.flow.state().navigation.stack().back().kind, Kind::manualCardEntry);
+        QCOMPARE(charge.form(), form);
+        QCOMPARE(form->fields(), typed);
+        QCOMPARE(charge.payments(), 0);
+        QVERIFY(charge.flow.state().isShowingTransactionDeclined);
+        if (fault == "cardRef") charge.controller->grab().save(Test::outputDirectory() + "/ManualCardFlow-declined.png");
+
+        // The fault clears; Charge again on the same form.
+        charge.challenge(post("turnstileTokenHandler", "{token: 'TOKEN-2'}"));
+        charge.flow.server.route("POST", cardRefPath, [](const auto&) { return Reply::json(cardRefAnswer()); });
+        charge.flow.server.route("POST", "/collect", [](const auto&) { return Reply::json("{}"); });
+        QVERIFY(charge.charge());
+        QVERIFY(KeyedCharge::waitUntil([&] { return charge.flow.count<Actions::TransactionComplete>() > 0; }));
+        QCOMPARE(charge.payments(), 1);
+        QCOMPARE(Flow::body(charge.flow.server.requestsTo(cardRefPath).last())["CardNumber"].toString(), card.cardNumber);
+    }
+};
+
+QTEST_MAIN(ManualCardFlowTest)
+#include "ManualCardFlowTest.moc"

@@ -6,6 +6,10 @@ set(QM_EXTRA_INSTALL_TARGETS "")
 function(qm_warnings target)
   if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
     target_compile_options(${target} PRIVATE -Wall -Wextra)
+    if(CMAKE_UNITY_BUILD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      # In a unity file a source's anonymous-namespace types look like a header's to GCC.
+      target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    endif()
     if(QM_WERROR)
       # GCC 12 at -O3 reports a false overlap in a copy inside Boost's decimal
       # text reader (cpp_dec_float::rd_string); it stays a warning.
@@ -149,6 +153,10 @@ function(qm_add_fuzzer name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
   target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer,address)
+  if(NOT TARGET fuzzers)
+    add_custom_target(fuzzers)
+  endif()
+  add_dependencies(fuzzers ${name})
 endfunction()
 
 # qm_add_bench(<name> SOURCES ... LIBS ...)

@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
+  build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev mold ccache
   qt6-base-dev qt6-base-dev-tools qt6-webengine-dev qt6-webchannel-dev qt6-multimedia-dev
   qt6-httpserver-dev qt6-websockets-dev libqt6opengl6-dev libgl-dev
   qcoro-qt6-dev libcmark-gfm-dev libcmark-gfm-extensions-dev libphonenumber-dev

@@ -12,7 +12,14 @@ build="${QM_BUILD_DIR:-$root/build}"
 export QT_QPA_PLATFORM=offscreen
 export QTWEBENGINE_CHROMIUM_FLAGS="--no-sandbox --disable-gpu"
 
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQM_WERROR=ON >/dev/null
+# One test run builds everything up to three times, on machines with as few as two
+# cores: unity sources, no debug info beyond line tables where a sanitizer reports,
+# a fast linker, and the compiler cache when there is one.
+fast=(-DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=12)
+command -v mold >/dev/null && fast+=(-DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=mold -DCMAKE_SHARED_LINKER_FLAGS=-fuse-ld=mold)
+command -v ccache >/dev/null && fast+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g0 -DQM_WERROR=ON "${fast[@]}" >/dev/null
 cmake --build "$build" -j "$jobs"
 ctest --test-dir "$build" -j "$jobs" --output-on-failure
 
@@ -25,7 +32,8 @@ done
 
 if [ "${QM_SANITIZE:-0}" = "1" ]; then
   sbuild="$build-sanitize"
-  cmake -S "$root" -B "$sbuild" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQM_SANITIZE=ON -DQM_BENCH=OFF -DQM_WERROR=ON >/dev/null
+  cmake -S "$root" -B "$sbuild" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
+    -DQM_SANITIZE=ON -DQM_BENCH=OFF -DQM_EXAMPLES=OFF -DQM_WERROR=ON "${fast[@]}" >/dev/null
   cmake --build "$sbuild" -j "$jobs"
   ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --test-dir "$sbuild" -j "$jobs" --output-on-failure -LE "web|install"
@@ -33,8 +41,9 @@ fi
 
 if [ -n "${QM_FUZZ_SECONDS:-}" ] && command -v clang++ >/dev/null; then
   fbuild="$build-fuzz"
-  CXX=clang++ cmake -S "$root" -B "$fbuild" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQM_FUZZ=ON -DQM_TESTS=OFF -DQM_BENCH=OFF >/dev/null
-  cmake --build "$fbuild" -j "$jobs"
+  CXX=clang++ cmake -S "$root" -B "$fbuild" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
+    -DQM_FUZZ=ON -DQM_TESTS=OFF -DQM_BENCH=OFF -DQM_EXAMPLES=OFF "${fast[@]}" >/dev/null
+  cmake --build "$fbuild" -j "$jobs" --target fuzzers
   for fuzzer in "$fbuild"/fuzz/*Fuzz; do
     [ -x "$fuzzer" ] || continue
     corpus="$root/fuzz/corpus/$(basename "$fuzzer")"

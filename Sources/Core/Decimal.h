@@ -39,6 +39,8 @@ public:
     QString toString() const;
     // Plain text with at least `minFractionDigits` fraction digits ("12.50").
     QString toString(int minFractionDigits) const;
+    // The plain text of an optional amount, "nil" when absent (descriptions and logs).
+    static QString describe(const std::optional<Decimal>& value) { return value ? value->toString() : QStringLiteral("nil"); }
     // US-dollar text in the US-English form ("$12.50", "-$1,234.00").
     QString currencyString() const;
 

@@ -11,7 +11,6 @@ namespace {
 QColor orPrimary(const std::optional<QColor>& color, const Style& style) {
     return color && color->isValid() ? *color : ButtonStyle::primary(style);
 }
-QString css(const QColor& c) { return StyleSheet::color(c); }
 } // namespace
 
 QColor ButtonStyle::primary(const Style& style) {
@@ -88,11 +87,11 @@ void ButtonStyle::apply(QPushButton* button) const {
     if (kind == Kind::tertiary) {
         if (color && color->isValid()) {
             own += QStringLiteral("QPushButton { color: %1; } QPushButton:pressed { color: %2; }")
-                       .arg(css(*color), css(SystemColors::withOpacity(*color, 0.5)));
-            if (!disabledColor) own += QStringLiteral(" QPushButton:disabled { color: %1; }").arg(css(*color));
+                       .arg(StyleSheet::color(*color), StyleSheet::color(SystemColors::withOpacity(*color, 0.5)));
+            if (!disabledColor) own += QStringLiteral(" QPushButton:disabled { color: %1; }").arg(StyleSheet::color(*color));
         }
         if (disabledColor && disabledColor->isValid())
-            own += QStringLiteral(" QPushButton:disabled { color: %1; }").arg(css(*disabledColor));
+            own += QStringLiteral(" QPushButton:disabled { color: %1; }").arg(StyleSheet::color(*disabledColor));
     }
     button->setStyleSheet(own);
 }

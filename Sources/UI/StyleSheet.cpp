@@ -12,15 +12,14 @@
 namespace QM::UI {
 
 namespace {
-QString css(const QColor& c) { return StyleSheet::color(c); }
 QColor orDefault(const std::optional<QColor>& c, const QColor& fallback) { return c && c->isValid() ? *c : fallback; }
 
 QString declarations(const ButtonStyle::Appearance& a) {
     QString out = QStringLiteral("background: %1; color: %2; border-radius: %3px; padding: 0 %4px;")
-                      .arg(css(a.background), css(a.foreground))
+                      .arg(StyleSheet::color(a.background), StyleSheet::color(a.foreground))
                       .arg(a.rounded ? 14 : 0)
                       .arg(a.horizontalPadding);
-    out += a.outline ? QStringLiteral(" border: 2px solid %1;").arg(css(*a.outline)) : QStringLiteral(" border: none;");
+    out += a.outline ? QStringLiteral(" border: 2px solid %1;").arg(StyleSheet::color(*a.outline)) : QStringLiteral(" border: none;");
     if (a.boldBody) out += QStringLiteral(" font-weight: bold;");
     return out;
 }
@@ -46,20 +45,20 @@ QString StyleSheet::make(const Style& style) {
                              ButtonStyle::tips(), ButtonStyle::customTip(), ButtonStyle::noTip()})
         sheet += buttonRules(look, style);
     sheet += QStringLiteral("QPushButton[qmStyle=\"link\"] { background: transparent; color: %1; border: none; text-align: left; }\n")
-                 .arg(css(link));
+                 .arg(StyleSheet::color(link));
     sheet += QStringLiteral("QProgressBar[qmStyle=\"working\"] { background: %1; border: none; border-radius: 3px;"
                             " max-height: 6px; min-height: 6px; }\n"
                             "QProgressBar[qmStyle=\"working\"]::chunk { background: %2; border-radius: 3px; }\n")
-                 .arg(css(track), css(progress));
+                 .arg(StyleSheet::color(track), StyleSheet::color(progress));
     sheet += QStringLiteral("QFrame[qmStyle=\"card\"] { background: palette(base); border-radius: 12px; }\n");
     sheet += QStringLiteral("QFrame[qmStyle=\"tile\"] { background: #007aff; border-radius: 10px; }\n"
                             "QFrame[qmStyle=\"tile\"] QLabel { color: white; }\n");
     if (style.customNavigationBar && style.customNavigationBar->standardAppearance) {
         const auto& bar = *style.customNavigationBar->standardAppearance;
-        if (bar.backgroundColor) sheet += QStringLiteral("#navigationBar { background: %1; }\n").arg(css(*bar.backgroundColor));
-        if (bar.titleColor) sheet += QStringLiteral("#navigationTitle { color: %1; }\n").arg(css(*bar.titleColor));
+        if (bar.backgroundColor) sheet += QStringLiteral("#navigationBar { background: %1; }\n").arg(StyleSheet::color(*bar.backgroundColor));
+        if (bar.titleColor) sheet += QStringLiteral("#navigationTitle { color: %1; }\n").arg(StyleSheet::color(*bar.titleColor));
         if (bar.buttonColor)
-            sheet += QStringLiteral("#navigationBar QPushButton { color: %1; }\n").arg(css(*bar.buttonColor));
+            sheet += QStringLiteral("#navigationBar QPushButton { color: %1; }\n").arg(StyleSheet::color(*bar.buttonColor));
     }
     return sheet;
 }

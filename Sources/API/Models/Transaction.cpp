@@ -53,9 +53,6 @@ QString wireText(Status status) {
     return {};
 }
 
-QString optionalDecimal(const std::optional<Decimal>& value) {
-    return value ? value->toString() : QStringLiteral("nil");
-}
 
 template <class T>
 QString listText(const QList<T>& items) {
@@ -66,7 +63,7 @@ QString listText(const QList<T>& items) {
 
 } // namespace
 
-QList<Status> Transaction::allStatuses() {
+QList<Transaction::Status> Transaction::allStatuses() {
     return {Status::cancelable, Status::refundable, Status::final,  Status::canceled,
             Status::refunded,   Status::declined,   Status::unknown};
 }
@@ -161,7 +158,7 @@ QString Transaction::description() const {
                           "salesTaxAmount: %5, amount: %6, type: %7, status: %8, receiptRecipients: %9, "
                           "receiptsSent: %10, card: %11, associatedTransactionRequestDate: %12, canRequestReceipt: %13)")
         .arg(ModelReading::canonicalUuid(uuid), JsonDates::encode(createdOn), formattedAmount,
-             optionalDecimal(tipAmount), optionalDecimal(salesTaxAmount), amount.toString(), rawValue(type),
+             Decimal::describe(tipAmount), Decimal::describe(salesTaxAmount), amount.toString(), rawValue(type),
              rawValue(status), listText(receiptRecipients))
         .arg(listText(receiptsSent), card.description(),
              associatedTransactionRequestDate ? JsonDates::encode(*associatedTransactionRequestDate)

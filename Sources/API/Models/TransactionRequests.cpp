@@ -8,8 +8,6 @@ namespace QM {
 
 namespace {
 
-QString optionalDecimal(const std::optional<Decimal>& value) { return value ? value->toString() : QStringLiteral("nil"); }
-
 void insertAmounts(QJsonObject& o, const Decimal& amount, const std::optional<Decimal>& tip,
                    const std::optional<Decimal>& tax) {
     o.insert(QStringLiteral("amount"), amount.toJson());
@@ -51,7 +49,7 @@ QJsonObject CreateTransactionRequest::toJson() const {
 
 QString CreateTransactionRequest::description() const {
     return QStringLiteral("CreateTransactionRequest(amount: %1, tipAmount: %2, salesTaxAmount: %3, type: %4)")
-        .arg(amount.toString(), optionalDecimal(tipAmount), optionalDecimal(salesTaxAmount), Transaction::rawValue(type));
+        .arg(amount.toString(), Decimal::describe(tipAmount), Decimal::describe(salesTaxAmount), Transaction::rawValue(type));
 }
 
 Result<CreateTransactionResponse, DecodingError> CreateTransactionResponse::fromJson(Json::Value json, const Json::Path& path) {
@@ -112,7 +110,7 @@ QString CreateDirectPaymentTransactionRequest::description() const {
     return QStringLiteral("CreateDirectPaymentTransactionRequest(amount: %1, tipAmount: %2, salesTaxAmount: %3, "
                           "cardRef: \"%4\", nameOnCard: \"%5\", expMonth: \"%6\", expYear: \"%7\", cvv: %8, "
                           "postalCode: \"%9\", kountSessionId: \"%10\")")
-        .arg(amount.toString(), optionalDecimal(tipAmount), optionalDecimal(salesTaxAmount), cardRef, nameOnCard,
+        .arg(amount.toString(), Decimal::describe(tipAmount), Decimal::describe(salesTaxAmount), cardRef, nameOnCard,
              expMonth, expYear, cvv.description(), postalCode)
         .arg(kountSessionId);
 }

@@ -7,13 +7,13 @@ namespace QM {
 
 namespace {
 
-struct Configuration {
+struct FieldLook {
     const char* objectName;
     const char* placeholder;
     Qt::InputMethodHints hints;
 };
 
-Configuration configuration(CardComponentField::Component component) {
+FieldLook fieldLook(CardComponentField::Component component) {
     using C = CardComponentField::Component;
     switch (component) {
     case C::name: return {"name", "Name", Qt::ImhNoPredictiveText};
@@ -35,7 +35,7 @@ const QSet<QString>& expirationAutoSlashPrefixes() {
 } // namespace
 
 CardComponentField::CardComponentField(Component component, QWidget* parent) : QLineEdit(parent), component_(component) {
-    const auto config = configuration(component);
+    const auto config = fieldLook(component);
     setObjectName(QString::fromLatin1(config.objectName));
     setPlaceholderText(tr(config.placeholder));
     setInputMethodHints(config.hints);

@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QDir>
 #include <QLabel>
+#include <QListView>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -39,7 +40,19 @@ Tour::Tour(SampleWindow* window, QString directory) : window_(window), directory
         {"tip", "screen.tips", [this] { return click("noTipButton", find("screen.tips")); }, {"postsale"}},
         {"postsale", "screen.postsale", [this] { return click("dismissPostsaleButton", find("postsaleSheet")); }, {}},
         {"back to presale", "screen.presale", [this] { return click("transactionsButton"); }, {}},
-        {"transactions", "screen.transactions", [this] { return click("navigationBackButton"); }, {}},
+        {"transactions", "screen.transactions", [] { return true; }, {}},
+        {"payments list", "transactionsList",
+         [this] {
+             // Opens the first payment: the row under the first day's title.
+             auto* list = qobject_cast<QListView*>(find("transactionsList"));
+             if (!list || list->model()->rowCount() < 2) return false;
+             const QRect row = list->visualRect(list->model()->index(1, 0));
+             QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row.center());
+             return true;
+         },
+         {"transaction details"}},
+        {"transaction details", "screen.transactionDetails", [this] { return click("navigationBackButton"); }, {}},
+        {"back to transactions", "screen.transactions", [this] { return click("navigationBackButton"); }, {}},
         {"close", "screen.presale", [this] { return click("closeButton"); }, {}},
     };
 }

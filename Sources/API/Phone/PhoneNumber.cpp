@@ -78,4 +78,17 @@ std::optional<QString> PhoneNumber::formatAsYouType(const QString& text) {
     return QString::fromStdString(result);
 }
 
+std::optional<QString> PhoneNumber::formatAsYouType(const QString& text, const QString& region) {
+    std::unique_ptr<i18n::phonenumbers::AsYouTypeFormatter> formatter(
+        PhoneNumberUtil::GetInstance()->GetAsYouTypeFormatter(region.toStdString()));
+    std::string result;
+    for (const uint c : text.toUcs4()) formatter->InputDigit(static_cast<i18n::phonenumbers::char32>(c), &result);
+    if (result.empty()) return std::nullopt;
+    return QString::fromStdString(result);
+}
+
+int PhoneNumber::countryCodeForRegion(const QString& region) {
+    return PhoneNumberUtil::GetInstance()->GetCountryCodeForRegion(region.toStdString());
+}
+
 } // namespace QM

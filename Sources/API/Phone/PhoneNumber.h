@@ -28,6 +28,10 @@ struct PhoneNumber {
     QString e164() const;
     // As-you-type display formatting for the device's default region.
     static std::optional<QString> formatAsYouType(const QString& text);
+    // The same for a given region, as a field formats what is typed in it.
+    static std::optional<QString> formatAsYouType(const QString& text, const QString& region);
+    // The calling code of a region (1 for "US"); 0 for a region the library does not know.
+    static int countryCodeForRegion(const QString& region);
     static QString defaultRegion();
 
     QString description() const { return e164(); }

@@ -20,7 +20,7 @@ inline QWidget* unwrappingFailureView() {
 }
 
 // Chooses once, when called: with the optional state present, the then-content over a store
-// of the plain state (the present value while there is one, else the value present now); with
+// of the plain state (the present value while there is one, else the last one present); with
 // it absent, the else-content for good. Actions go to `store` unchanged.
 template <class S, class A, class E>
 QWidget* optionalScoped(const std::shared_ptr<Store<std::optional<S>, A, E>>& store,
@@ -28,9 +28,15 @@ QWidget* optionalScoped(const std::shared_ptr<Store<std::optional<S>, A, E>>& st
                         const std::function<QWidget*()>& elseContent = unwrappingFailureView) {
     const std::optional<S>& current = store->state();
     if (!current) return elseContent();
-    const S built = *current;
+    // Once the part is gone the content keeps showing its last value, not the one it was built
+    // with: a screen on its way out must not show an outdated state.
+    auto last = std::make_shared<S>(*current);
     auto child = store->template scope<S, A>(
-        [built](const std::optional<S>& state) { return state ? *state : built; }, [](const A& action) { return action; });
+        [last](const std::optional<S>& state) {
+            if (state) *last = *state;
+            return *last;
+        },
+        [](const A& action) { return action; });
     return thenContent(std::move(child));
 }
 

@@ -17,6 +17,9 @@
 #include "Screens/TapToPay/SupportHelp.h"
 #include "Screens/TapToPay/TapToPayScreen.h"
 #include "Screens/TapToPay/WebViewScreen.h"
+#include "Screens/Transactions/TransactionDetailsScreen.h"
+#include "Screens/Transactions/TransactionSummaryScreen.h"
+#include "Screens/Transactions/TransactionsScreen.h"
 #include "SupportScreens/Cancellation/CancellationSupportScreen.h"
 #include "SupportScreens/Home/SupportHomeScreen.h"
 #include "SupportScreens/Loading/LoadingScreen.h"
@@ -39,6 +42,11 @@ QWidget* optionalScreen(const FlowStorePtr& store, std::optional<S> TapToPay::St
     return optionalScoped<S, A, TapToPay::Environment>(child, screen);
 }
 
+// The region a receipt's phone number typed without its prefix is read in.
+QString receiptRegion(const Configuration& hostConfiguration) {
+    return EmailOrPhoneInput::region(hostConfiguration.textReceiptRegion);
+}
+
 } // namespace
 
 QWidget* makeScreen(const Navigation::Configuration& configuration, const FlowStorePtr& store,
@@ -59,12 +67,23 @@ QWidget* makeScreen(const Navigation::Configuration& configuration, const FlowSt
     case Kind::postsale:
         return optionalScreen<Postsale::State, Postsale::Action>(
             store, &TapToPay::State::postsaleState, [](const Postsale::Action& a) { return Action{Actions::Postsale{a}}; },
-            [store](auto) { return new PostsaleScreen(store); });
+            [store, region = receiptRegion(hostConfiguration)](auto) {
+                return new PostsaleScreen(store, [region](const std::shared_ptr<PostsaleViewStore::DetailsStore>& details,
+                                                          QWidget* parent) {
+                    return optionalScoped<TransactionDetails::State, TransactionDetails::Action, ViewEnvironment>(
+                        details, [&](std::shared_ptr<TransactionSummary::Store> summary) -> QWidget* {
+                            return new TransactionSummaryScreen(std::move(summary), TransactionSummary::Configuration::success,
+                                                                region, parent);
+                        });
+                });
+            });
     case Kind::transactionDetails:
         return optionalScreen<TransactionDetails::State, TransactionDetails::Action>(
             store, &TapToPay::State::selectedTransaction,
             [](const TransactionDetails::Action& a) { return Action{Actions::TransactionDetails{a}}; },
-            [](auto) { return new PendingScreen(QStringLiteral("transactionDetails")); });
+            [region = receiptRegion(hostConfiguration)](auto details) {
+                return new TransactionDetailsScreen(TransactionSummary::scope(details), region);
+            });
     case Kind::waitingForPaymentEnablement:
         return new OnboardingWaitScreen(OnboardingWaitScreen::Kind::paymentEnablement, store, style);
     case Kind::waitingForApprovalForTapToPay:
@@ -79,10 +98,10 @@ QWidget* makeScreen(const Navigation::Configuration& configuration, const FlowSt
             return new DeclinedScreen(Declined::scope(flow));
         });
     case Kind::settings: return new SettingsScreen(store);
+    case Kind::transactions: return new TransactionsScreen(store, style);
     case Kind::tips: return new TipsScreen(store);
     case Kind::manualCardEntry:
-    case Kind::manualCardProcessor:
-    case Kind::transactions: return new PendingScreen(configuration.description().section(u'(', 0, 0));
+    case Kind::manualCardProcessor: return new PendingScreen(configuration.description().section(u'(', 0, 0));
     }
     return new PendingScreen(configuration.description());
 }

@@ -1,6 +1,7 @@
 #include "Screens/Transactions/Banner.h"
 
 #include "Core/Overloaded.h"
+#include "Screens/Transactions/DateText.h"
 
 namespace QM {
 
@@ -13,12 +14,7 @@ std::optional<Banner> Banner::make(const Transaction& transaction) {
 }
 
 QString Banner::text(const QLocale& locale) const {
-    // QLocale has no abbreviated form of its own: month abbreviated, day, year.
-    const auto abbreviated = [&](const QDateTime& date) {
-        return locale.toString(date.toLocalTime().date(), locale.dateFormat(QLocale::ShortFormat).contains(QLatin1String("M/d"))
-                                                               ? QStringLiteral("MMM d, yyyy")
-                                                               : QStringLiteral("d MMM yyyy"));
-    };
+    const auto abbreviated = [&](const QDateTime& date) { return Screens::DateText::abbreviated(date.toLocalTime().date(), locale); };
     return std::visit(overloaded{
                           [&](const Canceled& c) { return QStringLiteral("This payment was canceled on ") + abbreviated(c.date); },
                           [&](const Refunded& r) { return QStringLiteral("This payment was refunded on ") + abbreviated(r.date); },

@@ -7,6 +7,16 @@
 
 namespace QM::ReceiptInputView {
 
+// The receipt input's store: the receipt part of one payment's details.
+using Store = QM::Store<Receipt::State, Receipt::Action, Screens::ViewEnvironment>;
+
+inline std::shared_ptr<Store> scope(const std::shared_ptr<TransactionSummary::Store>& details) {
+    return details->template scope<Receipt::State, Receipt::Action, Screens::ViewEnvironment>(
+        [](const TransactionDetails::State& state) { return state.receipt; },
+        [](const Receipt::Action& action) -> TransactionDetails::Action { return TransactionDetails::Actions::Receipt{action}; },
+        Screens::ViewEnvironment{});
+}
+
 // What the receipt input shows for the receipt feature's state.
 struct ViewState {
     bool hidden = false;     // "Done" in place of the input

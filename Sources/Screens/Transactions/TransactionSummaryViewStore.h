@@ -4,12 +4,25 @@
 #include <QLocale>
 #include <QString>
 
+#include "Architecture/TransactionDetails/TransactionDetailsAction.h"
 #include "Architecture/TransactionDetails/TransactionDetailsState.h"
+#include "Screens/Common/TapToPayStore.h"
 
 namespace QM::TransactionSummary {
 
 // Where a payment is summed up: the postsale sheet right after the charge, or its details screen.
 enum class Configuration { success, details };
+
+// The store a summary runs on: one payment's details, wherever they live in the flow.
+using Store = QM::Store<TransactionDetails::State, TransactionDetails::Action, Screens::ViewEnvironment>;
+
+// The details' store in a summary's form: the same state and actions, none of the domain's services.
+template <class E>
+std::shared_ptr<Store> scope(const std::shared_ptr<QM::Store<TransactionDetails::State, TransactionDetails::Action, E>>& store) {
+    return store->template scope<TransactionDetails::State, TransactionDetails::Action, Screens::ViewEnvironment>(
+        [](const TransactionDetails::State& state) { return state; },
+        [](const TransactionDetails::Action& action) { return action; }, Screens::ViewEnvironment{});
+}
 
 // One labelled line of the payment's properties.
 struct PropertyRow {

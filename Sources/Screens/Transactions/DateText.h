@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QDate>
+#include <QLocale>
+#include <QString>
+
+namespace QM::Screens::DateText {
+
+// A date with its month abbreviated ("Jun 5, 2024" in American English): QLocale has no
+// such form of its own, so the month-first locales get it month first and the others day first.
+QString abbreviated(const QDate& date, const QLocale& locale = QLocale());
+
+} // namespace QM::Screens::DateText

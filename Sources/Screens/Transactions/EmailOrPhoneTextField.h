@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QWidget>
+
+#include "Architecture/Receipt/EmailOrPhoneInput.h"
+
+class QLineEdit;
+
+namespace QM::Screens {
+
+class CountryPicker;
+class SymbolBar;
+
+// One field for a receipt's destination, an e-mail address or a phone number, with the
+// region its numbers are read in and a bar of e-mail symbols while it has the keyboard.
+// Every edit is read into an `EmailOrPhoneInput` and reported; the input handed back
+// through `setInput` is what it shows, a phone number formatted as typed.
+class EmailOrPhoneTextField : public QWidget {
+    Q_OBJECT
+public:
+    explicit EmailOrPhoneTextField(const QString& region, QWidget* parent = nullptr);
+
+    // The bound input: shown in the field.
+    void setInput(const EmailOrPhoneInput& input);
+    const EmailOrPhoneInput& input() const { return input_; }
+    QString region() const { return region_; }
+    void setRegion(const QString& region);
+
+    QLineEdit* lineEdit() const { return edit_; }
+    SymbolBar* symbolBar() const { return symbols_; }
+    // Types the symbol over the selection, or at the cursor; nothing while the field is not being edited.
+    void insertSymbol(const QString& symbol);
+
+    // The text as the field shows it: a phone-like text formatted for the region as it is typed.
+    static QString displayed(const QString& text, const QString& region);
+
+signals:
+    void inputChanged(const EmailOrPhoneInput& input);
+    // The return key, with the input as it stands, valid or not.
+    void committed(const EmailOrPhoneInput& input);
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void textEdited(const QString& text);
+    void returnPressed();
+    void focusMoved(QWidget* now);
+
+    QString region_;
+    EmailOrPhoneInput input_;
+    CountryPicker* picker_ = nullptr;
+    QLineEdit* edit_ = nullptr;
+    SymbolBar* symbols_ = nullptr;
+};
+
+} // namespace QM::Screens

@@ -1,0 +1,45 @@
+#include "Screens/Transactions/TransactionDetailsScreen.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "Screens/Transactions/TransactionSummaryScreen.h"
+
+namespace QM::Screens {
+
+TransactionDetailsScreen::TransactionDetailsScreen(std::shared_ptr<TransactionSummary::Store> store, const QString& region,
+                                                   QWidget* parent)
+    : UI::ViewController(parent), store_(std::move(store)) {
+    setObjectName(QStringLiteral("transactionDetailsScreen"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("transactionDetailsScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    summary_ = new TransactionSummaryScreen(store_, TransactionSummary::Configuration::details, region, scroll);
+    scroll->setWidget(summary_);
+    // A tap on the summary's background lands on the scroll view's page.
+    scroll->viewport()->installEventFilter(this);
+    summary_->installEventFilter(this);
+    layout->addWidget(scroll);
+}
+
+void TransactionDetailsScreen::viewDidDisappear() { store_->send(TransactionDetails::Actions::OnDisappear{}); }
+
+void TransactionDetailsScreen::mousePressEvent(QMouseEvent* event) {
+    // A tap outside the receipt field closes its keyboard.
+    if (QWidget* focused = QApplication::focusWidget()) focused->clearFocus();
+    UI::ViewController::mousePressEvent(event);
+}
+
+bool TransactionDetailsScreen::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonPress)
+        if (QWidget* focused = QApplication::focusWidget()) focused->clearFocus();
+    return UI::ViewController::eventFilter(watched, event);
+}
+
+} // namespace QM::Screens

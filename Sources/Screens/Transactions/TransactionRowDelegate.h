@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QColor>
+#include <QStyledItemDelegate>
+
+namespace QM::Screens {
+
+// Draws the payments list's rows: a day's title, or a payment with its kind, amount,
+// status badge, card and time.
+class TransactionRowDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    explicit TransactionRowDelegate(QColor primary, QObject* parent = nullptr);
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+private:
+    QColor primary_;
+};
+
+} // namespace QM::Screens

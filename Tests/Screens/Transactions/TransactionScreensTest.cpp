@@ -1,0 +1,393 @@
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QtTest>
+
+#include <Quillmark/Notifications.h>
+
+#include "Screens/Charge/PostsaleScreen.h"
+#include "Screens/Common/LoadableAlertButton.h"
+#include "Screens/TapToPay/ScreenFactory.h"
+#include "Screens/Transactions/BannerView.h"
+#include "Screens/Transactions/CountryPicker.h"
+#include "Screens/Transactions/EmailOrPhoneTextField.h"
+#include "Screens/Transactions/ReceiptInputScreen.h"
+#include "Screens/Transactions/SymbolBar.h"
+#include "Screens/Transactions/TransactionDetailsScreen.h"
+#include "Screens/Transactions/TransactionListModel.h"
+#include "Screens/Transactions/TransactionSummaryScreen.h"
+#include "Screens/Transactions/TransactionsScreen.h"
+#include "TransactionsFixture.h"
+#include "UI/ErrorText.h"
+
+using namespace QM;
+using namespace QM::Screens;
+using namespace QM::Test;
+using Place = TransactionSummary::Configuration;
+using PaymentStatus = Transaction::Status;
+using Visible = Receipt::InputVisibility::VisibleState;
+namespace A = TapToPay::Actions;
+
+namespace {
+
+QStringList rowTitles(QWidget* summary) {
+    QStringList out;
+    for (auto* row : summary->findChildren<QWidget*>("propertyRow"))
+        if (row->isVisibleTo(summary)) out << row->property("title").toString();
+    return out;
+}
+
+QPushButton* button(QWidget* root, const char* name) {
+    for (auto* b : root->findChildren<QPushButton*>(QString::fromLatin1(name)))
+        if (b->isVisible()) return b;
+    return nullptr;
+}
+
+using TransactionsLoadable = Loadable<QList<Transaction>, APIError>;
+
+// A flow store that records what the payments list sends and keeps the list it is given.
+struct ListFlow {
+    QList<TapToPay::Action> actions;
+    std::shared_ptr<TapToPayStore> store;
+
+    explicit ListFlow(TransactionsLoadable initial) {
+        TapToPay::State state;
+        state.transactionsState = std::move(initial);
+        store = TapToPayStore::make(
+            std::move(state),
+            Reducer<TapToPay::State, TapToPay::Action, TapToPay::Environment>(
+                [this](TapToPay::State& s, const TapToPay::Action& action, TapToPay::Environment&) {
+                    actions << action;
+                    if (std::holds_alternative<A::FetchTransactions>(action)) s.transactionsState.startLoading();
+                    return std::optional<Effect<TapToPay::Action>>();
+                }),
+            TapToPay::Environment{});
+    }
+    void answer(Result<QList<Transaction>, APIError> result) {
+        store->objectWillChange().send();
+        store->stateSubject().mutableValue().transactionsState.finish(result);
+        store->stateSubject().publish();
+    }
+    template <class Case>
+    int count() const {
+        return int(std::count_if(actions.begin(), actions.end(), [](const auto& a) { return std::holds_alternative<Case>(a); }));
+    }
+};
+
+TransactionsLoadable loadedList(QList<Transaction> list) {
+    return TransactionsLoadable::loaded(Loaded<QList<Transaction>, APIError>::loaded(std::move(list)));
+}
+
+} // namespace
+
+// What the payment screens show in each of their states, and what they send.
+class TransactionScreensTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+
+    // On the postsale sheet the card folds its properties away until "See details"; the
+    // receipt input below it offers "Skip", which brings "Done".
+    void successCardFoldsAndSkips() {
+        auto t = payment();
+        t.tipAmount = Decimal::literal("2.00");
+        t.salesTaxAmount = Decimal::literal("0.60");
+        RecordingDetails details(TransactionDetails::State(TransactionDetails::Source::postsale, t));
+        TransactionSummaryScreen summary(details.store, Place::success, QStringLiteral("US"));
+        showAsPhone(&summary);
+        QCOMPARE(shownText(&summary, "receivedHeadline"), QStringLiteral("$12.60 Received"));
+        QCOMPARE(shownText(&summary, "cardText"), QStringLiteral("Visa *4242"));
+        QCOMPARE(shownText(&summary, "summaryDate"), QStringLiteral("Jun 5, 2024"));
+        QVERIFY(rowTitles(&summary).isEmpty());
+        QCOMPARE(button(&summary, "seeDetailsButton")->property("chevron").toString(), QStringLiteral("chevron.up"));
+        QVERIFY(!summary.findChild<BannerView*>()->isVisibleTo(&summary));
+        QVERIFY(!summary.updateButton());
+        saveShot(&summary, "success-folded");
+
+        QTest::mouseClick(button(&summary, "seeDetailsButton"), Qt::LeftButton);
+        QCOMPARE(rowTitles(&summary), (QStringList{"Subtotal", "Tip", "Sales Tax", "Total", "Card", "Paid on"}));
+        QCOMPARE(button(&summary, "seeDetailsButton")->property("chevron").toString(), QStringLiteral("chevron.down"));
+        QVERIFY(details.actions.isEmpty()); // folding is the view's own
+        saveShot(&summary, "success-unfolded");
+        QTest::mouseClick(button(&summary, "seeDetailsButton"), Qt::LeftButton);
+        QVERIFY(rowTitles(&summary).isEmpty());
+
+        Tracked skipped(Notifications::tappedSkipReceipt());
+        QVERIFY(!button(&summary, "receiptDoneButton"));
+        QTest::mouseClick(button(&summary, "skipReceiptButton"), Qt::LeftButton);
+        QCOMPARE(skipped.count, 1);
+        QCOMPARE(details.receiptActions(), (QList<Receipt::Action>{Receipt::Actions::HideReceiptInput{}}));
+        QVERIFY(!button(&summary, "sendReceiptButton"));
+        saveShot(&summary, "success-done");
+        QTest::mouseClick(button(&summary, "receiptDoneButton"), Qt::LeftButton);
+        QCOMPARE(details.count<TransactionDetails::Actions::Done>(), 1);
+    }
+
+    // The details screen: the amount headline only without a tip, a receipt input without
+    // "Skip" only when a receipt can be asked for, and cancel, refund or nothing by status.
+    void detailsByStatus_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("tip");
+        QTest::addColumn<bool>("receipt");
+        QTest::addColumn<QString>("offer");
+        QTest::addColumn<QStringList>("rows");
+        QTest::newRow("cancelable") << int(PaymentStatus::cancelable) << false << true << "cancelPaymentButton"
+                                    << QStringList{"Card", "Paid on"};
+        QTest::newRow("refundable with tip") << int(PaymentStatus::refundable) << true << true << "refundPaymentButton"
+                                             << QStringList{"Subtotal", "Tip", "Total", "Card", "Paid on"};
+        QTest::newRow("final without receipt") << int(PaymentStatus::final) << false << false << "" << QStringList{"Card", "Paid on"};
+        QTest::newRow("declined") << int(PaymentStatus::declined) << false << true << "" << QStringList{"Card", "Paid on"};
+    }
+    void detailsByStatus() {
+        QFETCH(int, status);
+        QFETCH(bool, tip);
+        QFETCH(bool, receipt);
+        QFETCH(QString, offer);
+        QFETCH(QStringList, rows);
+        auto t = payment(PaymentStatus(status), receipt);
+        if (tip) t.tipAmount = Decimal::literal("2.00");
+        RecordingDetails details(TransactionDetails::State(TransactionDetails::Source::transactionDetails, t));
+        TransactionDetailsScreen screen(TransactionSummary::scope(details.store), QStringLiteral("US"));
+        showAsPhone(&screen);
+        QCOMPARE(shownText(&screen, "amountText"), tip ? QString() : QStringLiteral("$12.60"));
+        QCOMPARE(rowTitles(screen.summary()), rows);
+        QCOMPARE(bool(button(&screen, "sendReceiptButton")), receipt);
+        QVERIFY(!button(&screen, "skipReceiptButton"));
+        QCOMPARE(screen.summary()->updateButton() ? screen.summary()->updateButton()->objectName() : QString(), offer);
+        saveShot(&screen, QStringLiteral("details-") + QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-'));
+    }
+
+    // The refund asks first; only its confirming button tracks and sends, and the button then
+    // tells the operation's course until the payment itself changes and the banner shows.
+    void refundConfirmsAndFollowsTheUpdate() {
+        auto t = payment(PaymentStatus::refundable);
+        RecordingDetails details(TransactionDetails::State(TransactionDetails::Source::transactionDetails, t));
+        TransactionDetailsScreen screen(TransactionSummary::scope(details.store), QStringLiteral("US"));
+        showAsPhone(&screen);
+        auto* refund = screen.summary()->updateButton();
+        QCOMPARE(refund->text(), QStringLiteral("Refund Payment"));
+        Tracked tapped(Notifications::tappedRefundPayment());
+
+        QTest::mouseClick(refund, Qt::LeftButton);
+        QMessageBox* alert = refund->presentedAlert();
+        QCOMPARE(alert->text(), QStringLiteral("Confirm Full Refund"));
+        QCOMPARE(alert->informativeText(), QStringLiteral("This action can't be undone."));
+        saveShot(alert, "details-refund-alert");
+        chooseInAlert(alert, QStringLiteral("Cancel"));
+        QCOMPARE(tapped.count, 0);
+        QVERIFY(details.actions.isEmpty());
+
+        QTest::mouseClick(refund, Qt::LeftButton);
+        chooseInAlert(refund->presentedAlert(), QStringLiteral("Refund Payment"));
+        QCOMPARE(tapped.count, 1);
+        QCOMPARE(details.count<TransactionDetails::Actions::RefundTransaction>(), 1);
+
+        using Update = Loadable<Transaction, APIError>;
+        details.change([](auto& s) { s.transactionUpdate = Update::loading(); });
+        QCOMPARE(refund->text(), QStringLiteral("Refunding\u2026"));
+        QVERIFY(!refund->isEnabled());
+        details.change([](auto& s) { s.transactionUpdate = Update::initialFailure(APIError::unexpectedResponse()); });
+        QCOMPARE(refund->text(), QStringLiteral("Refund Failed"));
+        saveShot(&screen, "details-refund-failed");
+
+        auto refunded = t;
+        refunded.status = PaymentStatus::refunded;
+        refunded.associatedTransactionRequestDate = QDateTime(QDate(2024, 6, 7), QTime(12, 0), Qt::UTC);
+        details.change([&](auto& s) { s.transactionUpdate = Update::loaded(Loaded<Transaction, APIError>::loaded(refunded)); });
+        QCOMPARE(refund->text(), QStringLiteral("Payment Refunded"));
+        QVERIFY(!screen.findChild<BannerView*>()->isVisible());
+        details.change([&](auto& s) { s.transaction = refunded; });
+        QVERIFY(!screen.summary()->updateButton());
+        QVERIFY(screen.findChild<BannerView*>()->isVisible());
+        QCOMPARE(screen.findChild<BannerView*>()->text(), QStringLiteral("This payment was refunded on Jun 7, 2024"));
+        saveShot(&screen, "details-refunded");
+    }
+
+    // The send button names the kind of contact typed; an invalid one is never sent, and the
+    // message that says so stays until the contact is edited.
+    void receiptInputLabelsAndValidation() {
+        RecordingDetails details(TransactionDetails::State(TransactionDetails::Source::transactionDetails, payment()));
+        TransactionDetailsScreen screen(TransactionSummary::scope(details.store), QStringLiteral("US"));
+        showAsPhone(&screen);
+        auto* field = screen.findChild<QLineEdit*>("emailOrPhoneField");
+        auto* send = button(&screen, "sendReceiptButton");
+        QCOMPARE(send->text(), QStringLiteral("Send a Receipt"));
+        QVERIFY(!send->isEnabled());
+        saveShot(&screen, "receipt-empty");
+
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_Return);
+        QCOMPARE(screen.findChild<UI::ErrorText*>("receiptValidation")->message(),
+                 QStringLiteral("Enter a valid email address or phone number"));
+        QVERIFY(screen.findChild<UI::ErrorText*>("receiptValidation")->isVisible());
+        QVERIFY(field->hasFocus()); // an invalid contact keeps the keyboard
+        saveShot(&screen, "receipt-validation");
+        QTest::keyClicks(field, "4");
+        QVERIFY(!screen.findChild<UI::ErrorText*>("receiptValidation")->isVisible());
+
+        field->clear();
+        QTest::keyClicks(field, "4155552671");
+        QCOMPARE(send->text(), QStringLiteral("Send a Text Receipt"));
+        QCOMPARE(send->property("symbol").toString(), QStringLiteral("text.bubble.fill"));
+        QCOMPARE(field->text(), QStringLiteral("(415) 555-2671")); // formatted as typed
+        QVERIFY(send->isEnabled());
+        saveShot(&screen, "receipt-text");
+
+        // The symbol bar types at the cursor while the field is being edited.
+        field->clear();
+        QTest::keyClicks(field, "payer");
+        auto* bar = screen.findChild<SymbolBar*>();
+        QVERIFY(bar->isVisible());
+        QApplication::processEvents(); // lays the bar out
+        QTest::mouseClick(bar->buttons()[1], Qt::LeftButton);
+        QTest::keyClicks(field, "example");
+        QTest::mouseClick(bar->buttons()[2], Qt::LeftButton);
+        QCOMPARE(details.store->state().receipt.input.emailOrPhone, QStringLiteral("payer@example.com"));
+        QCOMPARE(send->text(), QStringLiteral("Send an E-mail Receipt"));
+        QCOMPARE(send->property("symbol").toString(), QStringLiteral("envelope.fill"));
+        saveShot(&screen, "receipt-email");
+        // With the keyboard gone, a symbol types nothing.
+        field->clearFocus();
+        QApplication::processEvents();
+        QVERIFY(!bar->isVisible());
+        screen.summary()->receiptInput()->field()->insertSymbol(QStringLiteral("@"));
+        QCOMPARE(field->text(), QStringLiteral("payer@example.com"));
+
+        Tracked sent(Notifications::tappedSendReceipt());
+        Tracked another(Notifications::tappedSendAnotherReceipt());
+        QTest::mouseClick(send, Qt::LeftButton);
+        QCOMPARE(sent.count, 1);
+        QCOMPARE(details.receiptActions().last(), Receipt::Action(Receipt::Actions::SendReceiptRequest{details.store->state().transaction.uuid}));
+
+        // While it sends, and while its outcome shows, nothing can be sent again.
+        for (auto state : {Visible::loading, Visible::success, Visible::failure}) {
+            details.change([&](auto& s) { s.receipt.inputVisibility = Receipt::InputVisibility::visible(state); });
+            QVERIFY(!send->isEnabled());
+            QVERIFY(!field->isEnabled());
+        }
+        QCOMPARE(send->text(), QStringLiteral("Failed to Send Receipt"));
+        saveShot(&screen, "receipt-failed");
+        details.change([](auto& s) {
+            s.receipt.inputVisibility = Receipt::InputVisibility::visible(Visible::idle);
+            s.receipt.hasSentTransactionReceipt = true;
+        });
+        QCOMPARE(send->text(), QStringLiteral("Send Another Receipt"));
+        QTest::mouseClick(send, Qt::LeftButton);
+        QCOMPARE(another.count, 1);
+        QCOMPARE(sent.count, 1);
+    }
+
+    // The same digits reach someone under one region and no one under another; the picker
+    // lists the library's regions.
+    void regionDecidesWhatANumberIs() {
+        EmailOrPhoneTextField field(QStringLiteral("US"));
+        showAsPhone(&field);
+        QList<EmailOrPhoneInput> reported;
+        connect(&field, &EmailOrPhoneTextField::inputChanged, this, [&](const EmailOrPhoneInput& i) { reported << i; });
+        field.lineEdit()->setFocus();
+        QTest::keyClicks(field.lineEdit(), "4155552671");
+        QVERIFY(reported.last().isValid);
+        auto* picker = field.findChild<CountryPicker*>();
+        QVERIFY(picker->count() > 200);
+        QCOMPARE(picker->region(), QStringLiteral("US"));
+        QCOMPARE(picker->currentText(), QStringLiteral("United States (+1)"));
+        picker->setCurrentIndex(picker->findData(QStringLiteral("GB")));
+        emit picker->activated(picker->currentIndex());
+        QCOMPARE(field.region(), QStringLiteral("GB"));
+        QVERIFY(!reported.last().isValid);
+        QCOMPARE(reported.last().emailOrPhone, QStringLiteral("4155552671"));
+        saveShot(&field, "receipt-field-region");
+    }
+
+    // The list shows a spinner, a failure with a retry, an empty page or the payments by
+    // day; a row opens its payment, and a pull reloads until the answer is in.
+    void listStates() {
+        ListFlow flow(TransactionsLoadable::loading());
+        TransactionsScreen screen(flow.store);
+        Tracked visited(Notifications::visitedTransactions());
+        Tracked viewed(Notifications::viewedScreen());
+        showAsPhone(&screen);
+        QCOMPARE(screen.content(), TransactionsScreen::Content::loading);
+        QCOMPARE(visited.count, 0);
+        saveShot(&screen, "list-loading");
+
+        flow.answer(Result<QList<Transaction>, APIError>::failure(APIError::unexpectedResponse()));
+        QCOMPARE(screen.content(), TransactionsScreen::Content::failure);
+        saveShot(&screen, "list-failure");
+        QTest::mouseClick(button(&screen, "tryAgainButton"), Qt::LeftButton);
+        QCOMPARE(flow.count<A::FetchTransactions>(), 1);
+        QCOMPARE(screen.content(), TransactionsScreen::Content::loading);
+
+        flow.answer(Result<QList<Transaction>, APIError>::success(QList<Transaction>{}));
+        QCOMPARE(screen.content(), TransactionsScreen::Content::empty);
+        QCOMPARE(visited.count, 1);
+        QCOMPARE(viewed.count, 0);
+        saveShot(&screen, "list-empty");
+
+        auto canceled = payment(PaymentStatus::canceled);
+        canceled.createdOn = QDateTime(QDate(2024, 6, 5), QTime(15, 5), Qt::LocalTime);
+        auto earlier = payment(PaymentStatus::refunded);
+        earlier.type = Transaction::TransactionType::fallbackSale;
+        earlier.createdOn = QDateTime(QDate(2024, 6, 4), QTime(9, 30), Qt::LocalTime);
+        screen.refresh();
+        QVERIFY(screen.isRefreshing());
+        QVERIFY(screen.findChild<QWidget*>("refreshIndicator")->isVisible());
+        flow.answer(Result<QList<Transaction>, APIError>::success(QList<Transaction>{canceled, earlier, payment()}));
+        QVERIFY(!screen.isRefreshing());
+        QCOMPARE(screen.content(), TransactionsScreen::Content::list);
+        QCOMPARE(viewed.count, 1);
+        QCOMPARE(visited.count, 2);
+        QCOMPARE(screen.model()->sections().size(), 3); // the backend's order is kept
+        saveShot(&screen, "list");
+
+        const QModelIndex row = screen.model()->index(3);
+        QCOMPARE(screen.model()->transactionAt(3)->uuid, earlier.uuid);
+        QTest::mouseClick(screen.list()->viewport(), Qt::LeftButton, {}, screen.list()->visualRect(row).center());
+        QCOMPARE(flow.actions.last(), TapToPay::Action(A::SelectTransaction{earlier}));
+        // A header opens nothing.
+        QTest::mouseClick(screen.list()->viewport(), Qt::LeftButton, {}, screen.list()->visualRect(screen.model()->index(0)).center());
+        QCOMPARE(flow.count<A::SelectTransaction>(), 1);
+
+        // A pull from the top reloads; a failed reload keeps the list on show.
+        auto* viewport = screen.list()->viewport();
+        QTest::mousePress(viewport, Qt::LeftButton, {}, QPoint(100, 20));
+        QMouseEvent move(QEvent::MouseMove, QPointF(100, 120), viewport->mapToGlobal(QPointF(100, 120)), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &move);
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, QPoint(100, 120));
+        QCOMPARE(flow.count<A::FetchTransactions>(), 3);
+        QVERIFY(screen.isRefreshing());
+        saveShot(&screen, "list-refreshing");
+        flow.answer(Result<QList<Transaction>, APIError>::failure(APIError::unexpectedResponse()));
+        QVERIFY(!screen.isRefreshing());
+        QCOMPARE(screen.content(), TransactionsScreen::Content::list);
+    }
+
+    // The flow's screens for the payments come from the factory, and the postsale sheet
+    // shows the summary with the receipt input.
+    void factoryMakesThePaymentScreens() {
+        TapToPay::State state;
+        state.transactionsState = loadedList({payment()});
+        state.selectedTransaction = TransactionDetails::State(TransactionDetails::Source::transactionDetails, payment(PaymentStatus::cancelable));
+        state.postsaleState = Postsale::State{TransactionDetails::State(TransactionDetails::Source::postsale, payment())};
+        auto store = TapToPayStore::make(state, Reducer<TapToPay::State, TapToPay::Action, TapToPay::Environment>(
+                                                    [](auto&, const auto&, auto&) { return std::optional<Effect<TapToPay::Action>>(); }),
+                                         TapToPay::Environment{});
+        using Kind = Navigation::Configuration::Kind;
+        std::unique_ptr<QWidget> list(makeScreen(Navigation::Configuration::of(Kind::transactions), store, Configuration()));
+        QVERIFY(qobject_cast<TransactionsScreen*>(list.get()));
+        std::unique_ptr<QWidget> details(makeScreen(Navigation::Configuration::of(Kind::transactionDetails), store, Configuration()));
+        QVERIFY(details->findChild<QPushButton*>("cancelPaymentButton"));
+        std::unique_ptr<QWidget> postsale(makeScreen(Navigation::Configuration::postsale(true), store, Configuration()));
+        showAsPhone(postsale.get());
+        QVERIFY(postsale->findChild<TransactionSummaryScreen*>("transactionSummary.success"));
+        QVERIFY(button(postsale.get(), "skipReceiptButton"));
+        QVERIFY(!postsale->findChild<QPushButton*>("cancelPaymentButton"));
+        saveShot(postsale.get(), "postsale-sheet");
+    }
+};
+
+QTEST_MAIN(TransactionScreensTest)
+#include "TransactionScreensTest.moc"

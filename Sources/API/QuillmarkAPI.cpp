@@ -18,6 +18,10 @@ namespace QM {
 
 namespace {
 
+// Answers larger than this are refused rather than held in memory.
+int maxResponseBytes() { return Setting::integer(QStringLiteral("api_max_response_bytes"), 32 * 1024 * 1024); }
+int timeoutMilliseconds() { return Setting::integer(QStringLiteral("api_timeout_ms"), Request::timeoutMilliseconds); }
+
 // A task that runs a login whose only lasting effect is the token.
 QCoro::Task<> refreshInBackground(std::shared_ptr<QuillmarkAPI> api) {
     co_await api->performLogin(LoginReason::timer, LoginEntryPoint::tapToPay);
@@ -50,10 +54,6 @@ QuillmarkAPI::QuillmarkAPI(const QString& subscriptionKey, Mode mode, ResponsePr
       responseProvider_(std::move(responseProvider)),
       throwExceptions_(throwExceptions),
       loginProvider_(std::move(loginProvider)),
-      // Read once: a settings lookup may read the host's settings file, too slow for every request.
-      // Answers larger than the limit are refused rather than held in memory.
-      maxResponseBytes_(Setting::integer(QStringLiteral("api_max_response_bytes"), 32 * 1024 * 1024)),
-      timeoutMilliseconds_(Setting::integer(QStringLiteral("api_timeout_ms"), Request::timeoutMilliseconds)),
       network_(std::make_unique<StubProvider>()) {
     fixedHeaders_ = {
         {headerName(HTTPHeaderField::accept), "application/json"},
@@ -185,9 +185,9 @@ QCoro::Task<Result<QuillmarkAPI::RawResponse, APIError>> QuillmarkAPI::send(Requ
     // 4. Send, tagged with the route so the stubbing layer can recognise it.
     for (const auto& [name, value] : fixedHeaders_) networkRequest.setRawHeader(name, value);
     networkRequest.setAttribute(StubProvider::routeAttribute, rawValue(id));
-    networkRequest.setTransferTimeout(timeoutMilliseconds_);
+    networkRequest.setTransferTimeout(timeoutMilliseconds());
 
-    const qint64 limit = maxResponseBytes_;
+    const qint64 limit = maxResponseBytes();
     auto sending = HttpExchange::send(*network_, networkRequest, urlRequest.method, urlRequest.body, limit);
     const HttpExchange::Answer answer = co_await std::move(sending);
     if (answer.tooLarge) {

@@ -107,8 +107,6 @@ private:
     Protected<std::optional<Secret>> bearerToken_;
     bool notificationsInitialized_ = false;
     QList<std::pair<QByteArray, QByteArray>> fixedHeaders_;
-    int maxResponseBytes_;
-    int timeoutMilliseconds_;
     std::unique_ptr<StubProvider> network_;
     Subscription foregroundObserver_;
 };

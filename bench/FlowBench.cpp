@@ -8,6 +8,7 @@
 #include <string>
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QLibrary>
 #include <QSettings>
@@ -27,11 +28,17 @@ using namespace QM;
 using Kind = Navigation::Configuration::Kind;
 using Screens::TapToPayFlowController;
 
-void setUpCannedFlow() {
-    static QTemporaryDir settings;
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
+// Settings, caches and the reader's logs go to an empty folder of the bench's own: a run
+// neither reads the user's remembered flags or cached content nor leaves anything behind.
+void useScratchHome(const QString& home) {
+    for (const char* variable : {"XDG_CACHE_HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME"})
+        qputenv(variable, QDir(home).filePath(QString::fromLatin1(variable).toLower()).toUtf8());
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, home);
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, home);
     QSettings::setDefaultFormat(QSettings::IniFormat);
+}
+
+void setUpCannedFlow() {
     DeviceInfo::setOverride(DeviceInfo::Key::modelIdentifier, QStringLiteral("iPhone15,2"));
     DeviceInfo::setOverride(DeviceInfo::Key::systemVersion, QStringLiteral("17.4"));
     Setting::setOverride(QStringLiteral("reader_sdk_library"), QStringLiteral(QM_READER_SDK_PATH));
@@ -172,6 +179,9 @@ BENCHMARK(ResidentMemoryAfterCharges)->Iterations(1)->Unit(benchmark::kSecond);
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", qEnvironmentVariable("QT_QPA_PLATFORM", QStringLiteral("offscreen")).toUtf8());
+    QTemporaryDir home;
+    if (!home.isValid()) return 1;
+    useScratchHome(home.path());
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -11,6 +12,36 @@
 
 namespace {
 enum ProviderChoice { canned, cannedFailures, live };
+
+using StartEntry = void (*)(const QString&, const QM::LoginCredential&, const QM::Configuration&, QM::Completion);
+using MakeEntry = QWidget* (*)(const QString&, const QM::LoginCredential&, const QM::Configuration&, QM::Completion);
+
+// Each web feature's two entries of QM, and the names its buttons carry.
+struct WebEntries {
+    SampleWindow::WebFeature feature;
+    const char* name;
+    StartEntry start;
+    MakeEntry make;
+};
+
+constexpr WebEntries webEntries[] = {
+    {SampleWindow::WebFeature::paymentForm, "PaymentForm", &QM::startPaymentForm, &QM::makePaymentFormViewController},
+    {SampleWindow::WebFeature::invoicing, "Invoicing", &QM::startInvoicing, &QM::makeInvoicingViewController},
+    {SampleWindow::WebFeature::checkoutPages, "CheckoutPages", &QM::startCheckoutPages, &QM::makeCheckoutPagesViewController},
+    {SampleWindow::WebFeature::fullQuillmark, "FullQuillmark", &QM::startFullQuillmark, &QM::makeFullQuillmarkViewController},
+};
+
+const WebEntries& entriesOf(SampleWindow::WebFeature feature) {
+    for (const auto& entries : webEntries)
+        if (entries.feature == feature) return entries;
+    return webEntries[0];
+}
+
+// The host's own credential; a real host gets it from its server, the canned backend takes any.
+QM::LoginCredential hostCredential() {
+    const QByteArray token = qgetenv("QM_SAMPLE_LOGIN_TOKEN");
+    return QM::LoginCredential{token.isEmpty() ? QStringLiteral("sample-host-token") : QString::fromUtf8(token)};
+}
 }
 
 SampleWindow::SampleWindow(QWidget* parent) : QWidget(parent) {
@@ -61,6 +92,24 @@ SampleWindow::SampleWindow(QWidget* parent) : QWidget(parent) {
     addButton(QStringLiteral("stop()"), QStringLiteral("stopButton"), &SampleWindow::stop);
     layout->addWidget(entries);
 
+    auto* web = new QGroupBox(QStringLiteral("Web features"));
+    web->setObjectName(QStringLiteral("webFeatureEntries"));
+    auto* grid = new QGridLayout(web);
+    int row = 0;
+    for (const auto& feature : webEntries) {
+        const QString name = QString::fromLatin1(feature.name);
+        auto* start = new QPushButton(QStringLiteral("start") + name);
+        start->setObjectName(QStringLiteral("start") + name + QStringLiteral("Button"));
+        connect(start, &QPushButton::clicked, this, [this, f = feature.feature] { startWebFeature(f); });
+        auto* make = new QPushButton(QStringLiteral("make") + name + QStringLiteral("ViewController"));
+        make->setObjectName(QStringLiteral("make") + name + QStringLiteral("ViewControllerButton"));
+        connect(make, &QPushButton::clicked, this, [this, f = feature.feature] { makeWebFeature(f); });
+        grid->addWidget(start, row, 0);
+        grid->addWidget(make, row, 1);
+        ++row;
+    }
+    layout->addWidget(web);
+
     dismissal_ = new QLabel(QStringLiteral("Dismissed: not yet"));
     dismissal_->setObjectName(QStringLiteral("dismissalLabel"));
     layout->addWidget(dismissal_);
@@ -104,11 +153,8 @@ QM::Configuration SampleWindow::configuration() const {
 }
 
 QM::LoginProvider SampleWindow::loginProvider() const {
-    // A real host asks its own server for a token; the canned backend takes any.
     return [](QM::LoginReason) -> QCoro::Task<QM::Result<QM::LoginCredential, QString>> {
-        const QByteArray token = qgetenv("QM_SAMPLE_LOGIN_TOKEN");
-        co_return QM::Result<QM::LoginCredential, QString>::success(
-            QM::LoginCredential{token.isEmpty() ? QStringLiteral("sample-host-token") : QString::fromUtf8(token)});
+        co_return QM::Result<QM::LoginCredential, QString>::success(hostCredential());
     };
 }
 
@@ -117,6 +163,7 @@ QM::Completion SampleWindow::completion() {
 }
 
 void SampleWindow::showDismissal(QM::DismissalReason reason) {
+    dismissals_ << QM::description(reason);
     dismissal_->setText(QStringLiteral("Dismissed: ") + QM::description(reason));
     if (madeController_) {
         madeController_->deleteLater();
@@ -136,11 +183,26 @@ void SampleWindow::startTapToPay() { QM::startTapToPay(subscriptionKey(), config
 void SampleWindow::makeTapToPayController() {
     if (madeController_) return; // the host shows one at a time
     madeController_ = QM::makeTapToPayController(subscriptionKey(), configuration(), loginProvider(), std::nullopt, completion());
-    if (!madeController_) return;
+    showMade(madeController_, QStringLiteral("Tap to Pay (made by the host)"));
+}
+
+void SampleWindow::showMade(QWidget* controller, const QString& title) {
+    if (!controller) return;
     // This host shows the flow in a window of its own and closes it in the completion.
-    madeController_->setWindowTitle(QStringLiteral("Tap to Pay (made by the host)"));
-    madeController_->resize(size());
-    madeController_->show();
+    controller->setWindowTitle(title);
+    controller->resize(size());
+    controller->show();
+}
+
+void SampleWindow::startWebFeature(WebFeature feature) {
+    entriesOf(feature).start(subscriptionKey(), hostCredential(), configuration(), completion());
+}
+
+void SampleWindow::makeWebFeature(WebFeature feature) {
+    if (madeController_) return;
+    const auto& entries = entriesOf(feature);
+    madeController_ = entries.make(subscriptionKey(), hostCredential(), configuration(), completion());
+    showMade(madeController_, QString::fromLatin1(entries.name) + QStringLiteral(" (made by the host)"));
 }
 
 void SampleWindow::stop() { QM::stop(); }

@@ -27,11 +27,19 @@ public:
     void makeTapToPayController();
     void stop();
 
+    // The four web features, each started (presented by the kit) or made (shown by this host).
+    enum class WebFeature { paymentForm, invoicing, checkoutPages, fullQuillmark };
+    void startWebFeature(WebFeature feature);
+    void makeWebFeature(WebFeature feature);
+
     QString lastDismissal() const;
+    // Every reason the kit gave, oldest first.
+    QStringList dismissals() const { return dismissals_; }
     QStringList notifications() const { return notifications_; }
 
 private:
     void showDismissal(QM::DismissalReason reason);
+    void showMade(QWidget* controller, const QString& title);
 
     QComboBox* mode_ = nullptr;
     QComboBox* provider_ = nullptr;
@@ -41,6 +49,7 @@ private:
     QLabel* dismissal_ = nullptr;
     QPlainTextEdit* log_ = nullptr;
     QStringList notifications_;
+    QStringList dismissals_;
     std::shared_ptr<void> observation_;
     QWidget* madeController_ = nullptr;
 };

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QDir>
 #include <QLabel>
 #include <QListView>
@@ -53,7 +54,10 @@ Tour::Tour(SampleWindow* window, QString directory) : window_(window), directory
          {"transaction details"}},
         {"transaction details", "screen.transactionDetails", [this] { return click("navigationBackButton"); }, {}},
         {"back to transactions", "screen.transactions", [this] { return click("navigationBackButton"); }, {}},
-        {"close", "screen.presale", [this] { return click("closeButton"); }, {}},
+        {"close", "screen.presale", [this] { return closeFlow(find("tapToPayFlowController")); }, {}},
+        // Back on the host once it heard of the close.
+        {"host", "dismissalLabel", [this] { return startWebFeature(); }, {"invoicing"}, QStringLiteral("Dismissed: userInitiated")},
+        {"invoicing", "webViewController", [this] { return closeFlow(find("webFeatureFlow")); }, {}},
     };
 }
 
@@ -73,8 +77,11 @@ void Tour::next() {
         // The host heard of the close.
         QTimer::singleShot(settleMs, this, [this] {
             capture(QStringLiteral("closed"));
-            const bool closed = window_->lastDismissal().contains(QStringLiteral("userInitiated"));
-            if (!closed) std::fprintf(stderr, "tour: the host was not told of the close\n");
+            // The host heard of every close, once, with the merchant's reason.
+            const bool closed = closes_ > 0 && window_->dismissals() == QStringList(closes_, QStringLiteral("userInitiated"));
+            if (!closed)
+                std::fprintf(stderr, "tour: the host was told of %s after %d closes\n",
+                             qPrintable(window_->dismissals().join(QStringLiteral(", "))), closes_);
             emit finished(closed);
         });
         return;
@@ -88,7 +95,9 @@ void Tour::poll() {
     QWidget* screen = find(step.screen);
     if (screen && !step.text.isEmpty()) {
         bool shows = false;
-        for (auto* label : screen->findChildren<QLabel*>())
+        QList<QLabel*> labels = screen->findChildren<QLabel*>();
+        if (auto* label = qobject_cast<QLabel*>(screen)) labels << label;
+        for (auto* label : labels)
             if (label->text() == step.text) shows = true;
         if (!shows) screen = nullptr;
     }
@@ -119,6 +128,21 @@ QWidget* Tour::find(const QString& objectName) const {
     for (QWidget* widget : window_->findChildren<QWidget*>(objectName))
         if (widget->isVisible()) return widget;
     return nullptr;
+}
+
+bool Tour::closeFlow(QWidget* flow) {
+    if (!flow || !click(QStringLiteral("closeButton"), flow)) return false;
+    ++closes_;
+    return true;
+}
+
+bool Tour::startWebFeature() {
+    // The web feature logs in for real, against the tour's own backend.
+    qputenv("QM_API_BASE_URL", backend_.apiBaseURL().toString().toUtf8());
+    auto* provider = window_->findChild<QComboBox*>(QStringLiteral("providerChoice"));
+    if (!provider) return false;
+    provider->setCurrentIndex(provider->findText(QStringLiteral("live backend")));
+    return click(QStringLiteral("startInvoicingButton"));
 }
 
 bool Tour::click(const QString& objectName, QWidget* within) {

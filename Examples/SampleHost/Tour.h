@@ -9,11 +9,14 @@
 #include <QStringList>
 #include <QTimer>
 
+#include "TourBackend.h"
+
 class SampleWindow;
 class QWidget;
 
 // A scripted walk down the main road of the Tap to Pay flow, as a merchant would take it:
-// start, loading, onboarding, charge, tip, postsale, payments, close. It waits for each screen,
+// start, loading, onboarding, charge, tip, postsale, payments, close; then one web feature,
+// against a backend of its own on this machine. It waits for each screen,
 // lets its animations settle, saves a picture of it, then does what the merchant does there.
 // It fails when a screen it expects never shows.
 class Tour : public QObject {
@@ -47,6 +50,9 @@ private:
     void poll();
     QWidget* find(const QString& objectName) const;
     bool click(const QString& objectName, QWidget* within = nullptr);
+    // Presses a flow's Close and counts it: the host must hear of each close once.
+    bool closeFlow(QWidget* flow);
+    bool startWebFeature();
     void capture(const QString& name);
 
     SampleWindow* window_;
@@ -57,4 +63,6 @@ private:
     QTimer poll_;
     QElapsedTimer waited_;
     QStringList missing_;
+    int closes_ = 0;
+    TourBackend backend_;
 };

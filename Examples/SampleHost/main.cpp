@@ -18,6 +18,9 @@ int main(int argc, char* argv[]) {
     if (qEnvironmentVariableIsEmpty("QM_READER_SDK_LIBRARY")) qputenv("QM_READER_SDK_LIBRARY", QM_SAMPLE_READER_SDK);
 #endif
 
+    // The kit's web pages run in the web engine, which shares its GL contexts with the
+    // application's: this must be said before the application exists.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Quillmark Samples"));
     QApplication::setOrganizationDomain(QStringLiteral("co.quillmark.samples"));
@@ -27,7 +30,7 @@ int main(int argc, char* argv[]) {
     QCommandLineParser parser;
     parser.addHelpOption();
     QCommandLineOption tour(QStringLiteral("tour"),
-                            QStringLiteral("Walk the Tap to Pay flow's main road, write a picture of every screen to <dir>, "
+                            QStringLiteral("Walk the Tap to Pay flow's main road and one web feature, write a picture of every screen to <dir>, "
                                            "and quit (non-zero when a screen never shows)."),
                             QStringLiteral("dir"));
     parser.addOption(tour);

@@ -4,6 +4,7 @@
 #include <Quillmark/QM.h>
 
 #include "Architecture/Analytics/Analytics.h"
+#include "Architecture/TapToPay/TapToPayReducer.h"
 #include "Core/Log.h"
 #include "Entry/PaymentFormFallback.h"
 #include "Entry/Presentation.h"
@@ -65,7 +66,7 @@ TapToPayFlowController* makeTapToPayFlow(const QString& subscriptionKey, const C
     environment.fiserv = std::make_shared<Fiserv>(configuration.mode);
 
     const bool launchedBefore = defaults->isPreviouslyLaunched();
-    auto store = Screens::FlowStore::make(TapToPay::State::initial(launchedBefore),
+    auto store = Screens::TapToPayStore::make(TapToPay::State::initial(launchedBefore),
                                           TapToPay::loggingActions(TapToPay::reducer()), std::move(environment));
     if (launchedBefore) store->send(TapToPay::Actions::PerformLogin{LoginReason::first});
 

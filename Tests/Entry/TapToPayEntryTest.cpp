@@ -120,6 +120,27 @@ private slots:
         }
     }
 
+    // Without shouldCloseOnAPIError a refused login leaves the flow on its failure card: the
+    // host hears nothing until the merchant closes.
+    void aRefusedLoginKeepsTheFlowWithoutCloseOnAPIError() {
+        Host host;
+        Test::TestServer server;
+        server.route("POST", "/ttp/v3/*", [](const auto&) { return Test::TestServer::Reply::json(envelopeFailure(401), 401); });
+        Setting::setOverride(QStringLiteral("api_base_url"), server.url(QStringLiteral("/ttp/v3")).toString());
+        Defaults::standard(QStringLiteral("co.quillmark.tapToPay."))->setPreviouslyLaunched(true);
+        Configuration configuration = cannedConfiguration();
+        configuration.responseProvider = ResponseProvider::live();
+        configuration.shouldCloseOnAPIError = false;
+        startTapToPay(QStringLiteral("SUB-KEY"), configuration, host.loginProvider(), host.completion());
+        QVERIFY(host.flow());
+        QTRY_VERIFY_WITH_TIMEOUT(host.flow()->store()->state().initialLoad.loadingState() &&
+                                     host.flow()->store()->state().initialLoad.loadingState()->isFailure,
+                                 10000);
+        QVERIFY(host.completions.isEmpty());
+        QTest::mouseClick(host.flow()->findChild<QPushButton*>("closeButton"), Qt::LeftButton);
+        QTRY_COMPARE(host.completions, QList<DismissalReason>{DismissalReason::userInitiated});
+    }
+
     void aSecondFlowWhileOneIsLiveIsRefused() {
         Host host;
         startTapToPay(QStringLiteral("SUB-KEY"), cannedConfiguration(), host.loginProvider(), host.completion());
@@ -170,7 +191,7 @@ private slots:
         store->send(TapToPay::Actions::SetTransactionType{TapToPay::TransactionType::tapToPay});
         store->send(TapToPay::Actions::SetTipAmount{TipAmount::none()});
         QTRY_VERIFY(store->state().isSaleInProgress);
-        std::weak_ptr<Screens::FlowStore> weakStore = store;
+        std::weak_ptr<Screens::TapToPayStore> weakStore = store;
         store.reset();
         QTest::mouseClick(host.flow()->findChild<QPushButton*>("closeButton"), Qt::LeftButton);
         QTRY_COMPARE(host.completions, QList<DismissalReason>{DismissalReason::userInitiated});

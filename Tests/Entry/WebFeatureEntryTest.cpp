@@ -71,8 +71,8 @@ private slots:
                              QStringLiteral("http://127.0.0.1:%1/").arg(Test::TestServer::closedPort()));
     }
 
-    // Every web entry, made or started, logs in with its entry point and opens its page with
-    // the token.
+    // Every web entry, made or started, logs in with its entry point, opens its page with the
+    // token, and on Close hands the host its reason once.
     void eachEntryOpensItsPageLoggedIn_data() {
         QTest::addColumn<void*>("make");
         QTest::addColumn<void*>("start");
@@ -111,10 +111,13 @@ private slots:
         const auto login = QJsonDocument::fromJson(host.server.requestsTo("/ttp/v3/login").first().body).object();
         QCOMPARE(login.value("entryPoint").toString(), entryPoint);
         QCOMPARE(login.value("ssoPayload").toString(), Host::credential().token);
-        if (!made) {
-            host.presented()->closeWebFeature();
-            QTRY_VERIFY(!host.presented());
-        }
+        auto* flow = made ? qobject_cast<WebFeatureFlowController*>(made.get()) : host.presented();
+        QVERIFY(flow);
+        QTest::mouseClick(flow->closeButton(), Qt::LeftButton);
+        QTRY_COMPARE(host.completions, QList<DismissalReason>{DismissalReason::userInitiated});
+        QVERIFY(!host.presented());
+        QTest::qWait(50);
+        QCOMPARE(host.completions.size(), 1);
     }
 
     // A device without Tap to Pay falls back to the payment form with the provider's credential.
@@ -156,9 +159,12 @@ private slots:
         QSignalSpy loads(page->page(), &QWebEnginePage::loadFinished);
         QTRY_VERIFY_WITH_TIMEOUT(page->page()->title() == "ready" && !loads.isEmpty(), kTimeout);
 
-        ActivityCounter activity;
+        // The host hears of the page's activity through the kit's public notifications.
+        QStringList heard;
+        const auto observation = QM::Notifications::observe(Notifications::userActivity(),
+                                                            [&](const QString& name, const QVariantMap&) { heard << name; });
         page->page()->runJavaScript("window.webkit.messageHandlers.userActivity.postMessage({kind: 'saved'})");
-        QTRY_COMPARE_WITH_TIMEOUT(activity.count, 1, kTimeout);
+        QTRY_COMPARE_WITH_TIMEOUT(heard, QStringList{Notifications::userActivity()}, kTimeout);
 
         page->page()->runJavaScript("document.getElementById('csv').click()");
         DiagnosticsAndLogs::ShareSheet* sheet = nullptr;

@@ -43,20 +43,34 @@ public:
         run(action, change, where);
     }
 
-    // Takes the oldest action that an effect sent: it must equal `expected`.
+    // Takes the oldest action that an effect sent: it must equal `expected`. An effect that
+    // waits on the world (a local server) is given `receiveTimeoutMs` to send it.
     void receive(const A& expected, const Change& change = {}, std::source_location where = std::source_location::current()) {
-        if (received_->empty()) {
+        receiveWhere([&](const A& action) { return action == expected; }, change, where);
+    }
+
+    // As `receive`, for an action whose payload the test cannot rebuild (an error from the
+    // network): `matches` says whether it is the one expected.
+    void receiveWhere(const std::function<bool(const A&)>& matches, const Change& change = {},
+                      std::source_location where = std::source_location::current()) {
+        const bool sent = !received_->empty() || QTest::qWaitFor([this] { return !received_->empty(); }, receiveTimeoutMs);
+        if (!sent) {
             fail(QStringLiteral("expected an action from an effect, but none was sent"), where);
             return;
         }
         const A action = received_->front();
         received_->pop_front();
-        if (!(action == expected)) {
+        if (!matches(action)) {
             fail(QStringLiteral("received a different action than expected"), where);
             return;
         }
         run(action, change, where);
     }
+
+    // Actions sent by effects and not received yet.
+    std::size_t pendingActions() const { return received_->size(); }
+
+    int receiveTimeoutMs = 5000;
 
     // Effects still running: each holds the store's lifetime while it waits.
     long runningEffects() const { return lifetime_.use_count() - 1; }

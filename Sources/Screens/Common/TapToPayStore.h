@@ -12,6 +12,7 @@ namespace QM::Screens {
 
 // The Tap to Pay flow's store, as its screens receive it.
 using TapToPayStore = Store<TapToPay::State, TapToPay::Action, TapToPay::Environment>;
+using TapToPayStorePtr = std::shared_ptr<TapToPayStore>;
 
 // A screen's view store needs no services of its own.
 struct ViewEnvironment {};

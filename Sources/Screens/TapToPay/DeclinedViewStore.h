@@ -5,7 +5,7 @@
 
 #include <QString>
 
-#include "Screens/TapToPay/FlowStore.h"
+#include "Screens/Common/TapToPayStore.h"
 
 namespace QM::Screens::Declined {
 
@@ -29,7 +29,7 @@ using ViewStore = Store<ViewState, ViewAction, TapToPay::Environment>;
 // Why the charge failed, in the merchant's words.
 QString message(const TapToPay::State& state);
 
-inline std::shared_ptr<ViewStore> scope(const FlowStorePtr& store) {
+inline std::shared_ptr<ViewStore> scope(const TapToPayStorePtr& store) {
     return store->scope<ViewState, ViewAction>(
         [](const TapToPay::State& state) { return ViewState{message(state), state.responseCode.has_value()}; },
         [](const ViewAction& action) -> TapToPay::Action {

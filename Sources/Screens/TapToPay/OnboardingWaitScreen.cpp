@@ -36,7 +36,7 @@ Texts texts(OnboardingWaitScreen::Kind kind) {
 constexpr std::chrono::milliseconds frameInterval{50};
 } // namespace
 
-OnboardingWaitScreen::OnboardingWaitScreen(Kind kind, FlowStorePtr store, const Style& style, QWidget* parent)
+OnboardingWaitScreen::OnboardingWaitScreen(Kind kind, TapToPayStorePtr store, const Style& style, QWidget* parent)
     : UI::ViewController(parent), kind_(kind), store_(std::move(store)),
       clock_(store_ ? store_->environment().clock : SystemClock::shared()) {
     setObjectName(QStringLiteral("onboardingWaitScreen"));

@@ -9,7 +9,7 @@
 
 #include "Architecture/Analytics/TrackedScreen.h"
 #include "Core/Clock.h"
-#include "Screens/TapToPay/FlowStore.h"
+#include "Screens/Common/TapToPayStore.h"
 #include "UI/ViewController.h"
 
 class QLabel;
@@ -28,7 +28,7 @@ class OnboardingWaitScreen : public UI::ViewController {
 public:
     enum class Kind { paymentEnablement, approvalForTapToPay, tapToPaySetup };
 
-    OnboardingWaitScreen(Kind kind, FlowStorePtr store, const Style& style, QWidget* parent = nullptr);
+    OnboardingWaitScreen(Kind kind, TapToPayStorePtr store, const Style& style, QWidget* parent = nullptr);
     ~OnboardingWaitScreen() override;
 
     Kind kind() const { return kind_; }
@@ -58,7 +58,7 @@ private:
     double secondsShown() const;
 
     Kind kind_;
-    FlowStorePtr store_;
+    TapToPayStorePtr store_;
     std::shared_ptr<Clock> clock_;
     QLabel* titleLabel_ = nullptr;
     QLabel* pleaseWaitLabel_ = nullptr;

@@ -34,7 +34,7 @@ namespace Actions = TapToPay::Actions;
 
 // A screen over an optional part of the flow's state, embedded back by `embed`.
 template <class S, class A>
-QWidget* optionalScreen(const FlowStorePtr& store, std::optional<S> TapToPay::State::*part,
+QWidget* optionalScreen(const TapToPayStorePtr& store, std::optional<S> TapToPay::State::*part,
                         std::function<Action(const A&)> embed,
                         std::function<QWidget*(std::shared_ptr<Store<S, A, TapToPay::Environment>>)> screen) {
     auto child = store->scope<std::optional<S>, A>([part](const TapToPay::State& state) { return state.*part; },
@@ -49,7 +49,7 @@ QString receiptRegion(const Configuration& hostConfiguration) {
 
 } // namespace
 
-QWidget* makeScreen(const Navigation::Configuration& configuration, const FlowStorePtr& store,
+QWidget* makeScreen(const Navigation::Configuration& configuration, const TapToPayStorePtr& store,
                     const Configuration& hostConfiguration) {
     const Style& style = hostConfiguration.style;
     switch (configuration.kind) {
@@ -94,7 +94,7 @@ QWidget* makeScreen(const Navigation::Configuration& configuration, const FlowSt
     case Kind::notEnabled: return new NotEnabledScreen(store, style);
     case Kind::webview: return new WebViewScreen(configuration.webView.value_or(Navigation::WebViewState{}));
     case Kind::presale:
-        return new PresaleScreen(store, [](const FlowStorePtr& flow) -> UI::ViewController* {
+        return new PresaleScreen(store, [](const TapToPayStorePtr& flow) -> UI::ViewController* {
             return new DeclinedScreen(Declined::scope(flow));
         });
     case Kind::settings: return new SettingsScreen(store);
@@ -107,7 +107,7 @@ QWidget* makeScreen(const Navigation::Configuration& configuration, const FlowSt
 }
 
 ScreenViewController* makeScreenViewController(const Navigation::Configuration& configuration,
-                                               const FlowStorePtr& store, const Configuration& hostConfiguration) {
+                                               const TapToPayStorePtr& store, const Configuration& hostConfiguration) {
     auto* controller = new ScreenViewController(configuration, makeScreen(configuration, store, hostConfiguration));
     UI::StyleSheet::apply(controller, hostConfiguration.style);
     return controller;

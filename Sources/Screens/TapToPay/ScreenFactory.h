@@ -3,7 +3,7 @@
 #include <Quillmark/Configuration.h>
 
 #include "Architecture/Navigation/Navigation.h"
-#include "Screens/TapToPay/FlowStore.h"
+#include "Screens/Common/TapToPayStore.h"
 
 class QWidget;
 
@@ -13,11 +13,11 @@ class ScreenViewController;
 
 // The screen of one configuration over the flow's store, with the child stores it needs; the
 // stores it makes live as long as the screen.
-QWidget* makeScreen(const Navigation::Configuration& configuration, const FlowStorePtr& store,
+QWidget* makeScreen(const Navigation::Configuration& configuration, const TapToPayStorePtr& store,
                     const Configuration& hostConfiguration);
 
 // The screen in its controller, styled with the host's style.
 ScreenViewController* makeScreenViewController(const Navigation::Configuration& configuration,
-                                               const FlowStorePtr& store, const Configuration& hostConfiguration);
+                                               const TapToPayStorePtr& store, const Configuration& hostConfiguration);
 
 } // namespace QM::Screens

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "Screens/TapToPay/FlowStore.h"
+#include "Screens/Common/TapToPayStore.h"
 
 namespace QM::Screens::Starting {
 
@@ -13,7 +13,7 @@ struct ViewState {
 enum class ViewAction { getStarted };
 using ViewStore = Store<ViewState, ViewAction, TapToPay::Environment>;
 
-inline std::shared_ptr<ViewStore> scope(const FlowStorePtr& store) {
+inline std::shared_ptr<ViewStore> scope(const TapToPayStorePtr& store) {
     return store->scope<ViewState, ViewAction>([](const TapToPay::State&) { return ViewState{}; },
                                                [](ViewAction) { return TapToPay::Action{TapToPay::Actions::Start{}}; });
 }

@@ -5,12 +5,12 @@
 
 namespace QM::Screens {
 
-DiagnosticsAndLogs::DiagnosticsScreen::Source diagnosticsSource(const FlowStorePtr& store) {
-    return DiagnosticsAndLogs::DiagnosticsScreen::Source::over<FlowStore, TapToPay::State>(
+DiagnosticsAndLogs::DiagnosticsScreen::Source diagnosticsSource(const TapToPayStorePtr& store) {
+    return DiagnosticsAndLogs::DiagnosticsScreen::Source::over<TapToPayStore, TapToPay::State>(
         store, [](const TapToPay::State& state) { return state.loginState.value(); });
 }
 
-void presentSupportHome(UI::ViewController* from, const FlowStorePtr& store) {
+void presentSupportHome(UI::ViewController* from, const TapToPayStorePtr& store) {
     if (!from || !store) return;
     from->present(Support::SupportHomeScreen::makeModal(diagnosticsSource(store)));
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Screens/TapToPay/FlowStore.h"
+#include "Screens/Common/TapToPayStore.h"
 #include "SupportScreens/Diagnostics/DiagnosticsScreen.h"
 
 namespace QM::UI {
@@ -10,10 +10,10 @@ class ViewController;
 namespace QM::Screens {
 
 // The diagnostics of the support centre read the flow's login.
-DiagnosticsAndLogs::DiagnosticsScreen::Source diagnosticsSource(const FlowStorePtr& store);
+DiagnosticsAndLogs::DiagnosticsScreen::Source diagnosticsSource(const TapToPayStorePtr& store);
 
 // The support centre's home, presented over `from` in a stack of its own (the onboarding
 // screens' help buttons).
-void presentSupportHome(UI::ViewController* from, const FlowStorePtr& store);
+void presentSupportHome(UI::ViewController* from, const TapToPayStorePtr& store);
 
 } // namespace QM::Screens

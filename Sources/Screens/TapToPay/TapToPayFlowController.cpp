@@ -7,6 +7,8 @@
 #include "Core/Log.h"
 #include "Core/NotificationCenter.h"
 #include "Processors/Device/DeviceStatus.h"
+#include "Screens/Common/BarButton.h"
+#include "Screens/Charge/CustomTipEntryNotifications.h"
 #include "Screens/TapToPay/BarIcons.h"
 #include "Screens/TapToPay/ScreenFactory.h"
 #include "Screens/TapToPay/ScreenViewController.h"
@@ -30,16 +32,6 @@ QString address(const void* pointer) { return QString::asprintf("%p", pointer); 
 
 } // namespace
 
-const QString& TapToPayFlowController::showCustomTipEntryNotification() {
-    static const QString name = QStringLiteral("co.quillmark.sdk.showCustomTipEntryNotification");
-    return name;
-}
-
-const QString& TapToPayFlowController::hideCustomTipEntryNotification() {
-    static const QString name = QStringLiteral("co.quillmark.sdk.hideCustomTipEntryNotification");
-    return name;
-}
-
 QString TapToPayFlowController::singleInstanceMessage() {
     return QStringLiteral("Only one instance of the Quillmark SDK may be active at a time.\n"
                           "This is an error in .prerelease, and *will* become an error in .release in a future version.  "
@@ -49,7 +41,7 @@ QString TapToPayFlowController::singleInstanceMessage() {
 
 TapToPayFlowController* TapToPayFlowController::activeInstance() { return activeSlot().data(); }
 
-TapToPayFlowController::TapToPayFlowController(FlowStorePtr store, Configuration configuration, QWidget* parent)
+TapToPayFlowController::TapToPayFlowController(TapToPayStorePtr store, Configuration configuration, QWidget* parent)
     : UI::NavigationController(nullptr, parent), store_(std::move(store)), configuration_(std::move(configuration)) {
     setObjectName(QStringLiteral("tapToPayFlowController"));
     if (activeSlot()) {
@@ -155,52 +147,36 @@ QList<UI::ViewController*> TapToPayFlowController::makeStack(const Navigation::S
     return out;
 }
 
-QPushButton* TapToPayFlowController::barButton(const QString& title, const QString& name, std::function<void()> action) {
-    auto* button = new QPushButton(title);
-    button->setObjectName(name);
-    button->setFlat(true);
-    connect(button, &QPushButton::clicked, this, [action = std::move(action)] { action(); });
-    return button;
-}
-
-QPushButton* TapToPayFlowController::barButton(const QIcon& icon, const QString& name, std::function<void()> action) {
-    auto* button = barButton(QString(), name, std::move(action));
-    button->setIcon(icon);
-    button->setIconSize(QSize(24, 24));
-    button->setToolTip(name);
-    return button;
-}
-
 void TapToPayFlowController::configureBarButtons(ScreenViewController* controller) {
     const auto& configuration = controller->configuration();
     controller->refreshNavigationItem();
     const bool closable = !configuration.isBackNavigable() && configuration.kind != Kind::cancellationSupport;
     if (closable && controller->leftBarItems().isEmpty()) {
         const bool signOut = configuration_.closeButtonStyle == Configuration::CloseButtonStyle::signOut;
-        controller->setLeftBarItems({barButton(signOut ? QStringLiteral("Sign out") : QStringLiteral("Close"),
+        controller->setLeftBarItems({new BarButton(signOut ? QStringLiteral("Sign out") : QStringLiteral("Close"),
                                                QStringLiteral("closeButton"), [this] { closeTapToPay(); })});
     }
     if (!controller->rightBarItems().isEmpty()) return;
     const QColor tint = configuration_.style.colors.primaryColor;
     switch (configuration.kind) {
     case Kind::cardEducation:
-        controller->setRightBarItems({barButton(QStringLiteral("Next"), QStringLiteral("nextButton"),
+        controller->setRightBarItems({new BarButton(QStringLiteral("Next"), QStringLiteral("nextButton"),
                                                 [this] { store_->send(Actions::PhoneEducation{}); })});
         break;
     case Kind::phoneEducation:
-        controller->setRightBarItems({barButton(QStringLiteral("Next"), QStringLiteral("nextButton"),
+        controller->setRightBarItems({new BarButton(QStringLiteral("Next"), QStringLiteral("nextButton"),
                                                 [this] { store_->send(Actions::FirstTimeSetup{}); })});
         break;
     case Kind::cancellationSupport:
         controller->setLeftBarItems({});
-        controller->setRightBarItems({barButton(QStringLiteral("Done"), QStringLiteral("doneButton"),
+        controller->setRightBarItems({new BarButton(QStringLiteral("Done"), QStringLiteral("doneButton"),
                                                 [this] { dismissCancellationSupport(); })});
         break;
     case Kind::presale: {
         registerCustomTipEntryObserver();
-        QPushButton* support = barButton(barIcon(BarSymbol::support, tint), QStringLiteral("supportButton"),
+        QPushButton* support = new BarButton(barIcon(BarSymbol::support, tint), QStringLiteral("supportButton"),
                                          [this] { store_->send(Actions::ShowSupport{}); });
-        QPushButton* transactions = barButton(barIcon(BarSymbol::transactions, tint), QStringLiteral("transactionsButton"),
+        QPushButton* transactions = new BarButton(barIcon(BarSymbol::transactions, tint), QStringLiteral("transactionsButton"),
                                               [this] { store_->send(Actions::ShowTransactions{}); });
         supportBarButtonItem_ = support;
         transactionsBarButtonItem_ = transactions;
@@ -209,7 +185,7 @@ void TapToPayFlowController::configureBarButtons(ScreenViewController* controlle
         const auto enabled = store_->state().enabledStatus();
         settingsBarButtonItem_ = nullptr;
         if (enabled && enabled->user.isAdmin) {
-            QPushButton* settings = barButton(barIcon(BarSymbol::settings, tint), QStringLiteral("settingsButton"),
+            QPushButton* settings = new BarButton(barIcon(BarSymbol::settings, tint), QStringLiteral("settingsButton"),
                                               [this] { store_->send(Actions::ShowSettings{}); });
             settingsBarButtonItem_ = settings;
             group << settings;
@@ -223,7 +199,7 @@ void TapToPayFlowController::configureBarButtons(ScreenViewController* controlle
 
 void TapToPayFlowController::presentPostsale(const Navigation::Configuration& configuration) {
     auto* screen = makeScreenViewController(configuration, store_, configuration_);
-    screen->setRightBarItems({barButton(barIcon(BarSymbol::closeSheet, QColor(0xae, 0xae, 0xb2)),
+    screen->setRightBarItems({new BarButton(barIcon(BarSymbol::closeSheet, QColor(0xae, 0xae, 0xb2)),
                                         QStringLiteral("dismissPostsaleButton"), [this] { dismissPostsale(); })});
     auto* sheet = new UI::NavigationController(screen);
     sheet->setObjectName(QStringLiteral("postsaleSheet"));
@@ -269,14 +245,14 @@ void TapToPayFlowController::registerCustomTipEntryObserver() {
     if (didRegisterNotifications_) return;
     didRegisterNotifications_ = true;
     customTipObservation_ = NotificationCenter::defaultCenter().addObserver(
-        showCustomTipEntryNotification(), [this](const Notification&) { showCustomTipEntry(); });
+        CustomTipEntryNotifications::show(), [this](const Notification&) { showCustomTipEntry(); });
 }
 
 void TapToPayFlowController::showCustomTipEntry() {
     UI::ViewController* top = topViewController();
     if (!top) return;
     top->setHidesBackButton(true);
-    top->setLeftBarItems({barButton(barIcon(BarSymbol::back, configuration_.style.colors.primaryColor),
+    top->setLeftBarItems({new BarButton(barIcon(BarSymbol::back, configuration_.style.colors.primaryColor),
                                     QStringLiteral("hideCustomTipEntryButton"), [this] { hideCustomTipEntry(); })});
 }
 
@@ -285,7 +261,7 @@ void TapToPayFlowController::hideCustomTipEntry() {
         top->setHidesBackButton(false);
         top->setLeftBarItems({});
     }
-    NotificationCenter::defaultCenter().post(hideCustomTipEntryNotification());
+    NotificationCenter::defaultCenter().post(CustomTipEntryNotifications::hide());
 }
 
 void TapToPayFlowController::dismissCancellationSupport() {

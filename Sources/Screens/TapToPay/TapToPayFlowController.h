@@ -6,7 +6,7 @@
 
 #include "Architecture/Navigation/Navigation.h"
 #include "Core/Subject.h"
-#include "Screens/TapToPay/FlowStore.h"
+#include "Screens/Common/TapToPayStore.h"
 #include "UI/NavigationController.h"
 
 class QPushButton;
@@ -22,10 +22,7 @@ class ScreenViewController;
 class TapToPayFlowController : public UI::NavigationController {
     Q_OBJECT
 public:
-    static const QString& showCustomTipEntryNotification();
-    static const QString& hideCustomTipEntryNotification();
-
-    TapToPayFlowController(FlowStorePtr store, Configuration configuration, QWidget* parent = nullptr);
+    TapToPayFlowController(TapToPayStorePtr store, Configuration configuration, QWidget* parent = nullptr);
     ~TapToPayFlowController() override;
 
     // The live flow, if any. It is cleared when that flow closes, however it closes.
@@ -33,7 +30,7 @@ public:
     // The single-instance message, logged when a second flow is made while one is live.
     static QString singleInstanceMessage();
 
-    const FlowStorePtr& store() const { return store_; }
+    const TapToPayStorePtr& store() const { return store_; }
     const Configuration& configuration() const { return configuration_; }
 
     QList<Navigation::Configuration> currentConfigurations() const;
@@ -62,10 +59,8 @@ private:
     void synchronizeAfterPop();
     void setNetworkButtonsEnabled(bool enabled);
     void registerCustomTipEntryObserver();
-    QPushButton* barButton(const QString& title, const QString& name, std::function<void()> action);
-    QPushButton* barButton(const QIcon& icon, const QString& name, std::function<void()> action);
 
-    FlowStorePtr store_;
+    TapToPayStorePtr store_;
     Configuration configuration_;
     Subscription observationToken_;
     Subscription customTipObservation_;

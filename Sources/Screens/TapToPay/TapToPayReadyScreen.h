@@ -14,7 +14,7 @@ class ConfettiView;
 class TapToPayReadyScreen : public OnboardingWaitScreen {
     Q_OBJECT
 public:
-    TapToPayReadyScreen(FlowStorePtr store, const Style& style, QWidget* parent = nullptr);
+    TapToPayReadyScreen(TapToPayStorePtr store, const Style& style, QWidget* parent = nullptr);
 
     static const QString& readyTitle();
     bool isShowingReady() const { return isReady_; }

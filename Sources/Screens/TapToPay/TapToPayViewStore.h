@@ -5,7 +5,7 @@
 
 #include <QString>
 
-#include "Screens/TapToPay/FlowStore.h"
+#include "Screens/Common/TapToPayStore.h"
 
 namespace QM::Screens::TapToPayProgress {
 
@@ -18,7 +18,7 @@ struct ViewState {
 enum class ViewAction { tryAgain };
 using ViewStore = Store<ViewState, ViewAction, TapToPay::Environment>;
 
-inline std::shared_ptr<ViewStore> scope(const FlowStorePtr& store) {
+inline std::shared_ptr<ViewStore> scope(const TapToPayStorePtr& store) {
     return store->scope<ViewState, ViewAction>(
         [](const TapToPay::State& state) {
             std::optional<QString> error;

@@ -7,8 +7,9 @@
 #include "Platform/Device/DeviceInfo.h"
 #include "Processors/Device/DeviceDescription.h"
 #include "Processors/Device/DeviceType.h"
-#include "Screens/TapToPay/TapToPayIcon.h"
+#include "Screens/Common/BarButton.h"
 #include "UI/NavigationController.h"
+#include "UI/Symbols.h"
 
 namespace QM::Screens {
 
@@ -41,11 +42,7 @@ UnsupportedScreen::Texts UnsupportedScreen::texts(LaunchSource launchSource, con
 UnsupportedScreen::UnsupportedScreen(LaunchSource launchSource, QWidget* parent)
     : UI::ViewController(parent), launchSource_(launchSource) {
     setObjectName(QStringLiteral("unsupportedScreen"));
-    auto* close = new QPushButton(QStringLiteral("Close"));
-    close->setObjectName(QStringLiteral("closeButton"));
-    close->setFlat(true);
-    connect(close, &QPushButton::clicked, this, &UnsupportedScreen::dismissView);
-    setLeftBarItems({close});
+    setLeftBarItems({new BarButton(QStringLiteral("Close"), QStringLiteral("closeButton"), [this] { dismissView(); })});
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(10, 36, 10, 10);
@@ -53,7 +50,10 @@ UnsupportedScreen::UnsupportedScreen(LaunchSource launchSource, QWidget* parent)
     auto* image = new QLabel(this);
     image->setObjectName(QStringLiteral("unsupportedImage"));
     image->setFixedSize(95, 56);
-    image->setPixmap(tapToPayIcon(QSize(95, 56), palette().color(QPalette::WindowText)));
+    image->setAlignment(Qt::AlignCenter);
+    // The kit's one Tap to Pay mark, tinted with the text colour.
+    image->setPixmap(UI::Symbols::pixmap(UI::Symbols::Symbol::tapToPayIcon, 56, palette().color(QPalette::WindowText),
+                                         devicePixelRatioF()));
     layout->addWidget(image, 0, Qt::AlignHCenter);
     layout->addSpacing(100);
 

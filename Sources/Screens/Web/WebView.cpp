@@ -1,5 +1,6 @@
 #include "Screens/Web/WebView.h"
 
+#include <QPointer>
 #include <QProgressBar>
 #include <QStackedLayout>
 #include <QVBoxLayout>
@@ -11,6 +12,7 @@
 #include <Quillmark/QM.h>
 
 #include "Architecture/Analytics/Analytics.h"
+#include "Screens/Web/UserInputWatch.h"
 #include "Screens/WebFeature/WebPage.h"
 #include "SupportScreens/Common/SupportPhone.h"
 #include "SupportScreens/Common/MessageActionView.h"
@@ -44,19 +46,26 @@ void WebView::resizeEvent(QResizeEvent* event) {
 
 void WebView::makeWebContent() {
     // An off-the-record profile: nothing a page stores outlives this view.
-    auto* profile = new QWebEngineProfile(this);
+    auto* profile = new QWebEngineProfile;
     profile->setHttpUserAgent(QM::userAgent());
     webView_ = new QWebEngineView(this);
     webView_->setObjectName(QStringLiteral("webContent"));
-    // Tapped links leave the kit; every other navigation stays in the page.
+    // Links the user taps leave the kit. The engine reports a script's navigation as a link
+    // click too, so only one that follows the user's own input counts; scripts, forms and
+    // redirects stay in the page.
+    QPointer<UserInputWatch> input = new UserInputWatch(webView_);
     auto* page = new WebPage(
         profile,
-        [](const QUrl& url, QWebEnginePage::NavigationType type, bool) {
-            if (type != QWebEnginePage::NavigationTypeLinkClicked || !url.isValid()) return true;
+        [input](const QUrl& url, QWebEnginePage::NavigationType type, bool) {
+            if (type != QWebEnginePage::NavigationTypeLinkClicked || !url.isValid() || !input || !input->isRecent())
+                return true;
             UI::URLOpener::open(url);
             return false;
         },
         webView_);
+    // The page owns its profile: a profile must outlive every page that uses it, and each
+    // retry makes a new pair.
+    profile->setParent(page);
     webView_->setPage(page);
     connect(page, &QWebEnginePage::loadProgress, this, [this](int percent) { setState(state_.progressed(percent / 100.0)); });
     connect(page, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& info) {

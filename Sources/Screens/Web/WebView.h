@@ -13,8 +13,8 @@ namespace QM::Screens::Web {
 
 // One page in a web view that keeps nothing between uses, with a thin progress bar along its
 // top while the page loads and the kit's message card when the page fails ("Try Again" loads
-// the first page again). A link the user taps opens outside the kit. The web view is made
-// when the page is first shown.
+// the first page again). A link the user taps opens outside the kit; a page's own script,
+// forms and redirects navigate inside it. The web view is made when the page is first shown.
 class WebView : public QWidget {
     Q_OBJECT
 public:

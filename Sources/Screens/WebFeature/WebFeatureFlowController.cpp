@@ -1,7 +1,6 @@
 #include "Screens/WebFeature/WebFeatureFlowController.h"
 
-#include <QPushButton>
-
+#include "Screens/Common/BarButton.h"
 #include "Screens/WebFeature/WebFeatureViewStore.h"
 #include "Screens/WebFeature/WebViewController.h"
 #include "SupportScreens/Loading/LoadingScreen.h"
@@ -29,12 +28,7 @@ WebFeatureFlowController::WebFeatureFlowController(std::shared_ptr<WebFeature::W
 }
 
 QPushButton* WebFeatureFlowController::closeButton() {
-    if (!closeButton_) {
-        closeButton_ = new QPushButton(tr("Close"), this);
-        closeButton_->setObjectName(QStringLiteral("closeButton"));
-        closeButton_->setFlat(true);
-        connect(closeButton_, &QPushButton::clicked, this, &WebFeatureFlowController::closeWebFeature);
-    }
+    if (!closeButton_) closeButton_ = new BarButton(tr("Close"), QStringLiteral("closeButton"), [this] { closeWebFeature(); }, this);
     return closeButton_;
 }
 

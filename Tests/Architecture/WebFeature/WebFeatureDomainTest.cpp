@@ -7,6 +7,7 @@ using namespace QM::WebFeatureTest;
 
 Q_DECLARE_METATYPE(QM::WebFeatureConfiguration::Kind)
 Q_DECLARE_METATYPE(std::optional<QString>)
+Q_DECLARE_METATYPE(std::optional<QUrl>)
 
 namespace {
 
@@ -22,10 +23,27 @@ QJsonObject allPages() {
             {"virtualTerminalUrl", "https://app.example/terminal?qm-auth=PLACEHOLDER"}};
 }
 
-QList<Navigation> loginThenPage(const QString& url) { return {Navigation::login(), Navigation::feature(QUrl(url))}; }
+QList<Navigation> loginThenPage(const QUrl& url) { return {Navigation::login(), Navigation::feature(url)}; }
+
+// The loading screen of each kind while its login runs.
+InitialLoad<Action> loadingOf(Kind kind) {
+    const auto loading = [](const char* title, const char* icon, const char* pageSet) {
+        return InitialLoad<Action>::loading(
+            LoadingState{title, QString::fromLatin1(icon), std::nullopt, Actions::PerformLogin{}, false, std::nullopt, pageSet});
+    };
+    switch (kind) {
+    case Kind::paymentForm: return loading("Loading Payment Link", "paymentsIcon", "loading-payment-link");
+    case Kind::invoicing: return loading("Loading Invoices", "invoicingIcon", "loading-invoicing");
+    case Kind::fullQuillmark: return loading("Loading Dashboard", "fullQuillmarkIcon", "loading-full-quillmark");
+    case Kind::checkoutPages: return loading("Loading Checkout Pages", "checkoutPagesIcon", "loading-checkout-pages");
+    }
+    return InitialLoad<Action>::idle();
+}
 
 } // namespace
 
+// Each test walks the feature's store action by action: the state after every action, and
+// every action the effects send back, is checked.
 class WebFeatureDomainTest : public QObject {
     Q_OBJECT
 
@@ -34,63 +52,61 @@ private slots:
     // the minimum time → the kind's page with the token.
     void mainRoad_data() {
         QTest::addColumn<Kind>("kind");
-        QTest::addColumn<QString>("title");
-        QTest::addColumn<QString>("icon");
-        QTest::addColumn<QString>("pageSet");
         QTest::addColumn<QString>("entryPoint");
         QTest::addColumn<QString>("page");
-        QTest::newRow("payment form") << Kind::paymentForm << "Loading Payment Link" << "paymentsIcon"
-                                      << "loading-payment-link" << "Payment Link" << "pay";
-        QTest::newRow("invoicing") << Kind::invoicing << "Loading Invoices" << "invoicingIcon" << "loading-invoicing"
-                                   << "Invoicing" << "invoices";
-        QTest::newRow("full web application") << Kind::fullQuillmark << "Loading Dashboard" << "fullQuillmarkIcon"
-                                              << "loading-full-quillmark" << "Full Quillmark" << "dashboard";
-        QTest::newRow("checkout pages") << Kind::checkoutPages << "Loading Checkout Pages" << "checkoutPagesIcon"
-                                        << "loading-checkout-pages" << "Checkout Pages" << "checkout";
+        QTest::newRow("payment form") << Kind::paymentForm << "Payment Link" << "pay";
+        QTest::newRow("invoicing") << Kind::invoicing << "Invoicing" << "invoices";
+        QTest::newRow("full web application") << Kind::fullQuillmark << "Full Quillmark" << "dashboard";
+        QTest::newRow("checkout pages") << Kind::checkoutPages << "Checkout Pages" << "checkout";
     }
     void mainRoad() {
         QFETCH(Kind, kind);
-        QFETCH(QString, title);
-        QFETCH(QString, icon);
-        QFETCH(QString, pageSet);
         QFETCH(QString, entryPoint);
         QFETCH(QString, page);
-        Feature feature(kind);
+        DomainFeature feature(kind);
+        auto& store = feature.store;
         feature.minimum = std::chrono::seconds(3);
         feature.answerLogin(loginAnswer(allPages()));
 
         const QDateTime start = feature.clock->now();
-        feature.send(Actions::PerformLogin{});
-        QCOMPARE(feature.state().loadStart, start);
-        QCOMPARE(feature.state().initialLoad,
-                 InitialLoad<Action>::loading(LoadingState{title, icon, std::nullopt, Actions::PerformLogin{}, false,
-                                                           std::nullopt, pageSet}));
+        store.send(Actions::PerformLogin{}, [&](State& s) {
+            s.loadStart = start;
+            s.initialLoad = loadingOf(kind);
+        });
         feature.clock->advance(std::chrono::seconds(1)); // the login takes a second
-        QVERIFY(QTest::qWaitFor([&] { return feature.count<Actions::ReceiveLogin>() == 1; }, 5000));
+        store.receive(Actions::ReceiveLogin{loggedIn(allPages())});
         const auto logins = feature.server.requestsTo(QStringLiteral("/ttp/v3/login"));
         QCOMPARE(logins.size(), 1);
         QCOMPARE(QJsonDocument::fromJson(logins[0].body).object().value("entryPoint").toString(), entryPoint);
 
         // The loading screen stays for the remaining two seconds.
-        QCOMPARE(feature.state().initialLoad.loadingState()->title, title);
         feature.clock->advance(milliseconds(1999));
-        QCOMPARE(feature.count<Actions::GoToURL>(), 0);
+        QCOMPARE(store.pendingActions(), std::size_t(0));
         feature.clock->advance(milliseconds(1));
-        QCOMPARE(feature.count<Actions::GoToURL>(), 1);
-        QVERIFY(feature.state().initialLoad.isFinished());
-        QCOMPARE(feature.state().navigation,
-                 loginThenPage("https://app.example/" + page + "?qm-auth=" + accessToken() + "&theme=dark"));
+        const QUrl url("https://app.example/" + page + "?qm-auth=" + accessToken() + "&theme=dark");
+        store.receive(Actions::GoToURL{url}, [&](State& s) {
+            s.initialLoad = InitialLoad<Action>::finished();
+            s.navigation = loginThenPage(url);
+        });
     }
 
-    // A login slower than the minimum and a feature without support content both go on at once.
+    // A login slower than the minimum goes on at once.
     void noWaitWhenTheMinimumHasPassed() {
-        Feature feature(Kind::invoicing);
+        DomainFeature feature(Kind::invoicing);
+        auto& store = feature.store;
         feature.minimum = std::chrono::seconds(1);
         feature.answerLogin(loginAnswer(allPages()));
-        feature.send(Actions::PerformLogin{});
+        store.send(Actions::PerformLogin{}, [&](State& s) {
+            s.loadStart = feature.clock->now();
+            s.initialLoad = loadingOf(Kind::invoicing);
+        });
         feature.clock->advance(std::chrono::seconds(2));
-        QVERIFY(QTest::qWaitFor([&] { return feature.count<Actions::GoToURL>() == 1; }, 5000));
-        QCOMPARE(feature.clock->pendingSleepers(), std::size_t(0));
+        store.receive(Actions::ReceiveLogin{loggedIn(allPages())});
+        const QUrl url("https://app.example/invoices?qm-auth=" + accessToken() + "&theme=dark");
+        store.receive(Actions::GoToURL{url}, [&](State& s) {
+            s.initialLoad = InitialLoad<Action>::finished();
+            s.navigation = loginThenPage(url);
+        });
     }
 
     // Where the token goes: every "qm-auth" item, in place; no item is added.
@@ -117,72 +133,103 @@ private slots:
         QCOMPARE(WebFeature::pageURL(response, Kind::invoicing, token), std::optional<QUrl>());
     }
 
-    // An enrolment answer sets no token: the page opens as the response gave it.
-    void enrolmentOpensThePageWithoutAToken() {
-        Feature feature(Kind::paymentForm);
-        feature.answerLogin(loginAnswer(allPages(), true));
-        feature.send(Actions::PerformLogin{});
-        QVERIFY(QTest::qWaitFor([&] { return feature.count<Actions::GoToURL>() == 1; }, 5000));
-        QCOMPARE(feature.state().navigation, loginThenPage("https://app.example/pay?qm-auth=PLACEHOLDER&theme=dark"));
+    // An enrolment answer sets no token: the page opens as the response gave it. No page for
+    // the kind: loading ends and nothing is shown.
+    void pageAsGivenOrNone_data() {
+        QTest::addColumn<Kind>("kind");
+        QTest::addColumn<QJsonObject>("pages");
+        QTest::addColumn<bool>("enrolment");
+        QTest::addColumn<std::optional<QUrl>>("shown");
+        QTest::newRow("enrolment") << Kind::paymentForm << allPages() << true
+                                   << std::optional<QUrl>(QUrl("https://app.example/pay?qm-auth=PLACEHOLDER&theme=dark"));
+        QTest::newRow("no page for the kind") << Kind::fullQuillmark
+                                              << QJsonObject{{"invoicingModuleUrl", "https://app.example/invoices"}} << false
+                                              << std::optional<QUrl>();
     }
-
-    // No page for the kind: loading ends and nothing is shown.
-    void noPageForTheKind() {
-        Feature feature(Kind::fullQuillmark);
-        feature.answerLogin(loginAnswer({{"invoicingModuleUrl", "https://app.example/invoices"}}));
-        feature.send(Actions::PerformLogin{});
-        QVERIFY(QTest::qWaitFor([&] { return feature.count<Actions::GoToURL>() == 1; }, 5000));
-        QVERIFY(feature.actions.contains(Action(Actions::GoToURL{std::nullopt})));
-        QCOMPARE(feature.state().navigation, QList<Navigation>{Navigation::login()});
-        QVERIFY(feature.state().initialLoad.isFinished());
+    void pageAsGivenOrNone() {
+        QFETCH(Kind, kind);
+        QFETCH(QJsonObject, pages);
+        QFETCH(bool, enrolment);
+        QFETCH(std::optional<QUrl>, shown);
+        DomainFeature feature(kind);
+        auto& store = feature.store;
+        feature.answerLogin(loginAnswer(pages, enrolment));
+        store.send(Actions::PerformLogin{}, [&](State& s) {
+            s.loadStart = feature.clock->now();
+            s.initialLoad = loadingOf(kind);
+        });
+        store.receive(Actions::ReceiveLogin{loggedIn(pages, enrolment)});
+        store.receive(Actions::GoToURL{shown}, [&](State& s) {
+            s.initialLoad = InitialLoad<Action>::finished();
+            if (shown) s.navigation = loginThenPage(*shown);
+        });
     }
 
     // A failed login shows the failure card whose retry logs in again; once the page is up a
     // later login, failed or not, leaves the loading screen finished.
     void failedLoginAndRetry() {
-        Feature feature(Kind::invoicing);
-        feature.answerLogin("{}", 500);
-        feature.send(Actions::PerformLogin{});
-        QVERIFY(QTest::qWaitFor([&] { return feature.count<Actions::ReceiveLogin>() == 1; }, 5000));
+        DomainFeature feature(Kind::invoicing);
+        auto& store = feature.store;
+        const auto failedLogin = [](const Action& action) {
+            const auto* login = std::get_if<Actions::ReceiveLogin>(&action);
+            return login && login->result.isFailure();
+        };
         const LoadingState failure{"Loading\u2026", std::nullopt, QStringLiteral("Logging in\u2026"), Actions::PerformLogin{},
                                    true, std::nullopt, "loading-login"};
-        QCOMPARE(feature.state().initialLoad, InitialLoad<Action>::loading(failure));
-        QCOMPARE(feature.state().navigation, QList<Navigation>{Navigation::login()});
-        QCOMPARE(feature.count<Actions::GoToURL>(), 0);
+        feature.answerLogin("{}", 500);
+        store.send(Actions::PerformLogin{}, [&](State& s) {
+            s.loadStart = feature.clock->now();
+            s.initialLoad = loadingOf(Kind::invoicing);
+        });
+        store.receiveWhere(failedLogin, [&](State& s) { s.initialLoad = InitialLoad<Action>::loading(failure); });
 
         feature.answerLogin(loginAnswer(allPages()));
-        feature.send(failure.retryAction);
-        QVERIFY(QTest::qWaitFor([&] { return feature.count<Actions::GoToURL>() == 1; }, 5000));
-        QVERIFY(feature.state().initialLoad.isFinished());
+        feature.clock->advance(std::chrono::seconds(1));
+        store.send(failure.retryAction, [&](State& s) {
+            s.loadStart = feature.clock->now();
+            s.initialLoad = loadingOf(Kind::invoicing);
+        });
+        store.receive(Actions::ReceiveLogin{loggedIn(allPages())});
+        const QUrl url("https://app.example/invoices?qm-auth=" + accessToken() + "&theme=dark");
+        store.receive(Actions::GoToURL{url}, [&](State& s) {
+            s.initialLoad = InitialLoad<Action>::finished();
+            s.navigation = loginThenPage(url);
+        });
 
         feature.server.clearRoutes();
         feature.answerLogin("{}", 500);
         feature.clock->advance(std::chrono::seconds(5));
-        feature.send(Actions::PerformLogin{});
-        QCOMPARE(feature.state().loadStart, feature.clock->now());
-        QVERIFY(feature.state().initialLoad.isFinished());
-        QVERIFY(QTest::qWaitFor([&] { return feature.count<Actions::ReceiveLogin>() == 3; }, 5000));
-        QVERIFY(feature.state().initialLoad.isFinished());
-        QCOMPARE(feature.state().navigation.size(), 2);
+        store.send(Actions::PerformLogin{}, [&](State& s) { s.loadStart = feature.clock->now(); });
+        store.receiveWhere(failedLogin);
     }
 
     // Nothing serialises logins: each successful one appends its own page.
     void twoLoginsTwoPages() {
-        Feature feature(Kind::checkoutPages);
+        DomainFeature feature(Kind::checkoutPages);
+        auto& store = feature.store;
+        feature.minimum = std::chrono::seconds(1);
         feature.answerLogin(loginAnswer(allPages()));
-        feature.send(Actions::PerformLogin{});
-        feature.send(Actions::PerformLogin{});
-        QVERIFY(QTest::qWaitFor([&] { return feature.count<Actions::GoToURL>() == 2; }, 5000));
+        store.send(Actions::PerformLogin{}, [&](State& s) {
+            s.loadStart = feature.clock->now();
+            s.initialLoad = loadingOf(Kind::checkoutPages);
+        });
+        store.send(Actions::PerformLogin{});
+        store.receive(Actions::ReceiveLogin{loggedIn(allPages())});
+        store.receive(Actions::ReceiveLogin{loggedIn(allPages())});
         QCOMPARE(feature.server.requestsTo(QStringLiteral("/ttp/v3/login")).size(), 2);
-        QCOMPARE(feature.state().navigation.size(), 3);
+        feature.clock->advance(std::chrono::seconds(1));
+        const QUrl url("https://app.example/checkout?qm-auth=" + accessToken() + "&theme=dark");
+        store.receive(Actions::GoToURL{url}, [&](State& s) {
+            s.initialLoad = InitialLoad<Action>::finished();
+            s.navigation = loginThenPage(url);
+        });
+        store.receive(Actions::GoToURL{url}, [&](State& s) { s.navigation.append(Navigation::feature(url)); });
     }
 
     void closeDismissesOnce() {
-        Feature feature(Kind::paymentForm);
-        const State before = feature.state();
-        feature.send(Actions::CloseWebFeature{DismissalReason::userInitiated});
+        DomainFeature feature(Kind::paymentForm);
+        feature.store.send(Actions::CloseWebFeature{DismissalReason::userInitiated});
         QCOMPARE(feature.dismissals, QList<DismissalReason>{DismissalReason::userInitiated});
-        QCOMPARE(feature.state(), before);
     }
 };
 

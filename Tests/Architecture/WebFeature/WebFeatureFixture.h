@@ -6,9 +6,11 @@
 
 #include "API/QuillmarkAPI.h"
 #include "Architecture/WebFeature/WebFeatureReducer.h"
+#include "Core/Json.h"
 #include "Core/Setting.h"
 #include "Core/Store.h"
 #include "Harness/TestServer.h"
+#include "Harness/TestStore.h"
 
 namespace QM::WebFeatureTest {
 
@@ -19,57 +21,57 @@ inline const QString& accessToken() {
     return token;
 }
 
-// The backend's login answer: a success with the given page URLs (key → URL), or an
+// The backend's login data: a success with the given page URLs (key → URL), or an
 // enrolment answer, which carries no token.
-inline QByteArray loginAnswer(const QJsonObject& moduleUrls, bool enrolment = false) {
+inline QJsonObject loginData(const QJsonObject& moduleUrls, bool enrolment = false) {
     QJsonObject login = enrolment
                             ? QJsonObject{{"webViewUrl", "https://enrol.example/start"}}
                             : QJsonObject{{"accessToken", accessToken()},
                                           {"status", QJsonObject{{"kind", "NotEnabled"},
                                                                  {"status", QJsonObject{{"presentableDescription", "x"}}}}}};
-    const QJsonObject data{{"loginStatus", enrolment ? "NeedsEnrollment" : "LoginSuccess"},
-                           {"login", login},
-                           {"moduleUrls", moduleUrls},
-                           {"tapToPayRates", QJsonValue::Null},
-                           {"showTtpAffordance", false}};
-    return QJsonDocument(QJsonObject{{"id", "id"}, {"date", "2026-01-01T12:00:00.000Z"}, {"result", "Success"}, {"data", data}})
+    return {{"loginStatus", enrolment ? "NeedsEnrollment" : "LoginSuccess"},
+            {"login", login},
+            {"moduleUrls", moduleUrls},
+            {"tapToPayRates", QJsonValue::Null},
+            {"showTtpAffordance", false}};
+}
+
+// The same data in the backend's envelope, as the login route answers.
+inline QByteArray loginAnswer(const QJsonObject& moduleUrls, bool enrolment = false) {
+    return QJsonDocument(QJsonObject{{"id", "id"},
+                                     {"date", "2026-01-01T12:00:00.000Z"},
+                                     {"result", "Success"},
+                                     {"data", loginData(moduleUrls, enrolment)}})
         .toJson(QJsonDocument::Compact);
 }
 
-// One web feature's store over the local backend and a test clock; every action is
-// recorded before the feature's reducer sees it.
-struct Feature {
+// The login outcome the client hands the feature for that answer.
+inline Result<LoginResponse, APIError> loggedIn(const QJsonObject& moduleUrls, bool enrolment = false) {
+    return Result<LoginResponse, APIError>::success(Json::decode<LoginResponse>(loginData(moduleUrls, enrolment)).value());
+}
+
+// What one web feature runs on: the local backend, a test clock, the minimum loading time a
+// test sets, and the dismissals the feature asked for.
+struct World {
     Test::TestServer server;
     std::shared_ptr<TestClock> clock = std::make_shared<TestClock>();
-    QList<Action> actions;
     QList<DismissalReason> dismissals;
     Clock::Duration minimum{0};
-    std::shared_ptr<QuillmarkAPI> api;
-    std::shared_ptr<WebFeatureStore> store;
+    std::shared_ptr<QuillmarkAPI> api = makeAPI(server);
 
-    explicit Feature(Kind kind) {
-        Setting::setOverride(QStringLiteral("api_base_url"), server.url(QStringLiteral("/ttp/v3")).toString());
-        const Mode mode = Mode::prerelease(Mode::PrereleaseEnvironment::development);
-        api = QuillmarkAPI::make(QStringLiteral("SUB-KEY"), mode, ResponseProvider::live(), false, std::nullopt,
-                                 [](LoginReason) -> QCoro::Task<Result<LoginCredential, QString>> {
-                                     co_return Result<LoginCredential, QString>::success(LoginCredential{"host-token"});
-                                 });
+    World() = default;
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+    ~World() { Setting::setOverride(QStringLiteral("api_base_url"), std::nullopt); }
+
+    Environment environment() {
         Environment environment;
         environment.api = api;
         environment.dismiss = [this](DismissalReason reason) { dismissals.append(reason); };
         environment.clock = clock;
         environment.minimumDuration = [this](Support::LoadingFlow) { return minimum; };
-        WebFeatureReducer recorder([this](State&, const Action& action, Environment&) -> std::optional<Effect<Action>> {
-            actions.append(action);
-            return std::nullopt;
-        });
-        store = WebFeatureStore::make(State{}, WebFeatureReducer::combine({recorder, reducer({kind, Configuration{}})}),
-                                      std::move(environment));
+        return environment;
     }
-    ~Feature() { Setting::setOverride(QStringLiteral("api_base_url"), std::nullopt); }
-
-    const State& state() const { return store->state(); }
-    void send(const Action& action) { store->send(action); }
 
     void answerLogin(QByteArray body, int status = 200, int delayMs = 0) {
         server.route("POST", QStringLiteral("/ttp/v3/login"), [body, status, delayMs](const Test::TestServer::Request&) {
@@ -78,6 +80,42 @@ struct Feature {
             return reply;
         });
     }
+
+private:
+    static std::shared_ptr<QuillmarkAPI> makeAPI(Test::TestServer& server) {
+        Setting::setOverride(QStringLiteral("api_base_url"), server.url(QStringLiteral("/ttp/v3")).toString());
+        return QuillmarkAPI::make(QStringLiteral("SUB-KEY"), Mode::prerelease(Mode::PrereleaseEnvironment::development),
+                                  ResponseProvider::live(), false, std::nullopt,
+                                  [](LoginReason) -> QCoro::Task<Result<LoginCredential, QString>> {
+                                      co_return Result<LoginCredential, QString>::success(LoginCredential{"host-token"});
+                                  });
+    }
+};
+
+// One web feature's domain on the test store: every state change and every action its
+// effects send back is checked.
+struct DomainFeature : World {
+    Test::TestStore<State, Action, Environment> store;
+    explicit DomainFeature(Kind kind) : store(State{}, reducer({kind, Configuration{}}), environment()) {}
+};
+
+// One web feature's live store, for its screens; every action is recorded before the
+// feature's reducer sees it.
+struct Feature : World {
+    QList<Action> actions;
+    std::shared_ptr<WebFeatureStore> store;
+
+    explicit Feature(Kind kind) {
+        WebFeatureReducer recorder([this](State&, const Action& action, Environment&) -> std::optional<Effect<Action>> {
+            actions.append(action);
+            return std::nullopt;
+        });
+        store = WebFeatureStore::make(State{}, WebFeatureReducer::combine({recorder, reducer({kind, Configuration{}})}),
+                                      environment());
+    }
+
+    const State& state() const { return store->state(); }
+    void send(const Action& action) { store->send(action); }
 
     template <class A>
     int count() const {

@@ -7,11 +7,13 @@
 #include "Core/NotificationCenter.h"
 #include "FlowScreenFixture.h"
 #include "Processors/Device/DeviceStatus.h"
+#include "Screens/Charge/CustomTipEntryNotifications.h"
 #include "Screens/TapToPay/ScreenViewController.h"
 #include "Screens/TapToPay/TapToPayFlowController.h"
 
 using namespace QM;
 using namespace QM::Test;
+using Screens::CustomTipEntryNotifications;
 using Screens::ScreenViewController;
 using Screens::TapToPayFlowController;
 
@@ -265,8 +267,8 @@ private slots:
         Flow flow(Navigation::navigate({Kind::presale, Kind::tips}));
         int hidden = 0;
         auto observer = NotificationCenter::defaultCenter().addObserver(
-            TapToPayFlowController::hideCustomTipEntryNotification(), [&](const Notification&) { ++hidden; });
-        NotificationCenter::defaultCenter().post(TapToPayFlowController::showCustomTipEntryNotification());
+            CustomTipEntryNotifications::hide(), [&](const Notification&) { ++hidden; });
+        NotificationCenter::defaultCenter().post(CustomTipEntryNotifications::show());
         QVERIFY(flow.top()->hidesBackButton());
         auto* arrow = flow.barButton("hideCustomTipEntryButton");
         QVERIFY(arrow && arrow->isVisible());

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Core/Clock.h"
-#include "Screens/TapToPay/FlowStore.h"
+#include "Screens/Common/TapToPayStore.h"
 #include "SupportScreens/ScreenTestSupport.h"
 
 namespace QM::Test {
@@ -13,14 +13,14 @@ using Kind = Navigation::Configuration::Kind;
 // it stores a synchronised navigation. Tests shape the state through `state()`.
 struct RecordingFlow {
     QList<Action> actions;
-    Screens::FlowStorePtr store;
+    Screens::TapToPayStorePtr store;
 
     std::shared_ptr<TestClock> clock = std::make_shared<TestClock>();
 
     explicit RecordingFlow(State initial = State::initial(false)) {
         Environment environment;
         environment.clock = clock;
-        store = Screens::FlowStore::make(
+        store = Screens::TapToPayStore::make(
             std::move(initial),
             Reducer<State, Action, Environment>([this](State& state, const Action& action, Environment&) {
                 actions.append(action);

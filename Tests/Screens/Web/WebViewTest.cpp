@@ -29,13 +29,32 @@ private slots:
         QCOMPARE(loading.failed().progressed(0.9), loading.failed()); // late reports change nothing
     }
 
-    void aPageLoadsAndItsLinksLeaveTheKit() {
+    // A page loads with the kit's user agent and leaves no bar behind. A link the user taps
+    // opens outside the kit, also to the same site, and the page stays; the same link clicked
+    // by the page's script, or a form it submits, navigates inside.
+    void onlyTappedLinksLeaveTheKit_data() {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("path");
+        QTest::newRow("tapped link") << "tap" << "/next";
+        QTest::newRow("script's click") << "document.getElementById('out').click()" << "/next";
+        QTest::newRow("script's navigation") << "location.href = '/next'" << "/next";
+        QTest::newRow("form") << "document.getElementById('form').submit()" << "/submitted";
+    }
+    void onlyTappedLinksLeaveTheKit() {
+        QFETCH(QString, how);
+        QFETCH(QString, path);
         Test::TestServer server;
-        server.route("GET", "/page", [](const auto&) {
-            Test::TestServer::Reply reply{200, "<html><body><a id=\"out\" href=\"https://example.com/elsewhere\">out</a></body></html>"};
-            reply.contentType = "text/html";
-            return reply;
-        });
+        const auto page = [](const QByteArray& body) {
+            return [body](const auto&) {
+                Test::TestServer::Reply reply{200, "<html><body style=\"margin:0\">" + body + "</body></html>"};
+                reply.contentType = "text/html";
+                return reply;
+            };
+        };
+        server.route("GET", "/page", page("<a id=\"out\" href=\"/next\" style=\"display:block;height:300px\">out</a>"
+                                          "<form id=\"form\" action=\"/submitted\"><input name=\"q\" value=\"1\"></form>"));
+        server.route("GET", "/next", page("next"));
+        server.route("GET", "/submitted", page("submitted"));
         QList<QUrl> opened;
         UI::URLOpener::setHandler([&](const QUrl& url) {
             opened << url;
@@ -44,13 +63,30 @@ private slots:
         WebView view(server.url("/page"));
         view.resize(390, 600);
         view.show();
-        QTRY_VERIFY_WITH_TIMEOUT(server.requests().size() == 1, 15000);
-        QTRY_VERIFY_WITH_TIMEOUT(view.webView() && view.state() == LoadingState{}, 15000);
+        QVERIFY(view.webView());
+        QSignalSpy loads(view.webView()->page(), &QWebEnginePage::loadFinished);
+        QTRY_VERIFY_WITH_TIMEOUT(!loads.isEmpty() && view.state() == LoadingState{}, 15000);
         QVERIFY(!view.findChild<QProgressBar*>("webViewProgress")->isVisible());
         QCOMPARE(server.requests().first().header("User-Agent").left(13), QStringLiteral("QuillmarkSDK/"));
-        view.webView()->page()->runJavaScript("document.getElementById('out').click()");
-        QTRY_COMPARE_WITH_TIMEOUT(opened, QList<QUrl>{QUrl("https://example.com/elsewhere")}, 10000);
-        QCOMPARE(view.webView()->url(), server.url("/page"));
+
+        if (how == QLatin1String("tap")) {
+            // The first frame may still be on its way: tap until the engine takes it.
+            QWidget* content = view.webView()->focusProxy();
+            QVERIFY(content);
+            for (int i = 0; i < 40 && opened.isEmpty(); ++i) {
+                QTest::mouseClick(content, Qt::LeftButton, {}, QPoint(40, 40));
+                QTest::qWait(250);
+            }
+            QCOMPARE(opened.value(0), server.url(path));
+            QTest::qWait(300);
+            QCOMPARE(view.webView()->url(), server.url("/page"));
+            QVERIFY(server.requestsTo(path).isEmpty());
+        } else {
+            view.webView()->page()->runJavaScript(how);
+            QTRY_VERIFY_WITH_TIMEOUT(!server.requestsTo(path).isEmpty(), 10000);
+            QTRY_COMPARE_WITH_TIMEOUT(view.webView()->url().path(), path, 10000);
+            QVERIFY(opened.isEmpty());
+        }
         UI::URLOpener::setHandler({});
     }
 

@@ -1,0 +1,23 @@
+#include "Screens/Common/BarButton.h"
+
+namespace QM::Screens {
+
+BarButton::BarButton(const QString& title, const QString& name, std::function<void()> action, QWidget* parent)
+    : QPushButton(title, parent) {
+    setObjectName(name);
+    setFlat(true);
+    connect(this, &QPushButton::clicked, this, [action = std::move(action)] {
+        if (action) action();
+    });
+}
+
+BarButton::BarButton(const QIcon& symbol, const QString& name, std::function<void()> action, QWidget* parent)
+    : BarButton(QString(), name, std::move(action), parent) {
+    setIcon(symbol);
+    setIconSize(QSize(24, 24));
+    // A symbol alone says nothing to a screen reader or a hovering pointer.
+    setToolTip(name);
+    setAccessibleName(name);
+}
+
+} // namespace QM::Screens

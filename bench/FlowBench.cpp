@@ -3,6 +3,7 @@
 // empty window, and how much memory a flow holds after many charges.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <string>
@@ -145,8 +146,12 @@ bool charge(TapToPayFlowController& flow) {
     return waitFor([] { return showsOnTop(Kind::presale); });
 }
 
-// Resident memory of one flow after 10 charges and after 1,000: a leak shows as growth.
+// Resident memory of one flow after 10 charges and after 1,000 (QM_FLOW_BENCH_CHARGES sets
+// another count, as the test script's brief run does): a leak shows as growth.
 void ResidentMemoryAfterCharges(benchmark::State& bench) {
+    const int charges = std::max(11, qEnvironmentVariableIntValue("QM_FLOW_BENCH_CHARGES") > 0
+                                          ? qEnvironmentVariableIntValue("QM_FLOW_BENCH_CHARGES")
+                                          : 1000);
     setUpCannedFlow();
     QWidget host;
     host.resize(390, 760);
@@ -159,17 +164,18 @@ void ResidentMemoryAfterCharges(benchmark::State& bench) {
         }
         auto* flow = TapToPayFlowController::activeInstance();
         long after10 = 0;
-        for (int i = 1; i <= 1000; ++i) {
+        for (int i = 1; i <= charges; ++i) {
             if (!charge(*flow)) {
                 bench.SkipWithError("a charge did not finish");
                 return;
             }
             if (i == 10) after10 = residentKiB();
         }
-        const long after1000 = residentKiB();
+        const long afterAll = residentKiB();
+        bench.counters["charges"] = charges;
         bench.counters["rss_after_10_KiB"] = double(after10);
-        bench.counters["rss_after_1000_KiB"] = double(after1000);
-        bench.counters["growth_per_charge_KiB"] = double(after1000 - after10) / 990.0;
+        bench.counters["rss_after_all_KiB"] = double(afterAll);
+        bench.counters["growth_per_charge_KiB"] = double(afterAll - after10) / double(charges - 10);
         stop();
         waitFor([] { return !TapToPayFlowController::activeInstance(); });
     }

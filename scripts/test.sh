@@ -27,7 +27,7 @@ ctest --test-dir "$build" -j "$jobs" --output-on-failure
 for bench in "$build"/bench/*Bench; do
   [ -x "$bench" ] || continue
   echo "Running $(basename "$bench") briefly"
-  "$bench" --benchmark_min_time=0.01 >/dev/null
+  QM_FLOW_BENCH_CHARGES=12 "$bench" --benchmark_min_time=0.01 >/dev/null
 done
 
 if [ "${QM_SANITIZE:-0}" = "1" ]; then

@@ -63,30 +63,35 @@ void DecodeStatusBody(benchmark::State& state) {
 }
 BENCHMARK(DecodeStatusBody)->Unit(benchmark::kMicrosecond);
 
-QCoro::Task<> statusOnce(std::shared_ptr<QM::QuillmarkAPI> api, bool& ok, bool& done, QEventLoop& loop) {
-    auto task = api->request<QM::Status>(QM::Resource::status());
-    const auto result = co_await std::move(task);
-    ok = result.isSuccess();
+// Every iteration's request in turn, in one run of the event loop, so that the figure is the
+// request's and not that of starting and stopping a loop.
+QCoro::Task<> statusRequests(benchmark::State& state, std::shared_ptr<QM::QuillmarkAPI> api, bool& done, QEventLoop& loop) {
+    for (auto _ : state) {
+        QM::Resource resource = QM::Resource::status();
+        auto task = api->request<QM::Status>(std::move(resource));
+        const auto result = co_await std::move(task);
+        if (!result.isSuccess()) {
+            state.SkipWithError("stubbed request failed");
+            break;
+        }
+    }
     done = true;
     loop.quit();
 }
 
-// One whole request through the pipeline, answered by a stub without delay;
-// read against DecodeStatusBody.
+// One whole request through the pipeline (building, headers, the network access, the stub's
+// reply, status checks, decoding), answered by a stub without delay; read against DecodeStatusBody.
 void StubbedRequest(benchmark::State& state) {
-    QM::Setting::setOverride(QStringLiteral("api_base_url"), QStringLiteral("http://127.0.0.1:9/ttp/v3"));
+    // An https base, as a release-mode client takes no other; the stub answers before any connection.
+    QM::Setting::setOverride(QStringLiteral("api_base_url"), QStringLiteral("https://127.0.0.1:9/ttp/v3"));
     auto stub = std::make_shared<QM::Stub>(QList<QM::Stub::Payload>{QM::Stub::Payload::success(notEnabledStatus())}, std::nullopt);
     auto set = QM::StubsAccess::make({{QM::ResourceID::status, stub}});
     auto api = QM::QuillmarkAPI::make(QStringLiteral("key"), QM::Mode::release(), QM::ResponseProvider::stubs(set), false,
                                       QStringLiteral("token"), nullptr);
-    for (auto _ : state) {
-        bool ok = false;
-        bool done = false;
-        QEventLoop loop;
-        auto running = statusOnce(api, ok, done, loop);
-        if (!done) loop.exec();
-        if (!ok) state.SkipWithError("stubbed request failed");
-    }
+    bool done = false;
+    QEventLoop loop;
+    auto running = statusRequests(state, api, done, loop);
+    if (!done) loop.exec();
 }
 BENCHMARK(StubbedRequest)->Unit(benchmark::kMicrosecond);
 

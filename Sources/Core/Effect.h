@@ -27,6 +27,8 @@ public:
 
     // Does nothing; costs no allocation.
     static Effect none() { return Effect(); }
+    // The store starts no work and makes no sender for it.
+    bool isNone() const { return !operation_; }
 
     // Sends the action at once; it runs as a nested send.
     static Effect send(A action) {

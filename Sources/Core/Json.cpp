@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <limits>
+#include <optional>
 #include <cmath>
 
 #include <QJsonDocument>
@@ -240,9 +241,16 @@ Value Value::operator[](std::string_view key) const {
 struct Document::Storage {
     QByteArray bytes; // kept when its spare room serves as the parser's padding
     simdjson::padded_string padded;
-    od::parser parser;
-    od::document document;
 };
+
+namespace {
+
+// A parser keeps its buffers, sized for the largest text it read: one per thread serves every
+// ordinary body without allocating them again; a larger text gets a parser of its own, whose
+// memory goes with it.
+constexpr size_t kSharedParserCapacity = size_t(1) << 20;
+
+} // namespace
 
 Document::Document() : storage_(std::make_unique<Storage>()) {}
 Document::Document(Document&&) noexcept = default;
@@ -270,10 +278,20 @@ Result<Document, DecodingError> Document::parse(const QByteArray& bytes) {
         input = simdjson::padded_string_view(s.padded.data(), s.padded.size(), s.padded.size() + simdjson::SIMDJSON_PADDING);
     }
 
+    std::optional<od::parser> ownParser;
+    od::parser* parser = nullptr;
+    if (text.size() <= kSharedParserCapacity) {
+        thread_local od::parser shared;
+        parser = &shared;
+    } else {
+        parser = &ownParser.emplace();
+    }
+    od::document document;
+
     bool iterating = false;
     const auto failure = [&](simdjson::error_code code) {
         const char* at = nullptr;
-        if (iterating && s.document.current_location().get(at) == simdjson::SUCCESS && at >= input.data()) {
+        if (iterating && document.current_location().get(at) == simdjson::SUCCESS && at >= input.data()) {
             return R::failure(malformed(QStringLiteral(" at offset %1: %2")
                                             .arg(qsizetype(at - input.data()))
                                             .arg(QString::fromUtf8(simdjson::error_message(code)))));
@@ -295,16 +313,16 @@ Result<Document, DecodingError> Document::parse(const QByteArray& bytes) {
         return inner;
     }
 
-    if (const auto code = s.parser.iterate(input).get(s.document); code != simdjson::SUCCESS) return failure(code);
+    if (const auto code = parser->iterate(input).get(document); code != simdjson::SUCCESS) return failure(code);
     iterating = true;
     doc.nodes_.reserve(text.size() / 8 + 1);
     Builder builder(doc.nodes_);
     od::value root;
-    if (const auto code = s.document.get_value().get(root); code != simdjson::SUCCESS) return failure(code);
+    if (const auto code = document.get_value().get(root); code != simdjson::SUCCESS) return failure(code);
     if (!builder.value(root)) return failure(builder.error);
     // Anything after the value is not JSON.
     const char* after = nullptr;
-    if (s.document.current_location().get(after) == simdjson::SUCCESS) return failure(simdjson::TAPE_ERROR);
+    if (document.current_location().get(after) == simdjson::SUCCESS) return failure(simdjson::TAPE_ERROR);
     return R::success(std::move(doc));
 }
 

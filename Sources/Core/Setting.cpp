@@ -49,8 +49,12 @@ QString Setting::string(const QString& key, const QString& defaultValue) {
 }
 
 QUrl Setting::url(const QString& key, const QUrl& builtIn, bool httpsOnly) {
+    return url(key, [&builtIn] { return builtIn; }, httpsOnly);
+}
+
+QUrl Setting::url(const QString& key, const std::function<QUrl()>& builtIn, bool httpsOnly) {
     const auto value = lookup(key);
-    if (!value) return builtIn;
+    if (!value) return builtIn();
     const QUrl url(*value);
     if (httpsOnly && (!url.isValid() || url.scheme() != QLatin1String("https") || url.host().isEmpty())) {
         // The value itself stays out of the log: it came from outside the kit.
@@ -58,7 +62,7 @@ QUrl Setting::url(const QString& key, const QUrl& builtIn, bool httpsOnly) {
                                          "the built-in one, which is used instead")
                               .arg(key, environmentName(key)),
                           Log::Severity::error);
-        return builtIn;
+        return builtIn();
     }
     return url;
 }

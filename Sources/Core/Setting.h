@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 
 #include <QString>
@@ -21,6 +22,9 @@ public:
     // else would send tokens, keys or card data in the clear, so it is refused
     // with a log line and the built-in URL is used.
     static QUrl url(const QString& key, const QUrl& builtIn, bool httpsOnly);
+    // The same with a built-in URL made only when nothing is configured: working it out may
+    // itself read settings.
+    static QUrl url(const QString& key, const std::function<QUrl()>& builtIn, bool httpsOnly);
 
     // For tests and hosts that configure in code; an empty optional removes it.
     static void setOverride(const QString& key, std::optional<QString> value);

@@ -45,10 +45,15 @@ public:
 
     // Runs one action to the end, including the start of its effect.
     void send(const A& action) {
+        // A scope's part comes back through its subscription to the parent, and only when it changed.
+        if (forward_) {
+            forward_(action);
+            return;
+        }
         objectWillChange_.send();
         auto effect = reducer_(stateSubject_.mutableValue(), action, environment_);
         stateSubject_.publish();
-        if (effect) effect->run(makeSender());
+        if (effect && !effect->isNone()) effect->run(makeSender());
     }
 
     Sender<A> makeSender() {
@@ -71,26 +76,23 @@ public:
     std::shared_ptr<Store<LS, LA, LE>> scope(std::function<LS(const S&)> toLocalState,
                                              std::function<A(const LA&)> toParentAction, LE childEnvironment) {
         auto parent = this->shared_from_this();
-        auto child = Store<LS, LA, LE>::make(
-            toLocalState(state()),
-            Reducer<LS, LA, LE>([parent, toLocalState, toParentAction](LS& local, const LA& action, LE&) {
-                parent->send(toParentAction(action));
-                local = toLocalState(parent->state());
-                return std::optional<Effect<LA>>();
-            }),
-            std::move(childEnvironment));
+        auto child = Store<LS, LA, LE>::make(toLocalState(state()), Reducer<LS, LA, LE>(), std::move(childEnvironment));
+        child->forward_ = [parent, toParentAction = std::move(toParentAction)](const LA& action) {
+            parent->send(toParentAction(action));
+        };
+        // The child's part is made once per parent change and compared with the one it shows; the
+        // subscription ends with the child, so the plain pointer is never read after it.
+        Store<LS, LA, LE>* shown = child.get();
         std::weak_ptr<Store<LS, LA, LE>> weakChild = child;
-        // The child compares its own part only: the parent's whole state is never copied for it.
-        auto last = std::make_shared<LS>(child->state());
-        child->setParentSubscription(stateSubject_.subscribeFuture([weakChild, toLocalState, last](const S& parentState) {
-            LS local = toLocalState(parentState);
-            if (*last == local) return;
-            *last = local;
-            if (auto strongChild = weakChild.lock()) {
-                strongChild->objectWillChange().send();
-                strongChild->stateSubject().send(std::move(local));
-            }
-        }));
+        child->setParentSubscription(
+            stateSubject_.subscribeFuture([shown, weakChild, toLocalState = std::move(toLocalState)](const S& parentState) {
+                LS local = toLocalState(parentState);
+                if (shown->state() == local) return;
+                if (auto strongChild = weakChild.lock()) {
+                    strongChild->objectWillChange().send();
+                    strongChild->stateSubject().send(std::move(local));
+                }
+            }));
         return child;
     }
 
@@ -112,6 +114,9 @@ public:
     void setParentSubscription(Subscription subscription) { parentSubscription_ = std::move(subscription); }
 
 private:
+    template <class, class, class>
+    friend class Store;
+
     // Copyable, since the coroutine machinery may copy an awaiter it is given.
     struct StateWaiter {
         Store* store;
@@ -138,6 +143,8 @@ private:
     Subject<> objectWillChange_;
     std::optional<StatePublisher<S>> statePublisher_;
     Subscription parentSubscription_;
+    // Set on a scope: its actions run in the parent store.
+    std::function<void(const A&)> forward_;
     std::shared_ptr<Lifetime> lifetime_ = std::make_shared<Lifetime>();
 };
 

@@ -54,6 +54,7 @@ public:
     }
 
     void send(const Args&... args) const {
+        if (core_->callbacks.empty()) return;
         // Walks by id rather than over a copy, so a send allocates nothing: a callback may
         // cancel any subscription (it is then skipped) or add one (called from the next send).
         auto core = core_;

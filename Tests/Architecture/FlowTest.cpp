@@ -618,6 +618,36 @@ private slots:
         QVERIFY(flow.dismissals.isEmpty());
     }
 
+    // A flow closed while its reader prepares is freed at once, with the test clock and the real
+    // one: the reader stops and nothing of the flow is left waiting.
+    void closedFlowIsFreedWhileTheReaderPrepares_data() {
+        QTest::addColumn<bool>("realClock");
+        QTest::newRow("test clock") << false;
+        QTest::newRow("real clock") << true;
+    }
+    void closedFlowIsFreedWhileTheReaderPrepares() {
+        QFETCH(bool, realClock);
+        Flow flow;
+        if (realClock) {
+            flow.store->environment().paymentSession = std::make_shared<PaymentSession>(std::make_shared<PaymentCardReader>(
+                QStringLiteral("reader"), std::vector<PaymentCardReader::FailureStep>{}, SystemClock::shared()));
+        }
+        flow.answerLogin(Backend::login(Backend::enabled(Backend::worldPayCredential())));
+        flow.send(Actions::Start{});
+        QVERIFY(flow.waitUntil([&] { return flow.count<Actions::PrepareTapToPay>() == 1; }));
+        const auto progressed = [&] { return flow.count<Actions::ReceiveTapToPayPreparationEvent>() >= 4; };
+        if (!realClock) flow.clock->advance(std::chrono::milliseconds(200));
+        QVERIFY(flow.waitUntil(progressed));
+        QCOMPARE(flow.count<Actions::LoadingFinished>(), 0);
+
+        const std::weak_ptr<TapToPayStore> store = flow.store;
+        const std::weak_ptr<PaymentSession> session = flow.store->environment().paymentSession;
+        flow.store.reset();
+        QVERIFY(store.expired());
+        QVERIFY(session.expired());
+        QCOMPARE(flow.clock->pendingSleepers(), std::size_t(0));
+    }
+
     // A flow that is never closed leaves no refresh timer behind.
     void refreshTimerEndsWithTheStore() {
         Flow flow;

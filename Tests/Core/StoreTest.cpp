@@ -156,12 +156,28 @@ private slots:
         QCOMPARE(child->state(), 1);
         QCOMPARE(childStates, (QList<int>{0, 1}));
 
+        // A child hears of a send only when its own part changed: once for the increment (its
+        // echo included), never for actions that leave its part alone.
+        auto counted = parent->scope<int, Action>([](const State& s) { return s.count; }, [](const Action& a) { return a; });
+        int willChange = 0;
+        int published = 0;
+        auto s1 = counted->objectWillChange().subscribe([&] { ++willChange; });
+        auto s2 = counted->stateSubject().subscribeFuture([&](const int&) { ++published; });
+        counted->send(Noop{});
+        counted->send(Echo{5});
+        QCOMPARE(parent->state().echoes, (QList<int>{1, 5}));
+        QCOMPARE(published, 0);
+        counted->send(Increment{});
+        QCOMPARE(counted->state(), 2);
+        QCOMPARE(published, 1);
+        QCOMPARE(willChange, 1);
+
         // The parent never keeps its children alive.
         std::weak_ptr<Store<int, Increment, Env>> weakChild = child;
         child.reset();
         QVERIFY(weakChild.expired());
         parent->send(Increment{});
-        QCOMPARE(parent->state().count, 2);
+        QCOMPARE(parent->state().count, 3);
     }
 
     void sendWhileReturnsWhenPredicateStopsHolding() {

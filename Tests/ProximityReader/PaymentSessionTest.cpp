@@ -17,8 +17,8 @@ public:
     ScriptedReader(std::shared_ptr<Clock> clock, std::vector<ReaderFailure> failures)
         : PaymentCardReader(QStringLiteral("scripted"), {}, std::move(clock)), failures_(std::move(failures)) {}
 
-    QCoro::Task<PrepareResult> prepare(QString token, UpdateHandler handler) override {
-        auto result = co_await PaymentCardReader::prepare(token, handler);
+    QCoro::Task<PrepareResult> prepare(QString token, UpdateHandler handler, std::shared_ptr<Lifetime> lifetime) override {
+        auto result = co_await PaymentCardReader::prepare(token, handler, lifetime);
         if (failures_.empty()) co_return result;
         const ReaderFailure failure = failures_.front();
         failures_.erase(failures_.begin());

@@ -30,7 +30,9 @@ QNetworkReply* StubProvider::createRequest(Operation op, const QNetworkRequest& 
                 default: break;
                 }
             }
-            const QByteArray body = outgoingData ? outgoingData->readAll() : QByteArray();
+            // An empty body is not read: reading one still sets up a buffer.
+            const bool hasBody = outgoingData && (outgoingData->isSequential() || outgoingData->size() > 0);
+            const QByteArray body = hasBody ? outgoingData->readAll() : QByteArray();
             return new StubReply(std::move(stub), request, method, body, this);
         }
     }
@@ -47,8 +49,13 @@ StubReply::StubReply(std::shared_ptr<Stub> stub, const QNetworkRequest& request,
 
     const Stub::Payload payload = stub_->nextPayload();
     const auto delay = payload.payloadDelay() ? payload.payloadDelay() : stub_->delay();
-    // A real timer, so other work goes on while the answer waits; its owner is the reply.
-    QTimer::singleShot(delay.value_or(Stub::Delay(0)), this, [this, payload] { deliver(payload); });
+    // A real timer, so other work goes on while the answer waits; its owner is the reply. Without a
+    // delay the answer comes on the next turn of the event loop, with no timer to set up.
+    if (delay && delay->count() > 0) {
+        QTimer::singleShot(*delay, this, [this, payload] { deliver(payload); });
+    } else {
+        QMetaObject::invokeMethod(this, [this, payload] { deliver(payload); }, Qt::QueuedConnection);
+    }
 }
 
 void StubReply::deliver(const Stub::Payload& payload) {

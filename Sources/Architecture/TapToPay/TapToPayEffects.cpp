@@ -105,7 +105,11 @@ TapToPayEffect prepareReader(const Environment& environment) {
     return TapToPayEffect::task([session = environment.paymentSession,
                                  defaults = environment.defaults](Sender<Action> send) -> QCoro::Task<> {
         auto stream = session->preparationEvents();
-        while (auto event = co_await stream.next()) {
+        for (;;) {
+            // Ends with the flow: the stream then goes with this frame and the reader stops.
+            auto next = stream.next(send.lifetime);
+            auto event = co_await next;
+            if (!event) break;
             send(Actions::ReceiveTapToPayPreparationEvent{*event});
             if (event->kind() == PreparationEvent::Case::ready) {
                 if (defaults->isPreviouslyOnboarded()) {

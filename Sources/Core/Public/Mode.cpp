@@ -38,8 +38,9 @@ QString Mode::apiGatewayHost() const {
 }
 
 QUrl Mode::tapToPayServiceURL() const {
-    return Setting::url(QStringLiteral("api_base_url"),
-                        QUrl(QStringLiteral("https://") + apiGatewayHost() + QStringLiteral("/ttp/v3")), isRelease());
+    return Setting::url(
+        QStringLiteral("api_base_url"),
+        [this] { return QUrl(QStringLiteral("https://") + apiGatewayHost() + QStringLiteral("/ttp/v3")); }, isRelease());
 }
 
 size_t qHash(const Mode& mode, size_t seed) {

@@ -87,7 +87,9 @@ FiservTTPServices::FiservTTPServices(FiservTTPConfig configuration)
       voidEndpoint(endpoint(configuration, FiservTTPPath::Kind::charge, "/ch/payments/v1/cancels", "Void Request")),
       refundEndpoint(endpoint(configuration, FiservTTPPath::Kind::charge, "/ch/payments/v1/refunds", "Refund Request")),
       config(std::move(configuration)),
-      network_(std::make_shared<QNetworkAccessManager>()) {}
+      network_(std::make_shared<QNetworkAccessManager>()),
+      // Read once: a settings lookup may read the host's settings file, too slow for every request.
+      maxResponseBytes_(Setting::integer(QStringLiteral("fiserv_ttp_max_response_bytes"), 1024 * 1024)) {}
 
 std::optional<QByteArray> FiservTTPServices::tokenRequestBody() const {
     FiservTTPTokenRequest request;
@@ -202,7 +204,7 @@ QCoro::Task<Result<QByteArray, FiservTTPRequestError>> FiservTTPServices::send(F
     request.setRawHeader("Authorization",
                          signature(config.apiKey, clientRequestId, timestamp, bodyText, config.secretKey).toLatin1());
 
-    const qint64 limit = Setting::integer(QStringLiteral("fiserv_ttp_max_response_bytes"), 1024 * 1024);
+    const qint64 limit = maxResponseBytes_;
     auto sending = HttpExchange::send(*network, request, rawValue(endpoint.fsmethod).toLatin1(), *body, limit);
     const HttpExchange::Answer answer = co_await std::move(sending);
     if (answer.tooLarge)

@@ -80,6 +80,7 @@ private:
 
     std::shared_ptr<QNetworkAccessManager> network_;
     std::chrono::milliseconds timeout_{std::chrono::seconds(60)};
+    qint64 maxResponseBytes_;
 };
 
 } // namespace QM

@@ -23,13 +23,15 @@ std::vector<PaymentCardReader::FailureStep> PaymentCardReader::flowPreparationFa
     };
 }
 
-QCoro::Task<> PaymentCardReader::linkAccount(QString token) {
+QCoro::Task<> PaymentCardReader::linkAccount(QString token, std::shared_ptr<Lifetime> lifetime) {
     Q_UNUSED(token) // the simulated reader accepts any token
     Log::shared().log(QStringLiteral("*** Linking account."), Log::Severity::info);
-    co_await clock_->sleep(stepWait);
+    const std::shared_ptr<Clock> clock = clock_;
+    co_await clock->sleep(stepWait, std::move(lifetime));
 }
 
-QCoro::Task<PaymentCardReader::PrepareResult> PaymentCardReader::prepare(QString token, UpdateHandler updateHandler) {
+QCoro::Task<PaymentCardReader::PrepareResult> PaymentCardReader::prepare(QString token, UpdateHandler updateHandler,
+                                                                         std::shared_ptr<Lifetime> lifetime) {
     Q_UNUSED(token)
     if (updateHandler) {
         // The clock outlives this frame even if the reader is released meanwhile.
@@ -37,7 +39,9 @@ QCoro::Task<PaymentCardReader::PrepareResult> PaymentCardReader::prepare(QString
         updateHandler(std::nullopt);
         updateHandler(0);
         for (int percent = 10; percent <= 100; percent += 10) {
-            co_await clock->sleep(stepWait);
+            co_await clock->sleep(stepWait, lifetime);
+            if (lifetime && lifetime->hasEnded())
+                co_return PrepareResult::failure(UnexpectedReaderError{QStringLiteral("The preparation was cancelled.")});
             updateHandler(percent);
         }
     }

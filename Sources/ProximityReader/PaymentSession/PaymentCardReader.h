@@ -17,6 +17,7 @@
 namespace QM {
 
 class Clock;
+class Lifetime;
 
 // A failure of a reader operation that is not a reader error, by its text.
 struct UnexpectedReaderError {
@@ -47,10 +48,13 @@ public:
     // Kept as given; no operation runs these steps.
     std::vector<FailureStep> preparationFailures;
 
-    virtual QCoro::Task<> linkAccount(QString token);
+    // Each waits on the reader's clock; when `lifetime` ends (nobody wants the outcome any more)
+    // the waits end at once and a preparation stops, failing as cancelled.
+    virtual QCoro::Task<> linkAccount(QString token, std::shared_ptr<Lifetime> lifetime = nullptr);
     // Reports nothing, 0, then 10 to 100 with a 0.1 s wait before each step; without a
     // handler returns a session at once.
-    virtual QCoro::Task<PrepareResult> prepare(QString token, UpdateHandler updateHandler);
+    virtual QCoro::Task<PrepareResult> prepare(QString token, UpdateHandler updateHandler,
+                                               std::shared_ptr<Lifetime> lifetime = nullptr);
 
 protected:
     Clock& clock() const { return *clock_; }

@@ -57,16 +57,22 @@ QCoro::Task<> PaymentSession::prepare(std::shared_ptr<PaymentSession> self,
         continuation.finish();
     };
 
+    // Nobody listens once the consumer went: the reader's waits end then, and nothing more is
+    // reported, logged or kept.
+    const std::shared_ptr<Lifetime> termination = continuation.termination();
     const std::shared_ptr<PaymentCardReader> reader = self->reader_;
-    auto first = co_await reader->prepare(placeholderToken, handler);
+    auto first = co_await reader->prepare(placeholderToken, handler, termination);
+    if (continuation.isTerminated()) co_return;
     if (first.isSuccess()) {
         succeed(std::move(first).value());
         co_return;
     }
     const auto* readerError = std::get_if<PaymentCardReaderError>(&first.error());
     if (readerError && readerError->kind() == PaymentCardReaderError::Case::accountNotLinked) {
-        co_await reader->linkAccount(placeholderToken);
-        auto second = co_await reader->prepare(placeholderToken, handler);
+        co_await reader->linkAccount(placeholderToken, termination);
+        if (continuation.isTerminated()) co_return;
+        auto second = co_await reader->prepare(placeholderToken, handler, termination);
+        if (continuation.isTerminated()) co_return;
         if (second.isSuccess()) {
             succeed(std::move(second).value());
         } else {

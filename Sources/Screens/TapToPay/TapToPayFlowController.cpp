@@ -66,7 +66,9 @@ TapToPayFlowController::TapToPayFlowController(TapToPayStorePtr store, Configura
 
     QPointer<TapToPayFlowController> weak = this;
     auto last = std::make_shared<std::optional<Navigation>>();
-    observationToken_ = store_->statePublisher().subscribe([weak, last](const TapToPay::State& state) {
+    // The state itself, not its deduplicating publisher: that would compare and copy the whole
+    // flow state on every action, where only the navigation matters here.
+    observationToken_ = store_->stateSubject().subscribe([weak, last](const TapToPay::State& state) {
         if (*last && **last == state.navigation) return;
         *last = state.navigation;
         if (weak) weak->apply(state.navigation);

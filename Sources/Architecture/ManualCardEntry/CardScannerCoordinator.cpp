@@ -1,6 +1,5 @@
 #include "Architecture/ManualCardEntry/CardScannerCoordinator.h"
-
-#include <cstdio>
+#include "Core/Log.h"
 
 #include <QStringList>
 
@@ -50,9 +49,7 @@ void CardScannerCoordinator::processRecognizedItems() {
         return;
     }
     // Counts only: the lines themselves may be card data.
-    std::printf("Checking %lld items (%lld skipped).. \n", static_cast<long long>(recognizedItems_.size()),
-                static_cast<long long>(skippedItems_.size()));
-    std::fflush(stdout);
+    Log::print(QStringLiteral("Checking %1 items (%2 skipped).. ").arg(recognizedItems_.size()).arg(skippedItems_.size()));
     for (const auto& candidate : std::as_const(recognizedItems_)) {
         if (skippedItems_.contains(candidate)) continue;
         bool found = false;

@@ -1,6 +1,5 @@
 #include "Screens/Charge/PresaleScreen.h"
-
-#include <cstdio>
+#include "Core/Log.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -191,8 +190,7 @@ void PresaleScreen::showTipsAlertOnce() {
                                    }},
                                   {tr("Close"), UI::Alert::Role::normal, [] {
                                        // Kept off the diagnostics log on purpose.
-                                       std::puts("Close tapped");
-                                       std::fflush(stdout);
+                                       Log::print(QStringLiteral("Close tapped"));
                                    }}});
 }
 

@@ -1,6 +1,5 @@
 #include "Screens/ManualCardEntry/ManualCardEntryScreen.h"
-
-#include <cstdio>
+#include "Core/Log.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -167,8 +166,7 @@ void ManualCardEntryScreen::handleScan(const ScannedCard& card) {
     fields_[2]->setText(card.cardExp.value_or(QString()));
     const QStringList found = card.foundFields();
     // Which fields were read, never what they hold.
-    std::printf("*** Scanned and got: %s\n", qPrintable(found.join(QStringLiteral(", "))));
-    std::fflush(stdout);
+    Log::print(QStringLiteral("*** Scanned and got: ") + found.join(QStringLiteral(", ")));
     if (found.isEmpty()) {
         UI::Alert::show(this, tr("Couldn't scan the card"), tr("Try again, or enter the details manually."),
                         {{tr("OK"), UI::Alert::Role::cancel, {}}});

@@ -1,6 +1,5 @@
 #include "Screens/ManualCardEntry/ManualCardProcessingScreen.h"
-
-#include <cstdio>
+#include "Core/Log.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -21,10 +20,7 @@ namespace {
 using Kind = ManualCardEntryError::Kind;
 
 // The card path's developer lines go to standard output only, never to the diagnostics log.
-void print(const QString& line) {
-    std::puts(line.toUtf8().constData());
-    std::fflush(stdout);
-}
+void print(const QString& line) { Log::print(line); }
 
 using CardRefResult = Result<ManualCardEntryCardRef::Response, ManualCardEntryCardRef::Failure>;
 

@@ -80,6 +80,8 @@ bool waitFor(const std::function<bool()>& condition, int timeoutMs = 20000) {
     while (!condition()) {
         if (waited.elapsed() > timeoutMs) return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        // Outside exec() Qt runs no deferred deletes on its own; a host's event loop would.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     return true;
 }

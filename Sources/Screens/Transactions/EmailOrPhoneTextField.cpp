@@ -56,8 +56,12 @@ EmailOrPhoneTextField::EmailOrPhoneTextField(const QString& region, QWidget* par
     connect(edit_, &QLineEdit::returnPressed, this, &EmailOrPhoneTextField::returnPressed);
     connect(symbols_, &SymbolBar::symbolTapped, this, &EmailOrPhoneTextField::insertSymbol);
     connect(picker_, &CountryPicker::regionChosen, this, &EmailOrPhoneTextField::setRegion);
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { focusMoved(now); });
+    focusWatch_ = connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { focusMoved(now); });
 }
+
+// Destroying the children moves the focus; by then this is no longer a text field, so the
+// watch must end here rather than in QObject's destructor.
+EmailOrPhoneTextField::~EmailOrPhoneTextField() { disconnect(focusWatch_); }
 
 QString EmailOrPhoneTextField::displayed(const QString& text, const QString& region) {
     // Only a text of digits and a number's punctuation is a number being typed.

@@ -19,6 +19,7 @@ class EmailOrPhoneTextField : public QWidget {
     Q_OBJECT
 public:
     explicit EmailOrPhoneTextField(const QString& region, QWidget* parent = nullptr);
+    ~EmailOrPhoneTextField() override;
 
     // The bound input: shown in the field.
     void setInput(const EmailOrPhoneInput& input);
@@ -43,6 +44,7 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    QMetaObject::Connection focusWatch_;
     void textEdited(const QString& text);
     void returnPressed();
     void focusMoved(QWidget* now);

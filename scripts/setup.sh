@@ -10,6 +10,8 @@ packages=(
   libtesseract-dev tesseract-ocr-eng libboost-dev libsimdjson-dev libbenchmark-dev xvfb xauth
   # Run time: Qt's media backend builds its player from the GStreamer base elements.
   gstreamer1.0-plugins-base
+  # Run time: the offscreen screens and screenshots draw their text with these fonts.
+  fonts-dejavu-core
 )
 
 missing=()

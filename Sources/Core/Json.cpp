@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <cmath>
@@ -64,7 +65,9 @@ std::string_view trimmedToken(std::string_view token) {
 // nodes; nothing is skipped, so nothing goes unchecked.
 class Builder {
 public:
-    explicit Builder(std::vector<Node>& nodes) : nodes_(nodes) {}
+    // Unescaped strings live in the parser until its next text; each is copied to the
+    // document's own room, which holds them all since no string outgrows its source.
+    Builder(std::vector<Node>& nodes, char* strings) : nodes_(nodes), strings_(strings) {}
 
     simdjson::error_code error = simdjson::SUCCESS;
 
@@ -77,7 +80,7 @@ public:
         case od::json_type::string: {
             std::string_view text;
             if (!check(v.get_string().get(text))) return false;
-            push(Value::Type::string, text);
+            push(Value::Type::string, keep(text));
             return true;
         }
         case od::json_type::number: {
@@ -109,6 +112,13 @@ private:
         return error == simdjson::SUCCESS;
     }
 
+    std::string_view keep(std::string_view text) {
+        char* at = strings_;
+        if (!text.empty()) std::memcpy(at, text.data(), text.size());
+        strings_ += text.size();
+        return {at, text.size()};
+    }
+
     Node& push(Value::Type type, std::string_view text) {
         nodes_.push_back(Node{text.data(), quint32(text.size()), quint32(nodes_.size() + 1), type, false});
         return nodes_.back();
@@ -125,7 +135,7 @@ private:
             if (!check(std::move(member).get(field))) return false;
             std::string_view key;
             if (!check(field.unescaped_key().get(key))) return false;
-            push(Value::Type::string, key);
+            push(Value::Type::string, keep(key));
             if (!value(field.value())) return false;
             ++members;
         }
@@ -155,6 +165,7 @@ private:
     }
 
     std::vector<Node>& nodes_;
+    char* strings_;
 };
 
 // A whole number in the signed 64-bit range, from its exact text ("12", "1.0", "3e2").
@@ -241,13 +252,14 @@ Value Value::operator[](std::string_view key) const {
 struct Document::Storage {
     QByteArray bytes; // kept when its spare room serves as the parser's padding
     simdjson::padded_string padded;
+    std::unique_ptr<char[]> strings; // every string and key, unescaped
 };
 
 namespace {
 
 // A parser keeps its buffers, sized for the largest text it read: one per thread serves every
 // ordinary body without allocating them again; a larger text gets a parser of its own, whose
-// memory goes with it.
+// memory goes with it. A document keeps nothing of the parser once parsed.
 constexpr size_t kSharedParserCapacity = size_t(1) << 20;
 
 } // namespace
@@ -316,7 +328,8 @@ Result<Document, DecodingError> Document::parse(const QByteArray& bytes) {
     if (const auto code = parser->iterate(input).get(document); code != simdjson::SUCCESS) return failure(code);
     iterating = true;
     doc.nodes_.reserve(text.size() / 8 + 1);
-    Builder builder(doc.nodes_);
+    s.strings = std::make_unique_for_overwrite<char[]>(text.size() + 1);
+    Builder builder(doc.nodes_, s.strings.get());
     od::value root;
     if (const auto code = document.get_value().get(root); code != simdjson::SUCCESS) return failure(code);
     if (!builder.value(root)) return failure(builder.error);

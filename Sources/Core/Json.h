@@ -145,7 +145,7 @@ public:
 private:
     struct Storage;
     Document();
-    std::unique_ptr<Storage> storage_; // the padded text and the parser's unescaped strings
+    std::unique_ptr<Storage> storage_; // the padded text and the unescaped strings
     std::vector<Value::Node> nodes_;
     quint32 root_ = 0;
 };

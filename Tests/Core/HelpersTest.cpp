@@ -107,6 +107,23 @@ private slots:
         QVERIFY(!Json::Document::parse("").isSuccess());
     }
 
+    // A parsed document stays readable while others are parsed and after a large one's parser is gone.
+    void jsonDocumentsKeepTheirOwnStrings() {
+        const auto first = Json::Document::parse("{\"name\":\"caf\\u00e9\",\"list\":[\"a\\\"b\"]}");
+        QByteArray large = "{\"id\":\"big\",\"items\":[";
+        for (int i = 0; i < 60000; ++i) large += QByteArrayLiteral("{\"label\":\"row-row-row\"},");
+        large += "{}]}";
+        QVERIFY(large.size() > (1 << 20));
+        const auto second = Json::Document::parse(large);
+        const auto third = Json::Document::parse(R"({"name":"overwritten","list":["xxxx"]})");
+        QVERIFY(first.isSuccess() && second.isSuccess() && third.isSuccess());
+        QCOMPARE(first.value().root()["name"].toString(), QStringLiteral("caf\u00e9"));
+        QCOMPARE((*first.value().root()["list"].begin()).toString(), QStringLiteral("a\"b"));
+        QCOMPARE(second.value().root()["id"].toString(), QStringLiteral("big"));
+        QCOMPARE((*second.value().root()["items"].begin())["label"].toString(), QStringLiteral("row-row-row"));
+        QCOMPARE(second.value().root()["items"].size(), 60001);
+    }
+
     void testClockFiresInDeadlineOrder() {
         TestClock clock;
         QStringList fired;

@@ -27,8 +27,9 @@ ctest --test-dir "$build" -j "$jobs" --output-on-failure
 for bench in "$build"/bench/*Bench; do
   [ -x "$bench" ] || continue
   echo "Running $(basename "$bench") briefly"
+  out="$(QM_FLOW_BENCH_CHARGES=12 "$bench" --benchmark_min_time=0.01)"
   # A benchmark that cannot do its work reports an error and still exits 0.
-  if QM_FLOW_BENCH_CHARGES=12 "$bench" --benchmark_min_time=0.01 | grep "ERROR OCCURRED"; then exit 1; fi
+  if grep "ERROR OCCURRED" <<<"$out"; then exit 1; fi
 done
 
 if [ "${QM_SANITIZE:-0}" = "1" ]; then

@@ -116,7 +116,8 @@ void QuillmarkAPI::performLoginFromApplicationNotification() {
     refreshInBackground(std::move(self));
 }
 
-QCoro::Task<Result<LoginResponse, APIError>> QuillmarkAPI::performLogin(LoginReason reason, LoginEntryPoint entryPoint) {
+QCoro::Task<Result<LoginResponse, APIError>> QuillmarkAPI::performLogin(LoginReason reason, LoginEntryPoint entryPoint,
+                                                                        std::shared_ptr<Lifetime> lifetime) {
     using R = Result<LoginResponse, APIError>;
     auto keepAlive = weak_from_this().lock();
     if (!loginProvider_) co_return R::failure(APIError::loginProvider({QStringLiteral("LoginProvider"), 0,
@@ -125,7 +126,8 @@ QCoro::Task<Result<LoginResponse, APIError>> QuillmarkAPI::performLogin(LoginRea
     const auto credential = co_await std::move(asking);
     if (!credential.isSuccess())
         co_return R::failure(APIError::loginProvider({QStringLiteral("LoginProvider"), 0, credential.error(), {}}));
-    auto login = request<LoginResponse>(Resource::tokenLogin(TokenLoginRequest{credential.value().token, entryPoint}));
+    auto login = request<LoginResponse>(Resource::tokenLogin(TokenLoginRequest{credential.value().token, entryPoint}),
+                                        std::move(lifetime));
     auto result = co_await std::move(login);
     if (result.isSuccess()) {
         if (const auto* success = result.value().status.success()) {
@@ -154,7 +156,7 @@ void QuillmarkAPI::logFailure(ResourceID id, const QString& what) const {
     Log::shared().log(QStringLiteral("*** API %1 failed: %2").arg(rawValue(id), what), Log::Severity::warning);
 }
 
-QCoro::Task<Result<QuillmarkAPI::RawResponse, APIError>> QuillmarkAPI::send(Request request) {
+QCoro::Task<Result<QuillmarkAPI::RawResponse, APIError>> QuillmarkAPI::send(Request request, std::shared_ptr<Lifetime> lifetime) {
     using R = Result<RawResponse, APIError>;
     auto keepAlive = weak_from_this().lock();
     const ResourceID id = request.resource.id();
@@ -188,7 +190,7 @@ QCoro::Task<Result<QuillmarkAPI::RawResponse, APIError>> QuillmarkAPI::send(Requ
     networkRequest.setTransferTimeout(timeoutMilliseconds());
 
     const qint64 limit = maxResponseBytes();
-    auto sending = HttpExchange::send(*network_, networkRequest, urlRequest.method, urlRequest.body, limit);
+    auto sending = HttpExchange::send(*network_, networkRequest, urlRequest.method, urlRequest.body, limit, std::move(lifetime));
     const HttpExchange::Answer answer = co_await std::move(sending);
     if (answer.tooLarge) {
         logFailure(id, QStringLiteral("answer too large"));

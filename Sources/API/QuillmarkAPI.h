@@ -18,6 +18,7 @@
 #include "API/Pipeline/ResponseDecoding.h"
 #include "API/Routes/Request.h"
 #include "API/Routes/Resource.h"
+#include "Core/Lifetime.h"
 #include "Core/Protected.h"
 #include "Core/Secret.h"
 #include "Core/Subject.h"
@@ -45,16 +46,20 @@ public:
     QuillmarkAPI& operator=(const QuillmarkAPI&) = delete;
 
     // Asks the login provider for a credential, posts the token login and keeps
-    // the access token of a successful login. Never throws.
-    QCoro::Task<Result<LoginResponse, APIError>> performLogin(LoginReason reason, LoginEntryPoint entryPoint);
+    // the access token of a successful login. Never throws. The login request is
+    // abandoned when `lifetime` ends (see request).
+    QCoro::Task<Result<LoginResponse, APIError>> performLogin(LoginReason reason, LoginEntryPoint entryPoint,
+                                                              std::shared_ptr<Lifetime> lifetime = nullptr);
 
-    // The typed backend call: T is the route's model (or a QList of it).
+    // The typed backend call: T is the route's model (or a QList of it). A read that
+    // nobody waits for once `lifetime` ends passes it: the request is then abandoned
+    // with a network error. Requests that change something never do.
     template <class T>
-    QCoro::Task<Result<T, APIError>> request(Resource resource) {
+    QCoro::Task<Result<T, APIError>> request(Resource resource, std::shared_ptr<Lifetime> lifetime = nullptr) {
         auto keepAlive = weak_from_this().lock();
         // Named, not a temporary inside the co_await: GCC 12 destroys such temporaries twice.
         Request built{mode_, std::move(resource)};
-        auto sending = send(std::move(built));
+        auto sending = send(std::move(built), std::move(lifetime));
         const auto raw = co_await std::move(sending);
         if (!raw.isSuccess()) co_return Result<T, APIError>::failure(raw.error());
         co_return decode<T>(raw.value());
@@ -96,7 +101,7 @@ private:
                  std::optional<QString> bearerToken, LoginProvider loginProvider);
 
     // Steps up to the status check: build, authorize, send, renew the token.
-    QCoro::Task<Result<RawResponse, APIError>> send(Request request);
+    QCoro::Task<Result<RawResponse, APIError>> send(Request request, std::shared_ptr<Lifetime> lifetime);
     void renewToken(const QByteArray& headerValue);
     void logFailure(ResourceID id, const QString& what) const;
 

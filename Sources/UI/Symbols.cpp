@@ -35,80 +35,86 @@ void contactless(QPainter& p, qreal s, const QColor& color) {
 }
 } // namespace
 
-QPixmap Symbols::pixmap(Symbol symbol, int size, const QColor& color, qreal devicePixelRatio) {
-    QPixmap pixmap(QSize(size, size) * devicePixelRatio);
+QPixmap Symbols::canvas(QSize size, qreal devicePixelRatio, const std::function<void(QPainter&)>& draw) {
+    QPixmap pixmap(size * devicePixelRatio);
     pixmap.setDevicePixelRatio(devicePixelRatio);
     pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    const qreal s = size;
-    switch (symbol) {
-    case Symbol::exclamationTriangle:
-        p.setPen(QPen(color, s * 0.06, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        p.setBrush(Qt::NoBrush);
-        p.drawPath(triangle(s));
-        exclamation(p, s, s * 0.36, s * 0.62, color);
-        break;
-    case Symbol::exclamationTriangleFill:
-        p.setPen(QPen(color, s * 0.06, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        p.setBrush(color);
-        p.drawPath(triangle(s));
-        exclamation(p, s, s * 0.36, s * 0.62, Qt::white);
-        break;
-    case Symbol::checkmark: {
-        p.setPen(QPen(color, s * 0.12, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        QPainterPath path;
-        path.moveTo(s * 0.15, s * 0.55);
-        path.lineTo(s * 0.4, s * 0.8);
-        path.lineTo(s * 0.85, s * 0.22);
-        p.drawPath(path);
-        break;
-    }
-    case Symbol::xmark:
-        p.setPen(QPen(color, s * 0.12, Qt::SolidLine, Qt::RoundCap));
-        p.drawLine(QPointF(s * 0.2, s * 0.2), QPointF(s * 0.8, s * 0.8));
-        p.drawLine(QPointF(s * 0.8, s * 0.2), QPointF(s * 0.2, s * 0.8));
-        break;
-    case Symbol::infoCircle:
-        p.setPen(QPen(color, s * 0.08));
-        p.setBrush(Qt::NoBrush);
-        p.drawEllipse(QRectF(s * 0.08, s * 0.08, s * 0.84, s * 0.84));
-        p.setPen(QPen(color, s * 0.1, Qt::SolidLine, Qt::RoundCap));
-        p.drawLine(QPointF(s / 2, s * 0.45), QPointF(s / 2, s * 0.72));
-        p.setPen(Qt::NoPen);
-        p.setBrush(color);
-        p.drawEllipse(QPointF(s / 2, s * 0.3), s * 0.06, s * 0.06);
-        break;
-    case Symbol::contactlessCircleFill:
-        p.setPen(Qt::NoPen);
-        p.setBrush(color);
-        p.drawEllipse(QRectF(0, 0, s, s));
-        p.setCompositionMode(QPainter::CompositionMode_DestinationOut);
-        contactless(p, s, Qt::black);
-        break;
-    case Symbol::wifiSlash:
-        p.setBrush(Qt::NoBrush);
-        p.setPen(QPen(color, s * 0.09, Qt::SolidLine, Qt::RoundCap));
-        for (int i = 0; i < 3; ++i) {
-            const qreal r = s * (0.15 + 0.17 * i);
-            p.drawArc(QRectF(s / 2 - r, s * 0.85 - r, 2 * r, 2 * r), 45 * 16, 90 * 16);
-        }
-        p.drawLine(QPointF(s * 0.1, s * 0.1), QPointF(s * 0.9, s * 0.9));
-        break;
-    case Symbol::phoneSlash:
-        p.setBrush(Qt::NoBrush);
-        p.setPen(QPen(color, s * 0.08, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        p.drawRoundedRect(QRectF(s * 0.28, s * 0.06, s * 0.44, s * 0.88), s * 0.08, s * 0.08);
-        p.drawLine(QPointF(s * 0.1, s * 0.1), QPointF(s * 0.9, s * 0.9));
-        break;
-    case Symbol::tapToPayIcon:
-        p.setPen(Qt::NoPen);
-        p.setBrush(color);
-        p.drawRoundedRect(QRectF(0, 0, s, s), s * 0.22, s * 0.22);
-        contactless(p, s, Qt::white);
-        break;
-    }
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    draw(painter);
     return pixmap;
+}
+
+QPixmap Symbols::pixmap(Symbol symbol, int size, const QColor& color, qreal devicePixelRatio) {
+    return canvas(QSize(size, size), devicePixelRatio, [&](QPainter& p) {
+        const qreal s = size;
+        switch (symbol) {
+        case Symbol::exclamationTriangle:
+            p.setPen(QPen(color, s * 0.06, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            p.setBrush(Qt::NoBrush);
+            p.drawPath(triangle(s));
+            exclamation(p, s, s * 0.36, s * 0.62, color);
+            break;
+        case Symbol::exclamationTriangleFill:
+            p.setPen(QPen(color, s * 0.06, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            p.setBrush(color);
+            p.drawPath(triangle(s));
+            exclamation(p, s, s * 0.36, s * 0.62, Qt::white);
+            break;
+        case Symbol::checkmark: {
+            p.setPen(QPen(color, s * 0.12, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            QPainterPath path;
+            path.moveTo(s * 0.15, s * 0.55);
+            path.lineTo(s * 0.4, s * 0.8);
+            path.lineTo(s * 0.85, s * 0.22);
+            p.drawPath(path);
+            break;
+        }
+        case Symbol::xmark:
+            p.setPen(QPen(color, s * 0.12, Qt::SolidLine, Qt::RoundCap));
+            p.drawLine(QPointF(s * 0.2, s * 0.2), QPointF(s * 0.8, s * 0.8));
+            p.drawLine(QPointF(s * 0.8, s * 0.2), QPointF(s * 0.2, s * 0.8));
+            break;
+        case Symbol::infoCircle:
+            p.setPen(QPen(color, s * 0.08));
+            p.setBrush(Qt::NoBrush);
+            p.drawEllipse(QRectF(s * 0.08, s * 0.08, s * 0.84, s * 0.84));
+            p.setPen(QPen(color, s * 0.1, Qt::SolidLine, Qt::RoundCap));
+            p.drawLine(QPointF(s / 2, s * 0.45), QPointF(s / 2, s * 0.72));
+            p.setPen(Qt::NoPen);
+            p.setBrush(color);
+            p.drawEllipse(QPointF(s / 2, s * 0.3), s * 0.06, s * 0.06);
+            break;
+        case Symbol::contactlessCircleFill:
+            p.setPen(Qt::NoPen);
+            p.setBrush(color);
+            p.drawEllipse(QRectF(0, 0, s, s));
+            p.setCompositionMode(QPainter::CompositionMode_DestinationOut);
+            contactless(p, s, Qt::black);
+            break;
+        case Symbol::wifiSlash:
+            p.setBrush(Qt::NoBrush);
+            p.setPen(QPen(color, s * 0.09, Qt::SolidLine, Qt::RoundCap));
+            for (int i = 0; i < 3; ++i) {
+                const qreal r = s * (0.15 + 0.17 * i);
+                p.drawArc(QRectF(s / 2 - r, s * 0.85 - r, 2 * r, 2 * r), 45 * 16, 90 * 16);
+            }
+            p.drawLine(QPointF(s * 0.1, s * 0.1), QPointF(s * 0.9, s * 0.9));
+            break;
+        case Symbol::phoneSlash:
+            p.setBrush(Qt::NoBrush);
+            p.setPen(QPen(color, s * 0.08, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            p.drawRoundedRect(QRectF(s * 0.28, s * 0.06, s * 0.44, s * 0.88), s * 0.08, s * 0.08);
+            p.drawLine(QPointF(s * 0.1, s * 0.1), QPointF(s * 0.9, s * 0.9));
+            break;
+        case Symbol::tapToPayIcon:
+            p.setPen(Qt::NoPen);
+            p.setBrush(color);
+            p.drawRoundedRect(QRectF(0, 0, s, s), s * 0.22, s * 0.22);
+            contactless(p, s, Qt::white);
+            break;
+        }
+    });
 }
 
 } // namespace QM::UI

@@ -1,7 +1,11 @@
 #pragma once
 
+#include <functional>
+
 #include <QColor>
 #include <QPixmap>
+
+class QPainter;
 
 namespace QM::UI {
 
@@ -22,6 +26,9 @@ public:
 
     // `size` is the side of the square picture in device-independent pixels.
     static QPixmap pixmap(Symbol symbol, int size, const QColor& color, qreal devicePixelRatio = 1.0);
+
+    // A transparent picture of `size` device-independent pixels, drawn antialiased by `draw`.
+    static QPixmap canvas(QSize size, qreal devicePixelRatio, const std::function<void(QPainter&)>& draw);
 };
 
 } // namespace QM::UI

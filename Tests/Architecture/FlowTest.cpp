@@ -600,7 +600,8 @@ private slots:
         QVERIFY(flow.loginReasons.isEmpty());
     }
 
-    // A flow dropped while a request runs: the late answer is dropped, nothing crashes.
+    // A flow dropped while its login runs: the login is abandoned, no answer reaches anyone,
+    // nothing crashes.
     void storeReleasedMidRequest() {
         Flow flow;
         flow.server.route("POST", "/ttp/v3/login", [](const ServerRequest&) {
@@ -611,8 +612,8 @@ private slots:
         flow.send(Actions::Start{});
         const auto seen = flow.actions.size();
         flow.store.reset();
-        QVERIFY(flow.waitUntil([&] { return flow.server.requests().size() == 1; }));
         QTest::qWait(300);
+        QVERIFY(flow.server.requests().size() <= 1);
         flow.clock->advance(std::chrono::seconds(10));
         QCOMPARE(flow.actions.size(), seen);
         QVERIFY(flow.dismissals.isEmpty());

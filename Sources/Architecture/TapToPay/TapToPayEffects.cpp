@@ -57,7 +57,7 @@ QString secondsText(double seconds) {
 
 TapToPayEffect login(const Environment& environment, LoginReason reason) {
     return TapToPayEffect::task([api = environment.api, reason](Sender<Action> send) -> QCoro::Task<> {
-        auto result = co_await api->performLogin(reason, LoginEntryPoint::tapToPay);
+        auto result = co_await api->performLogin(reason, LoginEntryPoint::tapToPay, send.lifetime);
         send(Actions::ReceiveLoginPreDelay{std::move(result)});
     });
 }
@@ -78,7 +78,7 @@ TapToPayEffect fetchStatus(const Environment& environment) {
     return TapToPayEffect::task([api = environment.api](Sender<Action> send) -> QCoro::Task<> {
         // Requests are named locals: temporaries inside a co_await expression are not safe with GCC 12.
         Resource resource = Resource::status();
-        auto result = co_await api->request<Status>(std::move(resource));
+        auto result = co_await api->request<Status>(std::move(resource), send.lifetime);
         send(Actions::ReceiveStatus{std::move(result)});
     });
 }
@@ -198,7 +198,7 @@ TapToPayEffect directPayment(const Environment& environment, CreateDirectPayment
 TapToPayEffect fetchTransactions(const Environment& environment) {
     return TapToPayEffect::task([api = environment.api](Sender<Action> send) -> QCoro::Task<> {
         Resource resource = Resource::transactions();
-        auto result = co_await api->request<QList<Transaction>>(std::move(resource));
+        auto result = co_await api->request<QList<Transaction>>(std::move(resource), send.lifetime);
         send(Actions::ReceiveTransactionsResponse{std::move(result)});
     });
 }

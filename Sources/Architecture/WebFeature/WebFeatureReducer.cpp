@@ -68,7 +68,7 @@ namespace Effects {
 
 Effect<Action> login(const Environment& environment, LoginEntryPoint entryPoint) {
     return Effect<Action>::task([api = environment.api, entryPoint](Sender<Action> send) -> QCoro::Task<> {
-        auto result = co_await api->performLogin(LoginReason::first, entryPoint);
+        auto result = co_await api->performLogin(LoginReason::first, entryPoint, send.lifetime);
         send(Actions::ReceiveLogin{std::move(result)});
     });
 }

@@ -19,6 +19,13 @@ bool isTransportFailure(QNetworkReply::NetworkError error) {
     return (code >= 1 && code < 200) || error == QNetworkReply::ProtocolFailure;
 }
 
+HttpExchange::Answer abandoned() {
+    HttpExchange::Answer answer;
+    answer.transportError = QNetworkReply::OperationCanceledError;
+    answer.transportErrorText = QStringLiteral("Abandoned: its flow closed");
+    return answer;
+}
+
 } // namespace
 
 std::optional<QByteArray> HttpExchange::Answer::header(const QByteArray& name) const {
@@ -38,7 +45,9 @@ std::shared_ptr<bool> HttpExchange::limitSize(QNetworkReply* reply, qint64 limit
 }
 
 QCoro::Task<HttpExchange::Answer> HttpExchange::send(QNetworkAccessManager& manager, QNetworkRequest request,
-                                                     QByteArray method, QByteArray body, qint64 maxResponseBytes) {
+                                                     QByteArray method, QByteArray body, qint64 maxResponseBytes,
+                                                     std::shared_ptr<Lifetime> lifetime) {
+    if (lifetime && lifetime->hasEnded()) co_return abandoned();
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     // Over HTTP/2 Qt does not ask the body whether it may be sent again, so the
     // one-shot body would no longer stop a replay; these few small requests gain
@@ -55,7 +64,14 @@ QCoro::Task<HttpExchange::Answer> HttpExchange::send(QNetworkAccessManager& mana
         });
     upload->setParent(reply.get());
     const auto tooLarge = limitSize(reply.get(), maxResponseBytes);
+    Subscription ended;
+    // Aborted on the next turn: the reply's finished signal may end whoever owns its manager,
+    // which must not happen inside abort() itself.
+    if (lifetime)
+        ended = lifetime->onEnd([r = reply.get()] { QMetaObject::invokeMethod(r, &QNetworkReply::abort, Qt::QueuedConnection); });
     if (!reply->isFinished()) co_await qCoro(reply.get()).waitForFinished();
+    ended.cancel();
+    if (lifetime && lifetime->hasEnded()) co_return abandoned();
 
     Answer answer;
     if (*tooLarge) {
@@ -72,7 +88,7 @@ QCoro::Task<HttpExchange::Answer> HttpExchange::send(QNetworkAccessManager& mana
             answer.transportErrorText = QStringLiteral("Connection closed");
             break;
         case QNetworkReply::OperationCanceledError:
-            // Nothing here cancels a request but the transfer time-out.
+            // Past an abandoned one (above), only the transfer time-out cancels a request.
             answer.transportError = QNetworkReply::TimeoutError;
             answer.transportErrorText = QStringLiteral("The request timed out");
             break;

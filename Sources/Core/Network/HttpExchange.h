@@ -11,6 +11,8 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "Core/Lifetime.h"
+
 class QNetworkAccessManager;
 
 namespace QM {
@@ -39,9 +41,12 @@ public:
 
     // Sends over HTTP/1.1 without following redirects; a 3xx comes back as an
     // answer like any other status. A dropped connection, a time-out (reported
-    // as TimeoutError) or a garbled answer is a transport error.
+    // as TimeoutError) or a garbled answer is a transport error. When `lifetime`
+    // ends first the request is abandoned (OperationCanceledError), so that a
+    // closed flow does not wait on it; only requests that are safe to abandon pass one.
     static QCoro::Task<Answer> send(QNetworkAccessManager& manager, QNetworkRequest request, QByteArray method,
-                                    QByteArray body, qint64 maxResponseBytes);
+                                    QByteArray body, qint64 maxResponseBytes,
+                                    std::shared_ptr<Lifetime> lifetime = nullptr);
 
     // Aborts `reply` as soon as its answer announces or passes `limit` bytes;
     // the flag says whether it did.

@@ -24,7 +24,8 @@ public:
     bool debug = false;
     LocationCollection locationCollectorConfig = LocationCollection::askForPermission;
     Environment environment = Environment::test;
-    QUrl collectorURL = QUrl(QStringLiteral("https://device-data.quillmark.co/v1/collect"));
+    static QUrl defaultCollectorURL() { return QUrl(QStringLiteral("https://device-data.quillmark.co/v1/collect")); }
+    QUrl collectorURL = defaultCollectorURL();
     int timeoutMs = 30000;
 
     QNetworkAccessManager& network();

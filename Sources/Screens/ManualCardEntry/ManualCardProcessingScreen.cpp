@@ -9,6 +9,7 @@
 #include "Architecture/Analytics/Analytics.h"
 #include "Architecture/ManualCardEntry/ManualCardEntryCardRef.h"
 #include "Architecture/ManualCardEntry/ManualCardEntryHosts.h"
+#include <Quillmark/Mode.h>
 #include "Core/Setting.h"
 #include "Platform/DeviceDataCollector/DeviceDataCollector.h"
 #include "Screens/ManualCardEntry/ChallengePage.h"
@@ -168,7 +169,7 @@ void ManualCardProcessingScreen::useChallengeToken(std::optional<QString> token)
     QPointer<ManualCardProcessingScreen> self(this);
     const ManualCardEntrySettings settings = *view.settings;
     requestCardRef(*view.mode, settings, *view.details, std::move(token),
-                   [self, settings](const CardRefResult& result) {
+                   [self, settings, mode = *view.mode](const CardRefResult& result) {
                        if (result.isFailure()) {
                            if (self) {
                                self->fail(ManualCardEntryError::carrying(Kind::cardRefError,
@@ -183,19 +184,21 @@ void ManualCardProcessingScreen::useChallengeToken(std::optional<QString> token)
                            return;
                        }
                        if (self) self->send(TapToPay::Actions::SetCardRef{*response.cardRef});
-                       QTimer::singleShot(0, qApp, [self, settings, description = response.description()] {
-                           if (self) self->collectDeviceData(settings);
+                       QTimer::singleShot(0, qApp, [self, settings, mode, description = response.description()] {
+                           if (self) self->collectDeviceData(mode, settings);
                            print(QStringLiteral("*** cardRef successful: ") + description);
                        });
                    });
 }
 
-void ManualCardProcessingScreen::collectDeviceData(const ManualCardEntrySettings& settings) {
+void ManualCardProcessingScreen::collectDeviceData(const Mode& mode, const ManualCardEntrySettings& settings) {
     auto& collector = DeviceDataCollector::shared();
     collector.merchantID = settings.kountMerchantID;
     collector.debug = false;
     collector.locationCollectorConfig = DeviceDataCollector::LocationCollection::withoutAsking;
-    collector.collectorURL = QUrl(Setting::string(QStringLiteral("device_data_collector_url"), collector.collectorURL.toString()));
+    // Device data goes only over https in release, as every other host does.
+    collector.collectorURL = Setting::url(QStringLiteral("device_data_collector_url"), DeviceDataCollector::defaultCollectorURL(),
+                                          mode.isRelease());
     collector.environment = settings.kountEnvironment == Status::Enabled::KountSdkOptions::Environment::production
                                 ? DeviceDataCollector::Environment::production
                                 : DeviceDataCollector::Environment::test;

@@ -45,7 +45,7 @@ private:
     void warn();
     void receive(const QString& name, const QVariant& body);
     void useChallengeToken(std::optional<QString> token);
-    void collectDeviceData(const ManualCardEntrySettings& settings);
+    void collectDeviceData(const Mode& mode, const ManualCardEntrySettings& settings);
     void handleDeviceDataResult(const QString& sessionID, bool success, const std::optional<QString>& error);
 
     std::weak_ptr<ManualCardProcessing::TapToPayStore> store_;

@@ -226,6 +226,19 @@ private slots:
         store.receive(Actions::GoToURL{url}, [&](State& s) { s.navigation.append(Navigation::feature(url)); });
     }
 
+    // A closed feature does not wait on its login: the request is abandoned and lets go of
+    // the client, long before the backend would have answered.
+    void closedFeatureAbandonsItsLogin() {
+        Feature feature(Kind::invoicing);
+        feature.answerLogin(loginAnswer({}), 200, 20000);
+        feature.send(Actions::PerformLogin{});
+        QTRY_COMPARE(feature.server.requestsTo(QStringLiteral("/ttp/v3/login")).size(), 1);
+        QVERIFY(feature.api.use_count() > 1);
+        feature.store.reset();
+        QTRY_COMPARE_WITH_TIMEOUT(feature.api.use_count(), 1, 2000);
+        QCOMPARE(feature.count<Actions::ReceiveLogin>(), 0);
+    }
+
     void closeDismissesOnce() {
         DomainFeature feature(Kind::paymentForm);
         feature.store.send(Actions::CloseWebFeature{DismissalReason::userInitiated});

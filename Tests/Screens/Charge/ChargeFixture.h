@@ -11,7 +11,7 @@
 #include "Core/Overloaded.h"
 #include "Processors/Device/DeviceStatus.h"
 #include "Screens/Common/TapToPayStore.h"
-#include "Harness/TestOutput.h"
+#include "Harness/ScreenShots.h"
 #include "UI/StyleSheet.h"
 
 namespace QM::Test {
@@ -80,20 +80,6 @@ struct ChargeFlow {
 
     QUuid callID = QUuid::createUuid();
 };
-
-// Shows `widget` at a phone's size in the kit's default style.
-inline void showAsPhone(QWidget* widget) {
-    UI::StyleSheet::apply(widget);
-    widget->resize(390, 844);
-    widget->show();
-    QApplication::setActiveWindow(widget); // so that fields take the keyboard
-    QApplication::processEvents();
-}
-
-inline void saveShot(QWidget* widget, const QString& name) {
-    QApplication::processEvents();
-    widget->grab().save(QDir(outputDirectory()).filePath(name + QStringLiteral(".png")));
-}
 
 } // namespace QM::Test
 

@@ -8,21 +8,16 @@
 #include "Screens/Common/LoadableButton.h"
 #include "Screens/Common/Spinner.h"
 #include "Screens/Common/WorkingHostingController.h"
-#include "Harness/TestOutput.h"
+#include "Harness/ScreenShots.h"
 #include "UI/StyleSheet.h"
 #include "UI/WorkingProgressBar.h"
 
 using namespace QM;
 using namespace QM::Screens;
+using QM::Test::saveShot;
 
 namespace {
 using Update = Loadable<int, QString>;
-
-void saveShot(QWidget* w, const QString& name) {
-    if (w->styleSheet().isEmpty()) UI::StyleSheet::apply(w);
-    QApplication::processEvents();
-    w->grab().save(QDir(Test::outputDirectory()).filePath(name + QStringLiteral(".png")));
-}
 
 QPushButton* destructiveButton(QMessageBox* box) {
     for (auto* b : box->buttons())

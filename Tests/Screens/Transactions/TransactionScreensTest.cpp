@@ -104,13 +104,13 @@ private slots:
         QCOMPARE(button(&summary, "seeDetailsButton")->property("chevron").toString(), QStringLiteral("chevron.up"));
         QVERIFY(!summary.findChild<BannerView*>()->isVisibleTo(&summary));
         QVERIFY(!summary.updateButton());
-        saveShot(&summary, "success-folded");
+        saveShot(&summary, "transactions-success-folded");
 
         QTest::mouseClick(button(&summary, "seeDetailsButton"), Qt::LeftButton);
         QCOMPARE(rowTitles(&summary), (QStringList{"Subtotal", "Tip", "Sales Tax", "Total", "Card", "Paid on"}));
         QCOMPARE(button(&summary, "seeDetailsButton")->property("chevron").toString(), QStringLiteral("chevron.down"));
         QVERIFY(details.actions.isEmpty()); // folding is the view's own
-        saveShot(&summary, "success-unfolded");
+        saveShot(&summary, "transactions-success-unfolded");
         QTest::mouseClick(button(&summary, "seeDetailsButton"), Qt::LeftButton);
         QVERIFY(rowTitles(&summary).isEmpty());
 
@@ -120,7 +120,7 @@ private slots:
         QCOMPARE(skipped.count, 1);
         QCOMPARE(details.receiptActions(), (QList<Receipt::Action>{Receipt::Actions::HideReceiptInput{}}));
         QVERIFY(!button(&summary, "sendReceiptButton"));
-        saveShot(&summary, "success-done");
+        saveShot(&summary, "transactions-success-done");
         QTest::mouseClick(button(&summary, "receiptDoneButton"), Qt::LeftButton);
         QCOMPARE(details.count<TransactionDetails::Actions::Done>(), 1);
     }
@@ -156,7 +156,7 @@ private slots:
         QCOMPARE(bool(button(&screen, "sendReceiptButton")), receipt);
         QVERIFY(!button(&screen, "skipReceiptButton"));
         QCOMPARE(screen.summary()->updateButton() ? screen.summary()->updateButton()->objectName() : QString(), offer);
-        saveShot(&screen, QStringLiteral("details-") + QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-'));
+        saveShot(&screen, QStringLiteral("transactions-details-") + QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-'));
     }
 
     // The refund asks first; only its confirming button tracks and sends, and the button then
@@ -174,7 +174,7 @@ private slots:
         QMessageBox* alert = refund->presentedAlert();
         QCOMPARE(alert->text(), QStringLiteral("Confirm Full Refund"));
         QCOMPARE(alert->informativeText(), QStringLiteral("This action can't be undone."));
-        saveShot(alert, "details-refund-alert");
+        saveShot(alert, "transactions-details-refund-alert");
         chooseInAlert(alert, QStringLiteral("Cancel"));
         QCOMPARE(tapped.count, 0);
         QVERIFY(details.actions.isEmpty());
@@ -190,7 +190,7 @@ private slots:
         QVERIFY(!refund->isEnabled());
         details.change([](auto& s) { s.transactionUpdate = Update::initialFailure(APIError::unexpectedResponse()); });
         QCOMPARE(refund->text(), QStringLiteral("Refund Failed"));
-        saveShot(&screen, "details-refund-failed");
+        saveShot(&screen, "transactions-details-refund-failed");
 
         auto refunded = t;
         refunded.status = PaymentStatus::refunded;
@@ -202,7 +202,7 @@ private slots:
         QVERIFY(!screen.summary()->updateButton());
         QVERIFY(screen.findChild<BannerView*>()->isVisible());
         QCOMPARE(screen.findChild<BannerView*>()->text(), QStringLiteral("This payment was refunded on Jun 7, 2024"));
-        saveShot(&screen, "details-refunded");
+        saveShot(&screen, "transactions-details-refunded");
     }
 
     // The send button names the kind of contact typed; an invalid one is never sent, and the
@@ -215,7 +215,7 @@ private slots:
         auto* send = button(&screen, "sendReceiptButton");
         QCOMPARE(send->text(), QStringLiteral("Send a Receipt"));
         QVERIFY(!send->isEnabled());
-        saveShot(&screen, "receipt-empty");
+        saveShot(&screen, "transactions-receipt-empty");
 
         field->setFocus();
         QTest::keyClick(field, Qt::Key_Return);
@@ -223,7 +223,7 @@ private slots:
                  QStringLiteral("Enter a valid email address or phone number"));
         QVERIFY(screen.findChild<UI::ErrorText*>("receiptValidation")->isVisible());
         QVERIFY(field->hasFocus()); // an invalid contact keeps the keyboard
-        saveShot(&screen, "receipt-validation");
+        saveShot(&screen, "transactions-receipt-validation");
         QTest::keyClicks(field, "4");
         QVERIFY(!screen.findChild<UI::ErrorText*>("receiptValidation")->isVisible());
 
@@ -233,7 +233,7 @@ private slots:
         QCOMPARE(send->property("symbol").toString(), QStringLiteral("text.bubble.fill"));
         QCOMPARE(field->text(), QStringLiteral("(415) 555-2671")); // formatted as typed
         QVERIFY(send->isEnabled());
-        saveShot(&screen, "receipt-text");
+        saveShot(&screen, "transactions-receipt-text");
 
         // The symbol bar types at the cursor while the field is being edited.
         field->clear();
@@ -247,7 +247,7 @@ private slots:
         QCOMPARE(details.store->state().receipt.input.emailOrPhone, QStringLiteral("payer@example.com"));
         QCOMPARE(send->text(), QStringLiteral("Send an E-mail Receipt"));
         QCOMPARE(send->property("symbol").toString(), QStringLiteral("envelope.fill"));
-        saveShot(&screen, "receipt-email");
+        saveShot(&screen, "transactions-receipt-email");
         // With the keyboard gone, a symbol types nothing.
         field->clearFocus();
         QApplication::processEvents();
@@ -268,7 +268,7 @@ private slots:
             QVERIFY(!field->isEnabled());
         }
         QCOMPARE(send->text(), QStringLiteral("Failed to Send Receipt"));
-        saveShot(&screen, "receipt-failed");
+        saveShot(&screen, "transactions-receipt-failed");
         details.change([](auto& s) {
             s.receipt.inputVisibility = Receipt::InputVisibility::visible(Visible::idle);
             s.receipt.hasSentTransactionReceipt = true;
@@ -298,7 +298,7 @@ private slots:
         QCOMPARE(field.region(), QStringLiteral("GB"));
         QVERIFY(!reported.last().isValid);
         QCOMPARE(reported.last().emailOrPhone, QStringLiteral("4155552671"));
-        saveShot(&field, "receipt-field-region");
+        saveShot(&field, "transactions-receipt-field-region");
     }
 
     // The list shows a spinner, a failure with a retry, an empty page or the payments by
@@ -311,11 +311,11 @@ private slots:
         showAsPhone(&screen);
         QCOMPARE(screen.content(), TransactionsScreen::Content::loading);
         QCOMPARE(visited.count, 0);
-        saveShot(&screen, "list-loading");
+        saveShot(&screen, "transactions-list-loading");
 
         flow.answer(Result<QList<Transaction>, APIError>::failure(APIError::unexpectedResponse()));
         QCOMPARE(screen.content(), TransactionsScreen::Content::failure);
-        saveShot(&screen, "list-failure");
+        saveShot(&screen, "transactions-list-failure");
         QTest::mouseClick(button(&screen, "tryAgainButton"), Qt::LeftButton);
         QCOMPARE(flow.count<A::FetchTransactions>(), 1);
         QCOMPARE(screen.content(), TransactionsScreen::Content::loading);
@@ -324,7 +324,7 @@ private slots:
         QCOMPARE(screen.content(), TransactionsScreen::Content::empty);
         QCOMPARE(visited.count, 1);
         QCOMPARE(viewed.count, 0);
-        saveShot(&screen, "list-empty");
+        saveShot(&screen, "transactions-list-empty");
 
         auto canceled = payment(PaymentStatus::canceled);
         canceled.createdOn = QDateTime(QDate(2024, 6, 5), QTime(15, 5), Qt::LocalTime);
@@ -340,7 +340,7 @@ private slots:
         QCOMPARE(viewed.count, 1);
         QCOMPARE(visited.count, 2);
         QCOMPARE(screen.model()->sections().size(), 3); // the backend's order is kept
-        saveShot(&screen, "list");
+        saveShot(&screen, "transactions-list");
 
         const QModelIndex row = screen.model()->index(3);
         QCOMPARE(screen.model()->transactionAt(3)->uuid, earlier.uuid);
@@ -359,7 +359,7 @@ private slots:
         QTest::mouseRelease(viewport, Qt::LeftButton, {}, QPoint(100, 120));
         QCOMPARE(flow.count<A::FetchTransactions>(), 3);
         QVERIFY(screen.isRefreshing());
-        saveShot(&screen, "list-refreshing");
+        saveShot(&screen, "transactions-list-refreshing");
         flow.answer(Result<QList<Transaction>, APIError>::failure(APIError::unexpectedResponse()));
         QVERIFY(!screen.isRefreshing());
         QCOMPARE(screen.content(), TransactionsScreen::Content::list);
@@ -385,7 +385,7 @@ private slots:
         QVERIFY(postsale->findChild<TransactionSummaryScreen*>("transactionSummary.success"));
         QVERIFY(button(postsale.get(), "skipReceiptButton"));
         QVERIFY(!postsale->findChild<QPushButton*>("cancelPaymentButton"));
-        saveShot(postsale.get(), "postsale-sheet");
+        saveShot(postsale.get(), "transactions-postsale-sheet");
     }
 };
 

@@ -11,7 +11,7 @@
 
 #include "Core/NotificationCenter.h"
 #include "Core/Overloaded.h"
-#include "Harness/TestOutput.h"
+#include "Harness/ScreenShots.h"
 #include "Screens/Transactions/TransactionSummaryViewStore.h"
 #include "UI/StyleSheet.h"
 
@@ -82,20 +82,6 @@ struct Tracked {
     int count = 0;
     Subscription subscription;
 };
-
-// Shows `widget` at a phone's size in the kit's default style.
-inline void showAsPhone(QWidget* widget) {
-    UI::StyleSheet::apply(widget);
-    widget->resize(390, 844);
-    widget->show();
-    QApplication::setActiveWindow(widget); // so that fields take the keyboard
-    QApplication::processEvents();
-}
-
-inline void saveShot(QWidget* widget, const QString& name) {
-    QApplication::processEvents();
-    widget->grab().save(QDir(outputDirectory()).filePath(QStringLiteral("transactions-") + name + QStringLiteral(".png")));
-}
 
 // The shown label's text; empty when there is none of that name.
 inline QString shownText(QWidget* root, const char* name) {

@@ -108,7 +108,7 @@ private slots:
                           list->list()->visualRect(list->model()->index(1)).center());
         TransactionSummaryScreen* summary = nullptr;
         QVERIFY(flow.waitUntil([&] { return (summary = controller_->findChild<TransactionSummaryScreen*>()) && summary->isVisible(); }));
-        Test::saveShot(controller_.get(), "flow-details-" + route.mid(1));
+        Test::saveShot(controller_.get(), "transactions-flow-details-" + route.mid(1));
 
         auto* button = summary->updateButton();
         QVERIFY(button);
@@ -133,7 +133,7 @@ private slots:
         QVERIFY(!summary->updateButton());
         QVERIFY(summary->findChild<Screens::BannerView*>()->isVisible());
         QVERIFY(summary->findChild<Screens::BannerView*>()->text().startsWith("This payment was " + banner + " on Jan 2, 2026"));
-        Test::saveShot(controller_.get(), "flow-details-" + banner);
+        Test::saveShot(controller_.get(), "transactions-flow-details-" + banner);
 
         // Back on the list, which reloads; the payment is let go.
         QTest::mouseClick(controller_->findChild<QPushButton*>("navigationBackButton"), Qt::LeftButton);
@@ -162,7 +162,7 @@ private slots:
         QTest::mouseClick(refund, Qt::LeftButton);
         Test::chooseInAlert(refund->presentedAlert(), QStringLiteral("Refund Payment"));
         QVERIFY(flow.waitUntil([&] { return refund->text() == QStringLiteral("Refund Failed"); }));
-        Test::saveShot(controller_.get(), QStringLiteral("flow-refund-") + QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-'));
+        Test::saveShot(controller_.get(), QStringLiteral("transactions-flow-refund-") + QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-'));
         QCOMPARE(flow.state().selectedTransaction->transaction, original);
         flow.clock->advance(std::chrono::milliseconds(2000));
         QCOMPARE(refund->text(), QStringLiteral("Refund Payment"));
@@ -206,7 +206,7 @@ private slots:
         auto* send = summary->findChild<QPushButton*>("sendReceiptButton");
         QTest::keyClick(field, Qt::Key_Return);
         QVERIFY(flow.waitUntil([&] { return send->text() == QStringLiteral("Failed to Send Receipt"); }));
-        Test::saveShot(controller_.get(), "flow-receipt-failed");
+        Test::saveShot(controller_.get(), "transactions-flow-receipt-failed");
         flow.clock->advance(std::chrono::milliseconds(2000));
         QVERIFY(send->isEnabled());
         // The contact stays for another try.
@@ -226,7 +226,7 @@ private slots:
         }
         flow.clock->advance(std::chrono::milliseconds(2000));
         QCOMPARE(send->text(), QStringLiteral("Send Another Receipt"));
-        Test::saveShot(controller_.get(), "flow-receipt-sent-" + key);
+        Test::saveShot(controller_.get(), "transactions-flow-receipt-sent-" + key);
         // The payment the backend returned is the one shown.
         QCOMPARE(flow.state().selectedTransaction->transaction.receiptsSent.size(), 1);
     }

@@ -72,12 +72,10 @@ BENCHMARK(ReducerDirect);
 // with each screen subscribed to its own part.
 void ScopedChargeSend(benchmark::State& bench) {
     auto root = Store<State, Action, Environment>::make(chargeState(), TapToPay::reducer(), Environment{});
-    auto flow = root->scope<FlowView, Action>(flowView, [](const Action& a) { return a; });
-    auto charge = flow->scope<ChargeView, Action>([](const FlowView& view) { return view.charge; },
-                                                  [](const Action& a) { return a; });
+    auto flow = root->scope<FlowView>(flowView);
+    auto charge = flow->scope<ChargeView>([](const FlowView& view) { return view.charge; });
     // The settings screen's part never changes here: it must not hear of the charge.
-    auto settings = flow->scope<bool, Action>([](const FlowView& view) { return view.isTipsEnabled; },
-                                              [](const Action& a) { return a; });
+    auto settings = flow->scope<bool>([](const FlowView& view) { return view.isTipsEnabled; });
     int settingsUpdates = 0;
     int chargeUpdates = 0;
     auto settingsSubscription = settings->statePublisher().subscribe([&](const bool&) { ++settingsUpdates; });

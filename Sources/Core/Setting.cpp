@@ -1,6 +1,7 @@
 #include "Core/Setting.h"
 
 #include <map>
+#include <memory>
 #include <mutex>
 
 #include <QCoreApplication>
@@ -19,6 +20,17 @@ std::map<QString, QString>& overrides() {
     static std::map<QString, QString> values;
     return values;
 }
+// The host's settings, opened once per thread: opening them looks for four files on disk,
+// and a request reads a few settings. Values the host sets later through its own QSettings
+// are seen at once, since both share the file's cache; a renamed application gets its own.
+QSettings& hostSettings() {
+    thread_local std::unique_ptr<QSettings> settings;
+    if (!settings || settings->organizationName() != QCoreApplication::organizationName() ||
+        settings->applicationName() != QCoreApplication::applicationName())
+        settings = std::make_unique<QSettings>();
+    return *settings;
+}
+
 } // namespace
 
 QString Setting::environmentName(const QString& key) {
@@ -37,8 +49,7 @@ std::optional<QString> Setting::lookup(const QString& key) {
     const QByteArray env = qgetenv(environmentName(key).toLatin1().constData());
     if (!env.isEmpty()) return QString::fromUtf8(env);
     if (QCoreApplication::instance()) {
-        QSettings settings;
-        const QVariant value = settings.value(QStringLiteral("Quillmark/") + key);
+        const QVariant value = hostSettings().value(QStringLiteral("Quillmark/") + key);
         if (value.isValid() && !value.toString().isEmpty()) return value.toString();
     }
     return std::nullopt;

@@ -12,9 +12,13 @@ namespace QM {
 template <class S>
 class StatePublisher {
 public:
-    explicit StatePublisher(CurrentValueSubject<S>& subject) : subject_(subject) {}
+    // `onlyChanges`: the subject publishes only states that differ from the one before (a
+    // scope's does), so there is nothing to remove and no last state to keep a copy of.
+    explicit StatePublisher(CurrentValueSubject<S>& subject, bool onlyChanges = false)
+        : subject_(subject), onlyChanges_(onlyChanges) {}
 
     Subscription subscribe(std::function<void(const S&)> callback) {
+        if (onlyChanges_) return subject_.subscribe(std::move(callback));
         auto last = std::make_shared<std::optional<S>>();
         return subject_.subscribe([last, callback = std::move(callback)](const S& state) {
             if (*last && **last == state) return;
@@ -25,6 +29,7 @@ public:
 
 private:
     CurrentValueSubject<S>& subject_;
+    bool onlyChanges_;
 };
 
 } // namespace QM

@@ -66,7 +66,8 @@ public:
 
     CurrentValueSubject<S>& stateSubject() { return stateSubject_; }
     StatePublisher<S>& statePublisher() {
-        if (!statePublisher_) statePublisher_.emplace(stateSubject_);
+        // A scope's state is published only when it changed.
+        if (!statePublisher_) statePublisher_.emplace(stateSubject_, static_cast<bool>(forward_));
         return *statePublisher_;
     }
     Subject<>& objectWillChange() { return objectWillChange_; }
@@ -100,6 +101,14 @@ public:
     std::shared_ptr<Store<LS, LA, E>> scope(std::function<LS(const S&)> toLocalState,
                                             std::function<A(const LA&)> toParentAction) {
         return scope<LS, LA, E>(std::move(toLocalState), std::move(toParentAction), environment_);
+    }
+
+    // A child store of the same actions: they reach this store as they are, uncopied.
+    template <class LS>
+    std::shared_ptr<Store<LS, A, E>> scope(std::function<LS(const S&)> toLocalState) {
+        auto child = scope<LS, A, E>(std::move(toLocalState), nullptr, environment_);
+        child->forward_ = [parent = this->shared_from_this()](const A& action) { parent->send(action); };
+        return child;
     }
 
     // Sends the action, then waits while the predicate holds for the published state.

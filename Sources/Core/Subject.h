@@ -46,33 +46,57 @@ public:
 
     Subscription subscribe(Callback callback) {
         const auto id = core_->nextId++;
-        core_->callbacks.emplace(id, std::make_shared<Callback>(std::move(callback)));
+        core_->callbacks.emplace(id, Entry{std::move(callback), false});
         std::weak_ptr<Core> weak = core_;
         return Subscription([weak, id] {
-            if (auto core = weak.lock()) core->callbacks.erase(id);
+            if (auto core = weak.lock()) core->cancel(id);
         });
     }
 
     void send(const Args&... args) const {
         if (core_->callbacks.empty()) return;
-        // Walks by id rather than over a copy, so a send allocates nothing: a callback may
-        // cancel any subscription (it is then skipped) or add one (called from the next send).
-        auto core = core_;
+        // Walks the callbacks in place, so a send copies and allocates nothing per callback. While a
+        // send runs, a cancelled entry is only marked (and skipped), so no entry moves or goes; the
+        // outermost send sweeps them. One added during the send is called from the next send.
+        auto core = core_; // the subject may go inside a callback
         const auto end = core->nextId;
-        for (auto it = core->callbacks.begin(); it != core->callbacks.end() && it->first < end;) {
-            const auto id = it->first;
-            const auto callback = it->second; // kept while it runs, also when it cancels itself
-            (*callback)(args...);
-            it = core->callbacks.upper_bound(id);
-        }
+        ++core->sending;
+        for (auto it = core->callbacks.begin(); it != core->callbacks.end() && it->first < end; ++it)
+            if (!it->second.cancelled) it->second.callback(args...);
+        if (--core->sending == 0 && core->swept) core->sweep();
     }
 
-    std::size_t subscriberCount() const { return core_->callbacks.size(); }
+    std::size_t subscriberCount() const { return core_->callbacks.size() - core_->cancelledCount; }
 
 private:
+    struct Entry {
+        Callback callback;
+        bool cancelled;
+    };
     struct Core {
         std::uint64_t nextId = 0;
-        std::map<std::uint64_t, std::shared_ptr<Callback>> callbacks;
+        std::map<std::uint64_t, Entry> callbacks;
+        int sending = 0;
+        bool swept = false;
+        std::size_t cancelledCount = 0;
+
+        void cancel(std::uint64_t id) {
+            const auto it = callbacks.find(id);
+            if (it == callbacks.end() || it->second.cancelled) return;
+            if (sending == 0) {
+                callbacks.erase(it);
+                return;
+            }
+            // Still running, maybe: kept until the send is over.
+            it->second.cancelled = true;
+            ++cancelledCount;
+            swept = true;
+        }
+        void sweep() {
+            std::erase_if(callbacks, [](const auto& entry) { return entry.second.cancelled; });
+            cancelledCount = 0;
+            swept = false;
+        }
     };
     std::shared_ptr<Core> core_;
 };

@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include <QSettings>
 #include <QTemporaryDir>
 
 #include "Core/Clock.h"
@@ -147,6 +148,17 @@ private slots:
         Setting::setOverride(key, std::nullopt);
         qunsetenv("QM_HELPERS_TEST_VALUE");
         QCOMPARE(Setting::integer(key, 60), 60);
+
+        // The host's own settings, set and removed while the kit runs, under the host's name.
+        const QString organization = QCoreApplication::organizationName();
+        QCoreApplication::setOrganizationName(QStringLiteral("quillmark-helpers-test"));
+        QCOMPARE(Setting::string(key, QStringLiteral("default")), QStringLiteral("default"));
+        QSettings host;
+        host.setValue(QStringLiteral("Quillmark/") + key, QStringLiteral("from-host"));
+        QCOMPARE(Setting::string(key, QStringLiteral("default")), QStringLiteral("from-host"));
+        host.remove(QStringLiteral("Quillmark/") + key);
+        QCOMPARE(Setting::string(key, QStringLiteral("default")), QStringLiteral("default"));
+        QCoreApplication::setOrganizationName(organization);
     }
 
     void defaultsSurviveMissingAndCorruptFiles() {

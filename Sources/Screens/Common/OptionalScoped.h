@@ -31,12 +31,10 @@ QWidget* optionalScoped(const std::shared_ptr<Store<std::optional<S>, A, E>>& st
     // Once the part is gone the content keeps showing its last value, not the one it was built
     // with: a screen on its way out must not show an outdated state.
     auto last = std::make_shared<S>(*current);
-    auto child = store->template scope<S, A>(
-        [last](const std::optional<S>& state) {
-            if (state) *last = *state;
-            return *last;
-        },
-        [](const A& action) { return action; });
+    auto child = store->template scope<S>([last](const std::optional<S>& state) {
+        if (state) *last = *state;
+        return *last;
+    });
     return thenContent(std::move(child));
 }
 

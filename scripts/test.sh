@@ -37,7 +37,8 @@ if [ "${QM_SANITIZE:-0}" = "1" ]; then
   cmake -S "$root" -B "$sbuild" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
     -DQM_SANITIZE=ON -DQM_BENCH=OFF -DQM_EXAMPLES=OFF -DQM_WERROR=ON "${fast[@]}" >/dev/null
   cmake --build "$sbuild" -j "$jobs"
-  ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:print_suppressions=0" \
+    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --test-dir "$sbuild" -j "$jobs" --output-on-failure -LE "web|install"
 fi
 

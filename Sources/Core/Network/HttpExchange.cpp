@@ -19,6 +19,21 @@ bool isTransportFailure(QNetworkReply::NetworkError error) {
     return (code >= 1 && code < 200) || error == QNetworkReply::ProtocolFailure;
 }
 
+// The whole answer in one buffer of its own size, with room after it for the JSON parser,
+// which reads a little past the end (readAll would grow a 16 KB buffer in steps instead).
+QByteArray readBody(QNetworkReply& reply) {
+    constexpr qint64 parserRoom = 64;
+    const qint64 available = reply.bytesAvailable();
+    QByteArray body;
+    if (available > 0) {
+        body.reserve(available + parserRoom);
+        body.resize(available);
+        body.resize(qMax<qint64>(reply.read(body.data(), available), 0));
+    }
+    if (!reply.atEnd()) body += reply.readAll();
+    return body;
+}
+
 HttpExchange::Answer abandoned() {
     HttpExchange::Answer answer;
     answer.transportError = QNetworkReply::OperationCanceledError;
@@ -104,7 +119,7 @@ QCoro::Task<HttpExchange::Answer> HttpExchange::send(QNetworkAccessManager& mana
     }
     answer.status = status.toInt();
     answer.headers = reply->rawHeaderPairs();
-    answer.body = reply->readAll();
+    answer.body = readBody(*reply);
     co_return answer;
 }
 

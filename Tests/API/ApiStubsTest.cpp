@@ -235,6 +235,13 @@ private slots:
             QVERIFY(answered.at(i).body.contains(QByteArray("\"transactionId\":\"") + QByteArray::number(i + 1) + '"'));
         }
         QCOMPARE(answered.first().request.rawHeader("Authorization"), QByteArray("Bearer t"));
+
+        // A long session keeps only the latest requests.
+        for (int i = 5; i <= Stub::keptRequests + 4; ++i) QVERIFY(sync(QString::number(i)).isSuccess());
+        const auto kept = stub->requests();
+        QCOMPARE(kept.size(), Stub::keptRequests);
+        QVERIFY(kept.first().body.contains("\"transactionId\":\"5\""));
+        QVERIFY(kept.last().body.contains(QByteArray("\"transactionId\":\"") + QByteArray::number(Stub::keptRequests + 4) + '"'));
     }
 
     void payloadDelayWinsOverTheStubDelay() {

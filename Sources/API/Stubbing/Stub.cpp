@@ -34,7 +34,10 @@ Stub::Payload Stub::nextPayload() {
 }
 
 void Stub::record(AnsweredRequest request) {
-    requests_.withLock([&](QList<AnsweredRequest>& list) { list.append(std::move(request)); });
+    requests_.withLock([&](QList<AnsweredRequest>& list) {
+        if (list.size() >= keptRequests) list.removeFirst();
+        list.append(std::move(request));
+    });
 }
 
 qsizetype Stub::pendingPayloads() const { return payloads_.get().size(); }

@@ -48,7 +48,9 @@ public:
         std::optional<Delay> payloadDelay() const;
     };
 
-    // What a stub answered, in the order of delivery.
+    // What a stub answered, in the order of delivery; only the latest are kept, so that a long
+    // offline session does not hold every request it made (headers and bodies) in memory.
+    static constexpr qsizetype keptRequests = 32;
     struct AnsweredRequest {
         QNetworkRequest request;
         QByteArray method;

@@ -3,6 +3,8 @@
 // empty window, and how much memory a flow holds after many charges.
 #include <benchmark/benchmark.h>
 
+#include "RunBenchmarks.h"
+
 #include <algorithm>
 #include <chrono>
 #include <fstream>
@@ -191,8 +193,5 @@ int main(int argc, char** argv) {
     if (!home.isValid()) return 1;
     useScratchHome(home.path());
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(argc, argv);
 }

@@ -1,5 +1,7 @@
 #include <benchmark/benchmark.h>
 
+#include "RunBenchmarks.h"
+
 #include <QCoreApplication>
 
 #include "Architecture/TapToPay/TapToPayReducer.h"
@@ -98,8 +100,5 @@ BENCHMARK(ScopedChargeSend);
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(argc, argv);
 }

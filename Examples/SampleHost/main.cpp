@@ -56,7 +56,9 @@ int main(int argc, char* argv[]) {
         if (!walk.missingSteps().isEmpty())
             std::printf("tour: not in this build: %s\n", qPrintable(walk.missingSteps().join(QStringLiteral(", "))));
         exitCode = succeeded ? 0 : 1;
-        app.quit();
+        // exit, not quit: quit first asks the windows to close, and a flow left open on a
+        // failed step may refuse, which kept the tour running until CTest's limit.
+        app.exit(exitCode);
     });
     QMetaObject::invokeMethod(&walk, &Tour::start, Qt::QueuedConnection);
     app.exec();

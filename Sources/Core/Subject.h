@@ -43,6 +43,10 @@ public:
     Subject() : core_(std::make_shared<Core>()) {}
     Subject(const Subject&) = delete;
     Subject& operator=(const Subject&) = delete;
+    // Gone inside one of its own callbacks: the callbacks stay until that send is over.
+    ~Subject() {
+        if (core_->sending > 0) core_->keepAlive = core_;
+    }
 
     Subscription subscribe(Callback callback) {
         const auto id = core_->nextId++;
@@ -58,12 +62,14 @@ public:
         // Walks the callbacks in place, so a send copies and allocates nothing per callback. While a
         // send runs, a cancelled entry is only marked (and skipped), so no entry moves or goes; the
         // outermost send sweeps them. One added during the send is called from the next send.
-        auto core = core_; // the subject may go inside a callback
+        Core* core = core_.get(); // kept by the destructor should the subject go inside a callback
         const auto end = core->nextId;
         ++core->sending;
         for (auto it = core->callbacks.begin(); it != core->callbacks.end() && it->first < end; ++it)
             if (!it->second.cancelled) it->second.callback(args...);
-        if (--core->sending == 0 && core->swept) core->sweep();
+        if (--core->sending > 0) return;
+        if (core->swept) core->sweep();
+        if (core->keepAlive) std::shared_ptr<Core> last = std::move(core->keepAlive); // the subject went: so do they
     }
 
     std::size_t subscriberCount() const { return core_->callbacks.size() - core_->cancelledCount; }
@@ -78,6 +84,7 @@ private:
         std::map<std::uint64_t, Entry> callbacks;
         int sending = 0;
         bool swept = false;
+        std::shared_ptr<Core> keepAlive; // set only while a send outlives its subject
         std::size_t cancelledCount = 0;
 
         void cancel(std::uint64_t id) {

@@ -180,6 +180,33 @@ private slots:
         QCOMPARE(parent->state().count, 3);
     }
 
+    // Subscribers may cancel themselves or others, subscribe, or end the subject itself from
+    // inside a send: the rest of that send goes on, later sends see the change.
+    void subjectSurvivesChangesFromItsCallbacks() {
+        auto subject = std::make_unique<Subject<int>>();
+        QStringList calls;
+        Subscription first, second, third, added;
+        first = subject->subscribe([&](const int& v) {
+            calls << QStringLiteral("first %1").arg(v);
+            first.cancel();
+            second.cancel();
+            added = subject->subscribe([&](const int& w) { calls << QStringLiteral("added %1").arg(w); });
+        });
+        second = subject->subscribe([&](const int& v) { calls << QStringLiteral("second %1").arg(v); });
+        third = subject->subscribe([&](const int& v) {
+            calls << QStringLiteral("third %1").arg(v);
+            if (v == 2) subject.reset();
+        });
+        subject->send(1);
+        QCOMPARE(calls, (QStringList{"first 1", "third 1"}));
+        QCOMPARE(subject->subscriberCount(), std::size_t(2));
+        calls.clear();
+        subject->send(2); // the subject goes in the middle of it
+        QCOMPARE(calls, (QStringList{"third 2", "added 2"}));
+        QVERIFY(!subject);
+        third.cancel(); // harmless once the subject is gone
+    }
+
     void sendWhileReturnsWhenPredicateStopsHolding() {
         auto store = Store<State, Action, Env>::make({}, counter(), Env{});
         bool done = false;

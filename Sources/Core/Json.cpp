@@ -184,6 +184,8 @@ std::optional<qint64> integerFrom(std::string_view text) {
     return value->toInteger();
 }
 
+static_assert(std::size_t(parserPadding) == simdjson::SIMDJSON_PADDING);
+
 constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
 
 DecodingError malformed(const QString& detail) { return DecodingError{QString(), QStringLiteral("malformed JSON") + detail}; }

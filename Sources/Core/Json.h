@@ -130,6 +130,10 @@ private:
     quint32 index_ = 0;
 };
 
+// How far past a text's end the parser reads: a body with this much spare room after it
+// is parsed where it is, any other is copied once.
+inline constexpr qsizetype parserPadding = 64;
+
 // A whole JSON text (RFC 8259, strict), parsed once. Anything that is not
 // valid JSON fails here, including what no model reads.
 class Document {

@@ -76,25 +76,9 @@ public:
     template <class LS, class LA, class LE>
     std::shared_ptr<Store<LS, LA, LE>> scope(std::function<LS(const S&)> toLocalState,
                                              std::function<A(const LA&)> toParentAction, LE childEnvironment) {
-        auto parent = this->shared_from_this();
-        auto child = Store<LS, LA, LE>::make(toLocalState(state()), Reducer<LS, LA, LE>(), std::move(childEnvironment));
-        child->forward_ = [parent, toParentAction = std::move(toParentAction)](const LA& action) {
-            parent->send(toParentAction(action));
-        };
-        // The child's part is made once per parent change and compared with the one it shows; the
-        // subscription ends with the child, so the plain pointer is never read after it.
-        Store<LS, LA, LE>* shown = child.get();
-        std::weak_ptr<Store<LS, LA, LE>> weakChild = child;
-        child->setParentSubscription(
-            stateSubject_.subscribeFuture([shown, weakChild, toLocalState = std::move(toLocalState)](const S& parentState) {
-                LS local = toLocalState(parentState);
-                if (shown->state() == local) return;
-                if (auto strongChild = weakChild.lock()) {
-                    strongChild->objectWillChange().send();
-                    strongChild->stateSubject().send(std::move(local));
-                }
-            }));
-        return child;
+        return child<LS, LA, LE>(std::move(toLocalState), std::move(childEnvironment),
+                                 [parent = this->shared_from_this(), toParentAction = std::move(toParentAction)](
+                                     const LA& action) { parent->send(toParentAction(action)); });
     }
 
     template <class LS, class LA>
@@ -106,9 +90,8 @@ public:
     // A child store of the same actions: they reach this store as they are, uncopied.
     template <class LS>
     std::shared_ptr<Store<LS, A, E>> scope(std::function<LS(const S&)> toLocalState) {
-        auto child = scope<LS, A, E>(std::move(toLocalState), nullptr, environment_);
-        child->forward_ = [parent = this->shared_from_this()](const A& action) { parent->send(action); };
-        return child;
+        return child<LS, A, E>(std::move(toLocalState), environment_,
+                               [parent = this->shared_from_this()](const A& action) { parent->send(action); });
     }
 
     // Sends the action, then waits while the predicate holds for the published state.
@@ -125,6 +108,28 @@ public:
 private:
     template <class, class, class>
     friend class Store;
+
+    // A child store showing part of this state whose actions go to `forward`.
+    template <class LS, class LA, class LE>
+    std::shared_ptr<Store<LS, LA, LE>> child(std::function<LS(const S&)> toLocalState, LE childEnvironment,
+                                             std::function<void(const LA&)> forward) {
+        auto child = Store<LS, LA, LE>::make(toLocalState(state()), Reducer<LS, LA, LE>(), std::move(childEnvironment));
+        child->forward_ = std::move(forward);
+        // The child's part is made once per parent change and compared with the one it shows; the
+        // subscription ends with the child, so the plain pointer is never read after it.
+        Store<LS, LA, LE>* shown = child.get();
+        std::weak_ptr<Store<LS, LA, LE>> weakChild = child;
+        child->setParentSubscription(
+            stateSubject_.subscribeFuture([shown, weakChild, toLocalState = std::move(toLocalState)](const S& parentState) {
+                LS local = toLocalState(parentState);
+                if (shown->state() == local) return;
+                if (auto strongChild = weakChild.lock()) {
+                    strongChild->objectWillChange().send();
+                    strongChild->stateSubject().send(std::move(local));
+                }
+            }));
+        return child;
+    }
 
     // Copyable, since the coroutine machinery may copy an awaiter it is given.
     struct StateWaiter {

@@ -68,7 +68,7 @@ public:
         for (auto it = core->callbacks.begin(); it != core->callbacks.end() && it->first < end; ++it)
             if (!it->second.cancelled) it->second.callback(args...);
         if (--core->sending > 0) return;
-        if (core->swept) core->sweep();
+        if (core->cancelledCount > 0) core->sweep();
         if (core->keepAlive) std::shared_ptr<Core> last = std::move(core->keepAlive); // the subject went: so do they
     }
 
@@ -83,7 +83,6 @@ private:
         std::uint64_t nextId = 0;
         std::map<std::uint64_t, Entry> callbacks;
         int sending = 0;
-        bool swept = false;
         std::shared_ptr<Core> keepAlive; // set only while a send outlives its subject
         std::size_t cancelledCount = 0;
 
@@ -97,12 +96,10 @@ private:
             // Still running, maybe: kept until the send is over.
             it->second.cancelled = true;
             ++cancelledCount;
-            swept = true;
         }
         void sweep() {
             std::erase_if(callbacks, [](const auto& entry) { return entry.second.cancelled; });
             cancelledCount = 0;
-            swept = false;
         }
     };
     std::shared_ptr<Core> core_;

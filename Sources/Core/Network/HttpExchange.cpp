@@ -4,6 +4,7 @@
 
 #include <qcoro/qcoronetworkreply.h>
 
+#include "Core/Json.h"
 #include "Core/Network/OneShotBody.h"
 
 namespace QM {
@@ -19,14 +20,13 @@ bool isTransportFailure(QNetworkReply::NetworkError error) {
     return (code >= 1 && code < 200) || error == QNetworkReply::ProtocolFailure;
 }
 
-// The whole answer in one buffer of its own size, with room after it for the JSON parser,
-// which reads a little past the end (readAll would grow a 16 KB buffer in steps instead).
+// The whole answer in one buffer of its own size, with room after it for the JSON parser
+// to read it in place (readAll would grow a 16 KB buffer in steps instead).
 QByteArray readBody(QNetworkReply& reply) {
-    constexpr qint64 parserRoom = 64;
     const qint64 available = reply.bytesAvailable();
     QByteArray body;
     if (available > 0) {
-        body.reserve(available + parserRoom);
+        body.reserve(available + Json::parserPadding);
         body.resize(available);
         body.resize(qMax<qint64>(reply.read(body.data(), available), 0));
     }

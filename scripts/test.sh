@@ -52,7 +52,16 @@ if [ -n "${QM_FUZZ_SECONDS:-}" ] && command -v clang++ >/dev/null; then
     corpus="$root/fuzz/corpus/$(basename "$fuzzer")"
     mkdir -p "$fbuild/corpus-$(basename "$fuzzer")"
     echo "Fuzzing $(basename "$fuzzer") for ${QM_FUZZ_SECONDS}s"
-    ASAN_OPTIONS=detect_leaks=0 "$fuzzer" -max_total_time="$QM_FUZZ_SECONDS" -print_final_stats=0 \
-      "$fbuild/corpus-$(basename "$fuzzer")" $( [ -d "$corpus" ] && echo "$corpus" ) 2>&1 | tail -n 2
+    log="$fbuild/$(basename "$fuzzer").log"
+    # The whole report is shown when a fuzzer finds something; the input is kept beside the log.
+    if ! (cd "$fbuild" && ASAN_OPTIONS=detect_leaks=0 "$fuzzer" -max_total_time="$QM_FUZZ_SECONDS" -print_final_stats=0 \
+      "$fbuild/corpus-$(basename "$fuzzer")" $( [ -d "$corpus" ] && echo "$corpus" ) >"$log" 2>&1); then
+      tail -n 60 "$log"
+      for found in "$fbuild"/crash-* "$fbuild"/leak-* "$fbuild"/timeout-* "$fbuild"/oom-*; do
+        [ -f "$found" ] && { echo "input $found:"; head -c 512 "$found" | od -c | head -n 20; }
+      done
+      exit 1
+    fi
+    tail -n 2 "$log"
   done
 fi

@@ -63,6 +63,8 @@ std::string_view trimmedToken(std::string_view token) {
 
 // Walks every value of the document once, checking each and laying it out as
 // nodes; nothing is skipped, so nothing goes unchecked.
+constexpr size_t maxDepth = simdjson::DEFAULT_MAX_DEPTH;
+
 class Builder {
 public:
     // Unescaped strings live in the parser until its next text; each is copied to the
@@ -124,13 +126,26 @@ private:
         return nodes_.back();
     }
 
+    // Nesting is bounded as the validating parser bounds it: a container with contents
+    // may not sit deeper than its limit. Each level is a frame of this walk's stack.
+    struct Level {
+        explicit Level(size_t& depth) : depth_(depth) { ++depth_; }
+        ~Level() { --depth_; }
+        Level(const Level&) = delete;
+        Level& operator=(const Level&) = delete;
+        size_t& depth_;
+    };
+    bool tooDeep() const { return depth_ >= maxDepth; }
+
     bool object(od::value v) {
+        const Level level(depth_);
         od::object object;
         if (!check(v.get_object().get(object))) return false;
         const size_t at = nodes_.size();
         push(Value::Type::object, {});
         quint32 members = 0;
         for (auto member : object) {
+            if (tooDeep()) return check(simdjson::DEPTH_ERROR);
             od::field field;
             if (!check(std::move(member).get(field))) return false;
             std::string_view key;
@@ -144,12 +159,14 @@ private:
     }
 
     bool array(od::value v) {
+        const Level level(depth_);
         od::array array;
         if (!check(v.get_array().get(array))) return false;
         const size_t at = nodes_.size();
         push(Value::Type::array, {});
         quint32 elements = 0;
         for (auto element : array) {
+            if (tooDeep()) return check(simdjson::DEPTH_ERROR);
             od::value item;
             if (!check(std::move(element).get(item))) return false;
             if (!value(item)) return false;
@@ -166,6 +183,7 @@ private:
 
     std::vector<Node>& nodes_;
     char* strings_;
+    size_t depth_ = 0;
 };
 
 // A whole number in the signed 64-bit range, from its exact text ("12", "1.0", "3e2").
@@ -185,6 +203,13 @@ std::optional<qint64> integerFrom(std::string_view text) {
 }
 
 static_assert(std::size_t(parserPadding) == simdjson::SIMDJSON_PADDING);
+
+// The parser is given one level more than the walk allows, so that an empty container at
+// the limit, which is valid, is still opened within the parser's own bound.
+simdjson::error_code makeRoomForDepth(od::parser& parser) {
+    if (parser.max_depth() > maxDepth) return simdjson::SUCCESS;
+    return parser.allocate(size_t(1) << 12, maxDepth + 1);
+}
 
 constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
 
@@ -327,6 +352,7 @@ Result<Document, DecodingError> Document::parse(const QByteArray& bytes) {
         return inner;
     }
 
+    if (const auto code = makeRoomForDepth(*parser); code != simdjson::SUCCESS) return failure(code);
     if (const auto code = parser->iterate(input).get(document); code != simdjson::SUCCESS) return failure(code);
     iterating = true;
     doc.nodes_.reserve(text.size() / 8 + 1);

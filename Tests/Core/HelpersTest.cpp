@@ -125,6 +125,24 @@ private slots:
         QCOMPARE(second.value().root()["items"].size(), 60001);
     }
 
+    // Nesting is bounded as a validating parser bounds it, and deep text is refused, not a crash.
+    void jsonRefusesNestingPastItsLimit() {
+        const auto nested = [](int levels, const QByteArray& innermost) {
+            return QByteArray(levels, '[') + innermost + QByteArray(levels, ']');
+        };
+        QVERIFY(Json::Document::parse(nested(1023, "1")).isSuccess());
+        QVERIFY(Json::Document::parse(nested(1024, "")).isSuccess());
+        for (const QByteArray& deep : {nested(1024, "1"), nested(1025, ""), nested(200000, "")}) {
+            const auto parsed = Json::Document::parse(deep);
+            QVERIFY(!parsed.isSuccess());
+            QVERIFY2(parsed.error().message.contains(QStringLiteral("too deep")), qPrintable(parsed.error().message));
+        }
+        QByteArray objects;
+        for (int i = 0; i < 1024; ++i) objects += "{\"a\":";
+        objects += "1" + QByteArray(1024, '}');
+        QVERIFY(!Json::Document::parse(objects).isSuccess());
+    }
+
     void testClockFiresInDeadlineOrder() {
         TestClock clock;
         QStringList fired;

@@ -1,6 +1,7 @@
 #include "Core/Decimal.h"
 
 #include <cstdint>
+#include <algorithm>
 #include <limits>
 
 #include "Core/JsonDecimalMarker.h"
@@ -82,6 +83,11 @@ std::optional<Decimal> parseNumber(std::string_view text, bool json) {
     if (last - first > maximumDigits) return std::nullopt;
     // The value is digits[first, last) × 10^power.
     const int power = exponent - int(fraction.size()) + int(whole.size() + fraction.size() - last);
+    // Written out plainly, as toString writes it, the value keeps within the digits held:
+    // a number far above or below that is no amount, and its text would not read back.
+    const int wholeDigits = std::max(0, power + int(last - first));
+    const int fractionDigits = std::max(0, -power);
+    if (size_t(wholeDigits + fractionDigits) > maximumDigits) return std::nullopt;
 
     std::uint64_t head = 0;
     size_t k = first;

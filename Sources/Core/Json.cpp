@@ -61,10 +61,10 @@ std::string_view trimmedToken(std::string_view token) {
     return token;
 }
 
-// Walks every value of the document once, checking each and laying it out as
-// nodes; nothing is skipped, so nothing goes unchecked.
 constexpr size_t maxDepth = simdjson::DEFAULT_MAX_DEPTH;
 
+// Walks every value of the document once, checking each and laying it out as
+// nodes; nothing is skipped, so nothing goes unchecked.
 class Builder {
 public:
     // Unescaped strings live in the parser until its next text; each is copied to the

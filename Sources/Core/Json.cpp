@@ -205,10 +205,11 @@ std::optional<qint64> integerFrom(std::string_view text) {
 static_assert(std::size_t(parserPadding) == simdjson::SIMDJSON_PADDING);
 
 // The parser is given one level more than the walk allows, so that an empty container at
-// the limit, which is valid, is still opened within the parser's own bound.
-simdjson::error_code makeRoomForDepth(od::parser& parser) {
+// the limit, which is valid, is still opened within the parser's own bound. Its first
+// buffers are sized for the text at hand, so it does not allocate them again for it.
+simdjson::error_code makeRoomForDepth(od::parser& parser, size_t textSize) {
     if (parser.max_depth() > maxDepth) return simdjson::SUCCESS;
-    return parser.allocate(size_t(1) << 12, maxDepth + 1);
+    return parser.allocate(textSize, maxDepth + 1);
 }
 
 constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
@@ -352,7 +353,7 @@ Result<Document, DecodingError> Document::parse(const QByteArray& bytes) {
         return inner;
     }
 
-    if (const auto code = makeRoomForDepth(*parser); code != simdjson::SUCCESS) return failure(code);
+    if (const auto code = makeRoomForDepth(*parser, text.size()); code != simdjson::SUCCESS) return failure(code);
     if (const auto code = parser->iterate(input).get(document); code != simdjson::SUCCESS) return failure(code);
     iterating = true;
     doc.nodes_.reserve(text.size() / 8 + 1);

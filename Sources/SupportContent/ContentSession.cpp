@@ -11,16 +11,18 @@
 
 #include "Core/Network/HttpExchange.h"
 #include "Core/Setting.h"
+#include "Platform/Application/ApplicationExit.h"
 
 namespace QM::Support {
 
 ContentSession& ContentSession::shared() {
-    static ContentSession* instance = [] {
-        auto* session = new ContentSession();
-        if (QCoreApplication::instance() && session->thread() != QCoreApplication::instance()->thread())
-            session->moveToThread(QCoreApplication::instance()->thread());
-        return session;
-    }();
+    static QPointer<ContentSession> instance;
+    if (!instance) {
+        instance = new ContentSession();
+        if (QCoreApplication::instance() && instance->thread() != QCoreApplication::instance()->thread())
+            instance->moveToThread(QCoreApplication::instance()->thread());
+        releaseBeforeApplicationExit(instance);
+    }
     return *instance;
 }
 

@@ -1,14 +1,15 @@
 #include "Architecture/ManualCardEntry/ManualCardEntryCardRef.h"
 
-#include <QCoreApplication>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
+#include <QPointer>
 
 #include "Architecture/ManualCardEntry/ManualCardEntryHosts.h"
 #include "Core/Network/HttpExchange.h"
 #include "Core/Overloaded.h"
 #include "Core/Setting.h"
+#include "Platform/Application/ApplicationExit.h"
 
 namespace QM::ManualCardEntryCardRef {
 
@@ -21,7 +22,11 @@ constexpr qint64 maxAnswerBytes = 1024 * 1024;
 
 // The card request's own connection manager, shared by every attempt in the process.
 QNetworkAccessManager& network() {
-    static QNetworkAccessManager* manager = new QNetworkAccessManager(QCoreApplication::instance());
+    static QPointer<QNetworkAccessManager> manager;
+    if (!manager) {
+        manager = new QNetworkAccessManager();
+        releaseBeforeApplicationExit(manager);
+    }
     return *manager;
 }
 

@@ -9,6 +9,8 @@
 #include <QThread>
 #include <QUuid>
 
+#include "Platform/Application/ApplicationExit.h"
+
 namespace QM {
 
 namespace {
@@ -26,6 +28,7 @@ AnalyticsClient::AnalyticsClient(Configuration configuration, QObject* parent)
     }
     if (configuration_.flushAt < 1) configuration_.flushAt = 1;
     network_ = new QNetworkAccessManager(this);
+    releaseBeforeApplicationExit(network_);
     flushTimer_.setInterval(configuration_.flushInterval);
     connect(&flushTimer_, &QTimer::timeout, this, &AnalyticsClient::flush);
     flushTimer_.start();
@@ -109,6 +112,7 @@ void AnalyticsClient::deliver(QJsonArray batch) {
         }
         return;
     }
+    if (!network_) return; // the application has ended
     QNetworkRequest request(configuration_.endpoint);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
     request.setRawHeader("Authorization", "Basic " + (configuration_.writeKey + QLatin1Char(':')).toUtf8().toBase64());

@@ -8,6 +8,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QTimer>
 #include <QUrl>
@@ -53,7 +54,7 @@ private:
     void deliver(QJsonArray batch);
 
     Configuration configuration_;
-    QNetworkAccessManager* network_ = nullptr;
+    QPointer<QNetworkAccessManager> network_;
     QTimer flushTimer_;
     mutable std::mutex mutex_; // guards everything below
     QString userId_;

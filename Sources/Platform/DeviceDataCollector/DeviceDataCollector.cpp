@@ -1,6 +1,5 @@
 #include "Platform/DeviceDataCollector/DeviceDataCollector.h"
 
-#include <QCoreApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocale>
@@ -11,6 +10,8 @@
 #include <QTimeZone>
 #include <QUuid>
 
+#include "Platform/Application/ApplicationExit.h"
+
 namespace QM {
 
 DeviceDataCollector& DeviceDataCollector::shared() {
@@ -19,7 +20,10 @@ DeviceDataCollector& DeviceDataCollector::shared() {
 }
 
 QNetworkAccessManager& DeviceDataCollector::network() {
-    if (!network_) network_ = new QNetworkAccessManager(QCoreApplication::instance());
+    if (!network_) {
+        network_ = new QNetworkAccessManager();
+        releaseBeforeApplicationExit(network_);
+    }
     return *network_;
 }
 

@@ -3,6 +3,7 @@
 #include <functional>
 #include <optional>
 
+#include <QPointer>
 #include <QString>
 #include <QUrl>
 
@@ -32,7 +33,7 @@ public:
 
 private:
     DeviceDataCollector() = default;
-    QNetworkAccessManager* network_ = nullptr;
+    QPointer<QNetworkAccessManager> network_;
 };
 
 class DeviceDataAnalyticsController {

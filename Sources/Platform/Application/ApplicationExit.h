@@ -1,0 +1,17 @@
+#pragma once
+
+class QObject;
+
+namespace QM {
+
+// Deletes `object` just before the application object is destroyed, while the event
+// machinery still stands; nothing happens when no application ever exists.
+//
+// For process-wide objects that own a network manager: Qt runs a manager's HTTP work on a
+// thread of its own, and a manager that outlives the application leaves that thread
+// dispatching events through an application being torn down, which crashes at exit.
+// Deleting the manager first joins its thread. Holders keep a `QPointer`, which reads
+// null afterwards. An object deleted earlier by its owner is skipped.
+void releaseBeforeApplicationExit(QObject* object);
+
+} // namespace QM

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QList>
+#include <QNetworkReply>
 #include <QPointer>
 #include <QThread>
 
@@ -14,13 +15,29 @@ QList<QPointer<QObject>>& pending() {
     return objects;
 }
 
+// Requests still in flight end as cancelled, so the code awaiting each one runs to its end
+// instead of waiting forever on a reply deleted with its manager. What that code starts in
+// turn is cancelled too, a few rounds deep.
+void cancelRequests(const QPointer<QObject>& object) {
+    for (int round = 0; round < 4 && object; ++round) {
+        QList<QPointer<QNetworkReply>> running;
+        for (QNetworkReply* reply : object->findChildren<QNetworkReply*>())
+            if (!reply->isFinished()) running.append(reply);
+        if (running.isEmpty()) return;
+        for (const QPointer<QNetworkReply>& reply : running)
+            if (reply) reply->abort();
+    }
+}
+
 void releasePending() {
     // Last registered, first released: a later object may use an earlier one.
     QList<QPointer<QObject>> objects;
     objects.swap(pending());
     for (auto it = objects.rbegin(); it != objects.rend(); ++it) {
         // An object of another thread is that thread's to delete.
-        if (*it && (*it)->thread() == QThread::currentThread()) delete it->data();
+        if (!*it || (*it)->thread() != QThread::currentThread()) continue;
+        cancelRequests(*it);
+        delete it->data();
     }
 }
 

@@ -16,13 +16,17 @@
 namespace QM::Support {
 
 ContentSession& ContentSession::shared() {
-    static QPointer<ContentSession> instance;
-    if (!instance) {
-        instance = new ContentSession();
-        if (QCoreApplication::instance() && instance->thread() != QCoreApplication::instance()->thread())
-            instance->moveToThread(QCoreApplication::instance()->thread());
-        releaseBeforeApplicationExit(instance);
-    }
+    const auto make = [] {
+        auto* session = new ContentSession();
+        if (QCoreApplication::instance() && session->thread() != QCoreApplication::instance()->thread())
+            session->moveToThread(QCoreApplication::instance()->thread());
+        releaseBeforeApplicationExit(session);
+        return session;
+    };
+    // The first session is made once whichever thread asks first; a later one only after an
+    // application has ended and released it.
+    static QPointer<ContentSession> instance = make();
+    if (!instance) instance = make();
     return *instance;
 }
 

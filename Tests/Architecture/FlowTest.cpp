@@ -183,6 +183,40 @@ private slots:
         QCOMPARE(flow.state().navigation, Navigation::navigate({Kind::presale}));
     }
 
+    // On a device never onboarded a failed set-up shows its failure, not "Please wait" for ever;
+    // its retry sets the processor up again and the flow goes on to the charge screen.
+    void firstTimeSetupFailureIsShown_data() {
+        QTest::addColumn<bool>("withTerminal");
+        QTest::newRow("processor set-up fails") << true;
+        QTest::newRow("no terminal") << false;
+    }
+    void firstTimeSetupFailureIsShown() {
+        QFETCH(bool, withTerminal);
+        Flow flow(false);
+        flow.fiserv->setupResult = Result<Nothing, APIError>::failure(
+            APIError::network(NetworkError{QNetworkReply::RemoteHostClosedError, QStringLiteral("Connection closed")}));
+        flow.answerLogin(Backend::login(Backend::enabled(Backend::fiservCredential(), withTerminal), std::nullopt));
+        flow.send(Actions::Start{});
+        QVERIFY(flow.waitUntil([&] { return flow.count<Actions::ReceiveLoginPostDelay>() == 1; }));
+        flow.send(Actions::PhoneEducation{});
+        flow.send(Actions::FirstTimeSetup{});
+        QVERIFY(flow.waitUntil([&] { return flow.count<Actions::ReceiveProcessor>() == 1 || !withTerminal; }));
+        QCOMPARE(flow.state().navigation, Navigation::navigate({Kind::loading}));
+        const auto* loading = flow.state().initialLoad.loadingState();
+        QVERIFY(loading && loading->isFailure);
+        QCOMPARE(loading->message, QStringLiteral("Setting up processor\u2026"));
+        QCOMPARE(loading->retryAction, Action(Actions::SetupProcessor{}));
+        if (!withTerminal) return;
+
+        flow.fiserv->setupResult = Result<Nothing, APIError>::success({});
+        flow.send(loading->retryAction);
+        QVERIFY(flow.waitUntil([&] { return flow.count<Actions::FirstTimeReaderReady>() == 1; }));
+        flow.clock->advance(std::chrono::milliseconds(5000));
+        QVERIFY(flow.waitUntil([&] { return flow.count<Actions::LoadingFinished>() == 1; }));
+        QCOMPARE(flow.state().navigation, Navigation::navigate({Kind::presale}));
+        QCOMPARE(flow.fiserv->setupCalls, 2);
+    }
+
     void loginFailures_data() {
         QTest::addColumn<int>("status");
         QTest::addColumn<bool>("closes");

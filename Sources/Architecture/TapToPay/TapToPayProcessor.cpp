@@ -11,6 +11,19 @@ using Reduce::assignLoading;
 
 const QString kSettingUpProcessor = QStringLiteral("Setting up processor\u2026");
 
+// A set-up failure with its retry. On the first-time road the loading screen was finished when
+// the onboarding began and the set-up screen only says "Please wait", so the failure brings the
+// loading screen back rather than leave it looking like work in progress.
+void showSetupFailure(State& state, LoadingState failure) {
+    const auto& stack = state.navigation.stack();
+    if (state.initialLoad.isFinished() && !stack.empty() && stack.back().kind == Kind::firstTimeSetup) {
+        state.initialLoad = InitialLoad<Action>::loading(std::move(failure));
+        state.navigation = Navigation::navigate({Kind::loading});
+        return;
+    }
+    assignLoading(state, std::move(failure));
+}
+
 } // namespace
 
 Reduced reduce(State& state, const Actions::CardEducation&, Environment&) {
@@ -36,7 +49,7 @@ Reduced reduce(State& state, const Actions::SetupProcessor&, Environment& enviro
     const auto& processor = enabled->integration.processor;
     if (!processor.terminal) {
         // Nothing can be set up without a terminal: show the failure instead of waiting forever.
-        assignLoading(state, loadingState(kSettingUpProcessor, Actions::SetupProcessor{}, true));
+        showSetupFailure(state, loadingState(kSettingUpProcessor, Actions::SetupProcessor{}, true));
         return TapToPayEffect::merge(
             identify, QM_TRACK_INTERNAL_ERROR(environment, AnalyticsError::from(QStringLiteral("The merchant's processor has no terminal."),
                                                                             QStringLiteral("missingTerminal"))));
@@ -50,7 +63,7 @@ Reduced reduce(State& state, const Actions::SetupProcessor&, Environment& enviro
 
 Reduced reduce(State& state, const Actions::ReceiveProcessor& action, Environment&) {
     if (action.result.isSuccess()) return TapToPayEffect::send(Actions::PrepareTapToPay{});
-    assignLoading(state, loadingState(kSettingUpProcessor, Actions::SetupProcessor{}, true));
+    showSetupFailure(state, loadingState(kSettingUpProcessor, Actions::SetupProcessor{}, true));
     return std::nullopt;
 }
 
@@ -67,7 +80,7 @@ Reduced reduce(State& state, const Actions::ReceiveTapToPayPreparationEvent& act
         assignLoading(state, readerPreparationLoadingState(action.event.percent(), false));
         return std::nullopt;
     case PreparationEvent::Case::error:
-        assignLoading(state, readerPreparationLoadingState(0, true));
+        showSetupFailure(state, readerPreparationLoadingState(0, true));
         if (action.event.readerError()) {
             return QM_TRACK_INTERNAL_ERROR(environment, AnalyticsError::from(*action.event.readerError()));
         }

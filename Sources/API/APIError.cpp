@@ -4,10 +4,40 @@
 
 namespace QM {
 
+namespace {
+
+// The domain of an unreadable date in an answer.
+constexpr const char* dateDecodingDomain = "DateDecodingError";
+
+} // namespace
+
 APIError APIError::from(const DecodingError& error) {
     if (const auto date = DateDecodingError::from(error))
-        return unknown(UnderlyingError{QStringLiteral("DateDecodingError"), 0, date->description(), std::nullopt});
+        return unknown(UnderlyingError{QString::fromLatin1(dateDecodingDomain), 0, date->description(), std::nullopt});
     return decoding(error);
+}
+
+bool NetworkError::mayHaveArrived() const {
+    switch (code) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::SslHandshakeFailedError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::ProxyAuthenticationRequiredError: return false;
+    default: return true;
+    }
+}
+
+bool APIError::isOutcomeUnknown() const {
+    if (const auto* network = networkError()) return network->mayHaveArrived();
+    if (const auto* processor = processorError()) {
+        const auto* underlying = processor->underlyingError();
+        return processor->isInvalidCompletion() || processor->isMissingValue() || (underlying && underlying->isOutcomeUnknown());
+    }
+    if (decodingError()) return true;
+    const auto* unknown = unknownError();
+    return unknown && unknown->domain == QLatin1String(dateDecodingDomain);
 }
 
 APIError::Kind APIError::kind() const {

@@ -20,6 +20,10 @@ namespace QM {
 struct NetworkError {
     QNetworkReply::NetworkError code = QNetworkReply::UnknownNetworkError;
     QString message;
+
+    // The request may have reached the server: the connection opened (refused, unknown host,
+    // failed TLS or proxy are the only failures before it does).
+    bool mayHaveArrived() const;
     friend bool operator==(const NetworkError&, const NetworkError&) = default;
 };
 
@@ -77,6 +81,12 @@ public:
     const ResponseError* responseError() const { return payload<Response>(); }
     const UnderlyingError* unknownError() const { return payload<Unknown>(); }
     const ProcessorError* processorError() const { return payload<Processor>(); }
+
+    // The request may have been carried out, but no answer says whether: the connection dropped
+    // after it opened, the time-out passed, the answer came cut short or garbled, or a processor
+    // answered without an outcome. A refusal, and a request that never left (refused connection,
+    // unknown host, failed TLS or proxy, nothing to send it with), are not.
+    bool isOutcomeUnknown() const;
 
     // "caseName(payload)" for action descriptions and log lines; carries no secrets.
     QString description() const;

@@ -9,6 +9,8 @@ using namespace QM::DomainTest;
 
 Q_DECLARE_METATYPE(std::optional<QM::TipAmount>)
 Q_DECLARE_METATYPE(std::optional<QJsonObject>)
+Q_DECLARE_METATYPE(QM::TapToPay::TransactionType)
+Q_DECLARE_METATYPE(QM::Postsale::State::Failure)
 
 namespace {
 
@@ -18,6 +20,8 @@ std::optional<Decimal> decimal(const char* text) {
 }
 
 Navigation screens(std::initializer_list<Kind> kinds) { return Navigation::navigate(kinds); }
+
+APIError networkError(QNetworkReply::NetworkError code) { return APIError::network(NetworkError{code, QStringLiteral("failed")}); }
 
 } // namespace
 
@@ -166,6 +170,79 @@ private slots:
         });
         // A zero amount taxes to 0, not nil.
         store.receive(Actions::CalculateSalesTax{}, [](State& s) { s.salesTaxAmount = decimal("0"); });
+    }
+
+    // The failure card speaks of the charge just attempted: approved but not recorded only when this
+    // charge's own sale was approved; "may have been charged" only when the charge itself went out
+    // and no answer says how it ended. A kept older sale changes nothing.
+    void failureCardOfThisCharge_data() {
+        using F = Postsale::State::Failure;
+        QTest::addColumn<TransactionType>("road");
+        QTest::addColumn<bool>("approved");
+        QTest::addColumn<bool>("olderSaleKept");
+        QTest::addColumn<APIError>("error");
+        QTest::addColumn<F>("failure");
+        const auto keyed = TransactionType::manualCardEntry;
+        const auto tapToPay = TransactionType::tapToPay;
+        const auto refused = APIError::response(ResponseError{500, QStringLiteral("failed"), std::nullopt});
+        QTest::newRow("approved, record fails") << tapToPay << true << false << refused << F::approvedButUnrecorded;
+        QTest::newRow("approved, record fails, older sale kept") << tapToPay << true << true << refused
+                                                                 << F::approvedButUnrecorded;
+        QTest::newRow("create refused, older sale kept") << tapToPay << false << true << refused << F::failed;
+        QTest::newRow("keyed refused, older sale kept") << keyed << false << true << refused << F::failed;
+        QTest::newRow("create dropped: no card read") << tapToPay << false << false
+                                                      << networkError(QNetworkReply::RemoteHostClosedError) << F::failed;
+        QTest::newRow("processor answer without outcome")
+            << tapToPay << false << false << APIError::processor(ProcessorError::missingValue()) << F::outcomeUnknown;
+        QTest::newRow("processor charge without answer")
+            << tapToPay << false << true
+            << APIError::processor(ProcessorError::underlying(
+                   UnderlyingError{"QM.Reader", UnderlyingError::outcomeUnknownCode, "Unknown Error", std::nullopt}))
+            << F::outcomeUnknown;
+        QTest::newRow("processor read failed")
+            << tapToPay << false << false
+            << APIError::processor(ProcessorError::underlying(UnderlyingError{"QM.Reader", 2, "No card", std::nullopt}))
+            << F::failed;
+        QTest::newRow("keyed dropped after sending") << keyed << false << true
+                                                     << networkError(QNetworkReply::RemoteHostClosedError) << F::outcomeUnknown;
+        QTest::newRow("keyed timed out") << keyed << false << false << networkError(QNetworkReply::TimeoutError)
+                                         << F::outcomeUnknown;
+        QTest::newRow("keyed answer unreadable")
+            << keyed << false << false << APIError::decoding(DecodingError{"data", "cut short"}) << F::outcomeUnknown;
+        QTest::newRow("keyed connection refused") << keyed << false << false
+                                                  << networkError(QNetworkReply::ConnectionRefusedError) << F::failed;
+        QTest::newRow("keyed host unknown") << keyed << false << false << networkError(QNetworkReply::HostNotFoundError)
+                                            << F::failed;
+    }
+    void failureCardOfThisCharge() {
+        QFETCH(TransactionType, road);
+        QFETCH(bool, approved);
+        QFETCH(bool, olderSaleKept);
+        QFETCH(APIError, error);
+        QFETCH(Postsale::State::Failure, failure);
+        DomainFakes fakes;
+        State charging = State::initial(true);
+        charging.navigation = screens({Kind::presale, Kind::tapToPay});
+        charging.isSaleInProgress = true;
+        charging.chargeAttempt = ChargeAttempt{road, std::nullopt};
+        if (olderSaleKept) charging.unsyncedSales << ProcessorSale{QUuid::createUuid(), QStringLiteral("OLD"), std::nullopt};
+        if (approved) {
+            const ProcessorSale sale{QUuid::createUuid(), QStringLiteral("NEW"), std::nullopt};
+            charging.unsyncedSales << sale;
+            charging.chargeAttempt->approvedSale = sale.uuid;
+        }
+        auto store = fakes.store(charging);
+        store.send(Actions::TransactionComplete{Result<Transaction, APIError>::failure(error)}, [&](State& s) {
+            s.isSaleInProgress = false;
+            s.postsaleState = Postsale::State{std::nullopt, failure};
+            s.navigation = Navigation::navigate({Navigation::Configuration::of(Kind::presale),
+                                                 Navigation::Configuration::of(Kind::tapToPay),
+                                                 Navigation::Configuration::postsale(false)});
+        });
+        if (failure != Postsale::State::Failure::failed) return;
+        // Try Again goes back to the charge screen with the amount kept; no kept sale is synced in its place.
+        store.send(Actions::Postsale{Postsale::Actions::RetryTransaction{}});
+        store.receive(Actions::RetryTransaction{}, [](State& s) { s.navigation = screens({Kind::presale}); });
     }
 
     void loginSettings_data() {

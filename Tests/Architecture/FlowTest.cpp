@@ -12,6 +12,7 @@ using namespace QM::DomainTest;
 Q_DECLARE_METATYPE(QJsonObject)
 Q_DECLARE_METATYPE(QM::Navigation)
 Q_DECLARE_METATYPE(QM::DismissalReason)
+Q_DECLARE_METATYPE(QM::Postsale::State::Failure)
 
 namespace {
 
@@ -51,6 +52,17 @@ bool approveWithoutRecord(Flow& flow) {
     flow.send(Actions::PaymentAmountInput{amount("10.00")});
     flow.send(Actions::StartTransaction{});
     return flow.waitUntil([&] { return flow.count<Actions::TransactionComplete>() == 1; });
+}
+
+// Starts a keyed charge of `total` with a typed card.
+void startKeyedCharge(Flow& flow, const char* total) {
+    flow.send(Actions::PaymentAmountInput{amount(total)});
+    flow.send(Actions::StartManualCardProcessor{
+        {QStringLiteral("4111111111114242"), QStringLiteral("Jane Payer"), "12/27", QStringLiteral("987"), QStringLiteral("94107")}});
+    flow.send(Actions::SetCardRef{QStringLiteral("CARDREF-1")});
+    flow.send(Actions::SetKountSessionID{QStringLiteral("KOUNT-1")});
+    flow.send(Actions::SetTransactionType{TransactionType::manualCardEntry});
+    flow.send(Actions::StartTransaction{});
 }
 
 APIError declined() {
@@ -414,6 +426,85 @@ private slots:
         QCOMPARE(order, (QStringList{"POST", "PUT", "PUT", "POST", "PUT"}));
         QVERIFY(flow.state().unsyncedSales.isEmpty());
         QCOMPARE(flow.state().navigation.stack().back(), Navigation::Configuration::postsale(true));
+    }
+
+    // Sale 1 was approved and not recorded; sale 2 fails before any card is charged while the kept
+    // sale's record fails again. The card for sale 2 is the plain failure, never "approved", and
+    // Try Again goes back to the charge screen without recording sale 1 in its place.
+    void keptSaleNeverSpeaksForTheNextCharge_data() {
+        QTest::addColumn<bool>("keyed");
+        QTest::newRow("Tap to Pay") << false;
+        QTest::newRow("keyed") << true;
+    }
+    void keptSaleNeverSpeaksForTheNextCharge() {
+        QFETCH(bool, keyed);
+        Flow flow;
+        QVERIFY(approveWithoutRecord(flow));
+        flow.send(Actions::ResetPaymentState{true, true});
+
+        flow.answer("POST", "transactions", Backend::failed(500), 500);
+        flow.answer("POST", "transactions/direct-payment", Backend::failed(500), 500);
+        if (keyed) {
+            startKeyedCharge(flow, "25.00");
+        } else {
+            flow.send(Actions::PaymentAmountInput{amount("25.00")});
+            flow.send(Actions::StartTransaction{});
+        }
+        QVERIFY(flow.waitUntil([&] { return flow.count<Actions::TransactionComplete>() == 2; }));
+        QCOMPARE(flow.count<Actions::ReceiveKeptSaleSync>(), 1);
+        QCOMPARE(flow.fiserv->saleAmounts.size(), 1);
+        QCOMPARE(flow.state().navigation.stack().back(), Navigation::Configuration::postsale(false));
+        QCOMPARE(flow.state().postsaleState->failure, Postsale::State::Failure::failed);
+
+        const auto syncs = requests(flow, "PUT", "transactions/" + Backend::transactionUuid()).size();
+        flow.send(Actions::Postsale{Postsale::Actions::RetryTransaction{}});
+        QTest::qWait(50);
+        QCOMPARE(flow.state().navigation, Navigation::navigate({Kind::presale}));
+        QCOMPARE(flow.state().paymentAmountInput, amount("25.00"));
+        QCOMPARE(requests(flow, "PUT", "transactions/" + Backend::transactionUuid()).size(), syncs);
+        QCOMPARE(flow.count<Actions::TransactionComplete>(), 2);
+        QCOMPARE(flow.state().unsyncedSales.size(), 1);
+    }
+
+    // A keyed charge that went out and got no answer may have charged the card: its card says so
+    // and leads to the payments, not to a second charge. A refusal keeps the plain failure.
+    void keyedChargeWithoutAnswer_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("drop");
+        QTest::addColumn<int>("truncateAt");
+        QTest::addColumn<Postsale::State::Failure>("failure");
+        QTest::newRow("dropped after sending") << 200 << true << -1 << Postsale::State::Failure::outcomeUnknown;
+        QTest::newRow("answer cut short") << 200 << false << 20 << Postsale::State::Failure::outcomeUnknown;
+        QTest::newRow("refused") << 500 << false << -1 << Postsale::State::Failure::failed;
+    }
+    void keyedChargeWithoutAnswer() {
+        QFETCH(int, status);
+        QFETCH(bool, drop);
+        QFETCH(int, truncateAt);
+        QFETCH(Postsale::State::Failure, failure);
+        Flow flow;
+        QVERIFY(flow.reachPresale());
+        flow.server.route("POST", "/ttp/v3/transactions/direct-payment", [=](const ServerRequest&) {
+            Reply reply(status, status == 200 ? Backend::envelope(Backend::transaction()) : Backend::failed(status));
+            reply.drop = drop;
+            reply.truncateAt = truncateAt;
+            return reply;
+        });
+        startKeyedCharge(flow, "10.00");
+        QVERIFY(flow.waitUntil([&] { return flow.count<Actions::TransactionComplete>() == 1; }));
+        QCOMPARE(requests(flow, "POST", "transactions/direct-payment").size(), 1);
+        QCOMPARE(flow.state().navigation.stack().back(), Navigation::Configuration::postsale(false));
+        QCOMPARE(flow.state().postsaleState->failure, failure);
+
+        flow.answer("GET", "transactions", Backend::envelope(QJsonArray{Backend::transaction()}));
+        flow.send(Actions::Postsale{Postsale::Actions::RetryTransaction{}});
+        if (failure == Postsale::State::Failure::outcomeUnknown) {
+            QCOMPARE(flow.state().navigation, Navigation::navigate({Kind::presale, Kind::transactions}));
+            QVERIFY(flow.waitUntil([&] { return flow.count<Actions::ReceiveTransactionsResponse>() == 1; }));
+        } else {
+            QCOMPARE(flow.state().navigation, Navigation::navigate({Kind::presale}));
+        }
+        QCOMPARE(requests(flow, "POST", "transactions/direct-payment").size(), 1);
     }
 
     // A double tap on the manual road's Charge sends one direct payment.

@@ -156,7 +156,8 @@ private slots:
     void chargeAnswers_data() {
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");
-        QTest::addColumn<QString>("expected"); // "sale", "missingValue", "declined:<raw>", "underlying:<text>"
+        // "sale", "missingValue", "declined:<raw>", "underlying:<text>", "unknown:<text>" (the card may have been charged)
+        QTest::addColumn<QString>("expected");
         const QByteArray id = R"("gatewayResponse":{"transactionProcessingDetails":{"transactionId":"77"}})";
         const auto details = [&](const QByteArray& inner) {
             return "{" + id + R"(,"paymentReceipt":{"processorResponseDetails":{)" + inner + "}}}";
@@ -175,8 +176,8 @@ private slots:
         QTest::newRow("no transaction id")
             << 200 << QByteArray(R"({"gatewayResponse":{},"paymentReceipt":{"processorResponseDetails":{"approvalStatus":"APPROVED"}}})")
             << "missingValue";
-        QTest::newRow("not json") << 200 << QByteArray("{") << "underlying:Decode Response";
-        QTest::newRow("wrong type") << 200 << details(R"("approvalStatus":true)") << "underlying:Decode Response";
+        QTest::newRow("not json") << 200 << QByteArray("{") << "unknown:Decode Response";
+        QTest::newRow("wrong type") << 200 << details(R"("approvalStatus":true)") << "unknown:Decode Response";
         QTest::newRow("server error") << 500 << QByteArray("oops") << "underlying:Internal Error";
     }
     void chargeAnswers() {
@@ -201,8 +202,40 @@ private slots:
             QCOMPARE(flow.declines.size(), 1);
         } else {
             QVERIFY(error->underlyingError());
-            QCOMPARE(error->underlyingError()->localizedDescription, expected.mid(11));
+            QCOMPARE(error->underlyingError()->localizedDescription, expected.section(QLatin1Char(':'), 1));
+            QCOMPARE(result.error().isOutcomeUnknown(), expected.startsWith(QLatin1String("unknown:")));
         }
+    }
+
+    // A charge that went out and got no answer may have taken the money: the sale's error says
+    // its outcome is unknown. A refused charge, or one whose card read failed, is a plain failure.
+    void chargeWithoutAnswer_data() {
+        QTest::addColumn<bool>("drop");
+        QTest::addColumn<int>("truncateAt");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("unknown");
+        QTest::newRow("dropped after sending") << true << -1 << 200 << true;
+        QTest::newRow("answer cut short") << false << 5 << 200 << true;
+        QTest::newRow("refused") << false << -1 << 503 << false;
+    }
+    void chargeWithoutAnswer() {
+        QFETCH(bool, drop);
+        QFETCH(int, truncateAt);
+        QFETCH(int, status);
+        QFETCH(bool, unknown);
+        Flow flow;
+        flow.processor.chargeReply = [&](const TestServer::Request& request) {
+            auto reply = TestProcessor::decideByCard(request);
+            reply.status = status;
+            reply.drop = drop;
+            reply.truncateAt = truncateAt;
+            return reply;
+        };
+        flow.setUpAndPrepare();
+        const auto result = flow.sale();
+        QVERIFY(!result.isSuccess());
+        QCOMPARE(flow.requestsTo(TestProcessor::chargePath), 1);
+        QCOMPARE(result.error().isOutcomeUnknown(), unknown);
     }
 
     void referralKeepsTheProcessorsMessage() {

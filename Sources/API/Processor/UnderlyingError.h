@@ -22,6 +22,11 @@ struct UnderlyingError {
 
     bool isKind(const QString& otherDomain, int otherCode) const { return domain == otherDomain && code == otherCode; }
     bool isCancelledRead() const { return isKind(QString::fromLatin1(readErrorDomain), readCancelledCode); }
+
+    // In any domain: the request went out, but no readable answer came, so whether it was carried
+    // out is not known.
+    static constexpr int outcomeUnknownCode = -1001;
+    bool isOutcomeUnknown() const { return code == outcomeUnknownCode; }
     friend bool operator==(const UnderlyingError&, const UnderlyingError&) = default;
 };
 

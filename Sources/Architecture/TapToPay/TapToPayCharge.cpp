@@ -125,6 +125,7 @@ Reduced reduce(State& state, const Actions::StartTapToPayTransaction& action, En
     if (!enabled) return std::nullopt;
     if (state.isSaleInProgress) return ignoredWhileASaleRuns();
     state.isSaleInProgress = true;
+    state.chargeAttempt = ChargeAttempt{TransactionType::tapToPay, std::nullopt};
     return Effects::tapToPaySale(environment, action.setup, enabled->integration.processor.credential, state.unsyncedSales);
 }
 
@@ -153,6 +154,7 @@ Reduced reduce(State& state, const Actions::StartManualCardEntryTransaction& act
     request.postalCode = details.cardZip;
     request.kountSessionId = *state.kountSessionID;
     state.isSaleInProgress = true;
+    state.chargeAttempt = ChargeAttempt{TransactionType::manualCardEntry, std::nullopt};
     return Effects::directPayment(environment, std::move(request), state.unsyncedSales);
 }
 

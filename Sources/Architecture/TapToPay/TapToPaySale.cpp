@@ -24,8 +24,22 @@ void forgetSynced(State& state, const Transaction& transaction) {
     state.unsyncedSales.removeIf([&](const ProcessorSale& sale) { return sale.uuid == transaction.uuid; });
 }
 
-Reduced syncKeptSale(const State& state, Environment& environment) {
-    return Effects::syncSale(environment, Result<ProcessorSale, APIError>::success(state.unsyncedSales.last()));
+// This charge's approved sale while the backend has not recorded it; an older kept sale never counts.
+const ProcessorSale* unrecordedSale(const State& state) {
+    if (!state.chargeAttempt || !state.chargeAttempt->approvedSale) return nullptr;
+    for (const auto& sale : state.unsyncedSales)
+        if (sale.uuid == *state.chargeAttempt->approvedSale) return &sale;
+    return nullptr;
+}
+
+// What the failure card of this charge says. On the Tap to Pay road the card is charged by the
+// processor (the backend only creates and records the sale); on the keyed road by the backend.
+Postsale::State::Failure failureOf(const State& state, const APIError& error) {
+    using Failure = Postsale::State::Failure;
+    if (unrecordedSale(state)) return Failure::approvedButUnrecorded;
+    if (!state.chargeAttempt) return Failure::failed;
+    const bool fromTheCharge = state.chargeAttempt->type == TransactionType::manualCardEntry || error.processorError();
+    return fromTheCharge && error.isOutcomeUnknown() ? Failure::outcomeUnknown : Failure::failed;
 }
 
 } // namespace
@@ -35,6 +49,7 @@ Reduced reduce(State& state, const Actions::PerformSaleComplete& action, Environ
     const auto& result = action.result;
     if (result.isSuccess()) {
         state.unsyncedSales.append(result.value());
+        state.chargeAttempt = ChargeAttempt{TransactionType::tapToPay, result.value().uuid};
         return Effects::syncSale(environment, result);
     }
     const auto& error = result.error();
@@ -67,6 +82,8 @@ Reduced reduce(State& state, const Actions::TransactionComplete& action, Environ
     if (result.isSuccess()) {
         postsale.details = TransactionDetails::State(TransactionDetails::Source::postsale, result.value());
         forgetSynced(state, result.value());
+    } else {
+        postsale.failure = failureOf(state, result.error());
     }
     state.postsaleState = std::move(postsale);
     state.isTransactionLoading = false;
@@ -109,10 +126,17 @@ Reduced reduce(State& state, const Actions::ResetPaymentState& action, Environme
 }
 
 Reduced reduce(State& state, const Actions::RetryTransaction&, Environment& environment) {
-    if (!state.unsyncedSales.isEmpty()) {
-        // Only the backend's record failed: sync the same sale again, never charge twice.
+    const auto failure = state.postsaleState ? state.postsaleState->failure : Postsale::State::Failure::failed;
+    const ProcessorSale* unrecorded = unrecordedSale(state);
+    if (failure == Postsale::State::Failure::approvedButUnrecorded && unrecorded) {
+        // Only the backend's record of this charge failed: sync the same sale again, never charge twice.
         state.navigation = Navigation::navigate({Kind::presale, Kind::tapToPay});
-        return syncKeptSale(state, environment);
+        return Effects::syncSale(environment, Result<ProcessorSale, APIError>::success(*unrecorded));
+    }
+    if (failure == Postsale::State::Failure::outcomeUnknown) {
+        // The card may have been charged: the merchant sees the payments before charging again.
+        state.navigation = Navigation::navigate({Kind::presale, Kind::transactions});
+        return TapToPayEffect::send(Actions::FetchTransactions{});
     }
     state.navigation = Navigation::navigate({Kind::presale});
     return std::nullopt;

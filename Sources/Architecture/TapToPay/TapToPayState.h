@@ -21,6 +21,7 @@
 #include "Architecture/Navigation/Navigation.h"
 #include "Architecture/PaymentAmount/PaymentAmount.h"
 #include "Architecture/Postsale/PostsaleState.h"
+#include "Architecture/TapToPay/ChargeAttempt.h"
 #include "Architecture/TapToPay/RefreshTimer.h"
 #include "Architecture/TapToPay/TapToPayAction.h"
 #include "Architecture/TapToPay/TransactionSetup.h"
@@ -69,6 +70,7 @@ struct State {
     // again on its own (Try Again, or before the next charge), never by charging the card again
     // and never in place of a new charge.
     QList<ProcessorSale> unsyncedSales;
+    std::optional<ChargeAttempt> chargeAttempt;
 
     // The state the flow starts with: the loading screen for a returning user, else the start screen.
     static State initial(bool isPreviouslyLaunched);

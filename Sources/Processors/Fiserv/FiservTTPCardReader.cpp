@@ -109,7 +109,7 @@ QCoro::Task<Result<FiservTTPChargeResponse, FiservTTPError>> FiservTTPCardReader
     if (!response.isSuccess()) {
         const auto& error = response.error();
         co_return R::failure(FiservTTPCardReaderError{QStringLiteral("Read Payment Card"), error.localizedDescription(),
-                                                      error.failureReason});
+                                                      error.failureReason, error.isOutcomeUnknown});
     }
     // The answer's source carries the card data as this phone read it, not as the processor echoes it.
     FiservTTPChargeResponse answer = std::move(response).value();

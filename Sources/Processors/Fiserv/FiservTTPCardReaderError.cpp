@@ -41,7 +41,8 @@ static_assert(static_cast<int>(ContactlessReadError::readCancelled) == Underlyin
 UnderlyingError underlyingError(const FiservTTPError& error) {
     return std::visit(overloaded{
                           [](const FiservTTPCardReaderError& e) {
-                              return UnderlyingError{QString::fromLatin1(fiservTTPCardReaderErrorDomain), 1,
+                              return UnderlyingError{QString::fromLatin1(fiservTTPCardReaderErrorDomain),
+                                                     e.isOutcomeUnknown ? UnderlyingError::outcomeUnknownCode : 1,
                                                      e.localizedDescription, e.failureReason};
                           },
                           [](ContactlessReaderError e) {

@@ -17,6 +17,8 @@ struct FiservTTPCardReaderError {
     QString title;
     QString localizedDescription;
     std::optional<QString> failureReason;
+    // The charge went out without a readable answer: the card may have been charged.
+    bool isOutcomeUnknown = false;
 
     // The text the generic error interface gives for this type, which has no
     // localized description of its own there.

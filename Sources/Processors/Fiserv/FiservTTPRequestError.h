@@ -11,6 +11,8 @@ namespace QM {
 struct FiservTTPRequestError {
     QString errorMessage;
     std::optional<QString> failureReason;
+    // Sent, but no readable answer came: a charge may have been taken.
+    bool isOutcomeUnknown = false;
 
     QString localizedDescription() const;
     friend bool operator==(const FiservTTPRequestError&, const FiservTTPRequestError&) = default;

@@ -8,6 +8,7 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 
+#include "API/APIError.h"
 #include "Core/Json.h"
 #include "Core/Network/HttpExchange.h"
 #include "Core/Setting.h"
@@ -209,8 +210,10 @@ QCoro::Task<Result<QByteArray, FiservTTPRequestError>> FiservTTPServices::send(F
     const HttpExchange::Answer answer = co_await std::move(sending);
     if (answer.tooLarge)
         co_return R::failure({QStringLiteral("Response Too Large"),
-                              QStringLiteral("The answer is larger than %1 bytes.").arg(limit)});
-    if (!answer.arrived()) co_return R::failure({QStringLiteral("Unknown Error"), answer.transportErrorText});
+                              QStringLiteral("The answer is larger than %1 bytes.").arg(limit), true});
+    if (!answer.arrived())
+        co_return R::failure({QStringLiteral("Unknown Error"), answer.transportErrorText,
+                              NetworkError{answer.transportError, answer.transportErrorText}.mayHaveArrived()});
     if (answer.status >= 200 && answer.status <= 299) co_return R::success(answer.body);
     co_return R::failure({statusText(answer.status), QString::fromUtf8(answer.body)});
 }
@@ -240,7 +243,8 @@ QCoro::Task<Result<FiservTTPChargeResponse, FiservTTPRequestError>> FiservTTPSer
     const auto data = co_await std::move(sending);
     if (!data.isSuccess()) co_return R::failure(data.error());
     auto decoded = decodeFiservTTP<FiservTTPChargeResponse>(data.value());
-    if (!decoded.isSuccess()) co_return R::failure({QStringLiteral("Decode Response"), decoded.error().description()});
+    if (!decoded.isSuccess())
+        co_return R::failure({QStringLiteral("Decode Response"), decoded.error().description(), true});
     co_return R::success(std::move(decoded).value());
 }
 

@@ -13,25 +13,38 @@ namespace QM::Screens {
 using Support::MessageActionView;
 
 MessageActionView* PostsaleScreen::failureContent(const std::shared_ptr<PostsaleViewStore::Store>& store,
-                                                  bool isApprovedButUnrecorded, QWidget* parent) {
+                                                  Postsale::State::Failure failure, QWidget* parent) {
+    using Failure = Postsale::State::Failure;
     const std::weak_ptr<PostsaleViewStore::Store> weak = store;
-    const MessageActionView::Action tryAgain{tr("Try Again"), [weak] {
-                                                 if (auto s = weak.lock()) s->send(Postsale::Actions::RetryTransaction{});
-                                             }};
+    const auto retry = [weak] {
+        if (auto s = weak.lock()) s->send(Postsale::Actions::RetryTransaction{});
+    };
     const MessageActionView::Action callUs{MessageActionView::callUsText(QColor()), [] { Support::SupportPhone::callSupport(); }};
-    // After an approved sale whose record failed, "Try Again" records that sale: the
-    // merchant must not be led to charge the card a second time.
-    auto* card = isApprovedButUnrecorded
-                     ? new MessageActionView(tr("Payment Approved"),
-                                             tr("The card was charged, but the payment has not been recorded yet. "
-                                                "Try again to record it; the card will not be charged again."),
-                                             MessageActionView::SourceDomain::tapToPay, tryAgain, std::nullopt, callUs, parent)
-                     : new MessageActionView(tr("Something Went Wrong"), tr("Please try again"),
-                                             MessageActionView::SourceDomain::tapToPay, tryAgain, std::nullopt, callUs, parent);
-    QObject::connect(card, &MessageActionView::appeared, card, [] {
+    const auto card = [&](const QString& title, const QString& message, const QString& action) {
+        return new MessageActionView(title, message, MessageActionView::SourceDomain::tapToPay,
+                                     MessageActionView::Action{action, retry}, std::nullopt, callUs, parent);
+    };
+    MessageActionView* shown = nullptr;
+    switch (failure) {
+    case Failure::failed: shown = card(tr("Something Went Wrong"), tr("Please try again"), tr("Try Again")); break;
+    case Failure::approvedButUnrecorded:
+        // "Try Again" records this sale: the merchant must not be led to charge the card a second time.
+        shown = card(tr("Payment Approved"),
+                     tr("The card was charged, but the payment has not been recorded yet. "
+                        "Try again to record it; the card will not be charged again."),
+                     tr("Try Again"));
+        break;
+    case Failure::outcomeUnknown:
+        // No answer came: a second charge could take the money twice.
+        shown = card(tr("Payment Status Unknown"),
+                     tr("The card may have been charged. Check Payments before charging this card again."),
+                     tr("Check Payments"));
+        break;
+    }
+    QObject::connect(shown, &MessageActionView::appeared, shown, [] {
         Analytics::shared().track(AnalyticsEvents::SomethingWentWrong{QStringLiteral("PostSale Screen")});
     });
-    return card;
+    return shown;
 }
 
 PostsaleScreen::PostsaleScreen(std::shared_ptr<TapToPayStore> store, SummaryFactory summary, QWidget* parent)
@@ -43,13 +56,11 @@ PostsaleScreen::PostsaleScreen(std::shared_ptr<TapToPayStore> store, SummaryFact
 }
 
 void PostsaleScreen::render(const PostsaleViewStore::ViewState& state) {
-    const Shown wanted = state.details                   ? Shown::summary
-                         : state.isApprovedButUnrecorded ? Shown::unrecorded
-                                                         : Shown::failure;
-    if (wanted == shown_ && content_) return; // the summary follows its own store
+    const std::optional<Postsale::State::Failure> wanted = state.details ? std::nullopt : std::optional(state.failure);
+    if (content_ && wanted == shown_) return; // the summary follows its own store
     if (content_) content_->deleteLater();
     shown_ = wanted;
-    if (wanted == Shown::summary) {
+    if (!wanted) {
         auto* scroll = new QScrollArea(this);
         scroll->setObjectName(QStringLiteral("postsaleSummary"));
         scroll->setWidgetResizable(true);
@@ -63,7 +74,7 @@ void PostsaleScreen::render(const PostsaleViewStore::ViewState& state) {
         scroll->setWidget(summary);
         content_ = scroll;
     } else {
-        content_ = failureContent(store_, wanted == Shown::unrecorded, this);
+        content_ = failureContent(store_, *wanted, this);
     }
     layout()->addWidget(content_);
 }

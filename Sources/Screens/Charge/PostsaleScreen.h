@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include <QPointer>
 
@@ -27,7 +28,7 @@ public:
 
     // The card shown without a payment to summarise.
     static Support::MessageActionView* failureContent(const std::shared_ptr<PostsaleViewStore::Store>& store,
-                                                      bool isApprovedButUnrecorded, QWidget* parent);
+                                                      Postsale::State::Failure failure, QWidget* parent);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -39,8 +40,8 @@ private:
     SummaryFactory summary_;
     Subscription subscription_;
     QPointer<QWidget> content_;
-    // What the content was built for: a summary, or which failure card.
-    enum class Shown { nothing, summary, failure, unrecorded } shown_ = Shown::nothing;
+    // What the content was built for: a failure card, or the summary (none).
+    std::optional<Postsale::State::Failure> shown_;
 };
 
 } // namespace QM::Screens

@@ -13,12 +13,12 @@ namespace QM::Screens {
 struct PostsaleViewStore {
     struct ViewState {
         std::optional<TransactionDetails::State> details;
-        // The card was charged and approved, but the backend has not recorded the sale:
-        // trying again records that sale; it never charges the card again.
-        bool isApprovedButUnrecorded = false;
+        // What the card says of the charge just attempted; a kept older sale never changes it.
+        Postsale::State::Failure failure = Postsale::State::Failure::failed;
 
         static ViewState from(const TapToPay::State& state) {
-            return {state.postsaleState ? state.postsaleState->details : std::nullopt, !state.unsyncedSales.isEmpty()};
+            if (!state.postsaleState) return {};
+            return {state.postsaleState->details, state.postsaleState->failure};
         }
         friend bool operator==(const ViewState&, const ViewState&) = default;
     };

@@ -24,6 +24,8 @@ using namespace QM;
 using namespace QM::Screens;
 namespace A = QM::TapToPay::Actions;
 
+Q_DECLARE_METATYPE(QM::Postsale::State::Failure)
+
 namespace {
 QPushButton* button(QWidget* screen, const char* name) { return screen->findChild<QPushButton*>(name); }
 
@@ -354,19 +356,32 @@ private slots:
     }
 
     void postsaleFailureCards_data() {
-        QTest::addColumn<bool>("unrecorded");
+        using F = Postsale::State::Failure;
+        QTest::addColumn<F>("failure");
+        QTest::addColumn<bool>("olderSaleKept");
         QTest::addColumn<QString>("title");
-        QTest::newRow("a failed charge") << false << "Something Went Wrong";
-        QTest::newRow("an approved sale not recorded") << true << "Payment Approved";
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("shot");
+        QTest::newRow("a failed charge") << F::failed << false << "Something Went Wrong" << "Try Again" << "postsale-failure";
+        // An older sale waiting for its record says nothing about this charge.
+        QTest::newRow("a failed charge, older sale kept")
+            << F::failed << true << "Something Went Wrong" << "Try Again" << "postsale-failure-older-sale-kept";
+        QTest::newRow("this sale approved, not recorded")
+            << F::approvedButUnrecorded << true << "Payment Approved" << "Try Again" << "postsale-approved-unrecorded";
+        QTest::newRow("no answer to the charge")
+            << F::outcomeUnknown << false << "Payment Status Unknown" << "Check Payments" << "postsale-outcome-unknown";
     }
 
     void postsaleFailureCards() {
-        QFETCH(bool, unrecorded);
+        QFETCH(Postsale::State::Failure, failure);
+        QFETCH(bool, olderSaleKept);
         QFETCH(QString, title);
+        QFETCH(QString, action);
+        QFETCH(QString, shot);
         TapToPay::State state;
         state.paymentAmountInput = PaymentAmount::of(Decimal(42));
-        state.postsaleState = Postsale::State{};
-        if (unrecorded) state.unsyncedSales = {ProcessorSale{QUuid::createUuid(), "T-1", std::nullopt}};
+        state.postsaleState = Postsale::State{std::nullopt, failure};
+        if (olderSaleKept) state.unsyncedSales = {ProcessorSale{QUuid::createUuid(), "T-1", std::nullopt}};
         Test::ChargeFlow flow(state);
         Tracked wentWrong(Notifications::somethingWentWrong());
         QList<QUrl> dialled;
@@ -380,14 +395,14 @@ private slots:
         QCOMPARE(wentWrong.count, 1);
         // One way on: try again. No second action, and nothing that starts a new charge.
         QVERIFY(!button(&screen, "messageSecondaryAction"));
-        QCOMPARE(button(&screen, "messagePrimaryAction")->text(), QStringLiteral("Try Again"));
+        QCOMPARE(button(&screen, "messagePrimaryAction")->text(), action);
         QTest::mouseClick(button(&screen, "messagePrimaryAction"), Qt::LeftButton);
         QCOMPARE(flow.actions.size(), 1);
         QCOMPARE(flow.actions.first(), TapToPay::Action(A::Postsale{Postsale::Actions::RetryTransaction{}}));
         QTest::mouseClick(button(&screen, "messageCallUsAction"), Qt::LeftButton);
         QCOMPARE(dialled, QList<QUrl>{QUrl("tel://8005550199")});
         UI::URLOpener::setHandler({});
-        Test::saveShot(&screen, unrecorded ? "postsale-approved-unrecorded" : "postsale-failure");
+        Test::saveShot(&screen, shot);
     }
 
     void postsaleSummary() {

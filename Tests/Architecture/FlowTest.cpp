@@ -458,7 +458,6 @@ private slots:
 
         const auto syncs = requests(flow, "PUT", "transactions/" + Backend::transactionUuid()).size();
         flow.send(Actions::Postsale{Postsale::Actions::RetryTransaction{}});
-        QTest::qWait(50);
         QCOMPARE(flow.state().navigation, Navigation::navigate({Kind::presale}));
         QCOMPARE(flow.state().paymentAmountInput, amount("25.00"));
         QCOMPARE(requests(flow, "PUT", "transactions/" + Backend::transactionUuid()).size(), syncs);

@@ -117,7 +117,8 @@ bool ScriptBridge::isFeatureOrigin(const QUrl& url) const {
 void ScriptBridge::postMessage(const QJsonValue& name, const QJsonValue& body) {
     const QString text = name.isString() ? name.toString() : QStringLiteral("<not a name>");
     if (!isFeatureOrigin(currentURL_())) {
-        ignore(text, QStringLiteral("page outside the feature (") + quoted(originText(currentURL_())) + QLatin1Char(')'));
+        ignore(text,
+               QStringLiteral("page outside the feature (") + quoted(originText(currentURL_())) + QLatin1Char(')'));
         return;
     }
     if (text != userActivityName && text != blobHandlerName && text != linkActivatedName) {

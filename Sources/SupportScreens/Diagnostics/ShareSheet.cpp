@@ -25,7 +25,8 @@ const QUrl* webLink(const LogInput& item) {
 } // namespace
 
 QString ShareSheet::suggestedFileName(const LogInput& item) {
-    if (const QUrl* link = webLink(item)) return (link->host().isEmpty() ? QStringLiteral("Link") : link->host()) + QStringLiteral(".url");
+    if (const QUrl* link = webLink(item))
+        return (link->host().isEmpty() ? QStringLiteral("Link") : link->host()) + QStringLiteral(".url");
     if (const QUrl* file = item.fileURL()) return QFileInfo(file->toLocalFile()).fileName();
     return QStringLiteral("quillmark-log.txt");
 }

@@ -129,6 +129,16 @@ function(qm_install)
     DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/Quillmark)
 endfunction()
 
+# qm_test_home(<var> <test>): the environment that gives one registered test a home and
+# standard folders of its own, so tests that CTest runs side by side never share a file,
+# and none touches the files of the user who runs them.
+function(qm_test_home var test)
+  set(home ${CMAKE_BINARY_DIR}/test-home/${test})
+  file(MAKE_DIRECTORY ${home})
+  set(${var} HOME=${home} XDG_CACHE_HOME=${home}/.cache XDG_CONFIG_HOME=${home}/.config
+      XDG_DATA_HOME=${home}/.local/share XDG_STATE_HOME=${home}/.local/state PARENT_SCOPE)
+endfunction()
+
 # qm_add_test(<name> SOURCES ... LIBS ... [WEB])
 function(qm_add_test name)
   cmake_parse_arguments(ARG "WEB" "" "SOURCES;LIBS" ${ARGN})
@@ -139,7 +149,8 @@ function(qm_add_test name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} QMTestSupport Qt6::Test)
   qm_warnings(${name})
   add_test(NAME ${name} COMMAND ${name})
-  set(env "QT_QPA_PLATFORM=offscreen;QM_TEST_OUTPUT_DIR=${CMAKE_BINARY_DIR}/test-output;QTWEBENGINE_CHROMIUM_FLAGS=--no-sandbox --disable-gpu")
+  qm_test_home(home ${name})
+  set(env "QT_QPA_PLATFORM=offscreen;QM_TEST_OUTPUT_DIR=${CMAKE_BINARY_DIR}/test-output;QTWEBENGINE_CHROMIUM_FLAGS=--no-sandbox --disable-gpu;${home}")
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 300)
   if(ARG_WEB)
     set_tests_properties(${name} PROPERTIES LABELS web)

@@ -29,4 +29,13 @@ std::optional<QUrl> replacingAuthQueryItem(const QUrl& url, const std::optional<
     return result.isValid() ? std::optional<QUrl>(result) : std::nullopt;
 }
 
+QString maskingAuthTokens(QString text, const QUrl& url) {
+    for (const QString& token : QUrlQuery(url).allQueryItemValues(QStringLiteral("qm-auth"), QUrl::FullyDecoded)) {
+        if (token.isEmpty()) continue;
+        text.replace(token, QStringLiteral("********"));
+        text.replace(QString::fromLatin1(QUrl::toPercentEncoding(token)), QStringLiteral("********"));
+    }
+    return text;
+}
+
 } // namespace QM

@@ -21,4 +21,7 @@ QList<QueryItem> replacingAuthQueryItem(const QList<QueryItem>& items, const QSt
 // The URL with its "qm-auth" query item set to the token; the URL unchanged for no token.
 std::optional<QUrl> replacingAuthQueryItem(const QUrl& url, const std::optional<QString>& token);
 
+// The text with every value of the URL's "qm-auth" items, plain or percent-encoded, as "********".
+QString maskingAuthTokens(QString text, const QUrl& url);
+
 } // namespace QM

@@ -1,5 +1,6 @@
 #include "SupportContent/Article.h"
 
+#include "Core/Log.h"
 #include "SupportContent/ContentJson.h"
 
 namespace QM::Support {
@@ -18,7 +19,7 @@ Result<Article, DecodingError> Article::fromJson(Json::Value json, const Json::P
     else if (kind == u"markdown")
         a.kind = Kind::markdown;
     else if (r.ok())
-        r.fail("kind", QStringLiteral("unknown kind \"%1\"").arg(kind));
+        r.fail("kind", QStringLiteral("unknown kind %1").arg(Log::outside(kind)));
     a.posterURL = r.model<RelativeURL>("poster_url");
     a.relatedVideoIDs = r.stringList("related_videos");
     const QString theme = r.string("theme");
@@ -27,7 +28,7 @@ Result<Article, DecodingError> Article::fromJson(Json::Value json, const Json::P
     else if (theme == u"dark")
         a.theme = Theme::dark;
     else if (r.ok())
-        r.fail("theme", QStringLiteral("unknown theme \"%1\"").arg(theme));
+        r.fail("theme", QStringLiteral("unknown theme %1").arg(Log::outside(theme)));
     a.target = r.optionalModel<Target>("target");
     a.context = r.optionalString("context");
     return r.finish(std::move(a));

@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 #include <QTcpSocket>
 
+#include "Core/Log.h"
 #include "Core/Setting.h"
 
 namespace QM::Support {
@@ -11,11 +12,12 @@ Result<std::unique_ptr<ReachabilityNotifier>, QString> ReachabilityNotifier::mak
     using R = Result<std::unique_ptr<ReachabilityNotifier>, QString>;
     static const QRegularExpression hostPattern(QStringLiteral(R"(^([A-Za-z0-9](?:[A-Za-z0-9.\-_]*[A-Za-z0-9])?)(?::(\d{1,5}))?$)"));
     const auto match = hostPattern.match(domain);
-    if (!match.hasMatch()) return R::failure(QStringLiteral("Not a host name: \"%1\"").arg(domain));
+    if (!match.hasMatch()) return R::failure(QStringLiteral("Not a host name: %1").arg(Log::outside(domain)));
     quint16 port = 443;
     if (match.hasCaptured(2)) {
         const uint value = match.captured(2).toUInt();
-        if (value == 0 || value > 65535) return R::failure(QStringLiteral("Not a port: \"%1\"").arg(match.captured(2)));
+        if (value == 0 || value > 65535)
+            return R::failure(QStringLiteral("Not a port: %1").arg(Log::outside(match.captured(2))));
         port = quint16(value);
     }
     return R::success(std::unique_ptr<ReachabilityNotifier>(new ReachabilityNotifier(match.captured(1), port)));

@@ -2,6 +2,7 @@
 
 #include <Quillmark/Mode.h>
 
+#include "Core/Log.h"
 #include "Core/Setting.h"
 
 namespace QM::Support {
@@ -19,9 +20,9 @@ const QUrl& RelativeURL::baseURL() {
 
 Result<RelativeURL, QString> RelativeURL::resolve(const QString& text, const QUrl& base) {
     const QUrl relative(text, QUrl::StrictMode);
-    if (text.isEmpty() || !relative.isValid()) return Result<RelativeURL, QString>::failure(QStringLiteral("Invalid URL string: ") + text);
+    if (text.isEmpty() || !relative.isValid()) return Result<RelativeURL, QString>::failure(QStringLiteral("Invalid URL string: ") + Log::outside(text));
     const QUrl absolute = base.resolved(relative);
-    if (!absolute.isValid()) return Result<RelativeURL, QString>::failure(QStringLiteral("Invalid URL string: ") + text);
+    if (!absolute.isValid()) return Result<RelativeURL, QString>::failure(QStringLiteral("Invalid URL string: ") + Log::outside(text));
     return Result<RelativeURL, QString>::success(RelativeURL{absolute});
 }
 

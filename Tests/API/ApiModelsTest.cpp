@@ -200,6 +200,34 @@ private slots:
         QCOMPARE(std::hash<TipPercentage>()(a), std::hash<TipPercentage>()(b));
     }
 
+    // An unknown or unreadable value from the backend is quoted in its error as a log line
+    // quotes it: a huge one gives a short error, and a short one is kept whole.
+    void outsideValuesAreCutInErrors_data() {
+        QTest::addColumn<DecodingError>("error");
+        QTest::addColumn<QString>("value");
+        const QString huge = QString(4'000'000, QLatin1Char('k')) + QLatin1Char('\n');
+        for (const QString& value : {huge, QStringLiteral("Other\r\u2028")}) {
+            const QString size = value == huge ? "huge " : "short ";
+            QTest::newRow(qPrintable(size + "kind")) << Json::decode<Status>(with(ApiFixtures::enabledStatus(), {"kind"}, value)).error() << value;
+            QTest::newRow(qPrintable(size + "login status"))
+                << Json::decode<LoginResponse>(with(ApiFixtures::loginSuccess("t"), {"loginStatus"}, value)).error() << value;
+            QTest::newRow(qPrintable(size + "date"))
+                << Json::decode<Transaction>(with(ApiFixtures::transaction(), {"created"}, value)).error() << value;
+            QTest::newRow(qPrintable(size + "transaction type"))
+                << Json::decode<CreateTransactionRequest>(QJsonObject{{"amount", 1}, {"type", value}}).error() << value;
+        }
+    }
+    void outsideValuesAreCutInErrors() {
+        QFETCH(DecodingError, error);
+        QFETCH(QString, value);
+        const QString quoted = Log::outside(value);
+        QVERIFY2(error.message.endsWith(quoted), qPrintable(error.message.left(300)));
+        QVERIFY(error.message.size() < 300);
+        const QString described = APIError::from(error).description();
+        QVERIFY2(described.size() < 400 && described.contains(quoted.left(50)), qPrintable(described.left(400)));
+        QVERIFY(!described.contains(QLatin1Char('\n')) && !described.contains(QChar(0x2028)));
+    }
+
     // Status texts map onto the closed set; unknown ones log one warning each.
     void transactionStatus_data() {
         QTest::addColumn<QString>("text");
@@ -276,7 +304,7 @@ private slots:
         QCOMPARE(JsonDates::encode(QDateTime(QDate(2024, 5, 1), QTime(12, 34, 56, 500), QTimeZone::utc())),
                  QStringLiteral("2024-05-01T12:34:56.500Z"));
         const auto date = Json::decode<Transaction>(with(ApiFixtures::transaction(), {"created"}, "2024-05-01T12:34:56Z")).error();
-        QCOMPARE(DateDecodingError::from(date), std::optional<DateDecodingError>(DateDecodingError{"2024-05-01T12:34:56Z"}));
+        QCOMPARE(DateDecodingError::from(date), std::optional<DateDecodingError>(DateDecodingError::reading(u"2024-05-01T12:34:56Z")));
         const auto sentAt = Json::decode<Transaction>(with(ApiFixtures::transaction(), {"receiptsSent"},
                                                        QJsonArray{QJsonObject{{"recipient", "a"}, {"receiptType", "Email"}, {"sentAt", "x"}}}));
         QCOMPARE(sentAt.error().message, QStringLiteral("Date string does not match format expected by formatter."));

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QLibrary>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include <Quillmark/Mode.h>
 
@@ -440,8 +441,16 @@ private slots:
     }
 
     void logFilesOldestFirst() {
+        // A home of this case's own: the folder starts missing, and the reader's late lines
+        // or anyone else's logs can neither add to it nor be removed by it.
+        QTemporaryDir home;
+        QVERIFY(home.isValid());
+        const QByteArray homeBefore = qgetenv("HOME");
+        qputenv("HOME", QFile::encodeName(home.path()));
+        const auto restore = qScopeGuard([&] { qputenv("HOME", homeBefore); });
         QDir logs(QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/Logs"));
-        QVERIFY(logs.removeRecursively());
+        QVERIFY(logs.path().startsWith(home.path()));
+        QVERIFY(!logs.exists());
         QCOMPARE(TriPOS::logFileURLs(), QList<QUrl>{});
         QVERIFY(logs.mkpath(QStringLiteral(".")));
         QCOMPARE(TriPOS::logFileURLs(), QList<QUrl>{});

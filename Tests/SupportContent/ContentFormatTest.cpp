@@ -3,6 +3,7 @@
 #include <QtTest>
 
 #include "ContentFixture.h"
+#include "Core/Log.h"
 #include "SupportContent/Package.h"
 #include "SupportContent/SemanticVersion.h"
 #include "SupportContent/Target.h"
@@ -201,7 +202,13 @@ void ContentFormatTest::packageFailsWhole_data() {
     QTest::newRow("poster missing") << editArticle([](QJsonObject& a) { a.remove("poster_url"); }) << "poster_url";
     QTest::newRow("title wrong type") << editArticle([](QJsonObject& a) { a["title"] = 5; }) << "articles[0].title";
     QTest::newRow("bad url") << editArticle([](QJsonObject& a) { a["url"] = "http://exa mple.com/x"; })
-                             << "Invalid URL string: http://exa mple.com/x";
+                             << "Invalid URL string: \"http://exa mple.com/x\"";
+    // An outside value is quoted in the error as the log quotes it: cut, so the error stays short.
+    const QString huge(4'000'000, QLatin1Char('v'));
+    QTest::newRow("huge kind") << editArticle([&](QJsonObject& a) { a["kind"] = huge; })
+                               << "articles[0].kind: unknown kind " + Log::outside(huge);
+    QTest::newRow("huge url") << editArticle([&](QJsonObject& a) { a["url"] = "http://exa mple.com/" + huge; })
+                              << "Invalid URL string: " + Log::outside("http://exa mple.com/" + huge);
     QTest::newRow("target without mode") << editArticle([](QJsonObject& a) { a["target"] = "co.example.pos@"; })
                                          << "Invalid format for Target";
     QTest::newRow("related id not text") << editArticle([](QJsonObject& a) { a["related_videos"] = QJsonArray{1}; })
@@ -220,7 +227,8 @@ void ContentFormatTest::packageFailsWhole() {
     QFETCH(QString, expected);
     const auto package = Package::decode(bytes, kHost);
     QVERIFY(!package.isSuccess());
-    QVERIFY2(package.error().description().contains(expected), qPrintable(package.error().description()));
+    QVERIFY2(package.error().description().contains(expected), qPrintable(package.error().description().left(400)));
+    QVERIFY(package.error().description().size() < 400);
 }
 
 void ContentFormatTest::pageSetOrderAndLookups() {
@@ -246,7 +254,7 @@ void ContentFormatTest::relativeURLs() {
     const QUrl base(QStringLiteral("https://content.example/ttp/"));
     QCOMPARE(RelativeURL::resolve("posters/a.png", base).value().value, QUrl("https://content.example/ttp/posters/a.png"));
     QCOMPARE(RelativeURL::resolve("https://other.example/x.png", base).value().value, QUrl("https://other.example/x.png"));
-    QCOMPARE(RelativeURL::resolve("", base).error(), QStringLiteral("Invalid URL string: "));
+    QCOMPARE(RelativeURL::resolve("", base).error(), QStringLiteral("Invalid URL string: \"\""));
     QVERIFY(RelativeURL::baseURL().path().endsWith("/ttp/"));
 }
 

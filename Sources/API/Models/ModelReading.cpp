@@ -50,7 +50,7 @@ std::optional<QDateTime> date(Json::Reader& reader, std::string_view key, bool r
     const auto value = text(reader, key, required);
     if (!value || !reader.ok()) return std::nullopt;
     auto result = JsonDates::decode(*value);
-    if (!result) reader.fail(key, DateDecodingError{toString(*value)}.asDecodingError(QString()).message);
+    if (!result) reader.fail(key, DateDecodingError::reading(toString(*value)).asDecodingError(QString()).message);
     return result;
 }
 

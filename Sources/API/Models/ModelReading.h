@@ -8,6 +8,7 @@
 #include <QUuid>
 
 #include "Core/Json.h"
+#include "Core/Log.h"
 
 // Readers for the backend models' own value forms on top of Json::Reader:
 // uuids and URLs must parse, dates follow the backend's two forms.
@@ -31,7 +32,7 @@ std::optional<E> rawValue(Json::Reader& reader, std::string_view key, const std:
     const std::string_view text = value->text();
     for (const auto& [raw, e] : cases)
         if (text == raw) return e;
-    reader.fail(key, QStringLiteral("cannot initialize from invalid value \"%1\"").arg(value->toString()));
+    reader.fail(key, QStringLiteral("cannot initialize from invalid value %1").arg(Log::outside(value->toString())));
     return std::nullopt;
 }
 

@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 
 #include "API/Models/ModelReading.h"
+#include "Core/Log.h"
 
 namespace QM {
 
@@ -35,7 +36,7 @@ Result<CreateTransactionRequest, DecodingError> CreateTransactionRequest::fromJs
     const QString type = reader.string("type");
     if (reader.ok()) {
         if (const auto t = Transaction::transactionType(type)) r.type = *t;
-        else reader.fail("type", QStringLiteral("cannot initialize from invalid value \"%1\"").arg(type));
+        else reader.fail("type", QStringLiteral("cannot initialize from invalid value %1").arg(Log::outside(type)));
     }
     return reader.finish(r);
 }

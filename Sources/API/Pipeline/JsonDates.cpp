@@ -2,6 +2,8 @@
 
 #include <QTimeZone>
 
+#include "Core/Log.h"
+
 namespace QM {
 
 namespace {
@@ -77,6 +79,8 @@ std::optional<QDateTime> wireForm(std::string_view text) {
 }
 
 } // namespace
+
+DateDecodingError DateDecodingError::reading(QStringView text) { return DateDecodingError{Log::outside(text)}; }
 
 DecodingError DateDecodingError::asDecodingError(const QString& path) const {
     return DecodingError{path, dateMarker() + text};

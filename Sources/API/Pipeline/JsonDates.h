@@ -13,9 +13,12 @@ namespace QM {
 // A date text that neither date form reads. Kept apart from decoding errors:
 // the pipeline reports it as APIError::unknown.
 struct DateDecodingError {
+    // The date text as a line may quote it: quoted, cut short and escaped.
     QString text;
 
-    QString description() const { return QStringLiteral("decodeFailed(\"%1\")").arg(text); }
+    // The error for a date text as read.
+    static DateDecodingError reading(QStringView text);
+    QString description() const { return QStringLiteral("decodeFailed(%1)").arg(text); }
     friend bool operator==(const DateDecodingError&, const DateDecodingError&) = default;
 
     // The decoding error a model reader records for an unreadable date.

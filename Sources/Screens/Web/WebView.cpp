@@ -74,13 +74,21 @@ void WebView::makeWebContent() {
         // A navigation the page refused (a link sent outside) stops without failing.
         case QWebEngineLoadingInfo::LoadStoppedStatus:
         case QWebEngineLoadingInfo::LoadSucceededStatus: setState(state_.finished()); break;
-        case QWebEngineLoadingInfo::LoadFailedStatus: setState(state_.failed()); break;
+        case QWebEngineLoadingInfo::LoadFailedStatus:
+            setState(isNavigationFailure(info) ? state_.failed() : state_.finished());
+            break;
         }
     });
     layout_->addWidget(webView_);
     layout_->setCurrentWidget(webView_);
     progress_->raise();
     webView_->load(initialURL_);
+}
+
+bool WebView::isNavigationFailure(const QWebEngineLoadingInfo& info) {
+    constexpr int aborted = -3; // the engine's code for a navigation stopped before it got a page
+    return info.status() == QWebEngineLoadingInfo::LoadFailedStatus &&
+           info.errorDomain() != QWebEngineLoadingInfo::HttpStatusCodeDomain && info.errorCode() != aborted;
 }
 
 void WebView::setState(LoadingState state) {

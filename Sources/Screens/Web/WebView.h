@@ -7,6 +7,7 @@
 
 class QProgressBar;
 class QStackedLayout;
+class QWebEngineLoadingInfo;
 class QWebEngineView;
 
 namespace QM::Screens::Web {
@@ -25,6 +26,10 @@ public:
 
     // The page's events (the web engine's signals arrive here).
     void setState(LoadingState state);
+
+    // Only a navigation that did not get a page fails: a page the server answered with an
+    // error status (404, 500) still shows, and a load the kit itself turned away is none.
+    static bool isNavigationFailure(const QWebEngineLoadingInfo& info);
 
 protected:
     void showEvent(QShowEvent* event) override;

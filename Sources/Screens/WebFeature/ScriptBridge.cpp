@@ -5,6 +5,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include "Core/Log.h"
+#include "Core/TextMasking.h"
+
 namespace QM::Screens {
 
 namespace {
@@ -83,9 +86,10 @@ constexpr const char* bridgeScript = R"JS(
 } // namespace
 
 ScriptBridge::ScriptBridge(QUrl origin, std::function<QUrl()> currentURL, qsizetype maxMessageSize,
-                           std::function<void(const QString&)> print, QObject* parent)
+                           std::function<void(const QString&)> print, std::function<bool()> recentUserInput,
+                           QObject* parent)
     : QObject(parent), origin_(std::move(origin)), currentURL_(std::move(currentURL)), maxMessageSize_(maxMessageSize),
-      print_(std::move(print)) {}
+      print_(std::move(print)), recentUserInput_(std::move(recentUserInput)) {}
 
 QString ScriptBridge::originText(const QUrl& url) {
     QUrl origin;
@@ -98,6 +102,14 @@ QString ScriptBridge::originText(const QUrl& url) {
     return origin.toString();
 }
 
+bool ScriptBridge::opensOutside(const QUrl& url) {
+    // What a desktop hands to a browser, a mail, phone or message app; never a scheme that
+    // runs script, reaches files or shares, or opens system settings.
+    static const QStringList schemes{QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("mailto"),
+                                     QStringLiteral("tel"), QStringLiteral("sms")};
+    return url.isValid() && schemes.contains(url.scheme());
+}
+
 bool ScriptBridge::isFeatureOrigin(const QUrl& url) const {
     return url.isValid() && !url.host().isEmpty() && originText(url) == originText(origin_);
 }
@@ -105,7 +117,8 @@ bool ScriptBridge::isFeatureOrigin(const QUrl& url) const {
 void ScriptBridge::postMessage(const QJsonValue& name, const QJsonValue& body) {
     const QString text = name.isString() ? name.toString() : QStringLiteral("<not a name>");
     if (!isFeatureOrigin(currentURL_())) {
-        ignore(text, QStringLiteral("page outside the feature (") + originText(currentURL_()) + QLatin1Char(')'));
+        ignore(text,
+               QStringLiteral("page outside the feature (") + quoted(originText(currentURL_())) + QLatin1Char(')'));
         return;
     }
     if (text != userActivityName && text != blobHandlerName && text != linkActivatedName) {
@@ -129,20 +142,25 @@ void ScriptBridge::postMessage(const QJsonValue& name, const QJsonValue& body) {
         return;
     }
     const QUrl link(body.toString(), QUrl::StrictMode);
-    static const QStringList inside{QStringLiteral("blob"), QStringLiteral("data"), QStringLiteral("javascript"),
-                                    QStringLiteral("file")};
-    if (!link.isValid() || link.scheme().isEmpty() || inside.contains(link.scheme())) {
-        ignore(text, QStringLiteral("not a link to open"));
+    if (!opensOutside(link)) {
+        ignore(text, QStringLiteral("not a link to open: ") + quoted(body.toString(), 64));
+        return;
+    }
+    // The page's script can post this message at any time; only the user can tap.
+    if (!recentUserInput_ || !recentUserInput_()) {
+        ignore(text, QStringLiteral("no tap or key press from the user"));
         return;
     }
     emit linkActivated(link);
 }
 
 void ScriptBridge::ignore(const QString& name, const QString& reason) const {
-    // The name is the page's text: cut short so a line stays a line.
-    QString shown = name.left(64);
-    shown.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    if (print_) print_(QStringLiteral("Ignored script message \"%1\": %2").arg(shown, reason));
+    if (print_) print_(QStringLiteral("Ignored script message %1: %2").arg(quoted(name, 64), reason));
+}
+
+QString ScriptBridge::quoted(const QString& outside, qsizetype limit) const {
+    // The token goes before the cut, which could leave a part of it that no mask finds.
+    return Log::outside(maskingAuthTokens(outside, origin_), limit);
 }
 
 QString ScriptBridge::userScript() const {

@@ -29,7 +29,7 @@ protected:
     void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message, int lineNumber,
                                   const QString& sourceID) override {
         if (!console_) return QWebEnginePage::javaScriptConsoleMessage(level, message, lineNumber, sourceID);
-        console_(QStringLiteral("js: ") + message);
+        console_(message);
     }
 
 private:

@@ -3,15 +3,12 @@
 #include <cstdio>
 
 #include <QAction>
-#include <QClipboard>
-#include <QCursor>
 #include <QDir>
-#include <QGuiApplication>
 #include <QSaveFile>
 #include <QStackedLayout>
+#include <QStandardPaths>
 #include <QStyle>
 #include <QToolBar>
-#include <QToolTip>
 #include <QUrlQuery>
 #include <QVBoxLayout>
 #include <QWebChannel>
@@ -27,6 +24,9 @@
 
 #include "Architecture/Analytics/Analytics.h"
 #include "Core/NotificationCenter.h"
+#include "Core/TextMasking.h"
+#include "Screens/Web/UserInputWatch.h"
+#include "Screens/Web/WebView.h"
 #include "Screens/WebFeature/DataURL.h"
 #include "Screens/WebFeature/ScriptBridge.h"
 #include "Screens/WebFeature/WebPage.h"
@@ -44,6 +44,20 @@ void postUserActivity() { NotificationCenter::defaultCenter().post(Notifications
 
 // Where a blob URL's contents come from: "blob:https://host/uuid" belongs to https://host.
 QUrl blobOrigin(const QUrl& blobURL) { return QUrl(blobURL.path()); }
+
+// The pages' website data (cookies, storage, cache) in the kit's data folder, kept between
+// uses. Page screens alive at the same time share the one profile, since two over the same
+// folder would fight over its files; the last screen to go writes it out.
+std::shared_ptr<QWebEngineProfile> websiteDataProfile() {
+    static std::weak_ptr<QWebEngineProfile> current;
+    if (auto profile = current.lock()) return profile;
+    auto profile = std::make_shared<QWebEngineProfile>(QStringLiteral("QuillmarkWeb"));
+    profile->setPersistentStoragePath(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) +
+                                      QStringLiteral("/Quillmark/WebData"));
+    profile->setHttpUserAgent(QM::userAgent());
+    current = profile;
+    return profile;
+}
 
 } // namespace
 
@@ -84,7 +98,7 @@ WebViewController::WebViewController(QUrl url, bool showsControls, Options optio
     };
     back_ = addItem("backButton", QStyle::SP_ArrowBack, tr("Back"), &WebViewController::goBack);
     forward_ = addItem("forwardButton", QStyle::SP_ArrowForward, tr("Forward"), &WebViewController::goForward);
-    share_ = addItem("shareButton", QStyle::SP_FileLinkIcon, tr("Copy link"), &WebViewController::share);
+    share_ = addItem("shareButton", QStyle::SP_FileLinkIcon, tr("Share"), &WebViewController::share);
     reload_ = addItem("reloadButton", QStyle::SP_BrowserReload, tr("Reload"), &WebViewController::reload);
     addSpacer();
     back_->setEnabled(false);
@@ -105,17 +119,16 @@ void WebViewController::viewWillAppear() { loadViewIfNeeded(); }
 
 void WebViewController::loadViewIfNeeded() {
     if (webView_) return;
-    // No storage name: cookies, storage and cache live in memory and go with this screen.
-    profile_ = std::make_unique<QWebEngineProfile>();
-    profile_->setHttpUserAgent(QM::userAgent());
+    profile_ = websiteDataProfile();
     connect(profile_.get(), &QWebEngineProfile::downloadRequested, this, &WebViewController::handleDownload);
 
     page_ = new WebPage(profile_.get(), [this](const QUrl& url, QWebEnginePage::NavigationType type, bool isMainFrame) {
         return decideNavigation(url, type, isMainFrame);
     });
-    page_->setConsoleSink([this](const QString& line) { print(line); });
-    bridge_ = new ScriptBridge(url_, [page = page_] { return page ? page->url() : QUrl(); }, options_.maxMessageSize,
-                               options_.print, page_);
+    bridge_ = new ScriptBridge(
+        url_, [page = page_] { return page ? page->url() : QUrl(); }, options_.maxMessageSize,
+        [this](const QString& line) { print(line); }, [this] { return input_ && input_->isRecent(); }, page_);
+    page_->setConsoleSink([this](const QString& line) { print(QStringLiteral("js: ") + bridge_->quoted(line)); });
     channel_ = new QWebChannel(page_);
     channel_->registerObject(QString::fromLatin1(ScriptBridge::objectName), bridge_);
     page_->setWebChannel(channel_, QWebEngineScript::MainWorld);
@@ -144,6 +157,8 @@ void WebViewController::loadViewIfNeeded() {
     webView_ = new QWebEngineView(this);
     webView_->setObjectName(QStringLiteral("webView"));
     webView_->setPage(page_);
+    // The user's own clicks and key presses, seen here and not told by the page.
+    input_ = new Web::UserInputWatch(webView_);
     content_->addWidget(webView_);
 
     auto* card = new Support::MessageActionView(
@@ -172,10 +187,7 @@ void WebViewController::showFailure(bool failed) { content_->setCurrentWidget(fa
 
 void WebViewController::loadingChanged(const QWebEngineLoadingInfo& info) {
     if (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus) postUserActivity();
-    if (info.status() != QWebEngineLoadingInfo::LoadFailedStatus) return;
-    // A page the server answered with an error status still shows; a load this screen
-    // turned away is no failure.
-    if (info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain || info.errorCode() == -3) return;
+    if (!Web::WebView::isNavigationFailure(info)) return;
     print(QStringLiteral("Page failed to load: %1 (%2)").arg(info.errorString()).arg(info.errorCode()));
     showFailure(true);
 }
@@ -212,8 +224,7 @@ void WebViewController::share() {
     const QUrl current = page_ ? page_->url() : QUrl();
     // Before the first page commits there is nothing to hand on.
     if (current.isEmpty()) return;
-    QGuiApplication::clipboard()->setText(sharableURL(current).toString(QUrl::FullyEncoded));
-    QToolTip::showText(QCursor::pos(), tr("Link copied"), this);
+    present(new DiagnosticsAndLogs::ShareSheet(DiagnosticsAndLogs::LogInput::url(sharableURL(current))));
 }
 
 bool WebViewController::decideNavigation(const QUrl& url, QWebEnginePage::NavigationType type, bool isMainFrame) {
@@ -236,8 +247,8 @@ bool WebViewController::decideNavigation(const QUrl& url, QWebEnginePage::Naviga
 
 void WebViewController::convertBlob(const QUrl& blobURL) {
     if (!bridge_->isFeatureOrigin(page_->url()) || !bridge_->isFeatureOrigin(blobOrigin(blobURL))) {
-        print(QStringLiteral("Ignored a file from outside the feature (") + ScriptBridge::originText(blobOrigin(blobURL)) +
-              QLatin1Char(')'));
+        print(QStringLiteral("Ignored a file from outside the feature (") +
+              bridge_->quoted(ScriptBridge::originText(blobOrigin(blobURL))) + QLatin1Char(')'));
         return;
     }
     page_->runJavaScript(ScriptBridge::blobConversionScript(blobURL), QWebEngineScript::MainWorld,
@@ -250,13 +261,14 @@ void WebViewController::convertBlob(const QUrl& blobURL) {
 void WebViewController::handleDownload(QWebEngineDownloadRequest* download) {
     // The engine's own downloads are not used: file links go through the same checks as
     // tapped ones, anything else is declined.
+    // The profile is shared: each screen answers for its own page only.
+    if (download->page() != page_) return;
     const QUrl url = download->url();
     download->cancel();
-    if (download->page() != page_) return;
     if (url.scheme() == QLatin1String("blob")) convertBlob(url);
     else if (url.scheme() == QLatin1String("data") && bridge_->isFeatureOrigin(page_->url()))
         handleDataURL(url.toString(QUrl::FullyEncoded));
-    else print(QStringLiteral("Ignored a download from ") + ScriptBridge::originText(url));
+    else print(QStringLiteral("Ignored a download from ") + bridge_->quoted(ScriptBridge::originText(url)));
 }
 
 void WebViewController::handleDataURL(const QString& text) {
@@ -280,13 +292,7 @@ void WebViewController::handleDataURL(const QString& text) {
 void WebViewController::print(const QString& line) const {
     if (!options_.print) return;
     // Whatever a line quotes (an address, a page's own console text), the login token stays out.
-    QString masked = line;
-    for (const QString& token : QUrlQuery(url_).allQueryItemValues(QStringLiteral("qm-auth"), QUrl::FullyDecoded)) {
-        if (token.isEmpty()) continue;
-        masked.replace(token, QStringLiteral("********"));
-        masked.replace(QString::fromLatin1(QUrl::toPercentEncoding(token)), QStringLiteral("********"));
-    }
-    options_.print(masked);
+    options_.print(maskingAuthTokens(line, url_));
 }
 
 } // namespace QM::Screens

@@ -21,11 +21,14 @@ class QWebEngineView;
 
 namespace QM::Screens {
 
+namespace Web {
+class UserInputWatch;
+}
 class ScriptBridge;
 class WebPage;
 
 // The screen on which a web feature's page runs: one web view with the kit's user agent
-// and nothing kept between uses, a script bridge back to the kit, a toolbar with back,
+// and the kit's persistent website data, a script bridge back to the kit, a toolbar with back,
 // forward, share and reload, and the saving of files the page offers as blob or data
 // links. Every other tapped link leaves the kit for the system. Clicks in the page and
 // page loads are reported to the host as user activity. Its lines go to standard output
@@ -57,7 +60,7 @@ public:
     void goBack();
     void goForward();
     void reload();
-    // Copies the page's address for the user, without the login token.
+    // Offers the page's address, without the login token, on the share sheet.
     void share();
 
     // The address shown to the user or handed on: every "qm-auth" item removed.
@@ -83,11 +86,12 @@ private:
     QUrl url_;
     bool showsControls_;
     Options options_;
-    std::unique_ptr<QWebEngineProfile> profile_;
+    std::shared_ptr<QWebEngineProfile> profile_;
     QPointer<WebPage> page_;
     QWebEngineView* webView_ = nullptr;
     QWebChannel* channel_ = nullptr;
     ScriptBridge* bridge_ = nullptr;
+    QPointer<Web::UserInputWatch> input_;
     QStackedLayout* content_ = nullptr;
     QWidget* failure_ = nullptr;
     QToolBar* toolbar_ = nullptr;

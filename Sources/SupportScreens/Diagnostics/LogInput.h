@@ -7,7 +7,8 @@
 
 namespace QM::DiagnosticsAndLogs {
 
-// What a log screen shows and shares: a log file on disk, or the log text itself.
+// What a log screen shows and shares: a log file on disk, or the log text itself. The
+// share sheet also takes a web address (a URL that is not a file) to hand on as a link.
 struct LogInput {
     std::variant<QUrl, QString> value;
 

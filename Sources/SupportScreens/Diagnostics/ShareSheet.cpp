@@ -15,7 +15,18 @@
 
 namespace QM::DiagnosticsAndLogs {
 
+namespace {
+
+const QUrl* webLink(const LogInput& item) {
+    const QUrl* url = item.fileURL();
+    return url && !url->isLocalFile() ? url : nullptr;
+}
+
+} // namespace
+
 QString ShareSheet::suggestedFileName(const LogInput& item) {
+    if (const QUrl* link = webLink(item))
+        return (link->host().isEmpty() ? QStringLiteral("Link") : link->host()) + QStringLiteral(".url");
     if (const QUrl* file = item.fileURL()) return QFileInfo(file->toLocalFile()).fileName();
     return QStringLiteral("quillmark-log.txt");
 }
@@ -30,7 +41,8 @@ ShareSheet::ShareSheet(LogInput item, QWidget* parent) : UI::ViewController(pare
     font.setPointSizeF(font.pointSizeF() * 1.3);
     heading->setFont(font);
     layout->addWidget(heading);
-    auto* what = new QLabel(item_.fileURL() ? item_.fileURL()->toLocalFile() : tr("The SDK log"), this);
+    const QUrl* file = item_.fileURL();
+    auto* what = new QLabel(webLink(item_) ? file->toString() : file ? file->toLocalFile() : tr("The SDK log"), this);
     what->setObjectName(QStringLiteral("shareItem"));
     what->setWordWrap(true);
     layout->addWidget(what);
@@ -78,7 +90,7 @@ bool ShareSheet::saveTo(const QString& path) {
     QString error;
     if (path.trimmed().isEmpty()) {
         error = tr("Choose where to save the log.");
-    } else if (const QUrl* file = item_.fileURL()) {
+    } else if (const QUrl* file = item_.fileURL(); file && !webLink(item_)) {
         QFile source(file->toLocalFile());
         QSaveFile target(path);
         if (!source.open(QIODevice::ReadOnly)) error = source.errorString();
@@ -90,7 +102,8 @@ bool ShareSheet::saveTo(const QString& path) {
         }
     } else {
         QSaveFile target(path);
-        const QByteArray bytes = item_.text()->toUtf8();
+        const QUrl* link = webLink(item_);
+        const QByteArray bytes = link ? "[InternetShortcut]\nURL=" + link->toEncoded() + '\n' : item_.text()->toUtf8();
         if (!target.open(QIODevice::WriteOnly) || target.write(bytes) != bytes.size() || !target.commit())
             error = target.errorString();
     }

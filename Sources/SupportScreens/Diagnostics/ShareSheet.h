@@ -10,8 +10,9 @@ class QLineEdit;
 
 namespace QM::DiagnosticsAndLogs {
 
-// Hands a log to the user: it is written (text) or copied (file) where they choose.
-// Presented over the log screen; never blocks.
+// Hands a log to the user: it is written (text) or copied (file) where they choose; a web
+// address is written as an Internet shortcut that opens it. Presented over the screen that
+// shares; never blocks.
 class ShareSheet : public UI::ViewController {
     Q_OBJECT
 public:

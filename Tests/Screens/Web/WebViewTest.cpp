@@ -90,6 +90,32 @@ private slots:
         UI::URLOpener::setHandler({});
     }
 
+    // Only a navigation that gets no page fails: a page served with an error status shows.
+    void aPageServedWithAnErrorStatusShows_data() {
+        QTest::addColumn<int>("status");
+        QTest::newRow("404") << 404;
+        QTest::newRow("500") << 500;
+    }
+    void aPageServedWithAnErrorStatusShows() {
+        QFETCH(int, status);
+        Test::TestServer server;
+        server.route("GET", "/article", [status](const auto&) {
+            Test::TestServer::Reply reply{status, "<html><head><title>Served</title></head><body>Not here</body></html>"};
+            reply.contentType = "text/html";
+            return reply;
+        });
+        WebView view(server.url("/article"));
+        view.resize(390, 600);
+        view.show();
+        QVERIFY(view.webView());
+        QSignalSpy loads(view.webView()->page(), &QWebEnginePage::loadFinished);
+        QTRY_VERIFY_WITH_TIMEOUT(!loads.isEmpty(), 15000);
+        QTRY_COMPARE(view.state(), LoadingState{});
+        QVERIFY(view.webView() && view.webView()->isVisible());
+        QCOMPARE(view.webView()->title(), QStringLiteral("Served"));
+        QVERIFY(!view.findChild<QPushButton*>("messagePrimaryAction"));
+    }
+
     void anUnreachablePageShowsTheCardAndTriesAgain() {
         int wentWrong = 0;
         auto observer = NotificationCenter::defaultCenter().addObserver(Notifications::somethingWentWrong(),

@@ -1,8 +1,8 @@
 #include <QAction>
-#include <QClipboard>
-#include <QGuiApplication>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QUuid>
 #include <QToolBar>
 #include <QWebEngineProfile>
 #include <QWebEngineView>
@@ -68,7 +68,8 @@ private slots:
     void cleanup() { UI::URLOpener::setHandler({}); }
 
     // The page's messages reach the host only when they are what the kit expects; every
-    // refusal is printed, and no printed line carries the login token.
+    // refusal is printed, and no printed line carries the login token or the page's control
+    // characters. The pages keep their website data in the kit's data folder.
     void bridgeMessagesAreCheckedBeforeUse() {
         Test::TestServer server;
         serveChannelScript(server);
@@ -76,7 +77,9 @@ private slots:
         Screen screen(server.url("/feature?qm-auth=" + secret));
         QVERIFY(screen.waitLoaded("ready"));
         QCOMPARE(server.requests().first().header("User-Agent"), QM::userAgent());
-        QVERIFY(screen.page()->profile()->isOffTheRecord());
+        QVERIFY(!screen.page()->profile()->isOffTheRecord());
+        QVERIFY(screen.page()->profile()->persistentStoragePath().startsWith(
+            QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation)));
 
         ActivityCounter activity;
         QTest::mouseClick(screen.controller->webView()->focusProxy(), Qt::LeftButton, {}, QPoint(40, 40));
@@ -89,16 +92,22 @@ private slots:
                                 "h.userActivity.postMessage({a: 'y'.repeat(5000)});"
                                 "var s = document.createElement('script'); s.src = '/qwebchannel.js';"
                                 "s.onload = function() { new QWebChannel(qt.webChannelTransport, function(c) {"
-                                "  c.objects.quillmarkBridge.postMessage('evil', {}); }); };"
+                                "  c.objects.quillmarkBridge.postMessage('evil', {});"
+                                "  c.objects.quillmarkBridge.postMessage('\\r' + new URLSearchParams(location.search).get('qm-auth')"
+                                "    + '\\u2028[fake] line\\u001b[2J', {}); }); };"
                                 "document.body.appendChild(s);");
-        QTRY_COMPARE_WITH_TIMEOUT(screen.lines.size(), 4, kTimeout);
+        QTRY_COMPARE_WITH_TIMEOUT(screen.lines.size(), 5, kTimeout);
         QCOMPARE(activity.count, 2);
         evaluate(screen.page(), "console.log('at ' + location.href)");
-        QTRY_VERIFY_WITH_TIMEOUT(screen.linesMention("js: at " + screen.page()->url().toString().replace(secret, "********")), kTimeout);
+        QTRY_VERIFY2_WITH_TIMEOUT(screen.linesMention("js: \"at " + screen.page()->url().toString().replace(secret, "********")),
+                                  qPrintable(screen.lines.join('\n')), kTimeout);
         QVERIFY(screen.linesMention("\"blobHandler\": body is not a string"));
         QVERIFY(screen.linesMention("\"blobHandler\": body of 5000 characters is over the limit"));
         QVERIFY(screen.linesMention("\"userActivity\": body of 5008 characters is over the limit"));
         QVERIFY(screen.linesMention("\"evil\": unknown handler"));
+        QVERIFY(screen.linesMention("\"\\r********\\u2028[fake] line\\u001b[2J\": unknown handler"));
+        for (const QString& line : screen.lines)
+            QVERIFY2(!line.contains(QRegularExpression(QStringLiteral("[\\x00-\\x1f\\x7f\\x{2028}\\x{2029}]"))), qPrintable(line));
         QVERIFY(!screen.lines.join('\n').contains(secret));
     }
 
@@ -122,8 +131,8 @@ private slots:
         screen.page()->runJavaScript("location.href = '" + foreign.url("/page").toString() + "'");
         QVERIFY(screen.waitForTitle("posted"));
         QCOMPARE(evaluate(screen.page(), "bare").toString(), QStringLiteral("undefined"));
-        QTRY_VERIFY_WITH_TIMEOUT(screen.linesMention("\"userActivity\": page outside the feature (" +
-                                                     ScriptBridge::originText(foreign.url()) + ")"),
+        QTRY_VERIFY_WITH_TIMEOUT(screen.linesMention("\"userActivity\": page outside the feature (\"" +
+                                                     ScriptBridge::originText(foreign.url()) + "\")"),
                                  kTimeout);
         QVERIFY(!screen.lines.join('\n').contains(secret));
     }
@@ -204,8 +213,8 @@ private slots:
         QCOMPARE(calls, 2);
     }
 
-    // A tapped link leaves the kit, unless the page handles the tap; the address handed on
-    // carries no token.
+    // A tapped link leaves the kit, unless the page handles the tap; the address offered on
+    // the share sheet carries no token.
     void linksLeaveTheKitAndSharingDropsTheToken() {
         Test::TestServer server;
         servePage(server, "/feature",
@@ -228,15 +237,66 @@ private slots:
         QVERIFY(server.requestsTo("/inside").isEmpty());
 
         screen.controller->share();
-        QCOMPARE(QGuiApplication::clipboard()->text(), server.url("/feature?view=list").toString());
+        DiagnosticsAndLogs::ShareSheet* sheet = nullptr;
+        QVERIFY(QTest::qWaitFor([&] {
+            sheet = qobject_cast<DiagnosticsAndLogs::ShareSheet*>(screen.controller->presentedViewController());
+            return sheet;
+        }, kTimeout));
+        saveScreenshot(screen.controller.get(), "web-share");
+        QCOMPARE(sheet->item(), DiagnosticsAndLogs::LogInput::url(server.url("/feature?view=list")));
+        QTemporaryDir target;
+        QVERIFY(sheet->saveTo(target.filePath("link.url")));
+        QFile saved(target.filePath("link.url"));
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QCOMPARE(saved.readAll(), "[InternetShortcut]\nURL=" + server.url("/feature?view=list").toEncoded() + '\n');
         QCOMPARE(WebViewController::sharableURL(server.url("/feature?qm-auth=x")), server.url("/feature"));
     }
 
-    // The toolbar shows when asked and follows the history; nothing a page keeps outlives its screen.
-    void controlsHistoryAndNothingKept() {
+    // A link leaves for the system only after the user's own tap, seen by the kit, and only
+    // to a scheme a desktop may hand on; a page's script cannot post one by itself.
+    void linksLeaveOnlyOnTheUsersTapToSafeSchemes() {
         Test::TestServer server;
+        serveChannelScript(server);
+        const QList<std::pair<QByteArray, bool>> links{
+            {"mailto:help@example.com", true}, {"tel:+12025550142", true},         {"sms:+12025550142", true},
+            {"vbscript:msgbox(1)", false},     {"intent://scan#Intent;end", false}, {"smb://host/share", false},
+            {"ms-settings:privacy", false},    {"qrc:/index.html", false},          {"view-source:https://example.com/", false}};
+        QByteArray body;
+        QList<QUrl> expected;
+        for (qsizetype i = 0; i < links.size(); ++i) {
+            body += "<a id=\"l" + QByteArray::number(i) + "\" href=\"" + links[i].first +
+                    "\" style=\"display:block;height:40px\">link</a>";
+            if (links[i].second) expected << QUrl(QString::fromLatin1(links[i].first));
+        }
+        servePage(server, "/feature", body + "<script>document.title = 'ready';</script>");
+        QList<QUrl> opened;
+        UI::URLOpener::setHandler([&](const QUrl& url) {
+            opened << url;
+            return true;
+        });
+        Screen screen(server.url("/feature"));
+        QVERIFY(screen.waitLoaded("ready"));
+        evaluate(screen.page(), "var s = document.createElement('script'); s.src = '/qwebchannel.js';"
+                                "s.onload = function() { new QWebChannel(qt.webChannelTransport, function(c) {"
+                                "  c.objects.quillmarkBridge.postMessage('linkActivated', 'https://example.com/forged'); }); };"
+                                "document.body.appendChild(s);");
+        QTRY_VERIFY_WITH_TIMEOUT(screen.linesMention("\"linkActivated\": no tap or key press from the user"), kTimeout);
+
+        for (qsizetype i = 0; i < links.size(); ++i) screen.tap("l" + QString::number(i));
+        QTRY_COMPARE_WITH_TIMEOUT(opened, expected, kTimeout);
+        QTRY_COMPARE_WITH_TIMEOUT(std::count_if(screen.lines.begin(), screen.lines.end(),
+                                                [](const QString& l) { return l.contains("not a link to open"); }),
+                                  6, kTimeout);
+        QCOMPARE(screen.page()->url(), server.url("/feature"));
+    }
+
+    // The toolbar shows when asked and follows the history; what a page keeps (a cookie here)
+    // is there for the next page screen.
+    void controlsHistoryAndWebsiteDataKept() {
+        Test::TestServer server;
+        const QByteArray cookie = "kept=" + QUuid::createUuid().toByteArray(QUuid::Id128);
         servePage(server, "/first", "<form action=\"/second\"><button id=\"go\">Next</button></form>"
-                                    "<script>document.cookie = 'kept=1'; document.title = 'first';</script>");
+                                    "<script>document.cookie = '" + cookie + "; max-age=3600'; document.title = 'first';</script>");
         servePage(server, "/second", "<script>document.title = 'second';</script>");
         {
             Screen screen(server.url("/first"), true);
@@ -248,7 +308,7 @@ private slots:
             screen.tap("go"); // a form stays inside the kit
             QVERIFY(screen.waitForTitle("second"));
             QTRY_VERIFY(screen.controller->backButtonItem()->isEnabled());
-            QCOMPARE(server.requestsTo("/second").last().header("Cookie"), QStringLiteral("kept=1"));
+            QCOMPARE(server.requestsTo("/second").last().header("Cookie"), QString::fromLatin1(cookie));
             screen.controller->backButtonItem()->trigger();
             QVERIFY(screen.waitForTitle("first"));
             QTRY_VERIFY(screen.controller->forwardButtonItem()->isEnabled());
@@ -256,7 +316,7 @@ private slots:
         Screen next(server.url("/second"));
         QVERIFY(!next.controller->findChild<QToolBar*>("webToolbar")->isVisible());
         QVERIFY(next.waitForTitle("second"));
-        QCOMPARE(server.requestsTo("/second").last().header("Cookie"), QString());
+        QCOMPARE(server.requestsTo("/second").last().header("Cookie"), QString::fromLatin1(cookie));
     }
 };
 

@@ -1,6 +1,7 @@
 #include <benchmark/benchmark.h>
 
 #include "HeapUse.h"
+#include "ResidentMemory.h"
 #include "RunBenchmarks.h"
 
 #include <cstring>
@@ -62,7 +63,8 @@ void ParseTransactionsJsonOnly(benchmark::State& state) {
 BENCHMARK(ParseTransactionsJsonOnly)->Apply(rowCounts)->Unit(benchmark::kMillisecond);
 
 // The kit's decoding: parse, envelope and the Transaction models. `peak_per_body` is the most
-// memory the decoding held at once beyond the body itself, in multiples of the body's size.
+// heap the decoding held at once beyond the body itself, in multiples of the body's size;
+// `peak_resident_per_body` the same of the memory it touched.
 void DecodeTransactions(benchmark::State& state) {
     const int rows = int(state.range(0));
     const QByteArray& body = transactionList(rows);
@@ -75,8 +77,11 @@ void DecodeTransactions(benchmark::State& state) {
     decode();
     const std::size_t before = HeapUse::live();
     HeapUse::markPeak();
+    ResidentMemory::resetPeak();
+    const long residentBefore = ResidentMemory::kib();
     decode();
     state.counters["peak_per_body"] = double(HeapUse::peakSinceMark() - before) / double(body.size());
+    state.counters["peak_resident_per_body"] = double(ResidentMemory::kib("VmHWM:") - residentBefore) * 1024 / double(body.size());
     for (auto _ : state) {
         auto result = decode();
         benchmark::DoNotOptimize(result);

@@ -22,9 +22,12 @@ Stub::Stub(QList<Payload> payloads, std::optional<Delay> delay) : payloads_(std:
 }
 
 std::shared_ptr<Stub> Stub::success(const QJsonValue& data, std::optional<Delay> payloadDelay) {
-    // A second by default, as a backend would take; a benchmark or a test may set it to nothing.
-    const Delay delay(Setting::integer(QStringLiteral("stub_delay_ms"), 1000));
-    return std::make_shared<Stub>(QList<Payload>{Payload::success(data, payloadDelay)}, delay);
+    return std::make_shared<Stub>(QList<Payload>{Payload::success(data, payloadDelay)}, defaultDelay());
+}
+
+Stub::Delay Stub::defaultDelay() {
+    // A second, as a backend would take; a benchmark or a test may set it to nothing.
+    return Delay(Setting::integer(QStringLiteral("stub_delay_ms"), 1000));
 }
 
 Stub::Payload Stub::nextPayload() {

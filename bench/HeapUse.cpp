@@ -20,6 +20,12 @@ namespace {
 std::atomic<std::size_t> liveBytes{0};
 std::atomic<std::size_t> peakBytes{0};
 
+} // namespace
+
+// A sanitizer brings an allocator of its own: the bench then counts nothing rather than bypass it.
+#if !defined(__SANITIZE_ADDRESS__)
+namespace {
+
 void* added(void* pointer) {
     if (!pointer) return pointer;
     const std::size_t size = malloc_usable_size(pointer);
@@ -62,6 +68,7 @@ int posix_memalign(void** out, std::size_t alignment, std::size_t size) {
 void* valloc(std::size_t size) { return added(__libc_memalign(4096, size)); }
 
 } // extern "C"
+#endif
 
 namespace HeapUse {
 

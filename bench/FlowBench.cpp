@@ -49,6 +49,7 @@ void setUpCannedFlow() {
     Setting::setOverride(QStringLiteral("reader_sdk_library"), QStringLiteral(QM_READER_SDK_PATH));
     // The canned answers come at once: the figures are the kit's own work, not its simulated waits.
     Setting::setOverride(QStringLiteral("stub_delay_ms"), QStringLiteral("0"));
+    Setting::setOverride(QStringLiteral("reader_step_delay_ms"), QStringLiteral("0"));
     // No support content: the minimum loading time is zero.
     Setting::setOverride(QStringLiteral("SUPPORT_BUNDLED_PACKAGE"), QStringLiteral("/nonexistent/support.json"));
     // An https host, which release mode takes: nothing the bench does may leave this machine.

@@ -54,6 +54,8 @@ struct Servers {
     TestServer processor;
     TestServer backend;
     Servers() {
+        processor.keepRequests(false);
+        backend.keepRequests(false);
         processor.route(QStringLiteral("POST"), QStringLiteral("/ch/security/v1/ttpcredentials"),
                         [](const TestServer::Request&) { return TestServer::Reply::json(tokenAnswer); });
         processor.route(QStringLiteral("POST"), QStringLiteral("/ch/payments/v1/charges"),

@@ -3,12 +3,12 @@
 // empty window, and how much memory a flow holds after many charges.
 #include <benchmark/benchmark.h>
 
+#include "HeapUse.h"
+#include "ResidentMemory.h"
 #include "RunBenchmarks.h"
 
 #include <algorithm>
 #include <chrono>
-#include <fstream>
-#include <string>
 
 #include <QApplication>
 #include <QDir>
@@ -20,11 +20,13 @@
 #include <Quillmark/QM.h>
 
 #include "Core/Defaults.h"
+#include "Core/Log.h"
 #include "Core/Setting.h"
 #include "Platform/Device/DeviceInfo.h"
 #include "Platform/ReaderSDK/TriPOSMobileSDK.h"
 #include "Screens/TapToPay/ScreenViewController.h"
 #include "Screens/TapToPay/TapToPayFlowController.h"
+#include "SupportContent/RelativeURL.h"
 
 namespace {
 using namespace QM;
@@ -45,9 +47,15 @@ void setUpCannedFlow() {
     DeviceInfo::setOverride(DeviceInfo::Key::modelIdentifier, QStringLiteral("iPhone15,2"));
     DeviceInfo::setOverride(DeviceInfo::Key::systemVersion, QStringLiteral("17.4"));
     Setting::setOverride(QStringLiteral("reader_sdk_library"), QStringLiteral(QM_READER_SDK_PATH));
+    // The canned answers come at once: the figures are the kit's own work, not its simulated waits.
+    Setting::setOverride(QStringLiteral("stub_delay_ms"), QStringLiteral("0"));
+    Setting::setOverride(QStringLiteral("reader_step_delay_ms"), QStringLiteral("0"));
     // No support content: the minimum loading time is zero.
     Setting::setOverride(QStringLiteral("SUPPORT_BUNDLED_PACKAGE"), QStringLiteral("/nonexistent/support.json"));
-    Setting::setOverride(QStringLiteral("SUPPORT_CONTENT_BASE_URL"), QStringLiteral("http://127.0.0.1:9/"));
+    // An https host, which release mode takes: nothing the bench does may leave this machine.
+    Setting::setOverride(QStringLiteral("SUPPORT_CONTENT_BASE_URL"), QStringLiteral("https://127.0.0.1:9/"));
+    if (Support::RelativeURL::baseURL().host() != QStringLiteral("127.0.0.1"))
+        qFatal("the support content host override was refused: the bench would reach the outside host");
     // A returning, onboarded merchant: the flow logs in at once and has no first-time pause.
     auto defaults = Defaults::standard(QStringLiteral("co.quillmark.tapToPay."));
     defaults->setPreviouslyLaunched(true);
@@ -132,13 +140,6 @@ void StartToPresaleShown(benchmark::State& bench) {
 }
 BENCHMARK(StartToPresaleShown)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-long residentKiB() {
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
-    return 0;
-}
-
 // One charge of 12.34 with no tip, through to the postsale sheet and back to the charge screen.
 bool charge(TapToPayFlowController& flow) {
     auto& store = *flow.store();
@@ -150,8 +151,20 @@ bool charge(TapToPayFlowController& flow) {
     return waitFor([] { return showsOnTop(Kind::presale); });
 }
 
-// Resident memory of one flow after 10 charges and after 1,000 (QM_FLOW_BENCH_CHARGES sets
-// another count, as the test script's brief run does): a leak shows as growth.
+// The heap the kit's log holds: its list of entries and their lines. The log keeps every entry for
+// the life of the process by design, so its share is taken out of the flow's growth.
+double logBytes() {
+    const QList<Log::Entry> entries = Log::shared().entries();
+    // A string's block: its header, its characters and the terminator, in the allocator's 16-byte steps.
+    const auto block = [](qsizetype bytes) { return double((bytes + 8 + 15) / 16 * 16); };
+    double bytes = block(entries.capacity() * qsizetype(sizeof(Log::Entry)) + 16);
+    for (const Log::Entry& entry : entries) bytes += block(16 + (entry.line.capacity() + 1) * 2);
+    return bytes;
+}
+
+// Memory of one flow after 10 charges and after 1,000 (QM_FLOW_BENCH_CHARGES sets another count,
+// as the test script's brief run does): a leak shows as growth. The heap is counted by the
+// allocator, with the log's own share taken out; resident memory is shown beside it.
 void ResidentMemoryAfterCharges(benchmark::State& bench) {
     const int charges = std::max(11, qEnvironmentVariableIntValue("QM_FLOW_BENCH_CHARGES") > 0
                                           ? qEnvironmentVariableIntValue("QM_FLOW_BENCH_CHARGES")
@@ -168,18 +181,30 @@ void ResidentMemoryAfterCharges(benchmark::State& bench) {
         }
         auto* flow = TapToPayFlowController::activeInstance();
         long after10 = 0;
+        double heapAfter10 = 0;
+        double logAfter10 = 0;
         for (int i = 1; i <= charges; ++i) {
             if (!charge(*flow)) {
                 bench.SkipWithError("a charge did not finish");
                 return;
             }
-            if (i == 10) after10 = residentKiB();
+            if (i == 10) {
+                after10 = ResidentMemory::kib();
+                heapAfter10 = double(HeapUse::live());
+                logAfter10 = logBytes();
+            }
         }
-        const long afterAll = residentKiB();
+        const long afterAll = ResidentMemory::kib();
+        const double counted = double(charges - 10);
+        const double heapGrowth = (double(HeapUse::live()) - heapAfter10) / counted;
+        const double logGrowth = (logBytes() - logAfter10) / counted;
         bench.counters["charges"] = charges;
         bench.counters["rss_after_10_KiB"] = double(after10);
         bench.counters["rss_after_all_KiB"] = double(afterAll);
-        bench.counters["growth_per_charge_KiB"] = double(afterAll - after10) / double(charges - 10);
+        bench.counters["rss_growth_per_charge_KiB"] = double(afterAll - after10) / counted;
+        bench.counters["heap_growth_per_charge_B"] = heapGrowth;
+        bench.counters["log_growth_per_charge_B"] = logGrowth;
+        bench.counters["growth_without_log_per_charge_B"] = heapGrowth - logGrowth;
         stop();
         waitFor([] { return !TapToPayFlowController::activeInstance(); });
     }

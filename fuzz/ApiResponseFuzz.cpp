@@ -27,7 +27,7 @@ void exercise(const QByteArray& bytes) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    const auto bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     exercise<QM::LoginResponse>(bytes);
     exercise<QM::Status>(bytes);
     exercise<QM::Transaction>(bytes);

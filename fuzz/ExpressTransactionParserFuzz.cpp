@@ -8,7 +8,7 @@
 #include "Processors/Express/ExpressTransactionParser.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    const auto bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     const auto parsed = QM::ExpressTransactionParser::parse(bytes);
     if (parsed.isSuccess()) {
         const auto& t = parsed.value();

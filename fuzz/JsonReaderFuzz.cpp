@@ -30,7 +30,7 @@ void readMembers(QM::Json::Value value) {
 // accepts (numbers beyond a double's range aside: their text is read exactly),
 // and typed reads and decimal round trips never crash.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    const auto bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     const auto parsed = QM::Json::Document::parse(bytes);
 
     std::string_view text(bytes.constData(), size);

@@ -8,7 +8,7 @@
 #include "SupportContent/Package.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    const auto bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     const QM::Support::HostApp host{QStringLiteral("co.example.pos"), QStringLiteral("1.2.3")};
     const auto package = QM::Support::Package::decode(bytes, host);
     if (package.isSuccess()) {

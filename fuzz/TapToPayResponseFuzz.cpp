@@ -13,7 +13,7 @@
 #include "Processors/Fiserv/FiservTTPTokenResponse.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    const auto bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
 
     const auto charge = QM::decodeFiservTTP<QM::FiservTTPChargeResponse>(bytes);
     if (charge.isSuccess() && charge.value().paymentReceipt && charge.value().paymentReceipt->processorResponseDetails) {

@@ -63,13 +63,16 @@ std::string_view trimmedToken(std::string_view token) {
 
 constexpr size_t maxDepth = simdjson::DEFAULT_MAX_DEPTH;
 
+using Rooms = std::vector<std::unique_ptr<char[]>>;
+
 // Walks every value of the document once, checking each and laying it out as
 // nodes; nothing is skipped, so nothing goes unchecked.
 class Builder {
 public:
-    // Unescaped strings live in the parser until its next text; each is copied to the
-    // document's own room, which holds them all since no string outgrows its source.
-    Builder(std::vector<Node>& nodes, char* strings) : nodes_(nodes), strings_(strings) {}
+    // A string without escapes is read where it stands in the text, which the document keeps;
+    // only an escaped one is unescaped, into rooms of the document's own.
+    Builder(std::vector<Node>& nodes, Rooms& rooms, const od::parser& parser, std::string_view text)
+        : nodes_(nodes), rooms_(rooms), parser_(parser), text_(text) {}
 
     simdjson::error_code error = simdjson::SUCCESS;
 
@@ -80,9 +83,10 @@ public:
         case od::json_type::object: return object(v);
         case od::json_type::array: return array(v);
         case od::json_type::string: {
+            od::raw_json_string raw;
             std::string_view text;
-            if (!check(v.get_string().get(text))) return false;
-            push(Value::Type::string, keep(text));
+            if (!check(v.get_raw_json_string().get(raw)) || !check(string(raw, text))) return false;
+            push(Value::Type::string, text);
             return true;
         }
         case od::json_type::number: {
@@ -114,11 +118,36 @@ private:
         return error == simdjson::SUCCESS;
     }
 
-    std::string_view keep(std::string_view text) {
-        char* at = strings_;
-        if (!text.empty()) std::memcpy(at, text.data(), text.size());
-        strings_ += text.size();
-        return {at, text.size()};
+    simdjson::error_code string(od::raw_json_string raw, std::string_view& out) {
+        const char* start = raw.raw();
+        const char* end = text_.data() + text_.size();
+        const char* quote = static_cast<const char*>(std::memchr(start, '"', size_t(end - start)));
+        if (!quote) return simdjson::STRING_ERROR;
+        if (!std::memchr(start, '\\', size_t(quote - start))) {
+            out = {start, size_t(quote - start)};
+            return simdjson::SUCCESS;
+        }
+        // The closing quote is the first one after an even run of backslashes.
+        const auto escaped = [start](const char* q) {
+            size_t run = 0;
+            while (q - run > start && q[-1 - std::ptrdiff_t(run)] == '\\') ++run;
+            return run % 2 == 1;
+        };
+        while (escaped(quote)) {
+            quote = static_cast<const char*>(std::memchr(quote + 1, '"', size_t(end - quote - 1)));
+            if (!quote) return simdjson::STRING_ERROR;
+        }
+        // Unescaped text is never longer than its source; the parser writes in whole blocks past it.
+        const size_t room = size_t(quote - start) + simdjson::SIMDJSON_PADDING;
+        if (room > left_) {
+            left_ = std::max(room, std::min(text_.size() + simdjson::SIMDJSON_PADDING, kRoomSize));
+            at_ = rooms_.emplace_back(std::make_unique_for_overwrite<char[]>(left_)).get();
+        }
+        auto* dst = reinterpret_cast<uint8_t*>(at_);
+        if (const auto code = parser_.unescape(raw, dst).get(out); code != simdjson::SUCCESS) return code;
+        left_ -= size_t(reinterpret_cast<char*>(dst) - at_);
+        at_ = reinterpret_cast<char*>(dst);
+        return simdjson::SUCCESS;
     }
 
     Node& push(Value::Type type, std::string_view text) {
@@ -149,8 +178,8 @@ private:
             od::field field;
             if (!check(std::move(member).get(field))) return false;
             std::string_view key;
-            if (!check(field.unescaped_key().get(key))) return false;
-            push(Value::Type::string, keep(key));
+            if (!check(string(field.key(), key))) return false;
+            push(Value::Type::string, key);
             if (!value(field.value())) return false;
             ++members;
         }
@@ -181,8 +210,14 @@ private:
         nodes_[at].next = quint32(nodes_.size());
     }
 
+    static constexpr size_t kRoomSize = size_t(64) << 10;
+
     std::vector<Node>& nodes_;
-    char* strings_;
+    Rooms& rooms_;
+    const od::parser& parser_;
+    std::string_view text_;
+    char* at_ = nullptr;
+    size_t left_ = 0;
     size_t depth_ = 0;
 };
 
@@ -280,7 +315,7 @@ Value Value::operator[](std::string_view key) const {
 struct Document::Storage {
     QByteArray bytes; // kept when its spare room serves as the parser's padding
     simdjson::padded_string padded;
-    std::unique_ptr<char[]> strings; // every string and key, unescaped
+    std::vector<std::unique_ptr<char[]>> escaped; // the strings and keys that had escapes, unescaped
 };
 
 namespace {
@@ -306,14 +341,16 @@ Result<Document, DecodingError> Document::parse(const QByteArray& bytes) {
 
     Document doc;
     Storage& s = *doc.storage_;
-    // The parser reads a little past the end: a body with that much spare room
-    // is read where it is, any other is copied once.
-    const size_t spare = size_t(bytes.capacity() - bytes.size());
+    // The parser reads a little past the end: a body with that much of its own room after
+    // its last byte is read where it is, any other is copied once. Only the room at the end
+    // counts: a front-trimmed array's free space lies before its data, and raw data has none.
+    s.bytes = bytes;
+    const size_t spare = size_t(s.bytes.data_ptr().freeSpaceAtEnd());
     simdjson::padded_string_view input;
     if (spare >= simdjson::SIMDJSON_PADDING) {
-        s.bytes = bytes;
         input = simdjson::padded_string_view(text.data(), text.size(), text.size() + spare);
     } else {
+        s.bytes.clear();
         s.padded = simdjson::padded_string(text.data(), text.size());
         input = simdjson::padded_string_view(s.padded.data(), s.padded.size(), s.padded.size() + simdjson::SIMDJSON_PADDING);
     }
@@ -357,8 +394,7 @@ Result<Document, DecodingError> Document::parse(const QByteArray& bytes) {
     if (const auto code = parser->iterate(input).get(document); code != simdjson::SUCCESS) return failure(code);
     iterating = true;
     doc.nodes_.reserve(text.size() / 8 + 1);
-    s.strings = std::make_unique_for_overwrite<char[]>(text.size() + 1);
-    Builder builder(doc.nodes_, s.strings.get());
+    Builder builder(doc.nodes_, s.escaped, *parser, std::string_view(input.data(), input.size()));
     od::value root;
     if (const auto code = document.get_value().get(root); code != simdjson::SUCCESS) return failure(code);
     if (!builder.value(root)) return failure(builder.error);

@@ -3,6 +3,12 @@
 #include <QSettings>
 #include <QTemporaryDir>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <memory>
+
 #include "Core/Clock.h"
 #include "Core/Defaults.h"
 #include "Core/Json.h"
@@ -123,6 +129,45 @@ private slots:
         QCOMPARE(second.value().root()["id"].toString(), QStringLiteral("big"));
         QCOMPARE((*second.value().root()["items"].begin())["label"].toString(), QStringLiteral("row-row-row"));
         QCOMPARE(second.value().root()["items"].size(), 60001);
+    }
+
+    // The parser reads past a text's end only into room the array owns there: a raw buffer that
+    // ends at an unreadable page, one of exactly its size and an array whose spare room lies
+    // before its data are read as well as a fresh body.
+    void jsonReadsNothingPastTheText() {
+        // An escaped key, and an escaped quote and backslash before a value's closing quote.
+        const QByteArray text = "{\"amount\":12.50,\"items\":[\"a\\u00e9\",1,true,null],"
+                                "\"k\\u0065y\":\"v\\\"w\\\\\",\"n\":\"last\"}";
+        const auto check = [](const QByteArray& bytes) {
+            const auto parsed = Json::Document::parse(bytes);
+            QVERIFY(parsed.isSuccess());
+            QCOMPARE(parsed.value().root()["amount"].text(), std::string_view("12.50"));
+            QCOMPARE(parsed.value().root()["n"].toString(), QStringLiteral("last"));
+            QCOMPARE(parsed.value().root()["key"].toString(), QStringLiteral("v\"w\\"));
+            QCOMPARE((*parsed.value().root()["items"].begin()).toString(), QStringLiteral("a\u00e9"));
+            QCOMPARE(parsed.value().root()["items"].size(), 4);
+        };
+
+        const long page = sysconf(_SC_PAGESIZE);
+        void* pages = mmap(nullptr, size_t(2 * page), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        QVERIFY(pages != MAP_FAILED);
+        char* guard = static_cast<char*>(pages) + page;
+        QCOMPARE(mprotect(guard, size_t(page), PROT_NONE), 0);
+        std::memcpy(guard - text.size(), text.constData(), size_t(text.size()));
+        check(QByteArray::fromRawData(guard - text.size(), text.size()));
+        munmap(pages, size_t(2 * page));
+
+        const auto exact = std::make_unique<char[]>(size_t(text.size()));
+        std::memcpy(exact.get(), text.constData(), size_t(text.size()));
+        check(QByteArray::fromRawData(exact.get(), text.size()));
+
+        QByteArray trimmed(100, ' ');
+        trimmed += text;
+        trimmed.squeeze();
+        trimmed.remove(0, 100);
+        QVERIFY(trimmed.capacity() - trimmed.size() >= Json::parserPadding);
+        check(trimmed);
+        check(text);
     }
 
     // Nesting is bounded as a validating parser bounds it, and deep text is refused, not a crash.

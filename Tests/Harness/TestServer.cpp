@@ -102,7 +102,7 @@ void TestServer::process(Connection* connection) {
         if (connection->buffer.size() < headerEnd + 4 + contentLength) return;
         request.body = connection->buffer.mid(headerEnd + 4, contentLength);
         connection->buffer.remove(0, headerEnd + 4 + contentLength);
-        requests_.append(request);
+        if (keepRequests_) requests_.append(request);
 
         Reply reply{404, R"({"message":"no route"})"};
         for (const auto& [method, path, handler] : routes_) {

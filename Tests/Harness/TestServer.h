@@ -55,6 +55,8 @@ public:
     QList<Request> requests() const { return requests_; }
     QList<Request> requestsTo(const QString& path) const;
     void clearRequests() { requests_.clear(); }
+    // A server whose requests nobody reads (a benchmark's) keeps none, so it does not grow as it runs.
+    void keepRequests(bool keep) { keepRequests_ = keep; }
 
 private:
     struct Connection;
@@ -65,6 +67,7 @@ private:
     QTcpServer server_;
     QList<std::tuple<QString, QString, Handler>> routes_;
     QList<Request> requests_;
+    bool keepRequests_ = true;
 };
 
 } // namespace QM::Test

@@ -13,8 +13,6 @@ namespace QM {
 
 namespace {
 
-using Delay = Stub::Delay;
-constexpr Delay oneSecond{1000};
 
 const QString webHost = QStringLiteral("https://app.quillmark.co");
 
@@ -119,9 +117,9 @@ CannedAnswers cannedAnswers(const QDateTime& builtAt) {
 // First 400 with a failure envelope, then the success, each a second late.
 std::shared_ptr<Stub> failingOnce(const QJsonValue& data) {
     const ResponseError error{400, QStringLiteral("description"), std::nullopt};
+    const Stub::Delay wait = Stub::defaultDelay();
     return std::make_shared<Stub>(
-        QList<Stub::Payload>{Stub::Payload::failure(400, error, oneSecond), Stub::Payload::success(data, oneSecond)},
-        oneSecond);
+        QList<Stub::Payload>{Stub::Payload::failure(400, error, wait), Stub::Payload::success(data, wait)}, wait);
 }
 
 Stubs failingSet(std::shared_ptr<Stub> login) {
@@ -161,10 +159,11 @@ Stubs Stubs::webPrompts(const QUrl& loadedWebURL, const QUrl&, const QUrl&) {
     LoginResponse::LoginStatus::Success missingInfo{QStringLiteral("accessToken"), Status{Status::HasMissingInfo{loadedWebURL}},
                                                     cannedSettings(), std::nullopt};
     const LoginResponse missing = loginResponse({missingInfo});
-    auto login = std::make_shared<Stub>(QList<Stub::Payload>{Stub::Payload::success(enrollment.toJson(), oneSecond),
-                                                             Stub::Payload::success(missing.toJson(), oneSecond),
-                                                             Stub::Payload::success(cannedLoginResponse().toJson(), oneSecond)},
-                                        oneSecond);
+    const Stub::Delay wait = Stub::defaultDelay();
+    auto login = std::make_shared<Stub>(QList<Stub::Payload>{Stub::Payload::success(enrollment.toJson(), wait),
+                                                             Stub::Payload::success(missing.toJson(), wait),
+                                                             Stub::Payload::success(cannedLoginResponse().toJson(), wait)},
+                                        wait);
     return failingSet(std::move(login));
 }
 

@@ -1,6 +1,7 @@
 #include "API/Stubbing/Stub.h"
 
 #include "API/Pipeline/Response.h"
+#include "Core/Setting.h"
 
 namespace QM {
 
@@ -21,7 +22,12 @@ Stub::Stub(QList<Payload> payloads, std::optional<Delay> delay) : payloads_(std:
 }
 
 std::shared_ptr<Stub> Stub::success(const QJsonValue& data, std::optional<Delay> payloadDelay) {
-    return std::make_shared<Stub>(QList<Payload>{Payload::success(data, payloadDelay)}, Delay(1000));
+    return std::make_shared<Stub>(QList<Payload>{Payload::success(data, payloadDelay)}, defaultDelay());
+}
+
+Stub::Delay Stub::defaultDelay() {
+    // A second, as a backend would take; a benchmark or a test may set it to nothing.
+    return Delay(Setting::integer(QStringLiteral("stub_delay_ms"), 1000));
 }
 
 Stub::Payload Stub::nextPayload() {

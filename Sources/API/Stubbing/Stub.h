@@ -61,6 +61,8 @@ public:
     Stub(QList<Payload> payloads, std::optional<Delay> delay);
     // One success payload for data; the stub's own delay is one second.
     static std::shared_ptr<Stub> success(const QJsonValue& data, std::optional<Delay> payloadDelay = std::nullopt);
+    // The wait of the canned answers: the stub_delay_ms setting, a second unless set.
+    static Delay defaultDelay();
 
     // The next answer; a queue of one keeps its last payload.
     Payload nextPayload();

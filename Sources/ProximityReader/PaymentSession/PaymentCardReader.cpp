@@ -2,17 +2,15 @@
 
 #include "Core/Clock.h"
 #include "Core/Log.h"
+#include "Core/Setting.h"
 
 namespace QM {
-
-namespace {
-constexpr std::chrono::milliseconds stepWait{100};
-}
 
 PaymentCardReader::PaymentCardReader(QString id, std::vector<FailureStep> preparationFailures,
                                      std::shared_ptr<Clock> clock)
     : preparationFailures(std::move(preparationFailures)), id_(std::move(id)),
-      clock_(clock ? std::move(clock) : SystemClock::shared()) {}
+      clock_(clock ? std::move(clock) : SystemClock::shared()),
+      stepWait_(Setting::integer(QStringLiteral("reader_step_delay_ms"), 100)) {}
 
 PaymentCardReader::~PaymentCardReader() = default;
 
@@ -27,7 +25,7 @@ QCoro::Task<> PaymentCardReader::linkAccount(QString token, std::shared_ptr<Life
     Q_UNUSED(token) // the simulated reader accepts any token
     Log::shared().log(QStringLiteral("*** Linking account."), Log::Severity::info);
     const std::shared_ptr<Clock> clock = clock_;
-    co_await clock->sleep(stepWait, std::move(lifetime));
+    co_await clock->sleep(stepWait_, std::move(lifetime));
 }
 
 QCoro::Task<PaymentCardReader::PrepareResult> PaymentCardReader::prepare(QString token, UpdateHandler updateHandler,
@@ -39,7 +37,7 @@ QCoro::Task<PaymentCardReader::PrepareResult> PaymentCardReader::prepare(QString
         updateHandler(std::nullopt);
         updateHandler(0);
         for (int percent = 10; percent <= 100; percent += 10) {
-            co_await clock->sleep(stepWait, lifetime);
+            co_await clock->sleep(stepWait_, lifetime);
             if (lifetime && lifetime->hasEnded())
                 co_return PrepareResult::failure(UnexpectedReaderError{QStringLiteral("The preparation was cancelled.")});
             updateHandler(percent);

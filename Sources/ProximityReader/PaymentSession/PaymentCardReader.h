@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -62,6 +63,8 @@ protected:
 private:
     QString id_;
     std::shared_ptr<Clock> clock_;
+    // The simulated wait of each step of linking and preparing: reader_step_delay_ms, 100 unless set.
+    std::chrono::milliseconds stepWait_;
 };
 
 } // namespace QM

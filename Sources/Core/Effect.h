@@ -30,7 +30,7 @@ public:
     // The store starts no work and makes no sender for it.
     bool isNone() const { return !operation_; }
 
-    // Sends the action at once; it runs as a nested send.
+    // Sends the action at once; the store runs it right after the action that returned this.
     static Effect send(A action) {
         return Effect([action = std::move(action)](Sender<A> sender) { sender(action); });
     }

@@ -97,6 +97,29 @@ private slots:
         QCOMPARE(&store->statePublisher(), &store->statePublisher());
     }
 
+    // A view that sends while it is told of a state does not run its action inside the one that
+    // made that state: every view sees the states in order, each after a whole action, and the
+    // actions run in the order they were sent (an effect's before the view's).
+    void sendFromAStateCallbackWaitsItsTurn() {
+        auto store = Store<State, Action, Env>::make({}, counter(), Env{});
+        QList<State> first, second;
+        auto s1 = store->stateSubject().subscribeFuture([&](const State& s) {
+            first.append(s);
+            if (s.count == 1 && s.echoes.isEmpty()) store->send(Increment{});
+        });
+        auto s2 = store->stateSubject().subscribeFuture([&](const State& s) { second.append(s); });
+        store->send(Increment{});
+        QCOMPARE(store->state().echoes, (QList<int>{1, 2}));
+        QCOMPARE(second, first);
+        QList<std::pair<int, QList<int>>> seen;
+        for (const auto& s : second) seen.append({s.count, s.echoes});
+        QCOMPARE(seen, (QList<std::pair<int, QList<int>>>{{1, {}}, {1, {1}}, {2, {1}}, {2, {1, 2}}}));
+
+        // The store is free again: a later send runs at once.
+        store->send(Noop{});
+        QCOMPARE(second.size(), 5);
+    }
+
     void releasedStoreDropsLateSendsButTaskRunsOn() {
         Env env;
         auto clock = env.clock;

@@ -52,12 +52,10 @@ State chargeState() {
     return state;
 }
 
-// Baseline: the flow's reducer on its state, both opaque to the optimiser.
-void ReducerDirect(benchmark::State& bench) {
+// Baseline: the flow's reducer on its state, both opaque to the optimiser, for two actions in turn.
+void reduceDirectly(benchmark::State& bench, State state, const std::array<Action, 2>& actions) {
     const auto reducer = TapToPay::reducer();
-    State state = chargeState();
     Environment environment;
-    const auto actions = tips();
     std::size_t i = 0;
     for (auto _ : bench) {
         const Action& action = actions[i++ & 1];
@@ -68,6 +66,8 @@ void ReducerDirect(benchmark::State& bench) {
         benchmark::ClobberMemory();
     }
 }
+
+void ReducerDirect(benchmark::State& bench) { reduceDirectly(bench, chargeState(), tips()); }
 BENCHMARK(ReducerDirect);
 
 // The same action from the charge screen's store, through the flow's to the root store,
@@ -121,20 +121,8 @@ Action asFlowAction(const Receipt::Action& action) {
 }
 
 void PostsaleReducerDirect(benchmark::State& bench) {
-    const auto reducer = TapToPay::reducer();
-    State state = postsaleState();
-    Environment environment;
     const auto receipts = typedReceipts();
-    const std::array<Action, 2> actions{asFlowAction(receipts[0]), asFlowAction(receipts[1])};
-    std::size_t i = 0;
-    for (auto _ : bench) {
-        const Action& action = actions[i++ & 1];
-        benchmark::DoNotOptimize(&action);
-        benchmark::DoNotOptimize(&state);
-        auto effect = reducer(state, action, environment);
-        benchmark::DoNotOptimize(effect);
-        benchmark::ClobberMemory();
-    }
+    reduceDirectly(bench, postsaleState(), {asFlowAction(receipts[0]), asFlowAction(receipts[1])});
 }
 BENCHMARK(PostsaleReducerDirect);
 

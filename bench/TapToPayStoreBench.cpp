@@ -8,8 +8,8 @@
 #include "Core/Store.h"
 
 // The Tap to Pay store as the flow's screens use it: a charge-screen action sent through the
-// root → flow → charge scopes, against the same reducer called on the same state directly.
-// The ratio of the two is the store's share.
+// root → flow → charge scopes, and a receipt typed on the postsale sheet through its four, each
+// against the same reducer called on the same state directly. The ratios are the store's share.
 namespace {
 
 using namespace QM;
@@ -52,12 +52,10 @@ State chargeState() {
     return state;
 }
 
-// Baseline: the flow's reducer on its state, both opaque to the optimiser.
-void ReducerDirect(benchmark::State& bench) {
+// Baseline: the flow's reducer on its state, both opaque to the optimiser, for two actions in turn.
+void reduceDirectly(benchmark::State& bench, State state, const std::array<Action, 2>& actions) {
     const auto reducer = TapToPay::reducer();
-    State state = chargeState();
     Environment environment;
-    const auto actions = tips();
     std::size_t i = 0;
     for (auto _ : bench) {
         const Action& action = actions[i++ & 1];
@@ -68,6 +66,8 @@ void ReducerDirect(benchmark::State& bench) {
         benchmark::ClobberMemory();
     }
 }
+
+void ReducerDirect(benchmark::State& bench) { reduceDirectly(bench, chargeState(), tips()); }
 BENCHMARK(ReducerDirect);
 
 // The same action from the charge screen's store, through the flow's to the root store,
@@ -95,6 +95,86 @@ void ScopedChargeSend(benchmark::State& bench) {
     bench.counters["chargeUpdates"] = chargeUpdates;
 }
 BENCHMARK(ScopedChargeSend);
+
+// The postsale sheet's receipt input: the state is the charge just taken, its receipt input open.
+State postsaleState() {
+    State state = chargeState();
+    Transaction transaction;
+    transaction.uuid = QUuid::createUuid();
+    transaction.createdOn = QDateTime::currentDateTimeUtc();
+    transaction.formattedAmount = QStringLiteral("$12.50");
+    transaction.amount = Decimal::literal("12.50");
+    transaction.tipAmount = Decimal::literal("2.50");
+    transaction.canRequestReceipt = true;
+    state.postsaleState = Postsale::State{TransactionDetails::State(TransactionDetails::Source::postsale, transaction)};
+    return state;
+}
+
+// Two typed receipt addresses in turn, as the receipt input sends them, and the same wrapped
+// as the flow receives them.
+std::array<Receipt::Action, 2> typedReceipts() {
+    return {Receipt::Actions::ReceiptInput{EmailOrPhoneInput::typed(QStringLiteral("payer@example.com"), "US")},
+            Receipt::Actions::ReceiptInput{EmailOrPhoneInput::typed(QStringLiteral("payer@example.co"), "US")}};
+}
+Action asFlowAction(const Receipt::Action& action) {
+    return Actions::Postsale{Postsale::Actions::TransactionDetails{TransactionDetails::Actions::Receipt{action}}};
+}
+
+void PostsaleReducerDirect(benchmark::State& bench) {
+    const auto receipts = typedReceipts();
+    reduceDirectly(bench, postsaleState(), {asFlowAction(receipts[0]), asFlowAction(receipts[1])});
+}
+BENCHMARK(PostsaleReducerDirect);
+
+// What the postsale sheet shows of the flow.
+struct PostsaleView {
+    std::optional<TransactionDetails::State> details;
+    bool isApprovedButUnrecorded = false;
+    friend bool operator==(const PostsaleView&, const PostsaleView&) = default;
+};
+
+// The same typing through the sheet's four scopes, as its screens stack them: the sheet's view
+// of the flow, its optional details, the details unwrapped for the summary, and the receipt
+// input's part of them; each level subscribed.
+void PostsaleScopedReceiptSend(benchmark::State& bench) {
+    using DetailsAction = TransactionDetails::Action;
+    auto root = Store<State, Action, Environment>::make(postsaleState(), TapToPay::reducer(), Environment{});
+    auto sheet = root->scope<PostsaleView, Postsale::Action, Environment>(
+        [](const State& state) {
+            return PostsaleView{state.postsaleState ? state.postsaleState->details : std::nullopt,
+                                !state.unsyncedSales.isEmpty()};
+        },
+        [](const Postsale::Action& action) -> Action { return Actions::Postsale{action}; }, Environment{});
+    auto details = sheet->scope<std::optional<TransactionDetails::State>, DetailsAction, Environment>(
+        [](const PostsaleView& view) { return view.details; },
+        [](const DetailsAction& action) -> Postsale::Action { return Postsale::Actions::TransactionDetails{action}; },
+        Environment{});
+    auto last = std::make_shared<TransactionDetails::State>(*details->state());
+    auto summary = details->scope<TransactionDetails::State>(
+        [last](const std::optional<TransactionDetails::State>& state) {
+            if (state) *last = *state;
+            return *last;
+        });
+    auto receipt = summary->scope<Receipt::State, Receipt::Action, Environment>(
+        [](const TransactionDetails::State& state) { return state.receipt; },
+        [](const Receipt::Action& action) -> DetailsAction { return TransactionDetails::Actions::Receipt{action}; },
+        Environment{});
+    int updates = 0;
+    auto s1 = sheet->statePublisher().subscribe([&](const PostsaleView&) { ++updates; });
+    auto s2 = summary->statePublisher().subscribe([&](const TransactionDetails::State&) { ++updates; });
+    auto s3 = receipt->statePublisher().subscribe([&](const Receipt::State&) { ++updates; });
+    const auto actions = typedReceipts();
+    std::size_t i = 0;
+    for (auto _ : bench) {
+        const Receipt::Action& action = actions[i++ & 1];
+        benchmark::DoNotOptimize(&action);
+        receipt->send(action);
+        benchmark::DoNotOptimize(receipt->state());
+        benchmark::ClobberMemory();
+    }
+    bench.counters["updates"] = updates;
+}
+BENCHMARK(PostsaleScopedReceiptSend);
 
 } // namespace
 

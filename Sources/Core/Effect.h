@@ -30,7 +30,7 @@ public:
     // The store starts no work and makes no sender for it.
     bool isNone() const { return !operation_; }
 
-    // Sends the action at once; it runs as a nested send.
+    // Sends the action at once; the store runs it right after the action that returned this.
     static Effect send(A action) {
         return Effect([action = std::move(action)](Sender<A> sender) { sender(action); });
     }
@@ -55,6 +55,36 @@ public:
         return task([clock = std::move(clock), delay, fn = std::move(fn)](Sender<A> sender) -> QCoro::Task<> {
             co_await clock->sleep(delay, sender.lifetime);
             co_await fn(std::move(sender));
+        });
+    }
+
+    // Sends the action once `delay` has passed on the given clock (the environment's, so a
+    // test clock drives it); dropped when the store goes first.
+    static Effect sendAfter(std::shared_ptr<Clock> clock, Clock::Duration delay, A action) {
+        return runAfter(std::move(clock), delay, [action = std::move(action)](Sender<A> sender) -> QCoro::Task<> {
+            sender(action);
+            co_return;
+        });
+    }
+
+    // This effect under `id`, so that cancel(id) ends it: its waits end at once and its sends are
+    // dropped. With `cancelInFlight`, starting it first cancels those of the id still running.
+    Effect cancellable(QString id, bool cancelInFlight = false) const {
+        auto self = *this;
+        return Effect([self, id = std::move(id), cancelInFlight](Sender<A> sender) {
+            if (!sender.lifetime) return self.run(std::move(sender));
+            auto lifetime = Lifetime::cancellable(sender.lifetime, id, cancelInFlight);
+            self.run(Sender<A>{[send = std::move(sender.send), lifetime](const A& action) {
+                                   if (!lifetime->hasEnded() && send) send(action);
+                               },
+                               lifetime});
+        });
+    }
+
+    // Ends the effects running under `id`.
+    static Effect cancel(QString id) {
+        return Effect([id = std::move(id)](Sender<A> sender) {
+            if (sender.lifetime) sender.lifetime->cancel(id);
         });
     }
 

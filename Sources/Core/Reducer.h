@@ -72,15 +72,16 @@ public:
         return pullback<PS, PA, E>(state, path, [](E& environment) -> E& { return environment; });
     }
 
-    // Runs on a state that may be absent; an absent one is logged and left alone.
+    // Runs on a state that may be absent; an absent one is left alone, and its effect logs that.
     Reducer<std::optional<S>, A, E> optional() const {
         auto wrapped = *this;
         return Reducer<std::optional<S>, A, E>(
             [wrapped](std::optional<S>& state, const A& action, E& environment) -> std::optional<Effect<A>> {
                 if (!state) {
-                    Log::shared().log(QStringLiteral("*** Attempted to operate on nil state from optional() reducer."),
-                                      Log::Severity::debug);
-                    return std::nullopt;
+                    return Effect<A>::fireAndForget([] {
+                        Log::shared().log(QStringLiteral("*** Attempted to operate on nil state from optional() reducer."),
+                                          Log::Severity::debug);
+                    });
                 }
                 return wrapped(*state, action, environment);
             });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <coroutine>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -43,17 +44,33 @@ public:
     const S& state() const { return stateSubject_.value(); }
     E& environment() { return environment_; }
 
-    // Runs one action to the end, including the start of its effect.
+    // Runs one action to the end, including the start of its effect, then publishes the state.
+    // A send made meanwhile (by that effect, or by a view told of the state) waits its turn, so
+    // actions run in the order they were sent and every state published is the one after a
+    // whole action.
     void send(const A& action) {
         // A scope's part comes back through its subscription to the parent, and only when it changed.
         if (forward_) {
             forward_(action);
             return;
         }
-        objectWillChange_.send();
-        auto effect = reducer_(stateSubject_.mutableValue(), action, environment_);
-        stateSubject_.publish();
-        if (effect && !effect->isNone()) effect->run(makeSender());
+        if (sending_) {
+            queued_.push_back(action);
+            return;
+        }
+        // A view told of the state may close the last owner of this store.
+        const auto self = this->shared_from_this();
+        sending_ = true;
+        struct Done {
+            Store* store;
+            ~Done() { store->sending_ = false; }
+        } done{this};
+        run(action);
+        while (!queued_.empty()) {
+            const A next = std::move(queued_.front());
+            queued_.pop_front();
+            run(next);
+        }
     }
 
     Sender<A> makeSender() {
@@ -131,6 +148,14 @@ private:
         return child;
     }
 
+    void run(const A& action) {
+        objectWillChange_.send();
+        auto effect = reducer_(stateSubject_.mutableValue(), action, environment_);
+        // Its first sends are queued behind this action, ahead of those of the views it changes.
+        if (effect && !effect->isNone()) effect->run(makeSender());
+        stateSubject_.publish();
+    }
+
     // Copyable, since the coroutine machinery may copy an awaiter it is given.
     struct StateWaiter {
         Store* store;
@@ -159,6 +184,8 @@ private:
     Subscription parentSubscription_;
     // Set on a scope: its actions run in the parent store.
     std::function<void(const A&)> forward_;
+    bool sending_ = false;
+    std::deque<A> queued_;
     std::shared_ptr<Lifetime> lifetime_ = std::make_shared<Lifetime>();
 };
 

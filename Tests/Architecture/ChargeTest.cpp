@@ -306,16 +306,18 @@ private slots:
         });
         QCOMPARE(fakes.trackedEvents.size(), tracked + 1);
 
-        // Loading finished starts the refresh timer on the test clock; closing stops it.
-        store.send(Actions::LoadingFinished{}, [&](State& s) {
-            s.navigation = screens({Kind::presale});
-            InitialLoad<Action>::assign(InitialLoad<Action>::finished(), s.initialLoad);
-            s.tokenRefreshTimer = store.state().tokenRefreshTimer;
-        });
-        const auto timer = store.state().tokenRefreshTimer;
-        QVERIFY(timer && timer->isValid());
-        store.send(Actions::CloseTapToPay{DismissalReason::userInitiated}, [](State& s) { s.tokenRefreshTimer.reset(); });
-        QVERIFY(!timer->isValid());
+        // Loading finished starts the token refresh on the test clock, a second start replaces
+        // it; closing stops it.
+        const auto running = store.runningEffects();
+        for (int start = 0; start < 2; ++start) {
+            store.send(Actions::LoadingFinished{}, [&](State& s) {
+                s.navigation = screens({Kind::presale});
+                InitialLoad<Action>::assign(InitialLoad<Action>::finished(), s.initialLoad);
+            });
+            QCOMPARE(store.runningEffects(), running + 1);
+        }
+        store.send(Actions::CloseTapToPay{DismissalReason::userInitiated});
+        QCOMPARE(store.runningEffects(), running);
         QCOMPARE(fakes.dismissals, QList<DismissalReason>{DismissalReason::userInitiated});
     }
 };

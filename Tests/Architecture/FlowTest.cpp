@@ -99,7 +99,6 @@ private slots:
         QCOMPARE(flow.fiserv->prepareCalls, 1);
         QCOMPARE(flow.state().navigation, Navigation::navigate({Kind::presale}));
         QVERIFY(flow.state().initialLoad.isFinished());
-        QVERIFY(flow.state().tokenRefreshTimer);
         QCOMPARE(Analytics::shared().identity()->id, QStringLiteral("42"));
         QCOMPARE(flow.state().manualCardEntrySettings()->cdeAPIKey, QStringLiteral("CDE-KEY-0123456789"));
 
@@ -718,7 +717,6 @@ private slots:
         QCOMPARE(flow.dismissals, QList<DismissalReason>{reason});
         QCOMPARE(flow.triPOS->deinitializeCalls, 1);
         QVERIFY(!flow.fiserv->notificationsInitialized());
-        QVERIFY(!flow.state().tokenRefreshTimer);
         flow.clock->advance(std::chrono::seconds(600));
         QTest::qWait(50);
         QVERIFY(flow.loginReasons.isEmpty());

@@ -97,6 +97,29 @@ private slots:
         QCOMPARE(&store->statePublisher(), &store->statePublisher());
     }
 
+    // A view that sends while it is told of a state does not run its action inside the one that
+    // made that state: every view sees the states in order, each after a whole action, and the
+    // actions run in the order they were sent (an effect's before the view's).
+    void sendFromAStateCallbackWaitsItsTurn() {
+        auto store = Store<State, Action, Env>::make({}, counter(), Env{});
+        QList<State> first, second;
+        auto s1 = store->stateSubject().subscribeFuture([&](const State& s) {
+            first.append(s);
+            if (s.count == 1 && s.echoes.isEmpty()) store->send(Increment{});
+        });
+        auto s2 = store->stateSubject().subscribeFuture([&](const State& s) { second.append(s); });
+        store->send(Increment{});
+        QCOMPARE(store->state().echoes, (QList<int>{1, 2}));
+        QCOMPARE(second, first);
+        QList<std::pair<int, QList<int>>> seen;
+        for (const auto& s : second) seen.append({s.count, s.echoes});
+        QCOMPARE(seen, (QList<std::pair<int, QList<int>>>{{1, {}}, {1, {1}}, {2, {1}}, {2, {1, 2}}}));
+
+        // The store is free again: a later send runs at once.
+        store->send(Noop{});
+        QCOMPARE(second.size(), 5);
+    }
+
     void releasedStoreDropsLateSendsButTaskRunsOn() {
         Env env;
         auto clock = env.clock;
@@ -143,6 +166,39 @@ private slots:
         QVERIFY(store->state().echoes.isEmpty());
         env.clock->advance(std::chrono::seconds(1));
         QCOMPARE(store->state().echoes, QList<int>{99});
+    }
+
+    // Effects under an id: a start with cancelInFlight replaces the one running, cancel(id) ends
+    // it at once (its wait included) and drops what it would send; others run on.
+    void effectsAreCancelledByTheirID() {
+        auto clock = std::make_shared<TestClock>();
+        using E = Effect<Action>;
+        auto reducer = Reducer<State, Action, Env>([clock](State& s, const Action& a, Env&) -> std::optional<E> {
+            if (std::holds_alternative<Increment>(a)) {
+                ++s.count;
+                return E::sendAfter(clock, std::chrono::seconds(5), Echo{s.count}).cancellable("echo", true);
+            }
+            if (std::holds_alternative<Later>(a)) return E::sendAfter(clock, std::chrono::seconds(5), Echo{99});
+            if (std::holds_alternative<Noop>(a)) return E::cancel("echo");
+            if (const auto* e = std::get_if<Echo>(&a)) s.echoes.append(e->value);
+            return std::nullopt;
+        });
+        auto store = Store<State, Action, Env>::make({}, reducer, Env{});
+        store->send(Increment{});
+        clock->advance(std::chrono::seconds(3));
+        store->send(Increment{}); // the first echo never comes
+        store->send(Later{});
+        QCOMPARE(clock->pendingSleepers(), 2u);
+        clock->advance(std::chrono::seconds(5));
+        QCOMPARE(store->state().echoes, (QList<int>{2, 99}));
+
+        store->send(Increment{});
+        store->send(Later{});
+        store->send(Noop{});
+        QCOMPARE(clock->pendingSleepers(), 1u);
+        clock->advance(std::chrono::seconds(5));
+        QCOMPARE(store->state().echoes, (QList<int>{2, 99, 99}));
+        store->send(Noop{}); // nothing running under it: harmless
     }
 
     void childStoreForwardsToParentAndPublishesOnce() {
@@ -279,8 +335,14 @@ private slots:
         std::optional<State> state;
         Env env;
         const auto before = Log::shared().entries().size();
-        QVERIFY(!reducer(state, Increment{}, env).has_value());
+        auto effect = reducer(state, Increment{}, env);
         QVERIFY(!state.has_value());
+        // The reducer only decides; its effect writes the line.
+        QCOMPARE(Log::shared().entries().size(), before);
+        QVERIFY(effect.has_value());
+        int sent = 0;
+        effect->run(Sender<Action>{[&](const Action&) { ++sent; }, {}});
+        QCOMPARE(sent, 0);
         const auto entries = Log::shared().entries();
         QCOMPARE(entries.size(), before + 1);
         QCOMPARE(entries.last().line, QStringLiteral("*** Attempted to operate on nil state from optional() reducer."));

@@ -11,14 +11,6 @@ using Visible = InputVisibility::VisibleState;
 
 constexpr auto kFollowUpDelay = std::chrono::milliseconds(2000);
 
-ReceiptEffect sendAfterPause(const Environment& environment, Action action) {
-    return ReceiptEffect::runAfter(environment.clock, kFollowUpDelay,
-                                   [action = std::move(action)](Sender<Action> send) -> QCoro::Task<> {
-                                       send(action);
-                                       co_return;
-                                   });
-}
-
 ReceiptEffect sendEffect(const Environment& environment, QUuid id, ReceiptContactInfo contact) {
     return ReceiptEffect::task([api = environment.api, id, contact = std::move(contact)](Sender<Action> send) -> QCoro::Task<> {
         Resource resource = Resource::receipt(ReceiptRequest{id, contact});
@@ -47,19 +39,20 @@ Reducer<State, Action, Environment> reducer() {
                     if (!state.input.contactInfo) {
                         // Nothing to send to: shown as a failed send.
                         state.inputVisibility = InputVisibility::visible(Visible::failure);
-                        return sendAfterPause(environment, MakeReceiptInputIdle{});
+                        return ReceiptEffect::sendAfter(environment.clock, kFollowUpDelay, MakeReceiptInputIdle{});
                     }
                     return sendEffect(environment, a.transactionID, *state.input.contactInfo);
                 },
                 [&](const ReceiveReceiptResponse& a) -> std::optional<ReceiptEffect> {
                     if (!a.result.isSuccess()) {
                         state.inputVisibility = InputVisibility::visible(Visible::failure);
-                        return sendAfterPause(environment, MakeReceiptInputIdle{});
+                        return ReceiptEffect::sendAfter(environment.clock, kFollowUpDelay, MakeReceiptInputIdle{});
                     }
                     state.input = EmailOrPhoneInput::empty();
                     state.inputVisibility = InputVisibility::visible(Visible::success);
-                    if (state.canSendMultipleReceipts) return sendAfterPause(environment, MakeReceiptInputIdle{});
-                    return sendAfterPause(environment, HideReceiptInput{});
+                    if (state.canSendMultipleReceipts)
+                        return ReceiptEffect::sendAfter(environment.clock, kFollowUpDelay, MakeReceiptInputIdle{});
+                    return ReceiptEffect::sendAfter(environment.clock, kFollowUpDelay, HideReceiptInput{});
                 },
                 [&](const HideReceiptInput&) -> std::optional<ReceiptEffect> {
                     state.input = EmailOrPhoneInput::empty();

@@ -12,6 +12,8 @@ namespace {
 constexpr auto kPollInterval = std::chrono::milliseconds(3000);
 constexpr auto kFirstTimeReaderPause = std::chrono::milliseconds(5000);
 
+QString tokenRefreshID() { return QStringLiteral("tokenRefresh"); }
+
 // A wait of `remaining` seconds; nothing for zero or less, and a day at most, which no
 // minimum loading time comes near.
 Clock::Duration waitFor(double remaining) {
@@ -234,27 +236,34 @@ TapToPayEffect trackInternalError(const Environment& environment, AnalyticsError
     return track(environment, AnalyticsEvents::InternalError{std::move(error), path, line});
 }
 
-TapToPayEffect startTokenRefresh(const Environment& environment, std::shared_ptr<RefreshTimer> timer,
-                                 std::shared_ptr<RefreshTimer> previous) {
-    return TapToPayEffect::fireAndForget([api = environment.api, clock = environment.clock, timer = std::move(timer),
-                                          previous = std::move(previous)] {
-        if (previous) previous->invalidate();
-        timer->start(clock->makeTimer(std::chrono::seconds(300), true, [api] { refreshToken(api); }));
+TapToPayEffect startTokenRefresh(const Environment& environment) {
+    // One refresh loop per flow: a later start replaces the running one; closing or the flow's end stops it.
+    auto refreshes = TapToPayEffect::task([api = environment.api,
+                                           clock = environment.clock](Sender<Action> send) -> QCoro::Task<> {
+        if (!send.lifetime) co_return;
+        for (;;) {
+            co_await clock->sleep(std::chrono::seconds(300), send.lifetime);
+            if (send.lifetime->hasEnded()) co_return;
+            refreshToken(api);
+        }
+    });
+    auto foreground = TapToPayEffect::fireAndForget([api = environment.api] {
         if (!api->notificationsInitialized()) {
             api->observeWillEnterForeground();
             api->setNotificationsInitialized(true);
         }
     });
+    return TapToPayEffect::merge({refreshes.cancellable(tokenRefreshID(), true), std::move(foreground)});
 }
 
-TapToPayEffect close(const Environment& environment, DismissalReason reason, std::shared_ptr<RefreshTimer> timer) {
-    return TapToPayEffect::fireAndForget([triPOS = environment.triPOS, fiserv = environment.fiserv,
-                                          dismiss = environment.dismiss, reason, timer = std::move(timer)] {
-        if (triPOS) triPOS->deinitialize();
-        if (fiserv) fiserv->removeNotificationObservers();
-        if (timer) timer->invalidate();
-        if (dismiss) dismiss(reason);
-    });
+TapToPayEffect close(const Environment& environment, DismissalReason reason) {
+    auto tearDown = TapToPayEffect::fireAndForget(
+        [triPOS = environment.triPOS, fiserv = environment.fiserv, dismiss = environment.dismiss, reason] {
+            if (triPOS) triPOS->deinitialize();
+            if (fiserv) fiserv->removeNotificationObservers();
+            if (dismiss) dismiss(reason);
+        });
+    return TapToPayEffect::merge({TapToPayEffect::cancel(tokenRefreshID()), std::move(tearDown)});
 }
 
 TapToPayEffect openURL(const Environment& environment, QUrl url) {

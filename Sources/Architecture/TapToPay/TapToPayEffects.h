@@ -11,7 +11,6 @@
 #include "API/Models/TransactionRequests.h"
 #include "Architecture/Analytics/AnalyticsError.h"
 #include "Architecture/Analytics/AnalyticsEvent.h"
-#include "Architecture/TapToPay/RefreshTimer.h"
 #include "Architecture/TapToPay/TapToPayAction.h"
 #include "Architecture/TapToPay/TapToPayEnvironment.h"
 #include "Core/Effect.h"
@@ -56,12 +55,11 @@ TapToPayEffect trackInternalError(const Environment& environment, AnalyticsError
 #define QM_TRACK_INTERNAL_ERROR(environment, error) \
     ::QM::TapToPay::Effects::trackInternalError((environment), (error), __FILE__, __LINE__)
 
-// Starts the 300 s token refresh on `timer` after stopping the one before; registers the
-// client for the return to the foreground once.
-TapToPayEffect startTokenRefresh(const Environment& environment, std::shared_ptr<RefreshTimer> timer,
-                                 std::shared_ptr<RefreshTimer> previous);
-// Tears the flow's services down, stops the refresh timer and hands the reason to the host.
-TapToPayEffect close(const Environment& environment, DismissalReason reason, std::shared_ptr<RefreshTimer> timer);
+// Starts the 300 s token refresh on the environment's clock after stopping the one before;
+// registers the client for the return to the foreground once.
+TapToPayEffect startTokenRefresh(const Environment& environment);
+// Stops the token refresh, tears the flow's services down and hands the reason to the host.
+TapToPayEffect close(const Environment& environment, DismissalReason reason);
 TapToPayEffect openURL(const Environment& environment, QUrl url);
 
 TapToPayEffect log(QString line, Log::Severity severity);

@@ -103,8 +103,7 @@ Reduced reduce(State&, const Actions::FirstTimeReaderReady&, Environment& enviro
 Reduced reduce(State& state, const Actions::LoadingFinished&, Environment& environment) {
     state.navigation = Navigation::navigate({Kind::presale});
     assignFinished(state);
-    auto previous = std::exchange(state.tokenRefreshTimer, std::make_shared<RefreshTimer>());
-    return Effects::startTokenRefresh(environment, state.tokenRefreshTimer, std::move(previous));
+    return Effects::startTokenRefresh(environment);
 }
 
 } // namespace QM::TapToPay

@@ -22,7 +22,6 @@
 #include "Architecture/PaymentAmount/PaymentAmount.h"
 #include "Architecture/Postsale/PostsaleState.h"
 #include "Architecture/TapToPay/ChargeAttempt.h"
-#include "Architecture/TapToPay/RefreshTimer.h"
 #include "Architecture/TapToPay/TapToPayAction.h"
 #include "Architecture/TapToPay/TransactionSetup.h"
 #include "Architecture/TransactionDetails/TransactionDetailsState.h"
@@ -52,8 +51,6 @@ struct State {
     std::optional<Result<Transaction, APIError>> transactionResult;
     Loadable<QList<Transaction>, APIError> transactionsState;
     std::optional<TransactionDetails::State> selectedTransaction;
-    // Compared by identity: two states hold the same timer or not.
-    std::shared_ptr<RefreshTimer> tokenRefreshTimer;
     std::optional<Decimal> tipAmount;
     std::optional<Decimal> salesTaxAmount;
     Decimal taxRate = Decimal::literal("0.06");

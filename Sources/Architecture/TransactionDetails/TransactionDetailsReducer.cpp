@@ -9,13 +9,6 @@ namespace {
 
 using DetailsEffect = Effect<Action>;
 
-DetailsEffect sendAfter(const Environment& environment, std::chrono::milliseconds delay, Action action) {
-    return DetailsEffect::runAfter(environment.clock, delay, [action = std::move(action)](Sender<Action> send) -> QCoro::Task<> {
-        send(action);
-        co_return;
-    });
-}
-
 DetailsEffect updateEffect(const Environment& environment, Resource resource) {
     return DetailsEffect::task([api = environment.api, resource = std::move(resource)](Sender<Action> send) -> QCoro::Task<> {
         auto result = co_await api->request<Transaction>(resource);
@@ -33,9 +26,11 @@ Reducer<State, Action, Environment> reducer() {
                 [&](const ReceiveTransactionUpdate& a) -> std::optional<DetailsEffect> {
                     state.transactionUpdate.finish(a.result);
                     if (!a.result.isSuccess()) {
-                        return sendAfter(environment, std::chrono::milliseconds(2000), ResetTransactionToIdle{});
+                        return DetailsEffect::sendAfter(environment.clock, std::chrono::milliseconds(2000),
+                                                        ResetTransactionToIdle{});
                     }
-                    return sendAfter(environment, std::chrono::milliseconds(1000), UpdateTransaction{a.result.value()});
+                    return DetailsEffect::sendAfter(environment.clock, std::chrono::milliseconds(1000),
+                                                    UpdateTransaction{a.result.value()});
                 },
                 [&](const Receipt& a) -> std::optional<DetailsEffect> {
                     if (const auto* response = std::get_if<::QM::Receipt::Actions::ReceiveReceiptResponse>(&a.action)) {

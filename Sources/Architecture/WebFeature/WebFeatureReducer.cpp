@@ -22,9 +22,10 @@ LoadingState loginFailureLoadingState() {
 }
 
 Handled reduce(State&, const Actions::CloseWebFeature& a, Environment& environment, Kind) {
-    // The reducer itself dismisses: the host hears of it once the screens are gone.
-    if (environment.dismiss) environment.dismiss(a.reason);
-    return std::nullopt;
+    // Dismissed as the action runs: the host hears of it once the screens are gone.
+    return Effect<Action>::fireAndForget([dismiss = environment.dismiss, reason = a.reason] {
+        if (dismiss) dismiss(reason);
+    });
 }
 
 Handled reduce(State& state, const Actions::ReceiveLogin& a, Environment& environment, Kind kind) {

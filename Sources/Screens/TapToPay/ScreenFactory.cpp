@@ -66,19 +66,19 @@ QWidget* makeScreen(const Navigation::Configuration& configuration, const TapToP
     case Kind::cancellationSupport:
         return CancellationSupportScreen::over(store, Action{Actions::CancellationSupportTryAgain{}},
                                                Action{Actions::CancellationSupportOpenManualCardEntry{}});
-    case Kind::postsale:
-        return optionalScreen<Postsale::State, Postsale::Action>(
-            store, &TapToPay::State::postsaleState, [](const Postsale::Action& a) { return Action{Actions::Postsale{a}}; },
-            [store, region = receiptRegion(hostConfiguration)](auto) {
-                return new PostsaleScreen(store, [region](const std::shared_ptr<PostsaleViewStore::DetailsStore>& details,
-                                                          QWidget* parent) {
-                    return optionalScoped<TransactionDetails::State, TransactionDetails::Action, ViewEnvironment>(
-                        details, [&](std::shared_ptr<TransactionSummary::Store> summary) -> QWidget* {
-                            return new TransactionSummaryScreen(std::move(summary), TransactionSummary::Configuration::success,
-                                                                region, parent);
-                        });
+    case Kind::postsale: {
+        // The sheet scopes the flow itself: only whether there is a postsale state matters here.
+        if (!store->state().postsaleState) return unwrappingFailureView();
+        const QString region = receiptRegion(hostConfiguration);
+        return new PostsaleScreen(store, [region](const std::shared_ptr<PostsaleViewStore::DetailsStore>& details,
+                                                  QWidget* parent) {
+            return optionalScoped<TransactionDetails::State, TransactionDetails::Action, ViewEnvironment>(
+                details, [&](std::shared_ptr<TransactionSummary::Store> summary) -> QWidget* {
+                    return new TransactionSummaryScreen(std::move(summary), TransactionSummary::Configuration::success,
+                                                        region, parent);
                 });
-            });
+        });
+    }
     case Kind::transactionDetails:
         return optionalScreen<TransactionDetails::State, TransactionDetails::Action>(
             store, &TapToPay::State::selectedTransaction,

@@ -160,6 +160,29 @@ private slots:
         QCOMPARE(kinds(flow.controller->currentConfigurations()), QStringList{"presale"});
     }
 
+    // Done on the sheet resets the payment and shows the presale screen, which resets again as
+    // it appears: that second reset waits until the first one's own sales tax ran.
+    void postsaleDoneRunsEachResetWithItsSalesTax() {
+        Flow flow(Navigation::navigate({Kind::presale, Kind::tapToPay}));
+        flow.recording.navigate(Navigation::navigate(
+            {screen(Kind::presale), screen(Kind::tapToPay), Navigation::Configuration::postsale(true)}));
+        flow.recording.answer = [](State& state, const Action& action) -> std::optional<Effect<Action>> {
+            if (std::holds_alternative<Actions::Postsale>(action)) return Effect<Action>::send(Actions::ResetPaymentState{true, true});
+            const auto* reset = std::get_if<Actions::ResetPaymentState>(&action);
+            if (!reset) return std::nullopt;
+            if (reset->navigateBackToPresale) state.navigation = Navigation::navigate({Kind::presale});
+            return Effect<Action>::send(Actions::CalculateSalesTax{});
+        };
+        const auto before = flow.recording.actions.size();
+        flow.controller->dismissPostsale();
+        QVERIFY(!flow.controller->presentedViewController());
+        QCOMPARE(kinds(flow.controller->currentConfigurations()), QStringList{"presale"});
+        QCOMPARE(flow.recording.sent().mid(before),
+                 (QStringList{"postsale(transactionDetails(done))",
+                              "resetPaymentState(navigateBackToPresale: true, resetAmount: true)", "calculateSalesTax",
+                              "resetPaymentState(navigateBackToPresale: false, resetAmount: false)", "calculateSalesTax"}));
+    }
+
     void postsaleSheetRefusesToGoWhileAReceiptIsSending() {
         Flow flow(Navigation::navigate({Kind::presale}));
         flow.recording.navigate(Navigation::navigate({screen(Kind::presale), Navigation::Configuration::postsale(true)}));

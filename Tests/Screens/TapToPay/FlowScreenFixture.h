@@ -16,6 +16,8 @@ struct RecordingFlow {
     Screens::TapToPayStorePtr store;
 
     std::shared_ptr<TestClock> clock = std::make_shared<TestClock>();
+    // What a test lets the domain answer to an action, after it is recorded.
+    std::function<std::optional<Effect<Action>>(State&, const Action&)> answer;
 
     explicit RecordingFlow(State initial = State::initial(false)) {
         Environment environment;
@@ -25,7 +27,7 @@ struct RecordingFlow {
             Reducer<State, Action, Environment>([this](State& state, const Action& action, Environment&) {
                 actions.append(action);
                 if (const auto* sync = std::get_if<Actions::SynchronizeNavigation>(&action)) state.navigation = sync->navigation;
-                return std::optional<Effect<Action>>();
+                return answer ? answer(state, action) : std::optional<Effect<Action>>();
             }),
             std::move(environment));
     }

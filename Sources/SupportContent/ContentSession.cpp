@@ -21,7 +21,7 @@ struct ContentSession::Pending {
     std::vector<std::coroutine_handle<>> waiting;
 
     struct Joined {
-        std::shared_ptr<Pending> pending;
+        Pending* pending;
         bool await_ready() const { return pending->result.has_value(); }
         void await_suspend(std::coroutine_handle<> handle) { pending->waiting.push_back(handle); }
         Download await_resume() const { return *pending->result; }
@@ -88,10 +88,21 @@ std::optional<ContentSession::Download> ContentSession::cached(const QUrl& url) 
 
 QCoro::Task<ContentSession::Download> ContentSession::get(QUrl url, bool preferCache, bool saveToCache,
                                                           std::chrono::milliseconds timeout) {
-    if (!preferCache) co_return co_await fetch(std::move(url), saveToCache, timeout);
-    if (auto hit = cached(url)) co_return std::move(*hit);
-    if (const auto pending = loading_.value(url)) co_return co_await Pending::Joined{pending};
-    co_return co_await loadPicture(std::move(url), saveToCache, timeout);
+    // Named values, neither temporaries inside a co_await nor declarations in conditions:
+    // GCC 12 destroys such objects twice.
+    if (!preferCache) {
+        auto fetching = fetch(std::move(url), saveToCache, timeout);
+        co_return co_await std::move(fetching);
+    }
+    std::optional<Download> hit = cached(url);
+    if (hit) co_return std::move(*hit);
+    const std::shared_ptr<Pending> pending = loading_.value(url);
+    if (pending) {
+        Pending::Joined joined{pending.get()};
+        co_return co_await joined;
+    }
+    auto loading = loadPicture(std::move(url), saveToCache, timeout);
+    co_return co_await std::move(loading);
 }
 
 QCoro::Task<ContentSession::Download> ContentSession::loadPicture(QUrl url, bool saveToCache,
@@ -99,7 +110,8 @@ QCoro::Task<ContentSession::Download> ContentSession::loadPicture(QUrl url, bool
     const auto pending = std::make_shared<Pending>();
     loading_.insert(url, pending);
     QPointer<ContentSession> self(this);
-    Download download = co_await fetch(url, false, timeout);
+    auto fetching = fetch(url, false, timeout);
+    Download download = co_await std::move(fetching);
     if (self) {
         loading_.remove(url);
         if (saveToCache && download.succeeded() && download.status == 200) store(url, download);
@@ -118,7 +130,8 @@ QCoro::Task<ContentSession::Download> ContentSession::fetch(QUrl url, bool saveT
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, saveToCache);
     // Content comes from outside: an answer past the limit is dropped, not held in memory.
     const qint64 limit = Setting::integer(QStringLiteral("support_max_response_bytes"), 64 * 1024 * 1024);
-    const HttpExchange::Answer answer = co_await HttpExchange::get(*network_, request, limit);
+    auto getting = HttpExchange::get(*network_, request, limit);
+    const HttpExchange::Answer answer = co_await std::move(getting);
     Download download;
     if (answer.tooLarge) {
         download.error = QStringLiteral("the answer is larger than %1 bytes").arg(limit);

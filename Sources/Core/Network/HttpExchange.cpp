@@ -192,7 +192,9 @@ QCoro::Task<HttpExchange::Answer> HttpExchange::send(QNetworkAccessManager& mana
     ReplyHandle reply = own(manager.sendCustomRequest(request, method, upload));
     upload->setParent(reply.get());
     auto reception = watch(reply.get(), maxResponseBytes, deadlineOf(manager, request));
-    co_return co_await receive(std::move(reply), std::move(reception), std::move(lifetime));
+    // Named, not a temporary inside the co_await: GCC 12 destroys such temporaries twice.
+    auto receiving = receive(std::move(reply), std::move(reception), std::move(lifetime));
+    co_return co_await std::move(receiving);
 }
 
 QCoro::Task<HttpExchange::Answer> HttpExchange::get(QNetworkAccessManager& manager, QNetworkRequest request,
@@ -200,7 +202,8 @@ QCoro::Task<HttpExchange::Answer> HttpExchange::get(QNetworkAccessManager& manag
     forbidRedirects(request);
     ReplyHandle reply = own(manager.get(request));
     auto reception = watch(reply.get(), maxResponseBytes, deadlineOf(manager, request));
-    co_return co_await receive(std::move(reply), std::move(reception), nullptr);
+    auto receiving = receive(std::move(reply), std::move(reception), nullptr);
+    co_return co_await std::move(receiving);
 }
 
 } // namespace QM

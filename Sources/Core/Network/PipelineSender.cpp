@@ -23,8 +23,9 @@ QNetworkAccessManager* network() {
 
 QCoro::Task<> sendOnce(QNetworkRequest request, QByteArray method, QByteArray body, qint64 limit,
                        std::function<void(int, const QString&)> done) {
-    const HttpExchange::Answer answer =
-        co_await HttpExchange::send(*network(), std::move(request), std::move(method), std::move(body), limit);
+    // Named, not a temporary inside the co_await: GCC 12 destroys such temporaries twice.
+    auto sending = HttpExchange::send(*network(), std::move(request), std::move(method), std::move(body), limit);
+    const HttpExchange::Answer answer = co_await std::move(sending);
     if (answer.tooLarge)
         done(0, QStringLiteral("The answer is larger than %1 bytes.").arg(limit));
     else if (!answer.arrived())

@@ -12,6 +12,7 @@
 #include "Screens/TapToPay/TapToPayFlowController.h"
 #include "Screens/TapToPay/UnsupportedScreen.h"
 #include "SupportContent/PackageManager.h"
+#include "SupportContent/RelativeURL.h"
 #include "UI/StyleSheet.h"
 #include "UI/TopViewController.h"
 
@@ -90,6 +91,8 @@ void startTapToPay(const QString& subscriptionKey, const Configuration& configur
     Log::shared().log(QStringLiteral("*** Starting with mode: ") + configuration.mode.description(), Log::Severity::info);
     if (refuseSecondFlow(configuration)) return;
     if (supportsTapToPay()) {
+        // The content host is judged by the mode the host gave, as every other host is.
+        Support::RelativeURL::useHostMode(configuration.mode);
         Support::Package::Manager::shared();
         presentTapToPayFlow(subscriptionKey, configuration, std::move(loginProvider), std::move(completion));
         return;

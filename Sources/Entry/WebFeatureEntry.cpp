@@ -8,6 +8,7 @@
 #include "Screens/WebFeature/WebFeatureFlowController.h"
 #include "Screens/Web/WebView.h"
 #include "SupportContent/PackageManager.h"
+#include "SupportContent/RelativeURL.h"
 #include "SupportScreens/Article/LinkArticleView.h"
 
 namespace QM::Entry {
@@ -28,6 +29,8 @@ UI::ViewController* makeWebFeatureFlow(WebFeatureConfiguration::Kind kind, const
                                        Completion completion) {
     registerSupportWebView();
     Analytics::shared().reset();
+    // The content host is judged by the mode the host gave, as every other host is.
+    Support::RelativeURL::useHostMode(configuration.mode);
     Support::Package::Manager::shared();
     auto api = QuillmarkAPI::make(subscriptionKey, configuration.mode, configuration.responseProvider,
                                   configuration.shouldCloseOnAPIError, std::nullopt,

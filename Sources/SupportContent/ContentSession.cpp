@@ -1,19 +1,32 @@
 #include "SupportContent/ContentSession.h"
 
+#include <coroutine>
+#include <vector>
+
 #include <QCoreApplication>
 #include <QNetworkAccessManager>
-#include <QNetworkDiskCache>
 #include <QNetworkReply>
 #include <QPointer>
 #include <QThread>
 
-#include <qcoro/qcoronetwork.h>
-
 #include "Core/Network/HttpExchange.h"
 #include "Core/Setting.h"
 #include "Platform/Application/ApplicationExit.h"
+#include "SupportContent/URLCache.h"
 
 namespace QM::Support {
+
+struct ContentSession::Pending {
+    std::optional<Download> result;
+    std::vector<std::coroutine_handle<>> waiting;
+
+    struct Joined {
+        Pending* pending;
+        bool await_ready() const { return pending->result.has_value(); }
+        void await_suspend(std::coroutine_handle<> handle) { pending->waiting.push_back(handle); }
+        Download await_resume() const { return *pending->result; }
+    };
+};
 
 ContentSession& ContentSession::shared() {
     const auto make = [] {
@@ -33,9 +46,7 @@ ContentSession& ContentSession::shared() {
 ContentSession::ContentSession() : network_(new QNetworkAccessManager(this)) {}
 
 void ContentSession::installCache(const QString& directory) {
-    auto* cache = new QNetworkDiskCache(this);
-    cache->setCacheDirectory(directory);
-    cache->setMaximumCacheSize(diskCapacity);
+    auto* cache = new URLCache(directory);
     network_->setCache(cache); // the manager takes ownership and drops the old cache
     cache_ = cache;
 }
@@ -62,36 +73,76 @@ void ContentSession::store(const QUrl& url, const Download& download) {
     }
 }
 
+std::optional<ContentSession::Download> ContentSession::cached(const QUrl& url) const {
+    if (!cache_) return std::nullopt;
+    const QNetworkCacheMetaData meta = cache_->metaData(url);
+    if (!meta.isValid()) return std::nullopt;
+    const std::unique_ptr<QIODevice> stored(cache_->data(url));
+    if (!stored) return std::nullopt;
+    Download download;
+    download.status = meta.attributes().value(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    download.headers = meta.rawHeaders();
+    download.body = stored->readAll();
+    return download;
+}
+
 QCoro::Task<ContentSession::Download> ContentSession::get(QUrl url, bool preferCache, bool saveToCache,
                                                           std::chrono::milliseconds timeout) {
+    // Named values, neither temporaries inside a co_await nor declarations in conditions:
+    // GCC 12 destroys such objects twice.
+    if (!preferCache) {
+        auto fetching = fetch(std::move(url), saveToCache, timeout);
+        co_return co_await std::move(fetching);
+    }
+    std::optional<Download> hit = cached(url);
+    if (hit) co_return std::move(*hit);
+    const std::shared_ptr<Pending> pending = loading_.value(url);
+    if (pending) {
+        Pending::Joined joined{pending.get()};
+        co_return co_await joined;
+    }
+    auto loading = loadPicture(std::move(url), saveToCache, timeout);
+    co_return co_await std::move(loading);
+}
+
+QCoro::Task<ContentSession::Download> ContentSession::loadPicture(QUrl url, bool saveToCache,
+                                                                  std::chrono::milliseconds timeout) {
+    const auto pending = std::make_shared<Pending>();
+    loading_.insert(url, pending);
+    QPointer<ContentSession> self(this);
+    auto fetching = fetch(url, false, timeout);
+    Download download = co_await std::move(fetching);
+    if (self) {
+        loading_.remove(url);
+        if (saveToCache && download.succeeded() && download.status == 200) store(url, download);
+    }
+    pending->result = download;
+    // The others go on from the event loop, after this load has ended.
+    for (const auto handle : std::exchange(pending->waiting, {}))
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [handle] { handle.resume(); }, Qt::QueuedConnection);
+    co_return download;
+}
+
+QCoro::Task<ContentSession::Download> ContentSession::fetch(QUrl url, bool saveToCache,
+                                                            std::chrono::milliseconds timeout) {
     QNetworkRequest request(url);
     request.setTransferTimeout(int(timeout.count()));
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
-                         preferCache ? QNetworkRequest::PreferCache : QNetworkRequest::PreferNetwork);
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, saveToCache);
-
-    QPointer<QNetworkReply> reply = network_->get(request);
     // Content comes from outside: an answer past the limit is dropped, not held in memory.
     const qint64 limit = Setting::integer(QStringLiteral("support_max_response_bytes"), 64 * 1024 * 1024);
-    const auto tooLarge = HttpExchange::limitSize(reply.get(), limit);
-    co_await reply.get();
+    auto getting = HttpExchange::get(*network_, request, limit);
+    const HttpExchange::Answer answer = co_await std::move(getting);
     Download download;
-    if (!reply) {
-        download.error = QStringLiteral("the request was abandoned");
-        co_return download;
-    }
-    if (*tooLarge) {
+    if (answer.tooLarge) {
         download.error = QStringLiteral("the answer is larger than %1 bytes").arg(limit);
-        reply->deleteLater();
-        co_return download;
+    } else if (!answer.arrived()) {
+        download.error = answer.transportErrorText;
+    } else {
+        // An HTTP error status still delivered a body; only transport failures count as errors.
+        download.status = answer.status;
+        download.headers = answer.headers;
+        download.body = answer.body;
     }
-    download.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    download.headers = reply->rawHeaderPairs();
-    if (reply->isOpen()) download.body = reply->readAll();
-    // An HTTP error status still delivered a body; only transport failures count as errors.
-    if (reply->error() != QNetworkReply::NoError && download.status == 0) download.error = reply->errorString();
-    reply->deleteLater();
     co_return download;
 }
 

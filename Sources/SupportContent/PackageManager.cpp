@@ -71,12 +71,13 @@ QCoro::Task<> cacheAsset(QUrl url, std::function<void(const QString&)> print, st
         print(url.fileName() + QStringLiteral(" is already cached, skipping download"));
         co_return;
     }
-    QCoro::Task<ContentSession::Download> request = session.get(url, false, false, timeout);
+    // Loaded as the screens load a picture: a screen already loading it shares this download,
+    // and a 200 answer is stored.
+    QCoro::Task<ContentSession::Download> request = session.get(url, true, true, timeout);
     const ContentSession::Download download = co_await request;
     if (!download.succeeded()) {
         print(QStringLiteral("Error caching ") + url.toString() + QStringLiteral(": ") + download.error);
     } else if (download.status == 200) {
-        session.store(url, download);
         print(url.fileName() + QStringLiteral(" cached successfully"));
     }
 }

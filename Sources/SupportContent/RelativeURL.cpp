@@ -1,5 +1,8 @@
 #include "SupportContent/RelativeURL.h"
 
+#include <mutex>
+#include <optional>
+
 #include <Quillmark/Mode.h>
 
 #include "Core/Log.h"
@@ -7,15 +10,41 @@
 
 namespace QM::Support {
 
-const QUrl& RelativeURL::baseURL() {
-    static const QUrl base = [] {
-        QUrl url = Setting::url(QStringLiteral("SUPPORT_CONTENT_BASE_URL"),
-                                QUrl(QStringLiteral("https://cdn.quillmark.co/ttp/")), Mode::detect().isRelease());
+namespace {
+
+struct Base {
+    std::mutex lock;
+    std::optional<Mode> hostMode;
+    std::optional<QUrl> url;
+};
+
+Base& base() {
+    static Base shared;
+    return shared;
+}
+
+} // namespace
+
+void RelativeURL::useHostMode(const Mode& mode) {
+    Base& b = base();
+    const std::lock_guard guard(b.lock);
+    b.hostMode = mode;
+    b.url.reset();
+}
+
+QUrl RelativeURL::baseURL() {
+    Base& b = base();
+    // Decoding on the pool reads it too.
+    const std::lock_guard guard(b.lock);
+    if (!b.url) {
+        const Mode mode = b.hostMode.value_or(Mode::detect());
+        QUrl url = Setting::url(QStringLiteral("SUPPORT_CONTENT_BASE_URL"), QUrl(QStringLiteral("https://cdn.quillmark.co/ttp/")),
+                                mode.isRelease());
         // The path always ends in "/" so relative paths land beside "support.json".
         if (!url.path().endsWith(u'/')) url.setPath(url.path() + u'/');
-        return url;
-    }();
-    return base;
+        b.url = url;
+    }
+    return *b.url;
 }
 
 Result<RelativeURL, QString> RelativeURL::resolve(const QString& text, const QUrl& base) {

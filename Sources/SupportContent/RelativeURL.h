@@ -7,6 +7,10 @@
 #include "Core/Json.h"
 #include <Quillmark/Result.h>
 
+namespace QM {
+class Mode;
+}
+
 namespace QM::Support {
 
 // A URL in the content, written relative to the content server's base.
@@ -14,8 +18,12 @@ struct RelativeURL {
     QUrl value;
 
     // The content server's base (path "/ttp/"); the setting SUPPORT_CONTENT_BASE_URL, read
-    // once (an https URL only, when the process detects a release build).
-    static const QUrl& baseURL();
+    // once per host mode (an https URL only in release mode). The mode is the one the host
+    // configured; until a host has given one, the mode the process detects.
+    static QUrl baseURL();
+    // The mode the host configured the kit with, given at each entry before the support
+    // package is read.
+    static void useHostMode(const Mode& mode);
 
     // Resolves `text` against the base; an absolute URL stays as it is.
     static Result<RelativeURL, QString> resolve(const QString& text, const QUrl& base = baseURL());

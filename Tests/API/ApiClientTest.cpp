@@ -1,3 +1,4 @@
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTest>
@@ -337,6 +338,34 @@ private slots:
         QCOMPARE(result.isSuccess() ? -1 : int(result.error().kind()), expectedKind);
         if (fault == "timeout") QCOMPARE(result.error().networkError()->code, QNetworkReply::TimeoutError);
         if (fault == "date") QVERIFY(result.error().unknownError()->localizedDescription.contains("2024-05-01T12:34:56Z"));
+    }
+
+    // However the server sends, a request ends by its time-out counted from its start, and an
+    // answer without a length is refused once it passes the size limit, well before that.
+    void requestsEndWithinTheirTimeAndSize_data() {
+        QTest::addColumn<bool>("endless");
+        QTest::newRow("a body trickled a byte at a time") << false;
+        QTest::newRow("an endless chunked body") << true;
+    }
+    void requestsEndWithinTheirTimeAndSize() {
+        QFETCH(bool, endless);
+        Server::Reply reply = Server::Reply::json(ApiFixtures::envelope(ApiFixtures::enabledStatus()));
+        reply.trickleMs = endless ? 0 : 20;
+        reply.endlessChunks = endless;
+        answer("GET", "status", reply);
+        Setting::setOverride(QStringLiteral("api_timeout_ms"), QStringLiteral("1000"));
+        Setting::setOverride(QStringLiteral("api_max_response_bytes"), QStringLiteral("1048576"));
+        QElapsedTimer elapsed;
+        elapsed.start();
+        const auto result = call<Status>(makeClient(QStringLiteral("tok")), Resource::status());
+        QVERIFY(!result.isSuccess());
+        if (endless) {
+            QVERIFY2(elapsed.elapsed() < 1000, qPrintable(QString::number(elapsed.elapsed())));
+            QVERIFY(result.error().decodingError()->description().contains("larger than 1048576 bytes"));
+        } else {
+            QVERIFY2(elapsed.elapsed() < 2000, qPrintable(QString::number(elapsed.elapsed())));
+            QCOMPARE(result.error().networkError()->code, QNetworkReply::TimeoutError);
+        }
     }
 
     // A dropped connection is one network error, never a second request; a

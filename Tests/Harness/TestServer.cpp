@@ -131,10 +131,15 @@ void TestServer::respond(QTcpSocket* socket, const Reply& reply) {
     }
     QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonPhrase(reply.status) + "\r\n";
     if (!reply.contentType.isEmpty()) head += "Content-Type: " + reply.contentType + "\r\n";
-    head += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
+    if (reply.endlessChunks)
+        head += "Transfer-Encoding: chunked\r\n";
+    else
+        head += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
     for (const auto& [name, value] : reply.headers) head += name + ": " + value + "\r\n";
     head += "Connection: keep-alive\r\n\r\n";
     socket->write(head);
+    if (reply.endlessChunks) return streamChunks(socket);
+    if (reply.trickleMs > 0) return trickle(socket, reply.body, reply.trickleMs);
     if (reply.truncateAt >= 0) {
         socket->write(reply.body.left(reply.truncateAt));
         socket->flush();
@@ -143,6 +148,27 @@ void TestServer::respond(QTcpSocket* socket, const Reply& reply) {
     }
     socket->write(reply.body);
     socket->flush();
+}
+
+void TestServer::trickle(QTcpSocket* socket, const QByteArray& body, int intervalMs) {
+    auto* timer = new QTimer(socket);
+    auto sent = std::make_shared<qsizetype>(0);
+    connect(timer, &QTimer::timeout, socket, [socket, timer, body, sent] {
+        if (*sent >= body.size()) return timer->stop();
+        socket->write(body.mid((*sent)++, 1));
+        socket->flush();
+    });
+    timer->start(intervalMs);
+}
+
+void TestServer::streamChunks(QTcpSocket* socket) {
+    static const QByteArray piece = QByteArray::number(64 * 1024, 16) + "\r\n" + QByteArray(64 * 1024, 'x') + "\r\n";
+    // A new piece whenever the last has left, so the server holds little while the client reads on.
+    const auto more = [socket] {
+        if (socket->bytesToWrite() < 4 * piece.size()) socket->write(piece);
+    };
+    connect(socket, &QTcpSocket::bytesWritten, socket, more);
+    more();
 }
 
 } // namespace QM::Test

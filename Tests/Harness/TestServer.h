@@ -38,6 +38,8 @@ public:
         int delayMs = 0;
         bool drop = false;     // close the connection without an answer
         int truncateAt = -1;   // send the full Content-Length but only this many body bytes
+        int trickleMs = 0;     // send the body one byte at a time, this many ms apart
+        bool endlessChunks = false; // a chunked body that never ends, sent as fast as it is read
         static Reply json(const QByteArray& body, int status = 200) { return Reply{status, body}; }
     };
     using Handler = std::function<Reply(const Request&)>;
@@ -63,6 +65,8 @@ private:
     void onNewConnection();
     void process(Connection* connection);
     void respond(QTcpSocket* socket, const Reply& reply);
+    static void trickle(QTcpSocket* socket, const QByteArray& body, int intervalMs);
+    static void streamChunks(QTcpSocket* socket);
 
     QTcpServer server_;
     QList<std::tuple<QString, QString, Handler>> routes_;

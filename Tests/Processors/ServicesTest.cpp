@@ -215,6 +215,36 @@ private slots:
         QVERIFY(elsewhere.requests().isEmpty());
     }
 
+    // The charge goes without a lifetime, yet ends by its time-out from its start however
+    // slowly the answer comes; an answer without a length is refused at the size limit.
+    void chargeEndsWithinItsTimeAndSize_data() {
+        QTest::addColumn<bool>("endless");
+        QTest::newRow("a body trickled a byte at a time") << false;
+        QTest::newRow("an endless chunked body") << true;
+    }
+    void chargeEndsWithinItsTimeAndSize() {
+        QFETCH(bool, endless);
+        TestProcessor processor;
+        processor.chargeReply = [endless](const TestServer::Request& request) {
+            TestServer::Reply reply = TestProcessor::decideByCard(request);
+            reply.trickleMs = endless ? 0 : 20;
+            reply.endlessChunks = endless;
+            return reply;
+        };
+        Setting::setOverride(QStringLiteral("fiserv_ttp_max_response_bytes"), QStringLiteral("1048576"));
+        FiservTTPServices services(config());
+        Setting::setOverride(QStringLiteral("fiserv_ttp_max_response_bytes"), std::nullopt);
+        services.setRequestTimeout(std::chrono::milliseconds(1000));
+        QElapsedTimer elapsed;
+        elapsed.start();
+        const auto result = wait(services.charge(readResult(), Decimal::literal("12.34"), QStringLiteral("USD"),
+                                                 QStringLiteral("T-1"), QStringLiteral("R-1"), QStringLiteral("99")));
+        QVERIFY(!result.isSuccess());
+        QVERIFY2(elapsed.elapsed() < (endless ? 1000 : 2000), qPrintable(QString::number(elapsed.elapsed())));
+        QCOMPARE(result.error().errorMessage, endless ? QStringLiteral("Response Too Large") : QStringLiteral("Unknown Error"));
+        QCOMPARE(processor.server.requests().size(), 1);
+    }
+
     void oversizedAnswerIsRefused() {
         TestProcessor processor;
         processor.tokenReply = [](const TestServer::Request&) {

@@ -2,8 +2,11 @@
 #include <QJsonDocument>
 #include <QtTest>
 
+#include <Quillmark/Mode.h>
+
 #include "ContentFixture.h"
 #include "Core/Log.h"
+#include "Core/Setting.h"
 #include "SupportContent/Package.h"
 #include "SupportContent/SemanticVersion.h"
 #include "SupportContent/Target.h"
@@ -37,6 +40,7 @@ private slots:
     void packageFailsWhole();
     void pageSetOrderAndLookups();
     void relativeURLs();
+    void theHostsModeJudgesTheContentHost();
     void minimumDurations();
     void packageRoundTrips();
 };
@@ -256,6 +260,19 @@ void ContentFormatTest::relativeURLs() {
     QCOMPARE(RelativeURL::resolve("https://other.example/x.png", base).value().value, QUrl("https://other.example/x.png"));
     QCOMPARE(RelativeURL::resolve("", base).error(), QStringLiteral("Invalid URL string: \"\""));
     QVERIFY(RelativeURL::baseURL().path().endsWith("/ttp/"));
+}
+
+// A host in a test mode may point the content at a plain-http server, whatever this
+// process would detect of itself (a release build here); in release mode only https.
+void ContentFormatTest::theHostsModeJudgesTheContentHost() {
+    Setting::setOverride(QStringLiteral("SUPPORT_CONTENT_BASE_URL"), QStringLiteral("http://127.0.0.1:8/ttp"));
+    QVERIFY(Mode::detect().isRelease());
+    RelativeURL::useHostMode(Mode::prerelease(Mode::PrereleaseEnvironment::staging));
+    QCOMPARE(RelativeURL::baseURL(), QUrl(QStringLiteral("http://127.0.0.1:8/ttp/")));
+    QCOMPARE(RelativeURL::resolve("posters/a.png").value().value, QUrl("http://127.0.0.1:8/ttp/posters/a.png"));
+    RelativeURL::useHostMode(Mode::release());
+    QCOMPARE(RelativeURL::baseURL(), QUrl(QStringLiteral("https://cdn.quillmark.co/ttp/")));
+    Setting::setOverride(QStringLiteral("SUPPORT_CONTENT_BASE_URL"), std::nullopt);
 }
 
 void ContentFormatTest::minimumDurations() {

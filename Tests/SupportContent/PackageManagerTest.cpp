@@ -66,7 +66,8 @@ private:
     };
 
     // Runs one manager to its end over the given caches and bundle.
-    Run launch(const QString& cacheDir, const QString& bundled, std::chrono::milliseconds timeout = std::chrono::seconds(5)) {
+    Run launch(const QString& cacheDir, const QString& bundled, std::chrono::milliseconds timeout = std::chrono::seconds(5),
+               const std::function<void()>& whileRunning = {}) {
         auto printed = std::make_shared<QStringList>();
         Package::Manager::Configuration c;
         c.packageURL = server->url(QStringLiteral("/ttp/support.json"));
@@ -78,6 +79,7 @@ private:
         c.print = [printed](const QString& line) { printed->append(line); };
         const auto start = Log::shared().entries().size();
         auto manager = Package::Manager::make(c);
+        if (whileRunning) whileRunning();
         if (!QTest::qWaitFor([&] { return manager->isFinished(); }, 15000)) qWarning("manager did not finish");
         return Run{manager, logLinesSince(start), *printed};
     }
@@ -239,6 +241,90 @@ private slots:
         const auto result = QCoro::waitFor(download);
         QCOMPARE(result.status, 200);
         QVERIFY(!QImage::fromData(result.body).isNull());
+    }
+
+    // The loading screen shows its pictures as a flow starts, while the manager is still
+    // caching them: the screen waits for that download instead of making its own.
+    void aPictureBeingCachedIsDownloadedOnce() {
+        const QString cache = dir_.filePath("race");
+        const QString path = QStringLiteral("/ttp/posters/a2.png");
+        server->route("GET", "/ttp/support.json", [](const TestServer::Request&) {
+            return TestServer::Reply::json(Test::supportPackageBytes());
+        });
+        server->route("GET", path, [png = pngBytes()](const TestServer::Request&) {
+            TestServer::Reply reply = answer(200, png, "image/png");
+            reply.delayMs = 300;
+            return reply;
+        });
+        server->clearRequests();
+        std::optional<ContentSession::Download> shown;
+        const auto run = launch(cache, bundlePath_, std::chrono::seconds(5), [&] {
+            QVERIFY(QTest::qWaitFor([&] { return !server->requestsTo(path).isEmpty(); }, 5000));
+            [](QUrl url, std::optional<ContentSession::Download>* out) -> QCoro::Task<> {
+                auto loading = ContentSession::shared().get(url, true);
+                *out = co_await std::move(loading);
+            }(server->url(path), &shown);
+        });
+        QTRY_VERIFY(shown.has_value());
+        QCOMPARE(shown->status, 200);
+        QVERIFY(run.printed.contains("a2.png cached successfully"));
+        QCOMPARE(server->requestsTo(path).size(), 1);
+    }
+
+    // A picture the manager cached loads from the memory tier: no request, no disk.
+    void aCachedPictureLoadsFromMemory() {
+        const QString cache = dir_.filePath("memory");
+        server->route("GET", "/ttp/support.json", [](const TestServer::Request&) {
+            return TestServer::Reply::json(Test::supportPackageBytes());
+        });
+        server->route("GET", "/ttp/posters/*", [png = pngBytes()](const TestServer::Request&) {
+            return answer(200, png, "image/png");
+        });
+        launch(cache, bundlePath_);
+        QVERIFY(QDir(cache + QStringLiteral("/co.quillmark.urlCache")).removeRecursively());
+        server->route("GET", "/ttp/posters/*", [](const TestServer::Request&) { return answer(500, {}, "text/plain"); });
+        server->clearRequests();
+        const auto result = QCoro::waitFor(ContentSession::shared().get(server->url("/ttp/posters/shared.png"), true));
+        QCOMPARE(result.status, 200);
+        QVERIFY(!QImage::fromData(result.body).isNull());
+        QVERIFY(server->requests().isEmpty());
+    }
+
+    // Content is fetched through the kit's pipeline: a redirect is an answer, never followed
+    // nor stored; a dropped connection fails (the GET, having no body, may go once more).
+    void contentFollowsNoRedirect_data() {
+        QTest::addColumn<bool>("picture");
+        QTest::addColumn<int>("fault"); // 0: drop the connection; else a redirect status
+        for (const bool picture : {false, true}) {
+            const char* kind = picture ? "picture" : "document";
+            QTest::addRow("%s dropped", kind) << picture << 0;
+            for (int status : {301, 302, 307, 308}) QTest::addRow("%s %d", kind, status) << picture << status;
+        }
+    }
+    void contentFollowsNoRedirect() {
+        QFETCH(bool, picture);
+        QFETCH(int, fault);
+        TestServer elsewhere;
+        elsewhere.route("GET", "/*", [png = pngBytes()](const TestServer::Request&) { return answer(200, png, "image/png"); });
+        server->route("GET", "/ttp/moved/*", [&](const TestServer::Request& request) {
+            TestServer::Reply reply(fault, "");
+            reply.drop = fault == 0;
+            reply.headers = {{"Location", elsewhere.url(request.path).toString().toUtf8()}};
+            return reply;
+        });
+        server->clearRequests();
+        const QString path = QStringLiteral("/ttp/moved/") + QString::number(fault) + (picture ? ".png" : ".md");
+        const auto result = QCoro::waitFor(ContentSession::shared().get(server->url(path), picture));
+        QVERIFY(!result.isHTTPSuccess());
+        QVERIFY(elsewhere.requests().isEmpty());
+        if (picture) QVERIFY(!ContentSession::shared().isCached(server->url(path)));
+        if (fault == 0) {
+            QVERIFY(!result.succeeded());
+            QVERIFY(server->requestsTo(path).size() <= 2);
+        } else {
+            QCOMPARE(result.status, fault);
+            QCOMPARE(server->requestsTo(path).size(), 1);
+        }
     }
 
     // Content comes from outside: an answer past the limit is an error with nothing kept.

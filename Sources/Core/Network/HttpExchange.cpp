@@ -1,6 +1,7 @@
 #include "Core/Network/HttpExchange.h"
 
 #include <QNetworkAccessManager>
+#include <QTimer>
 
 #include <qcoro/qcoronetworkreply.h>
 
@@ -20,18 +21,75 @@ bool isTransportFailure(QNetworkReply::NetworkError error) {
     return (code >= 1 && code < 200) || error == QNetworkReply::ProtocolFailure;
 }
 
-// The whole answer in one buffer of its own size, with room after it for the JSON parser
-// to read it in place (readAll would grow a 16 KB buffer in steps instead).
-QByteArray readBody(QNetworkReply& reply) {
-    const qint64 available = reply.bytesAvailable();
+// What Qt may hold for a reply beyond what the kit has read: the "one read buffer" over
+// a request's size limit. Qt stops reading the socket while it is full.
+constexpr qint64 readBufferBytes = 64 * 1024;
+
+// The answer as it arrives. The body is taken from Qt as each piece comes, so its size is
+// known whatever the transfer encoding; Qt does not report progress on every piece of a
+// chunked body, and an endless one would otherwise grow unseen.
+struct Reception {
+    qint64 limit = 0;
     QByteArray body;
-    if (available > 0) {
-        body.reserve(available + Json::parserPadding);
-        body.resize(available);
-        body.resize(qMax<qint64>(reply.read(body.data(), available), 0));
+    bool tooLarge = false;
+    bool timedOut = false;
+};
+
+// Aborted on the next turn: the reply's finished signal may end whoever owns its manager,
+// which must not happen inside abort() itself, nor inside one of the reply's own signals.
+void abortSoon(QNetworkReply* reply) {
+    QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
+}
+
+void take(QNetworkReply& reply, Reception& reception) {
+    if (reception.tooLarge || reception.timedOut) return;
+    for (qint64 available = reply.bytesAvailable(); available > 0; available = reply.bytesAvailable()) {
+        const qint64 size = reception.body.size();
+        if (size + available > reception.limit) {
+            reception.tooLarge = true;
+            abortSoon(&reply);
+            return;
+        }
+        // Room after the text for the JSON parser to read it in place.
+        if (reception.body.capacity() < size + available + Json::parserPadding)
+            reception.body.reserve(qMax(size * 2, size + available) + Json::parserPadding);
+        reception.body.resize(size + available);
+        reception.body.resize(size + qMax<qint64>(reply.read(reception.body.data() + size, available), 0));
     }
-    if (!reply.atEnd()) body += reply.readAll();
-    return body;
+}
+
+void announced(QNetworkReply& reply, Reception& reception) {
+    const QVariant length = reply.header(QNetworkRequest::ContentLengthHeader);
+    if (!length.isValid()) return;
+    const qint64 total = length.toLongLong();
+    if (total > reception.limit) {
+        reception.tooLarge = true;
+        abortSoon(&reply);
+    } else if (total > 0 && reception.body.isEmpty()) {
+        reception.body.reserve(total + Json::parserPadding);
+    }
+}
+
+// Watches `reply` from its start: its body against the size limit as it arrives, and the
+// whole exchange against `deadlineMs` counted from now (Qt's own transfer time-out only
+// counts silence, which a server sending a byte now and then never lets pass).
+std::shared_ptr<Reception> watch(QNetworkReply* reply, qint64 limit, int deadlineMs) {
+    auto reception = std::make_shared<Reception>();
+    reception->limit = limit;
+    reply->setReadBufferSize(readBufferBytes);
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, reception] { announced(*reply, *reception); });
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, reception] { take(*reply, *reception); });
+    if (deadlineMs > 0) {
+        auto* deadline = new QTimer(reply);
+        deadline->setSingleShot(true);
+        QObject::connect(deadline, &QTimer::timeout, reply, [reply, reception] {
+            if (reception->tooLarge) return;
+            reception->timedOut = true;
+            abortSoon(reply);
+        });
+        deadline->start(deadlineMs);
+    }
+    return reception;
 }
 
 HttpExchange::Answer abandoned() {
@@ -49,61 +107,60 @@ std::optional<QByteArray> HttpExchange::Answer::header(const QByteArray& name) c
     return std::nullopt;
 }
 
-std::shared_ptr<bool> HttpExchange::limitSize(QNetworkReply* reply, qint64 limit) {
-    auto tooLarge = std::make_shared<bool>(false);
-    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply, limit, tooLarge](qint64 received, qint64 total) {
-        if (*tooLarge || (received <= limit && total <= limit)) return;
-        *tooLarge = true;
-        reply->abort();
+namespace {
+
+using ReplyHandle = std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)>;
+
+ReplyHandle own(QNetworkReply* reply) {
+    return ReplyHandle(reply, [](QNetworkReply* r) {
+        // The caller may end the manager's owner from inside the finished signal.
+        r->disconnect();
+        r->deleteLater();
     });
-    return tooLarge;
 }
 
-QCoro::Task<HttpExchange::Answer> HttpExchange::send(QNetworkAccessManager& manager, QNetworkRequest request,
-                                                     QByteArray method, QByteArray body, qint64 maxResponseBytes,
-                                                     std::shared_ptr<Lifetime> lifetime) {
-    if (lifetime && lifetime->hasEnded()) co_return abandoned();
+void forbidRedirects(QNetworkRequest& request) {
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     // Over HTTP/2 Qt does not ask the body whether it may be sent again, so the
     // one-shot body would no longer stop a replay; these few small requests gain
     // nothing from multiplexing.
     request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+}
 
-    // Even an empty body goes as a device: without one Qt replays the request freely.
-    auto* upload = new OneShotBody(std::move(body));
-    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(
-        manager.sendCustomRequest(request, method, upload), [](QNetworkReply* r) {
-            // The caller may end the manager's owner from inside the finished signal.
-            r->disconnect();
-            r->deleteLater();
-        });
-    upload->setParent(reply.get());
-    const auto tooLarge = limitSize(reply.get(), maxResponseBytes);
+// The request's time-out, or else its manager's, bounds the whole exchange.
+int deadlineOf(const QNetworkAccessManager& manager, const QNetworkRequest& request) {
+    return request.transferTimeout() > 0 ? request.transferTimeout() : manager.transferTimeout();
+}
+
+QCoro::Task<HttpExchange::Answer> receive(ReplyHandle sent, std::shared_ptr<Reception> reception,
+                                          std::shared_ptr<Lifetime> lifetime) {
+    using Answer = HttpExchange::Answer;
+    // A local, unlike the parameter, goes before the awaiting caller resumes: the caller may
+    // end the reply's manager as soon as it has the answer.
+    const ReplyHandle reply = std::move(sent);
     Subscription ended;
-    // Aborted on the next turn: the reply's finished signal may end whoever owns its manager,
-    // which must not happen inside abort() itself.
-    if (lifetime)
-        ended = lifetime->onEnd([r = reply.get()] { QMetaObject::invokeMethod(r, &QNetworkReply::abort, Qt::QueuedConnection); });
-    if (!reply->isFinished()) co_await qCoro(reply.get()).waitForFinished();
+    if (lifetime) ended = lifetime->onEnd([r = reply.get()] { abortSoon(r); });
+    if (!reply->isFinished()) co_await reply.get();
     ended.cancel();
     if (lifetime && lifetime->hasEnded()) co_return abandoned();
+    take(*reply, *reception);
 
     Answer answer;
-    if (*tooLarge) {
+    if (reception->tooLarge) {
         answer.tooLarge = true;
         co_return answer;
     }
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const QNetworkReply::NetworkError error = reply->error();
-    if (!status.isValid() || isTransportFailure(error)) {
-        switch (error) {
+    if (reception->timedOut || !status.isValid() || isTransportFailure(error)) {
+        switch (reception->timedOut ? QNetworkReply::OperationCanceledError : error) {
         case QNetworkReply::ContentReSendError:
             // The connection dropped and the body refused to be sent again.
             answer.transportError = QNetworkReply::RemoteHostClosedError;
             answer.transportErrorText = QStringLiteral("Connection closed");
             break;
         case QNetworkReply::OperationCanceledError:
-            // Past an abandoned one (above), only the transfer time-out cancels a request.
+            // Past an abandoned one (above), only a time-out cancels a request.
             answer.transportError = QNetworkReply::TimeoutError;
             answer.transportErrorText = QStringLiteral("The request timed out");
             break;
@@ -119,8 +176,34 @@ QCoro::Task<HttpExchange::Answer> HttpExchange::send(QNetworkAccessManager& mana
     }
     answer.status = status.toInt();
     answer.headers = reply->rawHeaderPairs();
-    answer.body = readBody(*reply);
+    answer.body = std::move(reception->body);
     co_return answer;
+}
+
+} // namespace
+
+QCoro::Task<HttpExchange::Answer> HttpExchange::send(QNetworkAccessManager& manager, QNetworkRequest request,
+                                                     QByteArray method, QByteArray body, qint64 maxResponseBytes,
+                                                     std::shared_ptr<Lifetime> lifetime) {
+    if (lifetime && lifetime->hasEnded()) co_return abandoned();
+    forbidRedirects(request);
+    // Even an empty body goes as a device: without one Qt replays the request freely.
+    auto* upload = new OneShotBody(std::move(body));
+    ReplyHandle reply = own(manager.sendCustomRequest(request, method, upload));
+    upload->setParent(reply.get());
+    auto reception = watch(reply.get(), maxResponseBytes, deadlineOf(manager, request));
+    // Named, not a temporary inside the co_await: GCC 12 destroys such temporaries twice.
+    auto receiving = receive(std::move(reply), std::move(reception), std::move(lifetime));
+    co_return co_await std::move(receiving);
+}
+
+QCoro::Task<HttpExchange::Answer> HttpExchange::get(QNetworkAccessManager& manager, QNetworkRequest request,
+                                                    qint64 maxResponseBytes) {
+    forbidRedirects(request);
+    ReplyHandle reply = own(manager.get(request));
+    auto reception = watch(reply.get(), maxResponseBytes, deadlineOf(manager, request));
+    auto receiving = receive(std::move(reply), std::move(reception), nullptr);
+    co_return co_await std::move(receiving);
 }
 
 } // namespace QM

@@ -41,16 +41,20 @@ public:
 
     // Sends over HTTP/1.1 without following redirects; a 3xx comes back as an
     // answer like any other status. A dropped connection, a time-out (reported
-    // as TimeoutError) or a garbled answer is a transport error. When `lifetime`
+    // as TimeoutError) or a garbled answer is a transport error. The request's
+    // transfer time-out bounds the whole exchange from its start, however slowly
+    // the answer comes, and no more than `maxResponseBytes` of an answer is ever
+    // held, whatever its transfer encoding. When `lifetime`
     // ends first the request is abandoned (OperationCanceledError), so that a
     // closed flow does not wait on it; only requests that are safe to abandon pass one.
     static QCoro::Task<Answer> send(QNetworkAccessManager& manager, QNetworkRequest request, QByteArray method,
                                     QByteArray body, qint64 maxResponseBytes,
                                     std::shared_ptr<Lifetime> lifetime = nullptr);
 
-    // Aborts `reply` as soon as its answer announces or passes `limit` bytes;
-    // the flag says whether it did.
-    static std::shared_ptr<bool> limitSize(QNetworkReply* reply, qint64 limit);
+    // A plain GET under the same bounds, for content that the manager's cache may answer.
+    // Having no body, it is the one request Qt may send a second time after a dropped
+    // connection, which repeats nothing but the read.
+    static QCoro::Task<Answer> get(QNetworkAccessManager& manager, QNetworkRequest request, qint64 maxResponseBytes);
 };
 
 } // namespace QM

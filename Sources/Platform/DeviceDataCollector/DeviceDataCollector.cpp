@@ -3,28 +3,16 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocale>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSysInfo>
 #include <QTimeZone>
 #include <QUuid>
-
-#include "Platform/Application/ApplicationExit.h"
 
 namespace QM {
 
 DeviceDataCollector& DeviceDataCollector::shared() {
     static DeviceDataCollector collector;
     return collector;
-}
-
-QNetworkAccessManager& DeviceDataCollector::network() {
-    if (!network_) {
-        network_ = new QNetworkAccessManager();
-        releaseBeforeApplicationExit(network_);
-    }
-    return *network_;
 }
 
 void DeviceDataAnalyticsController::collect(QString sessionID, bool analyticsSwitch, Completion completion) {
@@ -41,22 +29,23 @@ void DeviceDataAnalyticsController::collect(QString sessionID, bool analyticsSwi
                            {QStringLiteral("locationCollection"), static_cast<int>(collector_.locationCollectorConfig)},
                            {QStringLiteral("device"), device}};
 
+    if (!collector_.send) {
+        completion(sessionID, false, QStringLiteral("No way to reach the collector."));
+        return;
+    }
     QNetworkRequest request(collector_.collectorURL);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     request.setTransferTimeout(collector_.timeoutMs);
-    QNetworkReply* reply = collector_.network().post(request, QJsonDocument(body).toJson(QJsonDocument::Compact));
-    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, sessionID, completion = std::move(completion)] {
-        reply->deleteLater();
-        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        if (!status.isValid()) {
-            completion(sessionID, false, reply->errorString());
-        } else if (status.toInt() < 200 || status.toInt() > 299) {
-            completion(sessionID, false, QStringLiteral("The collector answered with status %1.").arg(status.toInt()));
-        } else {
-            completion(sessionID, true, std::nullopt);
-        }
-    });
+    collector_.send(request, QByteArrayLiteral("POST"), QJsonDocument(body).toJson(QJsonDocument::Compact),
+                    [sessionID, completion = std::move(completion)](int status, const QString& error) {
+                        if (status == 0) {
+                            completion(sessionID, false, error);
+                        } else if (status < 200 || status > 299) {
+                            completion(sessionID, false, QStringLiteral("The collector answered with status %1.").arg(status));
+                        } else {
+                            completion(sessionID, true, std::nullopt);
+                        }
+                    });
 }
 
 } // namespace QM

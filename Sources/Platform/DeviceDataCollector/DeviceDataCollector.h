@@ -3,11 +3,10 @@
 #include <functional>
 #include <optional>
 
-#include <QPointer>
 #include <QString>
 #include <QUrl>
 
-class QNetworkAccessManager;
+#include "Platform/Network/RequestSender.h"
 
 namespace QM {
 
@@ -28,12 +27,11 @@ public:
     static QUrl defaultCollectorURL() { return QUrl(QStringLiteral("https://device-data.quillmark.co/v1/collect")); }
     QUrl collectorURL = defaultCollectorURL();
     int timeoutMs = 30000;
-
-    QNetworkAccessManager& network();
+    // The kit's request pipeline; a collection without one fails.
+    RequestSender send;
 
 private:
     DeviceDataCollector() = default;
-    QPointer<QNetworkAccessManager> network_;
 };
 
 class DeviceDataAnalyticsController {

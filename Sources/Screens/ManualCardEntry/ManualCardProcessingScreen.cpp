@@ -10,6 +10,7 @@
 #include "Architecture/ManualCardEntry/ManualCardEntryCardRef.h"
 #include "Architecture/ManualCardEntry/ManualCardEntryHosts.h"
 #include <Quillmark/Mode.h>
+#include "Core/Network/PipelineSender.h"
 #include "Core/Setting.h"
 #include "Platform/DeviceDataCollector/DeviceDataCollector.h"
 #include "Screens/ManualCardEntry/ChallengePage.h"
@@ -196,6 +197,8 @@ void ManualCardProcessingScreen::collectDeviceData(const Mode& mode, const Manua
     collector.merchantID = settings.kountMerchantID;
     collector.debug = false;
     collector.locationCollectorConfig = DeviceDataCollector::LocationCollection::withoutAsking;
+    // The collector's answer is a status; its body is not read.
+    collector.send = PipelineSender::make(1024 * 1024);
     // Device data goes only over https in release, as every other host does.
     collector.collectorURL = Setting::url(QStringLiteral("device_data_collector_url"), DeviceDataCollector::defaultCollectorURL(),
                                           mode.isRelease());

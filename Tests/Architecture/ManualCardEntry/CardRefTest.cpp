@@ -3,6 +3,7 @@
 #include <QTest>
 
 #include "Architecture/ManualCardEntry/ManualCardEntryCardRef.h"
+#include "Core/Network/PipelineSender.h"
 #include "Core/Setting.h"
 #include "Platform/DeviceDataCollector/DeviceDataCollector.h"
 #include "Harness/AwaitTask.h"
@@ -162,6 +163,8 @@ private slots:
         QVERIFY(!response.value().description().contains(QStringLiteral("REF-1")));
     }
 
+    // The collection goes through the kit's pipeline: posted once, a drop or a redirect a
+    // failure, never a second post nor one to another host.
     void deviceDataCollection_data() {
         QTest::addColumn<int>("status");
         QTest::addColumn<bool>("drop");
@@ -169,20 +172,24 @@ private slots:
         QTest::newRow("collected") << 200 << false << true;
         QTest::newRow("refused") << 500 << false << false;
         QTest::newRow("dropped") << 200 << true << false;
+        for (int status : {301, 302, 307, 308}) QTest::addRow("redirected %d", status) << status << false << false;
     }
     void deviceDataCollection() {
         QFETCH(int, status);
         QFETCH(bool, drop);
         QFETCH(bool, success);
-        server.route("POST", "/collect", [=](const auto&) {
+        Test::TestServer elsewhere;
+        server.route("POST", "/collect", [&](const auto&) {
             Reply reply(status, "{}");
             reply.drop = drop;
+            reply.headers = {{"Location", elsewhere.url(QStringLiteral("/collect")).toString().toUtf8()}};
             return reply;
         });
         auto& collector = DeviceDataCollector::shared();
         collector.merchantID = QStringLiteral("K1");
         collector.collectorURL = server.url(QStringLiteral("/collect"));
         collector.environment = DeviceDataCollector::Environment::production;
+        collector.send = PipelineSender::make(1024 * 1024);
         DeviceDataAnalyticsController controller;
         controller.analyticsEnvironment = collector.environment;
         std::optional<std::tuple<QString, bool, std::optional<QString>>> reported;
@@ -194,6 +201,8 @@ private slots:
         QCOMPARE(ok, success);
         QCOMPARE(error.has_value(), !success);
         QCOMPARE(id.size(), 32);
+        QCOMPARE(server.requestsTo("/collect").size(), 1);
+        QVERIFY(elsewhere.requests().isEmpty());
         const QJsonObject body = QJsonDocument::fromJson(server.requestsTo("/collect").last().body).object();
         QCOMPARE(body["sessionId"].toString(), id);
         QCOMPARE(body["merchantId"].toString(), QStringLiteral("K1"));

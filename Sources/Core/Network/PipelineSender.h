@@ -1,0 +1,14 @@
+#pragma once
+
+#include "Platform/Network/RequestSender.h"
+
+namespace QM {
+
+// The kit's request pipeline for the stand-ins below Core that send requests of their own.
+struct PipelineSender {
+    // Sends each request through HttpExchange on one process-wide manager; an answer beyond
+    // `maxResponseBytes` is an error.
+    static RequestSender make(qint64 maxResponseBytes);
+};
+
+} // namespace QM

@@ -1,0 +1,102 @@
+#include "SupportContent/URLCache.h"
+
+#include <QBuffer>
+#include <QNetworkDiskCache>
+
+namespace QM::Support {
+
+namespace {
+QNetworkDiskCache* diskCache(const QString& directory, qint64 capacity) {
+    auto* disk = new QNetworkDiskCache();
+    disk->setCacheDirectory(directory);
+    disk->setMaximumCacheSize(capacity);
+    return disk;
+}
+
+QIODevice* reading(const QByteArray& body) {
+    auto* buffer = new QBuffer();
+    buffer->setData(body);
+    buffer->open(QIODevice::ReadOnly);
+    return buffer;
+}
+} // namespace
+
+URLCache::URLCache(const QString& directory, qint64 memoryCapacity, qint64 diskCapacity, QObject* parent)
+    : URLCache(diskCache(directory, diskCapacity), memoryCapacity, parent) {}
+
+URLCache::URLCache(QNetworkDiskCache* disk, qint64 memoryCapacity, QObject* parent)
+    : QAbstractNetworkCache(parent), disk_(disk), memory_(memoryCapacity) {
+    disk_->setParent(this);
+}
+
+URLCache::~URLCache() { qDeleteAll(preparing_.keyBegin(), preparing_.keyEnd()); }
+
+QNetworkCacheMetaData URLCache::metaData(const QUrl& url) {
+    if (const Entry* entry = memory_.object(url)) return entry->metaData;
+    return disk_->metaData(url);
+}
+
+void URLCache::updateMetaData(const QNetworkCacheMetaData& metaData) {
+    if (Entry* entry = memory_.object(metaData.url())) entry->metaData = metaData;
+    disk_->updateMetaData(metaData);
+}
+
+QIODevice* URLCache::data(const QUrl& url) {
+    if (const Entry* entry = memory_.object(url)) return reading(entry->body);
+    const std::unique_ptr<QIODevice> stored(disk_->data(url));
+    if (!stored) return nullptr;
+    const QByteArray body = stored->readAll();
+    keepInMemory(disk_->metaData(url), body);
+    return reading(body);
+}
+
+bool URLCache::remove(const QUrl& url) {
+    // A load that fails half-way removes its URL instead of inserting the prepared device.
+    for (auto it = preparing_.begin(); it != preparing_.end();) {
+        if (it.value().url() != url) {
+            ++it;
+            continue;
+        }
+        delete it.key();
+        it = preparing_.erase(it);
+    }
+    const bool inMemory = memory_.remove(url);
+    return disk_->remove(url) || inMemory;
+}
+
+qint64 URLCache::cacheSize() const { return disk_->cacheSize(); }
+
+QIODevice* URLCache::prepare(const QNetworkCacheMetaData& metaData) {
+    // Only what the disk tier would keep: an answer marked not to be stored is not stored anywhere.
+    if (!metaData.isValid() || !metaData.saveToDisk()) return nullptr;
+    auto* buffer = new QBuffer();
+    buffer->open(QIODevice::ReadWrite);
+    preparing_.insert(buffer, metaData);
+    return buffer;
+}
+
+void URLCache::insert(QIODevice* device) {
+    const std::unique_ptr<QIODevice> owned(device);
+    const auto found = preparing_.constFind(device);
+    if (found == preparing_.constEnd()) return;
+    const QNetworkCacheMetaData metaData = *found;
+    preparing_.erase(found);
+    const QByteArray body = static_cast<QBuffer*>(device)->data();
+    keepInMemory(metaData, body);
+    if (QIODevice* stored = disk_->prepare(metaData)) {
+        stored->write(body);
+        disk_->insert(stored);
+    }
+}
+
+void URLCache::clear() {
+    memory_.clear();
+    disk_->clear();
+}
+
+void URLCache::keepInMemory(const QNetworkCacheMetaData& metaData, const QByteArray& body) {
+    // An answer larger than the whole tier is not kept (QCache refuses it).
+    memory_.insert(metaData.url(), new Entry{metaData, body}, qMax<qsizetype>(body.size(), 1));
+}
+
+} // namespace QM::Support

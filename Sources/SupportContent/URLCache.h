@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QAbstractNetworkCache>
+#include <QByteArray>
+#include <QCache>
+#include <QHash>
+#include <QUrl>
+
+class QNetworkDiskCache;
+
+namespace QM::Support {
+
+// The kit's URL cache: a memory tier over a disk tier. An answer is kept in both; a
+// later load finds it in memory without touching the disk, and the memory tier drops
+// its least recently used answers when their bytes pass its capacity (the disk tier
+// still holding them).
+class URLCache : public QAbstractNetworkCache {
+    Q_OBJECT
+public:
+    static constexpr qint64 defaultMemoryCapacity = 134'217'728; // 128 MiB
+    static constexpr qint64 defaultDiskCapacity = 671'088'640;   // 640 MiB
+
+    explicit URLCache(const QString& directory, qint64 memoryCapacity = defaultMemoryCapacity,
+                      qint64 diskCapacity = defaultDiskCapacity, QObject* parent = nullptr);
+
+    // The disk tier is the one a test may replace to watch its reads.
+    URLCache(QNetworkDiskCache* disk, qint64 memoryCapacity, QObject* parent = nullptr);
+    ~URLCache() override;
+
+    QNetworkCacheMetaData metaData(const QUrl& url) override;
+    void updateMetaData(const QNetworkCacheMetaData& metaData) override;
+    QIODevice* data(const QUrl& url) override;
+    bool remove(const QUrl& url) override;
+    qint64 cacheSize() const override;
+    QIODevice* prepare(const QNetworkCacheMetaData& metaData) override;
+    void insert(QIODevice* device) override;
+
+    // Whether `url` is held in the memory tier.
+    bool inMemory(const QUrl& url) const { return memory_.contains(url); }
+
+public slots:
+    void clear() override;
+
+private:
+    struct Entry {
+        QNetworkCacheMetaData metaData;
+        QByteArray body;
+    };
+    void keepInMemory(const QNetworkCacheMetaData& metaData, const QByteArray& body);
+
+    QNetworkDiskCache* disk_ = nullptr;
+    QCache<QUrl, Entry> memory_;
+    QHash<QIODevice*, QNetworkCacheMetaData> preparing_;
+};
+
+} // namespace QM::Support

@@ -107,6 +107,29 @@ QPixmap Symbols::pixmap(Symbol symbol, int size, const QColor& color, qreal devi
             p.drawRoundedRect(QRectF(s * 0.28, s * 0.06, s * 0.44, s * 0.88), s * 0.08, s * 0.08);
             p.drawLine(QPointF(s * 0.1, s * 0.1), QPointF(s * 0.9, s * 0.9));
             break;
+        case Symbol::creditcardFill: {
+            p.setPen(Qt::NoPen);
+            p.setBrush(color);
+            p.drawRoundedRect(QRectF(s * 0.04, s * 0.18, s * 0.92, s * 0.64), s * 0.1, s * 0.1);
+            p.setCompositionMode(QPainter::CompositionMode_DestinationOut);
+            p.setBrush(Qt::black);
+            p.drawRect(QRectF(s * 0.04, s * 0.3, s * 0.92, s * 0.12));
+            p.drawRoundedRect(QRectF(s * 0.14, s * 0.6, s * 0.26, s * 0.08), s * 0.03, s * 0.03);
+            break;
+        }
+        case Symbol::keyboardFill: {
+            p.setPen(Qt::NoPen);
+            p.setBrush(color);
+            p.drawRoundedRect(QRectF(s * 0.02, s * 0.2, s * 0.96, s * 0.6), s * 0.1, s * 0.1);
+            p.setCompositionMode(QPainter::CompositionMode_DestinationOut);
+            p.setBrush(Qt::black);
+            const qreal key = s * 0.1;
+            for (int row = 0; row < 2; ++row)
+                for (int column = 0; column < 6; ++column)
+                    p.drawRect(QRectF(s * 0.12 + column * s * 0.135, s * 0.3 + row * s * 0.14, key, key));
+            p.drawRect(QRectF(s * 0.25, s * 0.6, s * 0.5, key));
+            break;
+        }
         case Symbol::tapToPayIcon:
             p.setPen(Qt::NoPen);
             p.setBrush(color);

@@ -70,6 +70,12 @@ private slots:
         RecordingFlow flow;
         auto screen = shown(new Screens::OnboardingWaitScreen(Screens::OnboardingWaitScreen::Kind::approvalForTapToPay,
                                                               flow.store, Style::defaultStyle()));
+        flow.clock->advance(10s);
+        QVERIFY(screen->progress() > 0.0);
+        QVERIFY(Test::waitForEntrances(screen.get()));
+        QVERIFY(screen->findChild<QLabel*>("pleaseWaitLabel")->isVisible());
+        QVERIFY(!screen->findChild<QLabel*>("pleaseWaitLabel")->text().isEmpty());
+        saveScreenshot(screen.get(), "onboarding-wait-approval");
         QTest::mouseClick(screen->findChild<QPushButton*>("helpButton"), Qt::LeftButton);
         QVERIFY(screen->presentedViewController());
         ScreenEvents events;

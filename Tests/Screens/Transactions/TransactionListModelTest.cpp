@@ -91,7 +91,7 @@ private slots:
         QCOMPARE(model.transactionAt(0), nullptr);
         QCOMPARE(at(1, TransactionListModel::AmountRole).toString(), QStringLiteral("$12.60"));
         QCOMPARE(at(1, TransactionListModel::CardRole).toString(), QStringLiteral("Visa *4242"));
-        QCOMPARE(at(1, TransactionListModel::TimeRole).toString(), QLocale(QLocale::English, QLocale::UnitedStates).toString(QTime(15, 5), QStringLiteral("h:mm AP")));
+        QCOMPARE(at(1, TransactionListModel::TimeRole).toString(), QStringLiteral("3:05 PM")); // no seconds
         QCOMPARE(at(1, TransactionListModel::BadgeRole).toString(), QStringLiteral("Canceled"));
         QCOMPARE(at(1, TransactionListModel::IconRole).toString(), QStringLiteral("wave.3.right.circle"));
         // A declined payment shows no badge; a fallback sale the card icon.

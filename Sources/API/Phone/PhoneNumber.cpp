@@ -94,8 +94,4 @@ std::optional<QString> PhoneNumber::formatAsYouType(const QString& text, const Q
     return QString::fromStdString(result);
 }
 
-int PhoneNumber::countryCodeForRegion(const QString& region) {
-    return PhoneNumberUtil::GetInstance()->GetCountryCodeForRegion(region.toStdString());
-}
-
 } // namespace QM

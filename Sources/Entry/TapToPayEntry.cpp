@@ -29,11 +29,12 @@ struct FlowHandle {
     bool closed = false;
 };
 
-// A live flow refuses a second one; prerelease modes say so as an error.
+// A prerelease host learns of a second live flow without losing its process: the flow is
+// refused with the error. A release host keeps it: the flow controller warns and the later
+// flow becomes the live one.
 bool refuseSecondFlow(const Configuration& configuration) {
-    if (!TapToPayFlowController::activeInstance()) return false;
-    Log::shared().log(TapToPayFlowController::singleInstanceMessage(),
-                      configuration.mode.isPrerelease() ? Log::Severity::error : Log::Severity::warning);
+    if (!configuration.mode.isPrerelease() || !TapToPayFlowController::activeInstance()) return false;
+    Log::shared().log(TapToPayFlowController::singleInstanceMessage(), Log::Severity::error);
     return true;
 }
 
@@ -106,9 +107,7 @@ void startTapToPay(const QString& subscriptionKey, const Configuration& configur
 
 QWidget* makeTapToPayController(const QString& subscriptionKey, const Configuration& configuration,
                                 LoginProvider loginProvider, std::optional<QString> bearerToken, Completion completion) {
-    // A release host keeps its second flow (the later one becomes the live one); a prerelease
-    // host learns of the mistake without losing its process.
-    if (configuration.mode.isPrerelease() && refuseSecondFlow(configuration)) return nullptr;
+    if (refuseSecondFlow(configuration)) return nullptr;
     return makeTapToPayFlow(subscriptionKey, configuration, std::move(loginProvider), std::move(bearerToken),
                             std::move(completion));
 }

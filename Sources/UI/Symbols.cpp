@@ -33,6 +33,15 @@ void contactless(QPainter& p, qreal s, const QColor& color) {
         p.drawArc(box, -50 * 16, 100 * 16);
     }
 }
+
+// A filled rounded body; what is drawn next cuts holes in it.
+void filledBody(QPainter& p, const QRectF& body, qreal radius, const QColor& color) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(color);
+    p.drawRoundedRect(body, radius, radius);
+    p.setCompositionMode(QPainter::CompositionMode_DestinationOut);
+    p.setBrush(Qt::black);
+}
 } // namespace
 
 QPixmap Symbols::canvas(QSize size, qreal devicePixelRatio, const std::function<void(QPainter&)>& draw) {
@@ -107,6 +116,21 @@ QPixmap Symbols::pixmap(Symbol symbol, int size, const QColor& color, qreal devi
             p.drawRoundedRect(QRectF(s * 0.28, s * 0.06, s * 0.44, s * 0.88), s * 0.08, s * 0.08);
             p.drawLine(QPointF(s * 0.1, s * 0.1), QPointF(s * 0.9, s * 0.9));
             break;
+        case Symbol::creditcardFill: {
+            filledBody(p, QRectF(s * 0.04, s * 0.18, s * 0.92, s * 0.64), s * 0.1, color);
+            p.drawRect(QRectF(s * 0.04, s * 0.3, s * 0.92, s * 0.12));
+            p.drawRoundedRect(QRectF(s * 0.14, s * 0.6, s * 0.26, s * 0.08), s * 0.03, s * 0.03);
+            break;
+        }
+        case Symbol::keyboardFill: {
+            filledBody(p, QRectF(s * 0.02, s * 0.2, s * 0.96, s * 0.6), s * 0.1, color);
+            const qreal key = s * 0.1;
+            for (int row = 0; row < 2; ++row)
+                for (int column = 0; column < 6; ++column)
+                    p.drawRect(QRectF(s * 0.12 + column * s * 0.135, s * 0.3 + row * s * 0.14, key, key));
+            p.drawRect(QRectF(s * 0.25, s * 0.6, s * 0.5, key));
+            break;
+        }
         case Symbol::tapToPayIcon:
             p.setPen(Qt::NoPen);
             p.setBrush(color);

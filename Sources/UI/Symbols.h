@@ -22,6 +22,8 @@ public:
         contactlessCircleFill, // the contactless mark in a filled circle
         wifiSlash,             // no network
         phoneSlash,            // a phone call in progress
+        creditcardFill,        // a filled card with its stripe
+        keyboardFill,          // a filled keyboard with its keys
     };
 
     // `size` is the side of the square picture in device-independent pixels.

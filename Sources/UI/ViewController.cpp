@@ -72,6 +72,13 @@ void ViewController::present(ViewController* controller, std::function<void()> c
     QWidget* host = window();
     controller->setParent(host);
     controller->setWindowFlags(Qt::Widget);
+    // Over a host's window the sheet leaves the flow that presents it: it keeps that flow's look.
+    for (QWidget* w = this; w && w != host; w = w->parentWidget()) {
+        if (w->styleSheet().isEmpty()) continue;
+        if (controller->styleSheet().isEmpty()) controller->setStyleSheet(w->styleSheet());
+        controller->setPalette(w->palette());
+        break;
+    }
     controller->setGeometry(host->rect());
     host->installEventFilter(controller);
     presented_ = controller;

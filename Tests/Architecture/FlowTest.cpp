@@ -557,7 +557,9 @@ private slots:
         QTest::addColumn<QString>("month");
         QTest::addColumn<QString>("year");
         QTest::newRow("two-digit year") << "12/27" << true << "12" << "27";
-        QTest::newRow("four-digit year") << "3/2031" << true << "03" << "2031";
+        QTest::newRow("four-digit year") << "3/2031" << true << "3" << "2031";
+        QTest::newRow("one-digit month") << "1/30" << true << "1" << "30";
+        QTest::newRow("month with its zero") << "01/30" << true << "01" << "30";
         QTest::newRow("no slash") << "1227" << true << "" << "";
         QTest::newRow("month 13") << "13/27" << true << "" << "";
         QTest::newRow("three-digit year") << "12/270" << true << "" << "";

@@ -184,7 +184,7 @@ private slots:
         QCOMPARE(body.value(kind == "email" ? "EmailAddress" : "PhoneNumber").toString(), sentAs);
     }
 
-    // The country picker offers the library's regions.
+    // Numbers are read in a region the library knows: the configured one, or the device's own.
     void regionsFromTheLibrary() {
         const QStringList regions = PhoneNumber::supportedRegions();
         QVERIFY(regions.size() > 200);

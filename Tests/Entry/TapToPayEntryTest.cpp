@@ -6,6 +6,7 @@
 #include <Quillmark/QM.h>
 
 #include "Core/Defaults.h"
+#include "Core/Log.h"
 #include "Core/Setting.h"
 #include "Platform/Device/DeviceInfo.h"
 #include "Screens/TapToPay/TapToPayFlowController.h"
@@ -154,6 +155,33 @@ private slots:
         stop();
         QTRY_COMPARE(host.completions, QList<DismissalReason>{DismissalReason::stopped});
         QVERIFY(secondCompletions.isEmpty());
+    }
+
+    // A release host keeps a second flow: the kit warns, and the later flow is the live one.
+    void aSecondFlowInReleaseBecomesTheLiveOne() {
+        Host host;
+        Configuration release = cannedConfiguration();
+        release.mode = Mode::release();
+        startTapToPay(QStringLiteral("SUB-KEY"), release, host.loginProvider(), host.completion());
+        auto* first = host.flow();
+        QVERIFY(first);
+        const qsizetype logged = Log::shared().entries().size();
+        QList<DismissalReason> secondCompletions;
+        startTapToPay(QStringLiteral("SUB-KEY"), release, host.loginProvider(),
+                      [&](DismissalReason reason) { secondCompletions.append(reason); });
+        auto* second = TapToPayFlowController::activeInstance();
+        QVERIFY(second && second != first);
+        QCOMPARE(first->presentedViewController(), second);
+        QStringList warnings;
+        for (const auto& entry : Log::shared().entries().mid(logged))
+            if (entry.severity == Log::Severity::warning) warnings << entry.line;
+        QCOMPARE(warnings, QStringList{TapToPayFlowController::singleInstanceMessage()});
+
+        QTest::mouseClick(second->findChild<QPushButton*>("closeButton"), Qt::LeftButton);
+        QTRY_COMPARE(secondCompletions, QList<DismissalReason>{DismissalReason::userInitiated});
+        QVERIFY(host.completions.isEmpty());
+        stop();
+        QTRY_COMPARE(host.completions, QList<DismissalReason>{DismissalReason::stopped});
     }
 
     void stoppingWhileTheLoginIsInFlightEndsOnce() {

@@ -9,17 +9,14 @@
 #include "Core/Setting.h"
 #include "Platform/Device/DeviceInfo.h"
 #include "SupportContent/Package.h"
+#include "Harness/ScreenShots.h"
 #include "Harness/TestOutput.h"
 #include "UI/StyleSheet.h"
 
 namespace QM::Test {
 
-// Saves what `widget` shows, for a person to look at.
-inline void saveScreenshot(QWidget* widget, const QString& name) {
-    if (widget->styleSheet().isEmpty()) UI::StyleSheet::apply(widget);
-    QApplication::processEvents();
-    widget->grab().save(QDir(outputDirectory()).filePath(name + QStringLiteral(".png")));
-}
+// Saves what `widget` shows, with any dialog open over it, for a person to look at.
+inline void saveScreenshot(QWidget* widget, const QString& name) { saveShot(widget, name); }
 
 // Carousels show only on system 16.7 and later.
 inline void useSupportedSystem() { DeviceInfo::setOverride(DeviceInfo::Key::systemVersion, QStringLiteral("17.2")); }

@@ -15,6 +15,10 @@ namespace {
 
 using i18n::phonenumbers::PhoneNumberUtil;
 
+// The longest text read as a number: the library's reading takes time that grows faster than
+// the text, and no number with its punctuation comes near this.
+constexpr qsizetype maximumTextLength = 250;
+
 i18n::phonenumbers::PhoneNumber toLibrary(const PhoneNumber& number) {
     i18n::phonenumbers::PhoneNumber out;
     out.set_country_code(int(number.countryCode));
@@ -29,6 +33,7 @@ i18n::phonenumbers::PhoneNumber toLibrary(const PhoneNumber& number) {
 } // namespace
 
 std::optional<PhoneNumber> PhoneNumber::parse(const QString& text, const QString& region) {
+    if (text.size() > maximumTextLength) return std::nullopt;
     // The library instance is a process-wide singleton, made on first use.
     const PhoneNumberUtil* util = PhoneNumberUtil::GetInstance();
     i18n::phonenumbers::PhoneNumber parsed;
@@ -66,6 +71,7 @@ QString PhoneNumber::defaultRegion() {
 }
 
 std::optional<QString> PhoneNumber::formatAsYouType(const QString& text) {
+    if (text.size() > maximumTextLength) return std::nullopt;
     // One formatter per process; the library's formatter keeps state, so calls are serialised.
     static std::mutex mutex;
     static std::unique_ptr<i18n::phonenumbers::AsYouTypeFormatter> formatter(
@@ -79,16 +85,13 @@ std::optional<QString> PhoneNumber::formatAsYouType(const QString& text) {
 }
 
 std::optional<QString> PhoneNumber::formatAsYouType(const QString& text, const QString& region) {
+    if (text.size() > maximumTextLength) return std::nullopt;
     std::unique_ptr<i18n::phonenumbers::AsYouTypeFormatter> formatter(
         PhoneNumberUtil::GetInstance()->GetAsYouTypeFormatter(region.toStdString()));
     std::string result;
     for (const uint c : text.toUcs4()) formatter->InputDigit(static_cast<i18n::phonenumbers::char32>(c), &result);
     if (result.empty()) return std::nullopt;
     return QString::fromStdString(result);
-}
-
-int PhoneNumber::countryCodeForRegion(const QString& region) {
-    return PhoneNumberUtil::GetInstance()->GetCountryCodeForRegion(region.toStdString());
 }
 
 } // namespace QM

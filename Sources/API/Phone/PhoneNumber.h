@@ -22,7 +22,7 @@ struct PhoneNumber {
     // Whether the number exists in the numbering plan of its country code; a text can
     // parse as digits and still reach no one.
     bool isValid() const;
-    // The two-letter regions the library knows, sorted: the choices of a country picker.
+    // The two-letter regions the library knows, sorted.
     static QStringList supportedRegions();
     // "+" country code, national significant number; no extension.
     QString e164() const;
@@ -30,8 +30,6 @@ struct PhoneNumber {
     static std::optional<QString> formatAsYouType(const QString& text);
     // The same for a given region, as a field formats what is typed in it.
     static std::optional<QString> formatAsYouType(const QString& text, const QString& region);
-    // The calling code of a region (1 for "US"); 0 for a region the library does not know.
-    static int countryCodeForRegion(const QString& region);
     static QString defaultRegion();
 
     QString description() const { return e164(); }

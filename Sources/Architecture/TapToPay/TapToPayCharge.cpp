@@ -29,7 +29,8 @@ std::optional<Expiry> validExpiry(const QStringList& pieces) {
     }
     const int number = month.toInt();
     if (number < 1 || number > 12) return std::nullopt;
-    return Expiry{QStringLiteral("%1").arg(number, 2, 10, QLatin1Char('0')), year};
+    // The month goes out as typed: "1/30" sends "1".
+    return Expiry{month, year};
 }
 
 Reduced manualEntryAborted(const QString& line) {

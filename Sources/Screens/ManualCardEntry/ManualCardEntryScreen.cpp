@@ -13,7 +13,9 @@
 #include "Screens/ManualCardEntry/CardScannerScreen.h"
 #include "Screens/ManualCardEntry/CardScannerToolbar.h"
 #include "UI/Alert.h"
+#include "UI/ButtonStyle.h"
 #include "UI/ScrollingContent.h"
+#include "UI/Symbols.h"
 
 namespace QM {
 
@@ -82,7 +84,7 @@ ManualCardEntryScreen::ManualCardEntryScreen(std::shared_ptr<ManualCardEntry::Ta
 
     chargeButton_ = new QPushButton(content);
     chargeButton_->setObjectName(QStringLiteral("chargeButton"));
-    chargeButton_->setMinimumHeight(50);
+    UI::ButtonStyle::action().apply(chargeButton_);
     connect(chargeButton_, &QPushButton::clicked, this, &ManualCardEntryScreen::charge);
     layout->addWidget(chargeButton_);
     layout->addStretch();
@@ -126,19 +128,32 @@ void ManualCardEntryScreen::validate() {
 }
 
 void ManualCardEntryScreen::updateChargeButton() {
+    using Symbol = UI::Symbols::Symbol;
     const bool offline = deviceStatus_.problems().testFlag(DeviceStatus::DeviceProblem::noConnection);
     QString label;
+    std::pair<Symbol, QString> symbol;
     if (offline) {
         label = tr("No Connection");
+        symbol = {Symbol::wifiSlash, QStringLiteral("wifi.slash")};
     } else if (validationErrors_.contains(CardValidationErrors::incomplete)) {
         label = tr("Fill out all fields");
+        symbol = {Symbol::keyboardFill, QStringLiteral("keyboard.fill")};
     } else if (!validationErrors_.isEmpty()) {
         label = validationErrors_.message();
+        symbol = {Symbol::exclamationTriangleFill, QStringLiteral("exclamationmark.triangle.fill")};
     } else {
         label = tr("Charge ") + viewState_.totalAmount.rounded(2, Decimal::Rounding::up).currencyString();
+        symbol = {Symbol::creditcardFill, QStringLiteral("creditcard.fill")};
     }
+    const bool enabled = validationErrors_.isEmpty() && !offline;
     chargeButton_->setText(label);
-    chargeButton_->setEnabled(validationErrors_.isEmpty() && !offline);
+    chargeButton_->setEnabled(enabled);
+    chargeButton_->setProperty("symbol", symbol.second);
+    // The mark takes the label's colour, which the action look does not take from the host's style.
+    const QColor ink = UI::ButtonStyle::action().appearance(Style{}, enabled, false).foreground;
+    const int side = chargeButton_->fontMetrics().height();
+    chargeButton_->setIconSize(QSize(side, side));
+    chargeButton_->setIcon(QIcon(UI::Symbols::pixmap(symbol.first, side, ink, devicePixelRatioF())));
 }
 
 void ManualCardEntryScreen::charge() {

@@ -2,7 +2,6 @@
 #include "Core/Log.h"
 
 #include <QLabel>
-#include <QProgressBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -13,6 +12,7 @@
 #include "Core/Network/PipelineSender.h"
 #include "Core/Setting.h"
 #include "Platform/DeviceDataCollector/DeviceDataCollector.h"
+#include "Screens/Common/Spinner.h"
 #include "Screens/ManualCardEntry/ChallengePage.h"
 
 namespace QM {
@@ -50,11 +50,8 @@ ManualCardProcessingScreen::ManualCardProcessingScreen(std::shared_ptr<ManualCar
     label->setFont(font);
     label->setAlignment(Qt::AlignCenter);
     layout->addWidget(label);
-    auto* spinner = new QProgressBar(this);
+    auto* spinner = new Screens::ActivityIndicator(this);
     spinner->setObjectName(QStringLiteral("processingSpinner"));
-    spinner->setRange(0, 0);
-    spinner->setTextVisible(false);
-    spinner->setMaximumWidth(120);
     layout->addSpacing(20);
     layout->addWidget(spinner, 0, Qt::AlignHCenter);
     layout->addStretch();

@@ -22,13 +22,13 @@ QString Declined::message(const TapToPay::State& state) {
 DeclinedScreen::DeclinedScreen(std::shared_ptr<Declined::ViewStore> store, QWidget* parent)
     : UI::ViewController(parent), store_(std::move(store)) {
     setObjectName(QStringLiteral("declinedScreen"));
+    // The card fills the screen: its icon near the top, its button at the bottom edge.
     auto* layout = new QVBoxLayout(this);
-    layout->addStretch();
+    layout->setContentsMargins(0, 0, 0, 0);
     auto* card = new Support::MessageActionView(QStringLiteral("There was a problem with this charge."), QString(),
                                            Support::MessageActionView::SourceDomain::transactionDeclined,
                                            Support::MessageActionView::Action{QStringLiteral("Try Again"), [this] { tryAgain(); }});
     layout->addWidget(card);
-    layout->addStretch();
     auto* text = card->findChild<QLabel*>(QStringLiteral("messageText"));
     subscription_ = store_->stateSubject().subscribe([text](const Declined::ViewState& state) { text->setText(state.message); });
 }

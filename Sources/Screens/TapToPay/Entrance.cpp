@@ -31,6 +31,12 @@ QAbstractAnimation* startAfter(QWidget* widget, int delayMs, QAbstractAnimation*
 void hideForEntrance(QWidget* widget) { opacityOf(widget)->setOpacity(0); }
 
 QAbstractAnimation* animateEntrance(QWidget* widget, QPoint offset, int delayMs, int durationMs) {
+    // A screen that appears again before its last entrance ended starts from where that one
+    // would have left the widget, not from a place halfway there.
+    for (auto* running : widget->findChildren<QSequentialAnimationGroup*>(Qt::FindDirectChildrenOnly)) {
+        running->setCurrentTime(running->totalDuration());
+        running->stop();
+    }
     auto* effect = opacityOf(widget);
     effect->setOpacity(0);
     auto* group = new QParallelAnimationGroup;

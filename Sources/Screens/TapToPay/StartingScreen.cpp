@@ -9,14 +9,14 @@ namespace QM::Screens {
 StartingScreen::StartingScreen(std::shared_ptr<Starting::ViewStore> store, QWidget* parent)
     : UI::ViewController(parent), store_(std::move(store)) {
     setObjectName(QStringLiteral("startingScreen"));
+    // The card fills the screen: its icon near the top, its button at the bottom edge.
     auto* layout = new QVBoxLayout(this);
-    layout->addStretch();
+    layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new Support::MessageActionView(
         QStringLiteral("Tap to Pay on iPhone has to be set up on this device."), QStringLiteral("This will take a few minutes."),
         Support::MessageActionView::SourceDomain::tapToPay,
         Support::MessageActionView::Action{QStringLiteral("Get Started"),
                                       [this] { store_->send(Starting::ViewAction::getStarted); }}));
-    layout->addStretch();
 }
 
 } // namespace QM::Screens

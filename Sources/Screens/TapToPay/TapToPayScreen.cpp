@@ -1,9 +1,10 @@
 #include "Screens/TapToPay/TapToPayScreen.h"
 
 #include <QLabel>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include "Screens/Common/Spinner.h"
 
 namespace QM::Screens {
 
@@ -17,11 +18,8 @@ TapToPayScreen::TapToPayScreen(std::shared_ptr<TapToPayProgress::ViewStore> stor
     text_->setAlignment(Qt::AlignCenter);
     text_->setWordWrap(true);
     layout->addWidget(text_);
-    spinner_ = new QProgressBar(this);
+    spinner_ = new ActivityIndicator(this);
     spinner_->setObjectName(QStringLiteral("tapToPaySpinner"));
-    spinner_->setRange(0, 0); // busy: no known end
-    spinner_->setTextVisible(false);
-    spinner_->setMaximumWidth(120);
     layout->addWidget(spinner_, 0, Qt::AlignHCenter);
     tryAgain_ = new QPushButton(QStringLiteral("Try Again"), this);
     tryAgain_->setObjectName(QStringLiteral("tapToPayTryAgain"));
@@ -39,7 +37,7 @@ void TapToPayScreen::display(const TapToPayProgress::ViewState& state) {
         return;
     }
     text_->setText(QStringLiteral("Tap to Pay in progress…"));
-    spinner_->setVisible(state.isTransactionLoading);
+    spinner_->setVisible(true);
     tryAgain_->setVisible(false);
 }
 

@@ -5,12 +5,14 @@
 #include "UI/ViewController.h"
 
 class QLabel;
-class QProgressBar;
 class QPushButton;
 
 namespace QM::Screens {
 
-// The card read in progress, or the read's error with "Try Again".
+class ActivityIndicator;
+
+// The card read in progress, turning from the first moment of the read until its charge
+// ends, or the read's error with "Try Again".
 class TapToPayScreen : public UI::ViewController {
     Q_OBJECT
 public:
@@ -21,7 +23,7 @@ private:
 
     std::shared_ptr<TapToPayProgress::ViewStore> store_;
     QLabel* text_ = nullptr;
-    QProgressBar* spinner_ = nullptr;
+    ActivityIndicator* spinner_ = nullptr;
     QPushButton* tryAgain_ = nullptr;
     Subscription subscription_;
 };

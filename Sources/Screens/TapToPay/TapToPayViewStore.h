@@ -10,9 +10,8 @@
 namespace QM::Screens::TapToPayProgress {
 
 struct ViewState {
-    // The failed read's text form; none while the read goes on.
+    // The failed read's text form; none while the read, or the charge after it, goes on.
     std::optional<QString> error;
-    bool isTransactionLoading = false;
     friend bool operator==(const ViewState&, const ViewState&) = default;
 };
 enum class ViewAction { tryAgain };
@@ -23,7 +22,7 @@ inline std::shared_ptr<ViewStore> scope(const TapToPayStorePtr& store) {
         [](const TapToPay::State& state) {
             std::optional<QString> error;
             if (state.tapToPayError) error = state.tapToPayError->description();
-            return ViewState{error, state.isTransactionLoading};
+            return ViewState{error};
         },
         [](ViewAction) { return TapToPay::Action{TapToPay::Actions::RetryTransaction{}}; });
 }

@@ -1,10 +1,20 @@
 #include "Screens/Transactions/DateText.h"
 
+#include <QRegularExpression>
+
 namespace QM::Screens::DateText {
 
 QString abbreviated(const QDate& date, const QLocale& locale) {
     const bool monthFirst = locale.dateFormat(QLocale::ShortFormat).contains(QLatin1String("M/d"));
     return locale.toString(date, monthFirst ? QStringLiteral("MMM d, yyyy") : QStringLiteral("d MMM yyyy"));
+}
+
+QString longDate(const QDate& date, const QLocale& locale) {
+    // The weekday goes with the comma that ties it to the date, whichever side it stands on.
+    static const QRegularExpression weekday(QStringLiteral("[,\\x{060C}]?\\s*dddd[,\\x{060C}]?\\s*"));
+    QString format = locale.dateFormat(QLocale::LongFormat);
+    format.replace(weekday, QStringLiteral(" "));
+    return locale.toString(date, format.trimmed());
 }
 
 } // namespace QM::Screens::DateText

@@ -10,4 +10,7 @@ namespace QM::Screens::DateText {
 // such form of its own, so the month-first locales get it month first and the others day first.
 QString abbreviated(const QDate& date, const QLocale& locale = QLocale());
 
+// The locale's long date without its weekday ("June 5, 2024" in American English).
+QString longDate(const QDate& date, const QLocale& locale = QLocale());
+
 } // namespace QM::Screens::DateText

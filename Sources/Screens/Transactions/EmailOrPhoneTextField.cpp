@@ -3,13 +3,11 @@
 #include <QApplication>
 #include <QEvent>
 #include <QFrame>
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
-#include "Screens/Transactions/CountryPicker.h"
 #include "Screens/Transactions/SymbolBar.h"
 #include "UI/StyleSheet.h"
 
@@ -22,21 +20,19 @@ EmailOrPhoneTextField::EmailOrPhoneTextField(const QString& region, QWidget* par
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    auto* row = new QHBoxLayout();
-    row->setSpacing(4);
-    picker_ = new CountryPicker(region_, this);
-    row->addWidget(picker_);
     edit_ = new QLineEdit(this);
     edit_->setObjectName(QStringLiteral("emailOrPhoneField"));
     edit_->setPlaceholderText(tr("Add Email or Phone"));
     edit_->setClearButtonEnabled(true);
     edit_->setFrame(false);
     edit_->setMinimumHeight(44);
+    // Reading a number costs the phone-number library time that grows faster than the text;
+    // nothing longer than the longest e-mail address is anyone's contact.
+    edit_->setMaxLength(maximumLength);
     // No completion, no capitals: addresses and numbers are typed as they are.
     edit_->setInputMethodHints(Qt::ImhNoAutoUppercase | Qt::ImhNoPredictiveText | Qt::ImhEmailCharactersOnly |
                                Qt::ImhDialableCharactersOnly);
-    row->addWidget(edit_, 1);
-    column->addLayout(row);
+    column->addWidget(edit_);
 
     auto* underline = new QFrame(this);
     underline->setObjectName(QStringLiteral("emailOrPhoneUnderline"));
@@ -55,7 +51,6 @@ EmailOrPhoneTextField::EmailOrPhoneTextField(const QString& region, QWidget* par
     connect(edit_, &QLineEdit::textEdited, this, &EmailOrPhoneTextField::textEdited);
     connect(edit_, &QLineEdit::returnPressed, this, &EmailOrPhoneTextField::returnPressed);
     connect(symbols_, &SymbolBar::symbolTapped, this, &EmailOrPhoneTextField::insertSymbol);
-    connect(picker_, &CountryPicker::regionChosen, this, &EmailOrPhoneTextField::setRegion);
     focusWatch_ = connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { focusMoved(now); });
 }
 
@@ -77,13 +72,6 @@ void EmailOrPhoneTextField::setInput(const EmailOrPhoneInput& input) {
     input_ = input;
     const QString shown = displayed(input.emailOrPhone, region_);
     if (edit_->text() != shown) edit_->setText(shown);
-}
-
-void EmailOrPhoneTextField::setRegion(const QString& region) {
-    region_ = region.toUpper();
-    picker_->setRegion(region_);
-    // The same digits can reach someone in one region and no one in another.
-    textEdited(edit_->text());
 }
 
 void EmailOrPhoneTextField::textEdited(const QString& text) {
@@ -114,10 +102,7 @@ void EmailOrPhoneTextField::focusMoved(QWidget* now) {
 
 void EmailOrPhoneTextField::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::EnabledChange) {
-        picker_->setEnabled(isEnabled());
-        if (!isEnabled()) symbols_->hide();
-    }
+    if (event->type() == QEvent::EnabledChange && !isEnabled()) symbols_->hide();
 }
 
 } // namespace QM::Screens

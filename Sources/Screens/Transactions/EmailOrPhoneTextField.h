@@ -8,16 +8,19 @@ class QLineEdit;
 
 namespace QM::Screens {
 
-class CountryPicker;
 class SymbolBar;
 
-// One field for a receipt's destination, an e-mail address or a phone number, with the
-// region its numbers are read in and a bar of e-mail symbols while it has the keyboard.
-// Every edit is read into an `EmailOrPhoneInput` and reported; the input handed back
-// through `setInput` is what it shows, a phone number formatted as typed.
+// One field for a receipt's destination, an e-mail address or a phone number, with a bar
+// of e-mail symbols while it has the keyboard. Numbers are read in the region the kit was
+// configured with; the field shows no country and no international prefix. Every edit is
+// read into an `EmailOrPhoneInput` and reported; the input handed back through `setInput`
+// is what it shows, a phone number formatted as typed.
 class EmailOrPhoneTextField : public QWidget {
     Q_OBJECT
 public:
+    // The longest contact the field takes: an e-mail address has at most 254 characters.
+    static constexpr int maximumLength = 254;
+
     explicit EmailOrPhoneTextField(const QString& region, QWidget* parent = nullptr);
     ~EmailOrPhoneTextField() override;
 
@@ -25,7 +28,6 @@ public:
     void setInput(const EmailOrPhoneInput& input);
     const EmailOrPhoneInput& input() const { return input_; }
     QString region() const { return region_; }
-    void setRegion(const QString& region);
 
     QLineEdit* lineEdit() const { return edit_; }
     SymbolBar* symbolBar() const { return symbols_; }
@@ -51,7 +53,6 @@ private:
 
     QString region_;
     EmailOrPhoneInput input_;
-    CountryPicker* picker_ = nullptr;
     QLineEdit* edit_ = nullptr;
     SymbolBar* symbols_ = nullptr;
 };

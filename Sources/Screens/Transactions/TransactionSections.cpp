@@ -1,5 +1,7 @@
 #include "Screens/Transactions/TransactionSections.h"
 
+#include "Screens/Transactions/DateText.h"
+
 namespace QM::TransactionSections {
 
 QList<QList<Transaction>> groupByDay(const QList<Transaction>& transactions, const QTimeZone& zone) {
@@ -20,7 +22,7 @@ QList<TransactionSection> sections(const QList<Transaction>& transactions, const
     QList<TransactionSection> out;
     for (auto& run : groupByDay(transactions, zone)) {
         const QDate day = run.first().createdOn.toTimeZone(zone).date();
-        out.append({locale.toString(day, QLocale::LongFormat), std::move(run)});
+        out.append({Screens::DateText::longDate(day, locale), std::move(run)});
     }
     return out;
 }

@@ -1,5 +1,7 @@
 #include "Screens/Transactions/TransactionSummaryViewStore.h"
 
+#include "Screens/Transactions/DateText.h"
+
 namespace QM::TransactionSummary {
 
 QList<PropertyRow> properties(const Transaction& t, const QLocale& locale) {
@@ -15,7 +17,7 @@ QList<PropertyRow> properties(const Transaction& t, const QLocale& locale) {
     }
     rows.append({QStringLiteral("Card"), QStringLiteral("creditcard"), t.card.description()});
     rows.append({QStringLiteral("Paid on"), QStringLiteral("calendar"),
-                 locale.toString(t.createdOn.toLocalTime().date(), QLocale::LongFormat)});
+                 Screens::DateText::longDate(t.createdOn.toLocalTime().date(), locale)});
     if (!t.receiptsSent.isEmpty()) {
         const auto& last = t.receiptsSent.last();
         // A stored number the phone library cannot format is shown as stored.

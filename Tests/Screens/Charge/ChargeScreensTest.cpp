@@ -429,7 +429,6 @@ private slots:
         given->send(TransactionDetails::Action{TransactionDetails::Actions::Done{}});
         QCOMPARE(flow.actions.size(), 1);
         QVERIFY(std::holds_alternative<A::Postsale>(flow.actions.first()));
-        Test::saveShot(&screen, "postsale-summary");
     }
 };
 

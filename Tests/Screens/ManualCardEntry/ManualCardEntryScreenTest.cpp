@@ -15,7 +15,11 @@
 #include "Screens/ManualCardEntry/ManualCardEntryScreen.h"
 #include "Screens/ManualCardEntry/ManualCardFixture.h"
 #include "Screens/ManualCardEntry/CardImage.h"
+#include "Harness/ScreenShots.h"
 #include "Harness/TestOutput.h"
+#include "UI/ButtonStyle.h"
+#include "UI/StyleSheet.h"
+#include "UI/SystemColors.h"
 
 using namespace QM;
 using namespace QM::ManualCardTest;
@@ -37,6 +41,7 @@ struct Form {
 
     Form() {
         flow.send(Actions::PaymentAmountInput{amount("10.00")});
+        UI::StyleSheet::apply(&screen, Style{}); // as the flow's controller does
         screen.resize(390, 844);
         screen.show();
     }
@@ -92,6 +97,30 @@ private slots:
         QCOMPARE(form.charge()->text(), label);
         QCOMPARE(form.charge()->isEnabled(), label.startsWith("Charge"));
         if (!picture.isEmpty()) form.save(picture);
+    }
+
+    // The action look: the host's action colour behind "Charge", the pale disabled fill
+    // behind every other label, each with its mark.
+    void chargeButtonLooks() {
+        Form form;
+        const auto fill = [&] {
+            QApplication::processEvents();
+            auto* button = form.charge();
+            return button->grab().toImage().pixelColor(6, button->height() / 2);
+        };
+        QCOMPARE(form.charge()->property("symbol").toString(), QStringLiteral("keyboard.fill"));
+        QCOMPARE(fill(), UI::SystemColors::secondaryBackground());
+        QVERIFY(!form.charge()->icon().isNull());
+        form.fill({"Jo", "4111-1111-1111-1111", "1/39", "123", "12345"});
+        QCOMPARE(form.charge()->property("symbol").toString(), QStringLiteral("exclamationmark.triangle.fill"));
+        form.fill({"Jo", visa, "1/39", "123", "12345"});
+        QCOMPARE(form.charge()->property("symbol").toString(), QStringLiteral("creditcard.fill"));
+        QCOMPARE(fill(), UI::ButtonStyle::actionColor(Style{}));
+        QVERIFY(form.charge()->height() >= 50);
+        form.deviceStatus.reachabilityChanged(DeviceStatus::Connection::none);
+        QCOMPARE(form.charge()->property("symbol").toString(), QStringLiteral("wifi.slash"));
+        QCOMPARE(fill(), UI::SystemColors::secondaryBackground());
+        form.deviceStatus.reachabilityChanged(DeviceStatus::Connection::wifi);
     }
 
     void noConnectionWins() {
@@ -176,7 +205,7 @@ private slots:
         QCOMPARE(box != nullptr && box->isVisible(), alert);
         if (alert) {
             QCOMPARE(box->text(), QStringLiteral("Couldn't scan the card"));
-            form.screen.grab().save(Test::outputDirectory() + "/ManualCardEntry-scan-failed.png");
+            Test::shotWithDialogs(&form.screen).save(Test::outputDirectory() + "/ManualCardEntry-scan-failed.png");
         }
         QCOMPARE(tracked, number ? QStringList{"number"} : QStringList{});
     }

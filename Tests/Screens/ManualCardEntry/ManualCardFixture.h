@@ -11,6 +11,7 @@
 #include "Screens/ManualCardEntry/CardComponentField.h"
 #include "Screens/ManualCardEntry/ManualCardEntryScreen.h"
 #include "Screens/TapToPay/TapToPayFlowController.h"
+#include "UI/StyleSheet.h"
 
 namespace QM::ManualCardTest {
 
@@ -93,14 +94,21 @@ struct KeyedCharge {
 // A keyed charge as the merchant makes it: the whole flow on screen, its screens made by the
 // flow itself, from the charge screen's Manual Card Entry button to the payment.
 struct OnScreenCharge : KeyedCharge {
+    std::unique_ptr<QWidget> host;
     std::unique_ptr<Screens::TapToPayFlowController> controller;
 
-    // Logs in, types the amount and opens the card form.
+    // Logs in, types the amount and opens the card form, in the flow presented over a host's
+    // window in the kit's style, as the entry presents it.
     bool openForm() {
         if (!flow.reachPresale(Backend::enabled(), Backend::settings(false, false, QStringLiteral("0")))) return false;
+        host = std::make_unique<QWidget>();
+        host->resize(390, 844);
+        host->show();
         controller = std::make_unique<Screens::TapToPayFlowController>(flow.store, Configuration{});
-        controller->resize(390, 844);
-        controller->show();
+        UI::StyleSheet::apply(controller.get(), Style{});
+        auto* root = new UI::ViewController(host.get());
+        root->hide(); // it only presents, as the entry's root does
+        root->present(controller.get());
         QCoreApplication::processEvents();
         // This machine's own network state is not the test's business.
         DeviceStatus::shared().reachabilityChanged(DeviceStatus::Connection::wifi);

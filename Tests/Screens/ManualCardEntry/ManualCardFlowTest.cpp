@@ -4,6 +4,7 @@
 #include "Core/NotificationCenter.h"
 #include "Screens/ManualCardEntry/ManualCardFixture.h"
 #include "Harness/TestOutput.h"
+#include "UI/ButtonStyle.h"
 
 using namespace QM;
 using namespace QM::ManualCardTest;
@@ -53,7 +54,15 @@ private slots:
         QCOMPARE(form->fields(), typed);
         QCOMPARE(charge.payments(), 0);
         QVERIFY(charge.flow.state().isShowingTransactionDeclined);
-        if (fault == "cardRef") charge.controller->grab().save(Test::outputDirectory() + "/ManualCardFlow-declined.png");
+        // The declined sheet covers the host's window in the flow's look.
+        auto* tryAgain = charge.shown<QPushButton>("messagePrimaryAction");
+        QVERIFY(tryAgain);
+        QCOMPARE(tryAgain->text(), QStringLiteral("Try Again"));
+        QApplication::processEvents();
+        QCOMPARE(tryAgain->grab().toImage().pixelColor(6, tryAgain->height() / 2), UI::ButtonStyle::actionColor(Style{}));
+        if (fault == "cardRef") charge.host->grab().save(Test::outputDirectory() + "/ManualCardFlow-declined.png");
+        QTest::mouseClick(tryAgain, Qt::LeftButton);
+        QVERIFY(!charge.flow.state().isShowingTransactionDeclined);
 
         // The fault clears; Charge again on the same form.
         charge.challenge(post("turnstileTokenHandler", "{token: 'TOKEN-2'}"));

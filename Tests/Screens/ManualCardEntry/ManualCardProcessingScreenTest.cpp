@@ -1,7 +1,9 @@
 #include <QApplication>
+#include <QProgressBar>
 #include <QTest>
 
 #include "Core/NotificationCenter.h"
+#include "Screens/Common/Spinner.h"
 #include "Screens/ManualCardEntry/ManualCardProcessingScreen.h"
 #include "Screens/ManualCardEntry/ManualCardFixture.h"
 #include "Harness/TestOutput.h"
@@ -52,6 +54,10 @@ private slots:
     void keyedCardIsCharged() {
         Processing p;
         QVERIFY(p.start());
+        // The large turning indicator, not a bar.
+        QVERIFY(!p.screen->findChild<QProgressBar*>());
+        auto* spinner = p.screen->findChild<Screens::ActivityIndicator*>("processingSpinner");
+        QVERIFY(spinner && spinner->isVisible() && spinner->isAnimating());
         p.screen->grab().save(Test::outputDirectory() + "/ManualCardProcessing.png");
         QVERIFY(KeyedCharge::waitUntil([&] { return p.flow.count<Actions::TransactionComplete>() > 0 || p.failed(); }));
         QVERIFY(!p.failed());

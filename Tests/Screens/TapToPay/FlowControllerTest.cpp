@@ -1,4 +1,5 @@
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QtTest>
@@ -142,6 +143,12 @@ private slots:
 
     void postsaleShowsAsASheetOverTheStack() {
         State initial = State::initial(false);
+        Transaction sale;
+        sale.amount = Decimal(42);
+        sale.formattedAmount = QStringLiteral("$42.00");
+        sale.createdOn = QDateTime(QDate(2024, 6, 5), QTime(12, 0), Qt::UTC);
+        sale.canRequestReceipt = true;
+        initial.postsaleState = Postsale::State{TransactionDetails::State(TransactionDetails::Source::postsale, sale)};
         Flow flow(Navigation::navigate({Kind::presale, Kind::tapToPay}), releaseConfiguration(), initial);
         const auto stack = flow.screens();
         flow.recording.navigate(Navigation::navigate(
@@ -151,6 +158,13 @@ private slots:
         QVERIFY(sheet);
         QCOMPARE(sheet->topViewController()->title(), QStringLiteral("Payment Successful"));
         QVERIFY(!sheet->findChild<QPushButton*>("closeButton")); // no flow bar buttons on the sheet
+        // The payment's own summary, with its receipt input.
+        auto* headline = sheet->findChild<QLabel*>("receivedHeadline");
+        QVERIFY(headline && headline->isVisible());
+        QCOMPARE(headline->text(), QStringLiteral("$42.00 Received"));
+        auto* receipt = sheet->findChild<QLineEdit*>("emailOrPhoneField");
+        QVERIFY(receipt && receipt->isVisible());
+        saveScreenshot(flow.controller.get(), "flow-postsale-summary");
         QTest::mouseClick(sheet->findChild<QPushButton*>("dismissPostsaleButton"), Qt::LeftButton);
         QCOMPARE(flow.recording.sent().last(), QStringLiteral("postsale(transactionDetails(done))"));
 
@@ -229,16 +243,29 @@ private slots:
         QVERIFY(!TapToPayFlowController::activeInstance());
     }
 
+    void confirmedCloseAsksFirst_data() {
+        QTest::addColumn<Configuration::CloseButtonStyle>("style");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("sign-out") << Configuration::CloseButtonStyle::signOut << "" << "Sign out of Tap to Pay?";
+        QTest::newRow("close") << Configuration::CloseButtonStyle::close << "Close Tap to Pay?"
+                               << "You can navigate back at any time";
+    }
     void confirmedCloseAsksFirst() {
+        QFETCH(Configuration::CloseButtonStyle, style);
+        QFETCH(QString, title);
+        QFETCH(QString, message);
         Configuration configuration = releaseConfiguration();
         configuration.shouldConfirmClose = true;
-        configuration.closeButtonStyle = Configuration::CloseButtonStyle::signOut;
+        configuration.closeButtonStyle = style;
         Flow flow(Navigation::navigate({Kind::start}), configuration);
         QTest::mouseClick(flow.barButton("closeButton"), Qt::LeftButton);
         auto* alert = flow.controller->findChild<QMessageBox*>("alert");
         QVERIFY(alert);
-        QCOMPARE(alert->text(), QString());
-        QCOMPARE(alert->informativeText(), QStringLiteral("Sign out of Tap to Pay?"));
+        QCOMPARE(alert->text(), title);
+        QCOMPARE(alert->informativeText(), message);
+        QVERIFY(alert->isVisible());
+        saveScreenshot(flow.controller.get(), QStringLiteral("flow-confirm-") + QTest::currentDataTag());
         clickAlertAction(alert, "Cancel");
         QVERIFY(flow.recording.actions.isEmpty());
         QCOMPARE(TapToPayFlowController::activeInstance(), flow.controller.get());

@@ -5,6 +5,7 @@
 
 #include "FlowScreenFixture.h"
 #include "Platform/Device/DeviceInfo.h"
+#include "Screens/Common/Spinner.h"
 #include "Screens/TapToPay/DeclinedScreen.h"
 #include "Screens/TapToPay/ScreenFactory.h"
 #include "Screens/TapToPay/ScreenViewController.h"
@@ -28,6 +29,16 @@ std::unique_ptr<W> shown(W* widget) {
 }
 
 QString labelText(QWidget* root, const char* name) { return root->findChild<QLabel*>(name)->text(); }
+
+// A message card fills its screen: the icon 36 points below the card's 20-point padding, the
+// button on the padding at the bottom edge.
+void checkCardFillsTheScreen(QWidget* screen) {
+    QApplication::processEvents();
+    auto* icon = screen->findChild<QWidget*>("messageIcon");
+    auto* button = screen->findChild<QPushButton*>("messagePrimaryAction");
+    QCOMPARE(icon->mapTo(screen, QPoint(0, 0)).y(), 20 + 36);
+    QCOMPARE(button->mapTo(screen, QPoint(0, button->height())).y(), screen->height() - 20);
+}
 } // namespace
 
 class FlowScreensTest : public QObject {
@@ -37,6 +48,7 @@ private slots:
         RecordingFlow flow;
         auto screen = shown(new Screens::StartingScreen(Screens::Starting::scope(flow.store)));
         QCOMPARE(labelText(screen.get(), "messageTitle"), QStringLiteral("Tap to Pay on iPhone has to be set up on this device."));
+        checkCardFillsTheScreen(screen.get());
         saveScreenshot(screen.get(), "flow-starting");
         QTest::mouseClick(screen->findChild<QPushButton*>("messagePrimaryAction"), Qt::LeftButton);
         QCOMPARE(flow.sent(), QStringList{"start"});
@@ -78,18 +90,23 @@ private slots:
         });
         auto screen = shown(new Screens::DeclinedScreen(Screens::Declined::scope(flow.store)));
         QCOMPARE(labelText(screen.get(), "messageText"), message);
+        checkCardFillsTheScreen(screen.get());
         saveScreenshot(screen.get(), QStringLiteral("flow-declined-") + QTest::currentDataTag());
         QTest::mouseClick(screen->findChild<QPushButton*>("messagePrimaryAction"), Qt::LeftButton);
         QCOMPARE(flow.sent(), (QStringList{"showTransactionDeclined(false)", reset}));
     }
 
+    // The large turning indicator shows from the first moment of the read (the reader's wait
+    // included) until the charge ends; an error shows instead of it.
     void tapToPayScreenShowsTheReadOrItsError() {
         RecordingFlow flow;
         auto screen = shown(new Screens::TapToPayScreen(Screens::TapToPayProgress::scope(flow.store)));
-        auto* spinner = screen->findChild<QProgressBar*>("tapToPaySpinner");
+        QVERIFY(!screen->findChild<QProgressBar*>());
+        auto* spinner = screen->findChild<Screens::ActivityIndicator*>("tapToPaySpinner");
         auto* retry = screen->findChild<QPushButton*>("tapToPayTryAgain");
         QCOMPARE(labelText(screen.get(), "tapToPayText"), QStringLiteral("Tap to Pay in progress…"));
-        QVERIFY(!spinner->isVisible() && !retry->isVisible());
+        QVERIFY(spinner && spinner->isVisible() && spinner->isAnimating() && !retry->isVisible());
+        saveScreenshot(screen.get(), "flow-tap-to-pay-waiting");
         flow.change([](State& state) { state.isTransactionLoading = true; });
         QVERIFY(spinner->isVisible());
         saveScreenshot(screen.get(), "flow-tap-to-pay-reading");
@@ -121,6 +138,19 @@ private slots:
         QCOMPARE(labelText(screen.get(), "unsupportedTitle"), title);
         QCOMPARE(screen->findChild<QLabel*>("unsupportedImage")->size(), QSize(95, 56));
         saveScreenshot(screen.get(), QStringLiteral("flow-unsupported-") + QTest::currentDataTag());
+    }
+
+    void manualCardEntryErrorScreenSaysSo() {
+        RecordingFlow flow;
+        std::unique_ptr<Screens::ScreenViewController> controller(
+            Screens::makeScreenViewController(screen(Kind::manualCardEntryError), flow.store, Configuration()));
+        controller->resize(390, 700);
+        controller->show();
+        auto* text = controller->findChild<QLabel*>();
+        QVERIFY(text && text->isVisible());
+        QCOMPARE(text->text(), QStringLiteral("Manual card entry error"));
+        saveScreenshot(controller.get(), "flow-manual-card-entry-error");
+        QVERIFY(flow.actions.isEmpty());
     }
 
     void optionalScreensShowTheUnwrappingFailureWithoutTheirState() {

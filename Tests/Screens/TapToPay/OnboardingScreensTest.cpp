@@ -58,6 +58,9 @@ private slots:
         flow.clock->advance(21s);
         QCOMPARE(screen->progress(), 1.0);
         QCOMPARE(events.warnings, (QList<double>{30.0, 45.0}));
+        // Appearing again before the first entrance ended still brings the title to its place.
+        QVERIFY(Test::waitForEntrances(screen.get()));
+        QCOMPARE(screen->findChild<QLabel*>("titleLabel")->x(), screen->findChild<QLabel*>("pleaseWaitLabel")->x());
         saveScreenshot(screen.get(), "onboarding-wait-payment-enablement");
         screen->hide();
         QCOMPARE(events.viewed.last(), 50.0);
@@ -70,6 +73,12 @@ private slots:
         RecordingFlow flow;
         auto screen = shown(new Screens::OnboardingWaitScreen(Screens::OnboardingWaitScreen::Kind::approvalForTapToPay,
                                                               flow.store, Style::defaultStyle()));
+        flow.clock->advance(10s);
+        QVERIFY(screen->progress() > 0.0);
+        QVERIFY(Test::waitForEntrances(screen.get()));
+        QVERIFY(screen->findChild<QLabel*>("pleaseWaitLabel")->isVisible());
+        QVERIFY(!screen->findChild<QLabel*>("pleaseWaitLabel")->text().isEmpty());
+        saveScreenshot(screen.get(), "onboarding-wait-approval");
         QTest::mouseClick(screen->findChild<QPushButton*>("helpButton"), Qt::LeftButton);
         QVERIFY(screen->presentedViewController());
         ScreenEvents events;

@@ -1,5 +1,6 @@
 #include <QTest>
 
+#include "Screens/Transactions/DateText.h"
 #include "Screens/Transactions/TransactionListModel.h"
 
 using namespace QM;
@@ -38,17 +39,17 @@ private slots:
         QTest::addColumn<QStringList>("expected");
         // 23:30 and 00:30 local time in Berlin (UTC+1 in winter).
         QTest::newRow("midnight") << "Europe/Berlin" << QStringList{"2026-01-15T23:30:00Z", "2026-01-15T22:30:00Z"}
-                                  << QStringList{"Friday, January 16, 2026 (1)", "Thursday, January 15, 2026 (1)"};
+                                  << QStringList{"January 16, 2026 (1)", "January 15, 2026 (1)"};
         // New York leaves EST for EDT at 02:00 on 8 March: 01:30 EST, 03:30 EDT and 23:30 EDT are one day,
         // though the last is already 9 March in UTC.
         QTest::newRow("daylight saving")
             << "America/New_York"
             << QStringList{"2026-03-09T03:30:00Z", "2026-03-08T07:30:00Z", "2026-03-08T06:30:00Z", "2026-03-08T04:59:00Z"}
-            << QStringList{"Sunday, March 8, 2026 (3)", "Saturday, March 7, 2026 (1)"};
+            << QStringList{"March 8, 2026 (3)", "March 7, 2026 (1)"};
         // The backend's order is kept: one day sent apart makes two sections with one title.
         QTest::newRow("unsorted") << "UTC" << QStringList{"2026-02-02T10:00:00Z", "2026-02-01T10:00:00Z", "2026-02-02T09:00:00Z"}
-                                  << QStringList{"Monday, February 2, 2026 (1)", "Sunday, February 1, 2026 (1)",
-                                                 "Monday, February 2, 2026 (1)"};
+                                  << QStringList{"February 2, 2026 (1)", "February 1, 2026 (1)",
+                                                 "February 2, 2026 (1)"};
         QTest::newRow("none") << "UTC" << QStringList{} << QStringList{};
     }
     void daysInTheMerchantsZone() {
@@ -62,6 +63,21 @@ private slots:
         QCOMPARE(titles(sections), expected);
     }
 
+    // Day titles are the locale's long date without the weekday.
+    void longDatesWithoutTheWeekday_data() {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("American") << QLocale(QLocale::English, QLocale::UnitedStates) << "June 5, 2024";
+        QTest::newRow("British") << QLocale(QLocale::English, QLocale::UnitedKingdom) << "5 June 2024";
+        QTest::newRow("German") << QLocale(QLocale::German, QLocale::Germany) << "5. Juni 2024";
+        QTest::newRow("French") << QLocale(QLocale::French, QLocale::France) << "5 juin 2024";
+    }
+    void longDatesWithoutTheWeekday() {
+        QFETCH(QLocale, locale);
+        QFETCH(QString, expected);
+        QCOMPARE(Screens::DateText::longDate(QDate(2024, 6, 5), locale), expected);
+    }
+
     void rowsAndHeaders() {
         TransactionListModel model(QLocale(QLocale::English, QLocale::UnitedStates), QTimeZone("UTC"));
         model.setTransactions({payment("2026-02-02T15:05:00Z", Transaction::Status::canceled),
@@ -71,11 +87,11 @@ private slots:
         QCOMPARE(model.rowCount(), 5);
         auto at = [&](int row, int role) { return model.data(model.index(row), role); };
         QVERIFY(at(0, TransactionListModel::IsHeaderRole).toBool());
-        QCOMPARE(at(0, Qt::DisplayRole).toString(), QStringLiteral("Monday, February 2, 2026"));
+        QCOMPARE(at(0, Qt::DisplayRole).toString(), QStringLiteral("February 2, 2026"));
         QCOMPARE(model.transactionAt(0), nullptr);
         QCOMPARE(at(1, TransactionListModel::AmountRole).toString(), QStringLiteral("$12.60"));
         QCOMPARE(at(1, TransactionListModel::CardRole).toString(), QStringLiteral("Visa *4242"));
-        QVERIFY(at(1, TransactionListModel::TimeRole).toString().startsWith(QStringLiteral("3:05")));
+        QCOMPARE(at(1, TransactionListModel::TimeRole).toString(), QStringLiteral("3:05 PM")); // no seconds
         QCOMPARE(at(1, TransactionListModel::BadgeRole).toString(), QStringLiteral("Canceled"));
         QCOMPARE(at(1, TransactionListModel::IconRole).toString(), QStringLiteral("wave.3.right.circle"));
         // A declined payment shows no badge; a fallback sale the card icon.

@@ -1,3 +1,5 @@
+#include <QComboBox>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
@@ -10,7 +12,6 @@
 #include "Screens/Common/LoadableAlertButton.h"
 #include "Screens/TapToPay/ScreenFactory.h"
 #include "Screens/Transactions/BannerView.h"
-#include "Screens/Transactions/CountryPicker.h"
 #include "Screens/Transactions/EmailOrPhoneTextField.h"
 #include "Screens/Transactions/ReceiptInputScreen.h"
 #include "Screens/Transactions/SymbolBar.h"
@@ -159,6 +160,20 @@ private slots:
         saveShot(&screen, QStringLiteral("transactions-details-") + QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-'));
     }
 
+    // A cancel in flight says so on its button, which takes no second tap.
+    void cancelShowsItsCourse() {
+        RecordingDetails details(
+            TransactionDetails::State(TransactionDetails::Source::transactionDetails, payment(PaymentStatus::cancelable)));
+        TransactionDetailsScreen screen(TransactionSummary::scope(details.store), QStringLiteral("US"));
+        showAsPhone(&screen);
+        auto* cancel = screen.summary()->updateButton();
+        QCOMPARE(cancel->text(), QStringLiteral("Cancel Payment"));
+        details.change([](auto& s) { s.transactionUpdate = Loadable<Transaction, APIError>::loading(); });
+        QCOMPARE(cancel->text(), QStringLiteral("Canceling\u2026"));
+        QVERIFY(!cancel->isEnabled());
+        saveShot(&screen, "transactions-details-canceling");
+    }
+
     // The refund asks first; only its confirming button tracks and sends, and the button then
     // tells the operation's course until the payment itself changes and the banner shows.
     void refundConfirmsAndFollowsTheUpdate() {
@@ -262,10 +277,14 @@ private slots:
         QCOMPARE(details.receiptActions().last(), Receipt::Action(Receipt::Actions::SendReceiptRequest{details.store->state().transaction.uuid}));
 
         // While it sends, and while its outcome shows, nothing can be sent again.
-        for (auto state : {Visible::loading, Visible::success, Visible::failure}) {
+        for (auto [state, title, picture] : {std::tuple{Visible::loading, "Sending\u2026", "transactions-receipt-sending"},
+                                             std::tuple{Visible::success, "Receipt Sent", "transactions-receipt-sent"},
+                                             std::tuple{Visible::failure, "Failed to Send Receipt", ""}}) {
             details.change([&](auto& s) { s.receipt.inputVisibility = Receipt::InputVisibility::visible(state); });
             QVERIFY(!send->isEnabled());
             QVERIFY(!field->isEnabled());
+            QCOMPARE(send->text(), QString::fromUtf8(title));
+            if (*picture) saveShot(&screen, QString::fromLatin1(picture));
         }
         QCOMPARE(send->text(), QStringLiteral("Failed to Send Receipt"));
         saveShot(&screen, "transactions-receipt-failed");
@@ -279,26 +298,52 @@ private slots:
         QCOMPARE(sent.count, 1);
     }
 
-    // The same digits reach someone under one region and no one under another; the picker
-    // lists the library's regions.
-    void regionDecidesWhatANumberIs() {
-        EmailOrPhoneTextField field(QStringLiteral("US"));
-        showAsPhone(&field);
-        QList<EmailOrPhoneInput> reported;
-        connect(&field, &EmailOrPhoneTextField::inputChanged, this, [&](const EmailOrPhoneInput& i) { reported << i; });
-        field.lineEdit()->setFocus();
-        QTest::keyClicks(field.lineEdit(), "4155552671");
-        QVERIFY(reported.last().isValid);
-        auto* picker = field.findChild<CountryPicker*>();
-        QVERIFY(picker->count() > 200);
-        QCOMPARE(picker->region(), QStringLiteral("US"));
-        QCOMPARE(picker->currentText(), QStringLiteral("United States (+1)"));
-        picker->setCurrentIndex(picker->findData(QStringLiteral("GB")));
-        emit picker->activated(picker->currentIndex());
-        QCOMPARE(field.region(), QStringLiteral("GB"));
-        QVERIFY(!reported.last().isValid);
-        QCOMPARE(reported.last().emailOrPhone, QStringLiteral("4155552671"));
-        saveShot(&field, "transactions-receipt-field-region");
+    // The field shows no country and no prefix: numbers are read in the region the kit was
+    // configured with, so the same digits reach someone under one region and no one under another.
+    void numbersAreReadInTheConfiguredRegion() {
+        for (const auto& [region, valid] : {std::pair{QStringLiteral("US"), true}, std::pair{QStringLiteral("GB"), false}}) {
+            EmailOrPhoneTextField field(region);
+            showAsPhone(&field);
+            QList<EmailOrPhoneInput> reported;
+            connect(&field, &EmailOrPhoneTextField::inputChanged, this, [&](const EmailOrPhoneInput& i) { reported << i; });
+            field.lineEdit()->setFocus();
+            QTest::keyClicks(field.lineEdit(), "4155552671");
+            QCOMPARE(reported.last().isValid, valid);
+            QCOMPARE(reported.last().emailOrPhone, QStringLiteral("4155552671"));
+            QVERIFY(!field.findChild<QComboBox*>());
+            QCOMPARE(field.lineEdit()->width(), field.width()); // the whole row is the text
+            if (valid) saveShot(&field, "transactions-receipt-field");
+        }
+    }
+
+    // A keystroke at the longest text the field takes is read, and shown, in well under a
+    // frame whatever the text holds: reading a number takes the library time that grows
+    // faster than the text. The bound is loose so that a slow machine passes.
+    void theLongestTextIsReadAtOnce_data() {
+        QTest::addColumn<QString>("unit");
+        QTest::newRow("digits") << "4";
+        QTest::newRow("international digits") << "+1";
+        QTest::newRow("punctuated number") << "(415) 555-2671 ";
+        QTest::newRow("almost an address") << "a@b.";
+    }
+    void theLongestTextIsReadAtOnce() {
+        QFETCH(QString, unit);
+        RecordingDetails details(TransactionDetails::State(TransactionDetails::Source::transactionDetails, payment()));
+        TransactionDetailsScreen screen(TransactionSummary::scope(details.store), QStringLiteral("US"));
+        showAsPhone(&screen);
+        auto* field = screen.findChild<QLineEdit*>("emailOrPhoneField");
+        QString text = unit.startsWith(QLatin1Char('+')) ? QStringLiteral("+") : QString();
+        while (text.size() < field->maxLength() - 1) text += unit.startsWith(QLatin1Char('+')) ? unit.mid(1) : unit;
+        field->setFocus();
+        field->setText(text.left(field->maxLength() - 1));
+        field->end(false);
+        QElapsedTimer timer;
+        timer.start();
+        QTest::keyClick(field, Qt::Key_7);
+        QApplication::processEvents();
+        QVERIFY2(timer.elapsed() < 50, qPrintable(QStringLiteral("%1 ms").arg(timer.elapsed())));
+        QCOMPARE(int(details.store->state().receipt.input.emailOrPhone.size()), field->maxLength());
+        QCOMPARE(field->maxLength(), EmailOrPhoneTextField::maximumLength);
     }
 
     // The list shows a spinner, a failure with a retry, an empty page or the payments by

@@ -42,8 +42,7 @@ private slots:
         QCOMPARE(rowTexts(taxOnly).mid(0, 3), (QStringList{"Subtotal: $10.00", "Sales Tax: $0.83", "Total: $12.60 (bold)"}));
         // Without tip or tax the rows start with the card.
         QCOMPARE(rowTexts(payment(std::nullopt, std::nullopt)),
-                 (QStringList{"Card: Visa *4242", "Paid on: " + QLocale(QLocale::English, QLocale::UnitedStates)
-                                                                    .toString(QDate(2024, 6, 5), QLocale::LongFormat)}));
+                 (QStringList{"Card: Visa *4242", "Paid on: June 5, 2024"}));
     }
 
     void lastReceiptSent() {

@@ -55,6 +55,25 @@ Tour::Tour(SampleWindow* window, QString directory) : window_(window), directory
          {"transaction details"}},
         {"transaction details", "screen.transactionDetails", [this] { return click("navigationBackButton"); }, {}},
         {"back to transactions", "screen.transactions", [this] { return click("navigationBackButton"); }, {}},
+        {"support", "screen.presale", [this] { return click("supportButton"); }, {"support centre", "article", "support closed"}},
+        {"support centre", "articleCellText",
+         [this] {
+             QWidget* cell = find("articleCellText");
+             if (!cell) return false;
+             QTest::mouseClick(cell, Qt::LeftButton);
+             return true;
+         },
+         {"article", "support closed"}},
+        {"article", "articleScreen", [this] { return click("closeButton", find("articleScreen")); }, {}},
+        {"support closed", "supportHomeScreen",
+         [this] {
+             // Escape closes the sheet, as its close button would.
+             QWidget* home = find("supportHomeScreen");
+             if (!home) return false;
+             QTest::keyClick(home, Qt::Key_Escape);
+             return true;
+         },
+         {}},
         {"keyed charge", "screen.presale",
          [this] {
              // Types 2, 5 and keys the card in instead of tapping it.
@@ -90,7 +109,6 @@ Tour::Tour(SampleWindow* window, QString directory) : window_(window), directory
 
 void Tour::start() {
     QDir().mkpath(directory_);
-    if (!services_.start()) std::fprintf(stderr, "tour: no local port for the keyed charge's services\n");
     capture(QStringLiteral("host"));
     window_->startTapToPay();
     next();

@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -106,6 +107,18 @@ void PercentTextField::endEditing() {
 }
 
 bool PercentTextField::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == edit_ && event->type() == QEvent::KeyPress && toolbar_->isVisible()) {
+        // Enter saves and Escape cancels, as the bar's buttons do.
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (save_->isEnabled()) save_->click();
+            return true;
+        }
+        if (key == Qt::Key_Escape) {
+            cancel_->click();
+            return true;
+        }
+    }
     if (watched == edit_ && event->type() == QEvent::FocusIn) {
         toolbar_->show();
         // Typing replaces the shown rate.

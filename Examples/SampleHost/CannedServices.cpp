@@ -89,6 +89,10 @@ bool CannedServices::start() {
     const quint16 port = server_.listen(QHostAddress::LocalHost, 0);
     if (!port) return false;
     base_ = QStringLiteral("http://127.0.0.1:%1").arg(port);
+    // The sample is a development build: a provisioning profile that lists devices says so, and
+    // lets the kit take the support content from these plain-http services.
+    QFile profile(scratch_.filePath(QStringLiteral("embedded.mobileprovision")));
+    if (profile.open(QIODevice::WriteOnly)) profile.write("<key>ProvisionedDevices</key>");
     for (const auto& variable : variables())
         if (!qEnvironmentVariableIsEmpty(variable.name.constData())) given_ << variable.name;
     return true;
@@ -102,7 +106,8 @@ QList<CannedServices::Variable> CannedServices::variables() const {
             // Only routes without a canned answer reach it.
             {"QM_API_BASE_URL", base + "/ttp/v3"},
             // Read once by the kit: the first flow decides.
-            {"QM_SUPPORT_CONTENT_BASE_URL", base + "/ttp/"}};
+            {"QM_SUPPORT_CONTENT_BASE_URL", base + "/ttp/"},
+            {"QM_PROVISIONING_PROFILE", scratch_.filePath(QStringLiteral("embedded.mobileprovision")).toUtf8()}};
 }
 
 void CannedServices::use(bool canned) {

@@ -4,6 +4,7 @@
 #include <QHttpServer>
 #include <QList>
 #include <QString>
+#include <QTemporaryDir>
 
 // What the canned backend answers leave out, played on 127.0.0.1 so that every road of the
 // sample's canned modes works offline: the challenge page, the card-reference endpoint, the
@@ -26,5 +27,6 @@ private:
 
     QHttpServer server_;
     QString base_;
+    QTemporaryDir scratch_;
     QList<QByteArray> given_;
 };

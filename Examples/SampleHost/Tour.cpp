@@ -32,7 +32,10 @@ Tour::Tour(SampleWindow* window, QString directory) : window_(window), directory
         {"reader ready", "screen.firstTimeSetup", [] { return true; }, {}, QStringLiteral("Tap to Pay for iPhone\nis ready.")},
         {"presale", "screen.presale",
          [this] {
-             // Types 1, 2, 3, 4 on the amount pad and charges.
+             // Closes the tipping notice, then types 1, 2, 3, 4 on the amount pad and charges.
+             if (QWidget* notice = find("alert"))
+                 for (auto* button : notice->findChildren<QAbstractButton*>("alertAction"))
+                     if (button->text() == QStringLiteral("Close")) QTest::mouseClick(button, Qt::LeftButton);
              QWidget* presale = find("screen.presale");
              for (const char* key : {"padKey_1", "padKey_2", "padKey_3", "padKey_4"})
                  if (!click(key, presale)) return false;

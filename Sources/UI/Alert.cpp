@@ -35,7 +35,8 @@ public:
         const int height = alert_->height();
         QRect box(QPoint(std::max(0, (width() - alert_->width()) / 2), std::max(0, (this->height() - height) / 2)),
                   alert_->size());
-        if (anchor_ && anchor_ != parentWidget()) {
+        // A control, not a whole screen: an alert about a screen simply sits in its middle.
+        if (anchor_ && anchor_ != parentWidget() && !qobject_cast<ViewController*>(anchor_.data())) {
             const QRect about(anchor_->mapTo(parentWidget(), QPoint(0, 0)), anchor_->size());
             if (box.intersects(about)) {
                 if (about.top() - height - 16 >= 0) box.moveBottom(about.top() - 16);

@@ -70,7 +70,7 @@ Tour::Tour(SampleWindow* window, QString directory) : window_(window), directory
         {"article", "articleScreen", [this] { return click("closeButton", find("articleScreen")); }, {}},
         {"support closed", "supportHomeScreen",
          [this] {
-             // Escape closes the sheet, as its close button would.
+             // Escape goes back to the charge screen, as the back button would.
              QWidget* home = find("supportHomeScreen");
              if (!home) return false;
              QTest::keyClick(home, Qt::Key_Escape);

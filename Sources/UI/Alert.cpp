@@ -116,6 +116,8 @@ QMessageBox* Alert::show(QWidget* parent, const QString& title, const QString& m
     if (QPushButton* initial = preferred ? preferred : cancel) box->setDefaultButton(initial);
     if (QPushButton* out = cancel ? cancel : last) box->setEscapeButton(out);
     QObject::connect(box, &QDialog::finished, scrim, &QObject::deleteLater);
+    // It goes with the control or screen it is about.
+    QObject::connect(parent, &QObject::destroyed, scrim, &QObject::deleteLater);
     scrim->setAlert(box);
     scrim->show();
     scrim->raise();

@@ -75,6 +75,8 @@ PercentTextField::PercentTextField(QWidget* parent) : QWidget(parent) {
     bar->addWidget(save_);
     toolbar_->hide();
     layout->addWidget(toolbar_);
+    // As wide with the bar as without it: the field does not jump when editing starts or ends.
+    setMinimumWidth(toolbar_->sizeHint().width());
 
     // Save follows the text that stands in the field, never a proposal that was refused.
     connect(edit_, &QLineEdit::textChanged, this, [this](const QString& text) {

@@ -408,7 +408,8 @@ private slots:
         QCOMPARE(flow.sent<A::EnableTips>(), (QList<A::EnableTips>{{true}}));
         QVERIFY(screen.findChild<UI::ToggleSwitch*>("enableTipsSwitch")->isChecked());
 
-        // Save sends the rate as a fraction.
+        // Save sends the rate as a fraction; the field keeps its width throughout.
+        const int width = field->width();
         field->lineEdit()->setFocus();
         field->lineEdit()->selectAll();
         QTest::keyClicks(field->lineEdit(), "6.5");
@@ -416,6 +417,8 @@ private slots:
         QTest::mouseClick(field->saveButton(), Qt::LeftButton);
         QCOMPARE(flow.sent<A::SetTaxRate>(), (QList<A::SetTaxRate>{{Decimal::literal("0.065")}}));
         QCOMPARE(field->lineEdit()->text(), QStringLiteral("6.5"));
+        QApplication::processEvents();
+        QCOMPARE(field->width(), width);
 
         // Cancel keeps the old rate.
         field->lineEdit()->setFocus();

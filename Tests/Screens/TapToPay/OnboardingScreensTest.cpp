@@ -8,6 +8,7 @@
 #include "Core/NotificationCenter.h"
 #include "FlowScreenFixture.h"
 #include "Screens/TapToPay/ConfettiView.h"
+#include "Screens/TapToPay/EducationIllustration.h"
 #include "Screens/TapToPay/NotEnabledScreen.h"
 #include "Screens/TapToPay/OnboardingEducationScreen.h"
 #include "Screens/TapToPay/OnboardingWaitScreen.h"
@@ -42,6 +43,22 @@ std::unique_ptr<W> shown(W* widget) {
 class OnboardingScreensTest : public QObject {
     Q_OBJECT
 private slots:
+    // The drawings stay whole inside their widget: nothing touches its edges.
+    void educationIllustrationsAreWhole() {
+        using Subject = Screens::EducationIllustration::Subject;
+        for (const auto subject : {Subject::card, Subject::phone}) {
+            Screens::EducationIllustration art(subject);
+            art.resize(art.sizeHint());
+            QImage image(art.size(), QImage::Format_ARGB32);
+            image.fill(Qt::transparent);
+            art.render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+            for (int x = 0; x < image.width(); ++x)
+                QVERIFY(image.pixelColor(x, 0).alpha() == 0 && image.pixelColor(x, image.height() - 1).alpha() == 0);
+            for (int y = 0; y < image.height(); ++y)
+                QVERIFY(image.pixelColor(0, y).alpha() == 0 && image.pixelColor(image.width() - 1, y).alpha() == 0);
+        }
+    }
+
     void waitScreenTracksTheStayAndWarnsWhenItIsLong() {
         RecordingFlow flow;
         ScreenEvents events;

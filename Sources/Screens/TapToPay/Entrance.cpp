@@ -31,6 +31,12 @@ QAbstractAnimation* startAfter(QWidget* widget, int delayMs, QAbstractAnimation*
 void hideForEntrance(QWidget* widget) { opacityOf(widget)->setOpacity(0); }
 
 QAbstractAnimation* animateEntrance(QWidget* widget, QPoint offset, int delayMs, int durationMs) {
+    // One still running would leave the widget off its place (a title sliding in, given a new
+    // text): it ends first, so the new one starts from where the widget belongs.
+    for (auto* running : widget->findChildren<QSequentialAnimationGroup*>(QString(), Qt::FindDirectChildrenOnly)) {
+        running->setCurrentTime(running->totalDuration());
+        running->stop();
+    }
     auto* effect = opacityOf(widget);
     effect->setOpacity(0);
     auto* group = new QParallelAnimationGroup;

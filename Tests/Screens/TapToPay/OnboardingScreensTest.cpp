@@ -1,4 +1,5 @@
 #include <QLabel>
+#include <QLayout>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QtTest>
@@ -110,12 +111,15 @@ private slots:
         auto screen = shown(new Screens::TapToPayReadyScreen(flow.store, style));
         QCOMPARE(screen->confetti()->particleColor(), expected);
         QCOMPARE(screen->confetti()->birthRate(), 0.0);
+        auto* title = screen->findChild<QLabel*>("titleLabel");
+        // The reader comes ready while the first title still slides in: the new one ends in its place.
         NotificationCenter::defaultCenter().post(QStringLiteral("firstTimeReaderReady"));
         QVERIFY(screen->isShowingReady());
         QCOMPARE(screen->findChild<QLabel*>("titleLabel")->text(), Screens::TapToPayReadyScreen::readyTitle());
         QCOMPARE(screen->confetti()->birthRate(), 64.0);
         QTest::qWait(1200); // the checkmark and the first confetti
         QTRY_VERIFY(screen->confetti()->liveParticles() > 0);
+        QCOMPARE(title->x(), screen->layout()->contentsRect().left());
         saveScreenshot(screen.get(), QStringLiteral("onboarding-ready-") + QTest::currentDataTag());
     }
 

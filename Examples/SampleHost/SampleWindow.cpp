@@ -120,6 +120,8 @@ SampleWindow::SampleWindow(QWidget* parent) : QWidget(parent) {
     layout->addWidget(new QLabel(QStringLiteral("Notifications")));
     layout->addWidget(log_, 1);
 
+    if (!services_.start()) log_->appendPlainText(QStringLiteral("No local port: the canned modes reach the real services"));
+
     observation_ = QM::Notifications::observe({}, [this](const QString& name, const QVariantMap& userInfo) {
         if (name == QM::Notifications::userActivity()) return;
         notifications_ << name;
@@ -152,6 +154,11 @@ QM::Configuration SampleWindow::configuration() const {
     return configuration;
 }
 
+QM::Configuration SampleWindow::startingConfiguration() {
+    services_.use(provider_->currentIndex() != live);
+    return configuration();
+}
+
 QM::LoginProvider SampleWindow::loginProvider() const {
     return [](QM::LoginReason) -> QCoro::Task<QM::Result<QM::LoginCredential, QString>> {
         co_return QM::Result<QM::LoginCredential, QString>::success(hostCredential());
@@ -178,11 +185,11 @@ static QString subscriptionKey() {
     return key.isEmpty() ? QStringLiteral("sample-subscription-key") : QString::fromUtf8(key);
 }
 
-void SampleWindow::startTapToPay() { QM::startTapToPay(subscriptionKey(), configuration(), loginProvider(), completion()); }
+void SampleWindow::startTapToPay() { QM::startTapToPay(subscriptionKey(), startingConfiguration(), loginProvider(), completion()); }
 
 void SampleWindow::makeTapToPayController() {
     if (madeController_) return; // the host shows one at a time
-    madeController_ = QM::makeTapToPayController(subscriptionKey(), configuration(), loginProvider(), std::nullopt, completion());
+    madeController_ = QM::makeTapToPayController(subscriptionKey(), startingConfiguration(), loginProvider(), std::nullopt, completion());
     showMade(madeController_, QStringLiteral("Tap to Pay (made by the host)"));
 }
 
@@ -195,13 +202,13 @@ void SampleWindow::showMade(QWidget* controller, const QString& title) {
 }
 
 void SampleWindow::startWebFeature(WebFeature feature) {
-    entriesOf(feature).start(subscriptionKey(), hostCredential(), configuration(), completion());
+    entriesOf(feature).start(subscriptionKey(), hostCredential(), startingConfiguration(), completion());
 }
 
 void SampleWindow::makeWebFeature(WebFeature feature) {
     if (madeController_) return;
     const auto& entries = entriesOf(feature);
-    madeController_ = entries.make(subscriptionKey(), hostCredential(), configuration(), completion());
+    madeController_ = entries.make(subscriptionKey(), hostCredential(), startingConfiguration(), completion());
     showMade(madeController_, QString::fromLatin1(entries.name) + QStringLiteral(" (made by the host)"));
 }
 

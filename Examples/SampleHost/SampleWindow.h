@@ -6,6 +6,8 @@
 
 #include <Quillmark/Quillmark.h>
 
+#include "CannedServices.h"
+
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -40,6 +42,8 @@ public:
 private:
     void showDismissal(QM::DismissalReason reason);
     void showMade(QWidget* controller, const QString& title);
+    // The configuration for a flow about to start; the canned modes play the outside services here.
+    QM::Configuration startingConfiguration();
 
     QComboBox* mode_ = nullptr;
     QComboBox* provider_ = nullptr;
@@ -52,4 +56,5 @@ private:
     QStringList dismissals_;
     std::shared_ptr<void> observation_;
     QWidget* madeController_ = nullptr;
+    CannedServices services_;
 };

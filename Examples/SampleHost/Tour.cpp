@@ -32,7 +32,10 @@ Tour::Tour(SampleWindow* window, QString directory) : window_(window), directory
         {"reader ready", "screen.firstTimeSetup", [] { return true; }, {}, QStringLiteral("Tap to Pay for iPhone\nis ready.")},
         {"presale", "screen.presale",
          [this] {
-             // Types 1, 2, 3, 4 on the amount pad and charges.
+             // Closes the tipping notice, then types 1, 2, 3, 4 on the amount pad and charges.
+             if (QWidget* notice = find("alert"))
+                 for (auto* button : notice->findChildren<QAbstractButton*>("alertAction"))
+                     if (button->text() == QStringLiteral("Close")) QTest::mouseClick(button, Qt::LeftButton);
              QWidget* presale = find("screen.presale");
              for (const char* key : {"padKey_1", "padKey_2", "padKey_3", "padKey_4"})
                  if (!click(key, presale)) return false;
@@ -55,6 +58,25 @@ Tour::Tour(SampleWindow* window, QString directory) : window_(window), directory
          {"transaction details"}},
         {"transaction details", "screen.transactionDetails", [this] { return click("navigationBackButton"); }, {}},
         {"back to transactions", "screen.transactions", [this] { return click("navigationBackButton"); }, {}},
+        {"support", "screen.presale", [this] { return click("supportButton"); }, {"support centre", "article", "support closed"}},
+        {"support centre", "articleCellText",
+         [this] {
+             QWidget* cell = find("articleCellText");
+             if (!cell) return false;
+             QTest::mouseClick(cell, Qt::LeftButton);
+             return true;
+         },
+         {"article", "support closed"}},
+        {"article", "articleScreen", [this] { return click("closeButton", find("articleScreen")); }, {}},
+        {"support closed", "supportHomeScreen",
+         [this] {
+             // Escape goes back to the charge screen, as the back button would.
+             QWidget* home = find("supportHomeScreen");
+             if (!home) return false;
+             QTest::keyClick(home, Qt::Key_Escape);
+             return true;
+         },
+         {}},
         {"keyed charge", "screen.presale",
          [this] {
              // Types 2, 5 and keys the card in instead of tapping it.
@@ -90,7 +112,6 @@ Tour::Tour(SampleWindow* window, QString directory) : window_(window), directory
 
 void Tour::start() {
     QDir().mkpath(directory_);
-    if (!services_.start()) std::fprintf(stderr, "tour: no local port for the keyed charge's services\n");
     capture(QStringLiteral("host"));
     window_->startTapToPay();
     next();

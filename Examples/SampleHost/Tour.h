@@ -10,14 +10,13 @@
 #include <QTimer>
 
 #include "TourBackend.h"
-#include "TourServices.h"
 
 class SampleWindow;
 class QWidget;
 
 // A scripted walk down the main road of the Tap to Pay flow, as a merchant would take it:
-// start, loading, onboarding, charge, tip, postsale, payments, a keyed charge, close; then one
-// web feature, against a backend of its own on this machine. It waits for each screen,
+// start, loading, onboarding, charge, tip, postsale, payments, the support centre, a keyed charge,
+// close; then one web feature, against a backend of its own on this machine. It waits for each screen,
 // lets its animations settle, saves a picture of it, then does what the merchant does there.
 // It fails when a screen it expects never shows.
 class Tour : public QObject {
@@ -66,5 +65,4 @@ private:
     QStringList missing_;
     int closes_ = 0;
     TourBackend backend_;
-    TourServices services_;
 };

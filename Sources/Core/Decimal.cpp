@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "Core/CurrencyFormat.h"
 #include "Core/JsonDecimalMarker.h"
 
 namespace QM {
@@ -176,15 +177,7 @@ QString Decimal::toString(int minFractionDigits) const {
     return text + QString(minFractionDigits - have, QLatin1Char('0'));
 }
 
-QString Decimal::currencyString() const {
-    const Decimal cents = rounded(2, Rounding::bankers);
-    QString plain = (cents.isNegative() ? -cents : cents).toString(2);
-    const qsizetype point = plain.indexOf(QLatin1Char('.'));
-    QString whole = plain.left(point);
-    const QString fraction = plain.mid(point);
-    for (qsizetype i = whole.size() - 3; i > 0; i -= 3) whole.insert(i, QLatin1Char(','));
-    return (cents.isNegative() ? QStringLiteral("-$") : QStringLiteral("$")) + whole + fraction;
-}
+QString Decimal::currencyString() const { return CurrencyFormat::text(*this); }
 
 Decimal Decimal::rounded(int scale, Rounding mode) const {
     Backend factor = 1;

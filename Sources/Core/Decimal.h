@@ -41,7 +41,7 @@ public:
     QString toString(int minFractionDigits) const;
     // The plain text of an optional amount, "nil" when absent (descriptions and logs).
     static QString describe(const std::optional<Decimal>& value) { return value ? value->toString() : QStringLiteral("nil"); }
-    // US-dollar text in the US-English form ("$12.50", "-$1,234.00").
+    // The kit's money text (CurrencyFormat): "$12.50", "-$1,234.00".
     QString currencyString() const;
 
     Decimal rounded(int scale, Rounding mode) const;

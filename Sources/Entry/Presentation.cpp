@@ -23,6 +23,7 @@ void presentModally(UI::ViewController* controller, const Configuration& configu
     auto* navigation = qobject_cast<UI::NavigationController*>(controller);
     if (!navigation) navigation = new UI::NavigationController(controller);
     UI::StyleSheet::apply(navigation, configuration.style);
+    navigation->setDismissesOnEscape(false); // a flow closes through its own Close
     top->present(navigation);
 }
 

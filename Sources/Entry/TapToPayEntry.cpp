@@ -75,6 +75,7 @@ TapToPayFlowController* makeTapToPayFlow(const QString& subscriptionKey, const C
     auto* controller = new TapToPayFlowController(store, configuration);
     handle->controller = controller;
     UI::StyleSheet::apply(controller, configuration.style);
+    controller->setDismissesOnEscape(false); // the flow closes through its own Close
     return controller;
 }
 

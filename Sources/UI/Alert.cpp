@@ -1,29 +1,130 @@
 #include "UI/Alert.h"
 
+#include <QEvent>
+#include <QLabel>
 #include <QMessageBox>
+#include <QPainter>
+#include <QPointer>
 #include <QPushButton>
+
+#include "UI/ButtonStyle.h"
+#include "UI/FocusTrap.h"
+#include "UI/SystemColors.h"
+#include "UI/ViewController.h"
 
 namespace QM::UI {
 
+namespace {
+
+// The layer under an alert: it dims the screen, takes the clicks meant for what is behind
+// and keeps Tab inside the alert. It covers the screen the alert belongs to and follows its size.
+class AlertScrim : public QWidget {
+public:
+    AlertScrim(QWidget* host, QWidget* anchor) : QWidget(host), anchor_(anchor) {
+        setObjectName(QStringLiteral("alertScrim"));
+        setGeometry(host->rect());
+        host->installEventFilter(this);
+    }
+
+    void setAlert(QWidget* alert) { alert_ = alert; }
+
+    // Centred, but never over the control the alert is about: above it when there is room, else below.
+    void place() {
+        if (!alert_) return;
+        // The alert sizes itself to its texts when it shows.
+        const int height = alert_->height();
+        QRect box(QPoint(std::max(0, (width() - alert_->width()) / 2), std::max(0, (this->height() - height) / 2)),
+                  alert_->size());
+        // A control, not a whole screen: an alert about a screen simply sits in its middle.
+        if (anchor_ && anchor_ != parentWidget() && !qobject_cast<ViewController*>(anchor_.data())) {
+            const QRect about(anchor_->mapTo(parentWidget(), QPoint(0, 0)), anchor_->size());
+            if (box.intersects(about)) {
+                if (about.top() - height - 16 >= 0) box.moveBottom(about.top() - 16);
+                else box.moveTop(std::min(about.bottom() + 16, this->height() - height));
+            }
+        }
+        alert_->move(box.topLeft());
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), QColor(0, 0, 0, 90)); }
+    void mousePressEvent(QMouseEvent*) override {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == parentWidget() && event->type() == QEvent::Resize) {
+            setGeometry(parentWidget()->rect());
+            place();
+        }
+        return QWidget::eventFilter(watched, event);
+    }
+
+    bool focusNextPrevChild(bool next) override { return moveFocusWithin(this, next); }
+
+private:
+    QPointer<QWidget> anchor_;
+    QPointer<QWidget> alert_;
+};
+
+// The screen an alert covers: the outermost screen (view controller) that holds `parent`,
+// which keeps the kit's style sheet; the window when there is none.
+QWidget* hostFor(QWidget* parent) {
+    QWidget* host = nullptr;
+    for (QWidget* w = parent; w; w = w->parentWidget()) {
+        if (qobject_cast<ViewController*>(w)) host = w;
+        if (w->isWindow()) break;
+    }
+    return host ? host : parent->window();
+}
+
+} // namespace
+
 QMessageBox* Alert::show(QWidget* parent, const QString& title, const QString& message, QList<Action> actions) {
-    auto* box = new QMessageBox(parent);
+    auto* scrim = new AlertScrim(hostFor(parent), parent);
+    auto* box = new QMessageBox(scrim);
+    // Drawn in the window, over the dimmed screen, rather than as a window of its own.
+    box->setWindowFlags(Qt::Widget);
     box->setObjectName(QStringLiteral("alert"));
     box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setAttribute(Qt::WA_StyledBackground);
+    box->setStyleSheet(QStringLiteral("QMessageBox#alert { background: white; border-radius: 14px; }"
+                                      "QLabel#qt_msgbox_label { font-weight: bold; }"));
     box->setWindowTitle(title);
     box->setText(title);
     box->setInformativeText(message);
     if (actions.isEmpty()) actions.append(Action{QStringLiteral("OK"), Role::cancel, {}});
+    QPushButton* preferred = nullptr;
+    QPushButton* cancel = nullptr;
+    QPushButton* last = nullptr;
     for (const auto& action : actions) {
         const auto role = action.role == Role::cancel        ? QMessageBox::RejectRole
                           : action.role == Role::destructive ? QMessageBox::DestructiveRole
                                                              : QMessageBox::AcceptRole;
         QPushButton* button = box->addButton(action.title, role);
         button->setObjectName(QStringLiteral("alertAction"));
+        // Cancel and the ordinary choices in the kit's colour; only the destructive one is red.
+        ButtonStyle::tertiary(action.role == Role::destructive ? std::optional(SystemColors::red()) : std::nullopt).apply(button);
+        button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        button->setMinimumWidth(button->fontMetrics().horizontalAdvance(action.title) + 32);
+        if (action.role == Role::normal && !preferred) preferred = button;
+        if (action.role == Role::cancel) cancel = button;
+        if (action.role != Role::destructive) last = button;
         QObject::connect(button, &QPushButton::clicked, box, [handler = action.handler] {
             if (handler) handler();
         });
     }
-    box->open();
+    // Enter never runs the destructive choice, and Escape takes the way out.
+    if (QPushButton* initial = preferred ? preferred : cancel) box->setDefaultButton(initial);
+    if (QPushButton* out = cancel ? cancel : last) box->setEscapeButton(out);
+    QObject::connect(box, &QDialog::finished, scrim, &QObject::deleteLater);
+    // It goes with the control or screen it is about.
+    QObject::connect(parent, &QObject::destroyed, scrim, &QObject::deleteLater);
+    scrim->setAlert(box);
+    scrim->show();
+    scrim->raise();
+    box->show();
+    scrim->place();
+    if (QPushButton* initial = box->defaultButton()) initial->setFocus(Qt::OtherFocusReason);
+    else box->setFocus(Qt::OtherFocusReason);
     return box;
 }
 

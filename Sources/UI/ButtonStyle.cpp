@@ -2,6 +2,7 @@
 
 #include <QPushButton>
 
+#include "UI/ButtonLabelWrap.h"
 #include "UI/StyleSheet.h"
 #include "UI/SystemColors.h"
 
@@ -80,7 +81,10 @@ QString ButtonStyle::lookName() const {
 void ButtonStyle::apply(QPushButton* button) const {
     StyleSheet::setLook(button, lookName().toLatin1().constData());
     button->setMinimumHeight(kind == Kind::action || kind == Kind::secondary || kind == Kind::tertiary ? 50 : 70);
+    ButtonLabelWrap::install(button);
     button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // A click leaves the keyboard where it was (the amount being typed); Tab still reaches it.
+    button->setFocusPolicy(Qt::TabFocus);
     // A tertiary button's own colours do not depend on the host's style, so they sit on
     // the button; the fallbacks come from the window's sheet.
     QString own;

@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -91,6 +92,15 @@ void NavigationController::setViewControllers(QList<ViewController*> controllers
         stack_->removeWidget(c);
         c->deleteLater();
     }
+}
+
+void NavigationController::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && back_->isVisibleTo(this) && bar_->isVisibleTo(this)) {
+        back_->click();
+        event->accept();
+        return;
+    }
+    ViewController::keyPressEvent(event);
 }
 
 void NavigationController::setNavigationBarHidden(bool hidden) { bar_->setVisible(!hidden); }

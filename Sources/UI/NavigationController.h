@@ -35,6 +35,10 @@ public:
 signals:
     void stackChanged();
 
+protected:
+    // Escape goes back where the bar shows a back button.
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     void showTop();
     void updateBar();

@@ -24,12 +24,16 @@ QString declarations(const ButtonStyle::Appearance& a) {
     return out;
 }
 
-// The rules of one look in its idle, pressed and disabled states.
+// The mark of the control that has the keyboard: a ring in a deep shade of the primary
+// colour, which shows on the primary fill as well as on white.
+QColor focusRing(const Style& style) { return ButtonStyle::primary(style).darker(170); }
+
+// The rules of one look in its idle, focused, pressed and disabled states.
 QString buttonRules(const ButtonStyle& look, const Style& style) {
     const QString selector = QStringLiteral("QPushButton[qmStyle=\"%1\"]").arg(look.lookName());
-    return QStringLiteral("%1 { %2 }\n%1:pressed { %3 }\n%1:disabled { %4 }\n")
+    return QStringLiteral("%1 { %2 }\n%1:focus { border: 3px solid %5; }\n%1:pressed { %3 }\n%1:disabled { %4 }\n")
         .arg(selector, declarations(look.appearance(style, true, false)), declarations(look.appearance(style, true, true)),
-             declarations(look.appearance(style, false, false)));
+             declarations(look.appearance(style, false, false)), StyleSheet::color(focusRing(style)));
 }
 } // namespace
 
@@ -46,6 +50,10 @@ QString StyleSheet::make(const Style& style) {
         sheet += buttonRules(look, style);
     sheet += QStringLiteral("QPushButton[qmStyle=\"link\"] { background: transparent; color: %1; border: none; text-align: left; }\n")
                  .arg(StyleSheet::color(link));
+    // Buttons without a look of their own (bar items, links, alerts) take the same ring.
+    sheet += QStringLiteral("QPushButton[qmStyle=\"link\"]:focus, #navigationBar QPushButton:focus { border: 2px solid %1;"
+                            " border-radius: 8px; padding: 2px 6px; }\n")
+                 .arg(StyleSheet::color(focusRing(style)));
     sheet += QStringLiteral("QProgressBar[qmStyle=\"working\"] { background: %1; border: none; border-radius: 3px;"
                             " max-height: 6px; min-height: 6px; }\n"
                             "QProgressBar[qmStyle=\"working\"]::chunk { background: %2; border-radius: 3px; }\n")

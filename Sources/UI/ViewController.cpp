@@ -1,9 +1,12 @@
 #include "UI/ViewController.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QShowEvent>
 
+#include "UI/FocusTrap.h"
 #include "UI/NavigationController.h"
 
 namespace QM::UI {
@@ -81,10 +84,16 @@ void ViewController::present(ViewController* controller, std::function<void()> c
     }
     controller->setGeometry(host->rect());
     host->installEventFilter(controller);
+    // The host's window does not shrink below what the presented screen needs.
+    controller->hostMinimum_ = host->minimumSize();
+    host->setMinimumSize(host->minimumSize().expandedTo(controller->minimumSize()));
     presented_ = controller;
     controller->presenting_ = this;
     controller->show();
     controller->raise();
+    // The keys go to the sheet, not to what it covers.
+    if (!controller->isAncestorOf(QApplication::focusWidget()) && !moveFocusWithin(controller, true))
+        controller->setFocus(Qt::OtherFocusReason);
     if (completion) completion();
 }
 
@@ -98,7 +107,10 @@ void ViewController::dismiss(std::function<void()> completion) {
     if (target->presented_) target->dismiss(); // whatever it presents goes first
     presenter->presented_ = nullptr;
     target->presenting_ = nullptr;
-    if (QWidget* host = target->parentWidget()) host->removeEventFilter(target);
+    if (QWidget* host = target->parentWidget()) {
+        host->removeEventFilter(target);
+        host->setMinimumSize(target->hostMinimum_);
+    }
     target->hide();
     emit target->dismissed();
     target->deleteLater();
@@ -125,6 +137,19 @@ bool ViewController::eventFilter(QObject* watched, QEvent* event) {
     // A presented controller covers its host window.
     if (watched == parentWidget() && event->type() == QEvent::Resize) setGeometry(parentWidget()->rect());
     return QWidget::eventFilter(watched, event);
+}
+
+void ViewController::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && presenting_ && dismissesOnEscape_) {
+        dismiss();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+bool ViewController::focusNextPrevChild(bool next) {
+    return presenting_ ? moveFocusWithin(this, next) : QWidget::focusNextPrevChild(next);
 }
 
 } // namespace QM::UI

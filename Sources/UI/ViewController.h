@@ -43,6 +43,9 @@ public:
     ViewController* presentingViewController() const { return presenting_; }
 
     bool isVisibleOnScreen() const { return appeared_; }
+    // Whether Escape dismisses this controller while it is presented (a sheet); a flow that
+    // must close through its own steps turns it off.
+    void setDismissesOnEscape(bool dismisses) { dismissesOnEscape_ = dismisses; }
 
 signals:
     void titleChanged(const QString& title);
@@ -58,6 +61,10 @@ protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    // A presented controller keeps Tab inside itself, so the host's controls under it
+    // cannot be reached (and pressed) unseen.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     using Items = QList<QPointer<QAbstractButton>>;
@@ -70,6 +77,8 @@ private:
     Items rightBarItems_;
     bool hidesBackButton_ = false;
     bool appeared_ = false;
+    bool dismissesOnEscape_ = true;
+    QSize hostMinimum_; // the host's own minimum, given back on dismissal
     QPointer<ViewController> presented_;
     QPointer<ViewController> presenting_;
 };

@@ -1,5 +1,6 @@
 #include <QLabel>
 #include <QProgressBar>
+#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QtTest>
 
@@ -92,6 +93,25 @@ private slots:
         setLoad(loading(QStringLiteral("Preparing card reader… %1%").arg(progress.value_or(0)), progress));
         auto screen = makeScreen();
         QTRY_COMPARE(screen->findChild<QProgressBar*>("progress")->value(), shown);
+    }
+
+    // Quick steps never leave older moves running: the bar settles on the percentage the text shows.
+    void theBarFollowsItsText() {
+        setLoad(loading(QStringLiteral("Preparing card reader… 10%"), 10));
+        auto screen = makeScreen();
+        auto* bar = screen->findChild<QProgressBar*>("progress");
+        QTRY_COMPARE(bar->value(), 10);
+        const auto running = [bar] {
+            int count = 0;
+            for (auto* move : bar->findChildren<QPropertyAnimation*>()) count += move->state() == QAbstractAnimation::Running;
+            return count;
+        };
+        for (int step : {30, 60, 40}) {
+            setLoad(loading(QStringLiteral("Preparing card reader… %1%").arg(step), step));
+            QCOMPARE(running(), 1);
+        }
+        QTRY_COMPARE(running(), 0);
+        QCOMPARE(bar->value(), 40);
     }
 
     void fullLayoutWithoutThePageSetCompactWithIt() {

@@ -83,6 +83,11 @@ private slots:
         const QString text = numberColour(linked);
         QVERIFY(text.contains("color:#00aa00\">(800)"));
         QVERIFY(!text.contains("#123456"));
+        // Where no kit style reaches, the kit's primary colour, never the platform's link blue.
+        MessageActionView bare("T", "M", MessageActionView::SourceDomain::tapToPay, std::nullopt, std::nullopt,
+                               MessageActionView::Action{"", {}});
+        bare.show();
+        QVERIFY(bare.findChild<QLabel*>("messageCallUsText")->text().contains("color:#007aff\">(800)"));
     }
 
     void errorTextWrapsBesideItsMark() {

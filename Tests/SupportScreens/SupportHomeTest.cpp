@@ -1,4 +1,5 @@
 #include <QLabel>
+#include <QProgressBar>
 #include <QLineEdit>
 #include <QMediaPlayer>
 #include <QPushButton>
@@ -212,7 +213,10 @@ private slots:
         auto* screen = new ArticleScreen(package_, package_.articles[0], clock_);
         QSignalSpy loaded(screen, &ArticleScreen::markdownLoaded);
         host.present(screen);
+        QVERIFY(screen->findChild<QProgressBar*>("articleLoading")->isVisible()); // the wait shows
         QVERIFY(loaded.wait(5000));
+        QVERIFY(!screen->findChild<QProgressBar*>("articleLoading")->isVisible());
+        QVERIFY(!screen->findChild<QLabel*>("articleUnavailable")->isVisible());
         const QString text = screen->findChild<MarkdownView*>()->toPlainText();
         QVERIFY(text.contains("Getting paid"));
         QVERIFY(text.contains("☑ Charged"));
@@ -241,7 +245,8 @@ private slots:
         a.categoryID = QStringLiteral("dropped-by-targeting");
         auto* screen = new ArticleScreen(package_, a, clock_);
         host.present(screen);
-        QTest::qWait(500);
+        QTRY_VERIFY(screen->findChild<QLabel*>("articleUnavailable")->isVisible()); // said, not left waiting
+        QVERIFY(!screen->findChild<QProgressBar*>("articleLoading")->isVisible());
         QVERIFY(screen->findChild<MarkdownView*>()->toPlainText().isEmpty());
         QVERIFY(!screen->findChild<QLabel*>("articleCategory")); // no category: the line is left out
         QVERIFY(screen->findChild<QPushButton*>("closeButton")->isVisible());

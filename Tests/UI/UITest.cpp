@@ -9,6 +9,7 @@
 #include "UI/ButtonStyle.h"
 #include "UI/NavigationController.h"
 #include "UI/StyleSheet.h"
+#include "UI/SystemColors.h"
 #include "UI/URLOpener.h"
 
 using namespace QM;
@@ -111,6 +112,104 @@ private slots:
         QTRY_VERIFY(!guard);
     }
 
+    // A presented screen has the keyboard: Tab never reaches the host's controls under it,
+    // Escape closes it (unless it closes through its own steps) or goes back in a stack, and
+    // the host's window does not shrink below what it needs.
+    void presentedScreensKeepTheKeyboard() {
+        QWidget window;
+        auto* stop = new QPushButton("stop()", &window);
+        window.resize(390, 600);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        stop->setFocus();
+        auto* root = new ViewController(&window); // presents, as the kit's window root does
+        root->hide();
+
+        auto* sheet = new Screen("Sheet");
+        auto* column = new QVBoxLayout(sheet);
+        auto* first = new QPushButton("First");
+        auto* second = new QPushButton("Second");
+        column->addWidget(first);
+        column->addWidget(second);
+        sheet->setMinimumSize(420, 640);
+        root->present(sheet);
+        QCOMPARE(QApplication::focusWidget(), first);
+        QCOMPARE(window.minimumSize(), QSize(420, 640));
+        QList<QWidget*> reached;
+        for (const auto key : {Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Backtab, Qt::Key_Backtab}) {
+            QTest::keyClick(QApplication::focusWidget(), key, key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+            reached << QApplication::focusWidget();
+        }
+        QVERIFY(!reached.contains(stop));
+        QVERIFY(reached.contains(first) && reached.contains(second));
+        QSignalSpy dismissed(sheet, &ViewController::dismissed);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QCOMPARE(dismissed.count(), 1);
+        QCOMPARE(window.minimumSize(), QSize(0, 0));
+
+        auto* top = new Screen("Root");
+        auto* nav = new NavigationController(top);
+        nav->setDismissesOnEscape(false);
+        auto* detail = new Screen("Detail");
+        (new QVBoxLayout(detail))->addWidget(new QPushButton("Detail action"));
+        nav->pushViewController(detail);
+        root->present(nav);
+        QVERIFY(nav->isAncestorOf(QApplication::focusWidget()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QCOMPARE(nav->topViewController(), top);
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : nav, Qt::Key_Escape);
+        QCOMPARE(root->presentedViewController(), nav); // the flow stays until its own Close
+    }
+
+    // Alerts dim the screen, stand clear of the control they are about, title in bold; Cancel
+    // keeps the kit's colour and holds the focus, never the destructive choice.
+    void alertsAreClearAndSafe() {
+        QWidget window;
+        auto* column = new QVBoxLayout(&window);
+        auto* refund = new QPushButton("Refund Payment");
+        ButtonStyle::tertiary(SystemColors::red()).apply(refund);
+        column->addStretch(1);
+        column->addWidget(refund);
+        column->addStretch(1);
+        StyleSheet::apply(&window);
+        window.resize(390, 600);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QString chosen;
+        QMessageBox* box = Alert::show(refund, "Refund Payment?", "This cannot be undone.",
+                                       {{"Cancel", Alert::Role::cancel, [&] { chosen = "cancel"; }},
+                                        {"Refund", Alert::Role::destructive, [&] { chosen = "refund"; }}});
+        QPointer<QWidget> scrim = window.findChild<QWidget*>("alertScrim");
+        QVERIFY(scrim && scrim->isVisible());
+        QCOMPARE(scrim->geometry(), window.rect());
+        QVERIFY(!refund->isAncestorOf(box)); // the button's red does not reach the alert
+        const QRect about(refund->mapTo(&window, QPoint()), refund->size());
+        const QRect shown(box->mapTo(&window, QPoint()), box->size());
+        QVERIFY(!shown.intersects(about));
+        QVERIFY(window.rect().contains(shown));
+        QVERIFY(box->findChild<QLabel*>("qt_msgbox_label")->font().bold());
+        QPushButton* cancel = nullptr;
+        QPushButton* destructive = nullptr;
+        for (auto* b : box->findChildren<QPushButton*>("alertAction")) (b->text() == "Cancel" ? cancel : destructive) = b;
+        QCOMPARE(cancel->palette().color(QPalette::ButtonText), ButtonStyle::primary(Style::defaultStyle()));
+        QCOMPARE(destructive->palette().color(QPalette::ButtonText), SystemColors::red());
+        QCOMPARE(QApplication::focusWidget(), cancel);
+        for (int i = 0; i < 3; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QVERIFY(box->isAncestorOf(QApplication::focusWidget()));
+        }
+        const QImage picture = window.grab().toImage();
+        QVERIFY(picture.pixelColor(4, 4).lightness() < 230); // dimmed
+        saveShot(&window, "ui-alert");
+        // Clicks behind the alert do not reach the screen.
+        QSignalSpy pressed(refund, &QPushButton::clicked);
+        QTest::mouseClick(scrim, Qt::LeftButton, {}, about.center());
+        QCOMPARE(pressed.count(), 0);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QCOMPARE(chosen, QStringLiteral("cancel"));
+        QTRY_VERIFY(!scrim);
+    }
+
     void urlsGoToTheHandler() {
         QList<QUrl> opened;
         URLOpener::setHandler([&](const QUrl& url) {
@@ -210,6 +309,34 @@ private slots:
         QCOMPARE(custom.pixelColor(custom.width() / 2, 0), QColor("#aa0000"));
         QVERIFY(tall->height() > 50);
         saveShot(&root, "ui-button-styles");
+    }
+
+    // A label longer than its button runs over several lines and the button grows to hold them.
+    void aLongLabelGrowsItsButton() {
+        QWidget root;
+        auto* layout = new QVBoxLayout(&root);
+        auto* shortLabel = new QPushButton("Charge $10.00");
+        auto* longLabel = new QPushButton("Check card number, expiration date, security code, and ZIP code");
+        for (auto* b : {shortLabel, longLabel}) {
+            ButtonStyle::action().apply(b);
+            layout->addWidget(b);
+        }
+        layout->addStretch(1);
+        StyleSheet::apply(&root);
+        root.resize(200, 400);
+        root.show();
+        QApplication::processEvents();
+        QTRY_VERIFY(longLabel->height() > 50);
+        QCOMPARE(shortLabel->height(), 50);
+        const QRect lines = longLabel->fontMetrics().boundingRect(longLabel->rect().adjusted(16, 0, -16, 0),
+                                                                  Qt::AlignCenter | Qt::TextWordWrap, longLabel->text());
+        QVERIFY(longLabel->rect().contains(lines));
+        // Wider, it is one line again.
+        root.resize(900, 400);
+        QTRY_COMPARE(longLabel->height(), 50);
+        root.resize(200, 400);
+        QTRY_VERIFY(longLabel->height() > 50);
+        saveShot(&root, "ui-long-button-label");
     }
 
 private:

@@ -1,10 +1,10 @@
 #include "Screens/Charge/AmountState.h"
 
-#include "Screens/Charge/CurrencyText.h"
+#include "Core/CurrencyFormat.h"
 
 namespace QM::Screens {
 
-void AmountState::insert(QChar character, const QLocale& locale) {
+void AmountState::insert(QChar character) {
     UpdateReason reason = UpdateReason::insertion;
     if (character == QLatin1Char('.')) {
         if (!isInDecimal && !dollars.isEmpty()) isInDecimal = true;
@@ -18,10 +18,10 @@ void AmountState::insert(QChar character, const QLocale& locale) {
         reason = UpdateReason::overInsertion;
     }
     isOverInserted = reason == UpdateReason::overInsertion;
-    recompute(reason, locale);
+    recompute(reason);
 }
 
-void AmountState::deleteBackward(const QLocale& locale) {
+void AmountState::deleteBackward() {
     if (isInDecimal) {
         if (!cents.isEmpty()) cents.chop(1);
         else isInDecimal = false;
@@ -31,23 +31,23 @@ void AmountState::deleteBackward(const QLocale& locale) {
         return;
     }
     isOverInserted = false;
-    recompute(UpdateReason::deletion, locale);
+    recompute(UpdateReason::deletion);
 }
 
 PaymentAmount AmountState::amount() const {
     return {decimal, formatted, validity, validity == PaymentValidity::valid || validity == PaymentValidity::tooMuch};
 }
 
-void AmountState::recompute(UpdateReason reason, const QLocale& locale) {
-    updateDecimal(locale);
+void AmountState::recompute(UpdateReason reason) {
+    updateDecimal();
     updateAttributed();
     updateValidity(reason);
 }
 
-void AmountState::updateDecimal(const QLocale& locale) {
+void AmountState::updateDecimal() {
     const QString text = (dollars.isEmpty() ? QStringLiteral("0") : dollars) + QLatin1Char('.') + cents;
     decimal = Decimal::fromString(text).value_or(Decimal(0));
-    formatted = CurrencyText::format(dollars, cents, isInDecimal, locale, QStringLiteral("$"));
+    formatted = CurrencyFormat::typed(dollars, cents, isInDecimal);
 }
 
 void AmountState::updateAttributed() {

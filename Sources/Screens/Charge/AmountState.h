@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QLocale>
 #include <QString>
 
 #include "Architecture/PaymentAmount/PaymentAmount.h"
@@ -26,16 +25,16 @@ struct AmountState {
     Decimal maxAmount = Decimal::literal("9999999.99");
 
     // One key: a digit or "."; anything else is the caller's to refuse.
-    void insert(QChar character, const QLocale& locale = QLocale());
-    void deleteBackward(const QLocale& locale = QLocale());
+    void insert(QChar character);
+    void deleteBackward();
 
     PaymentAmount amount() const;
 
     friend bool operator==(const AmountState&, const AmountState&) = default;
 
 private:
-    void recompute(UpdateReason reason, const QLocale& locale);
-    void updateDecimal(const QLocale& locale);
+    void recompute(UpdateReason reason);
+    void updateDecimal();
     void updateAttributed();
     void updateValidity(UpdateReason reason);
 };

@@ -113,7 +113,9 @@ void PaymentAmountControl::keyPressEvent(QKeyEvent* event) {
         insertText(QApplication::clipboard()->text());
     } else if (event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete) {
         deleteBackward();
-    } else if (!event->text().isEmpty() && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+    } else if (!event->text().isEmpty() && event->text().front().isPrint() &&
+               !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+        // Only printable keys: Enter, Escape and the like go on to the screen.
         insertText(event->text());
     } else {
         QWidget::keyPressEvent(event);

@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -74,6 +75,8 @@ PercentTextField::PercentTextField(QWidget* parent) : QWidget(parent) {
     bar->addWidget(save_);
     toolbar_->hide();
     layout->addWidget(toolbar_);
+    // As wide with the bar as without it: the field does not jump when editing starts or ends.
+    setMinimumWidth(toolbar_->sizeHint().width());
 
     // Save follows the text that stands in the field, never a proposal that was refused.
     connect(edit_, &QLineEdit::textChanged, this, [this](const QString& text) {
@@ -106,6 +109,18 @@ void PercentTextField::endEditing() {
 }
 
 bool PercentTextField::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == edit_ && event->type() == QEvent::KeyPress && toolbar_->isVisible()) {
+        // Enter saves and Escape cancels, as the bar's buttons do.
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (save_->isEnabled()) save_->click();
+            return true;
+        }
+        if (key == Qt::Key_Escape) {
+            cancel_->click();
+            return true;
+        }
+    }
     if (watched == edit_ && event->type() == QEvent::FocusIn) {
         toolbar_->show();
         // Typing replaces the shown rate.

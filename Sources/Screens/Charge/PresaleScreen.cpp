@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
+#include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -51,8 +52,10 @@ PresaleScreen::PresaleScreen(std::shared_ptr<TapToPayStore> store, DeclinedSheet
       declinedSheet_(std::move(declinedSheet)), deviceStatus_(deviceStatus ? deviceStatus : &DeviceStatus::shared()) {
     setObjectName(QStringLiteral("presaleScreen"));
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(16, 0, 16, 0);
-    layout->addSpacing(100);
+    // The keypad's bottom row keeps clear of the window's edge; the gap above the amount gives
+    // way first when the window is short.
+    layout->setContentsMargins(16, 0, 16, 16);
+    layout->addSpacerItem(new QSpacerItem(0, 100, QSizePolicy::Minimum, QSizePolicy::Maximum));
 
     amount_ = new PaymentAmountView(false, this);
     layout->addWidget(amount_);
@@ -82,6 +85,7 @@ PresaleScreen::PresaleScreen(std::shared_ptr<TapToPayStore> store, DeclinedSheet
     connect(taxSwitch_, &QAbstractButton::clicked, this, [this](bool on) {
         Analytics::shared().track(AnalyticsEvents::ToggledSalexTaxForThisTransaction{on});
         store_->send(TapToPay::Actions::EnableSalesTaxForThisTransaction{on});
+        giveAmountTheKeys();
     });
 
     charge_ = new QPushButton(this);
@@ -91,16 +95,30 @@ PresaleScreen::PresaleScreen(std::shared_ptr<TapToPayStore> store, DeclinedSheet
     bold.setBold(true);
     charge_->setFont(bold);
     layout->addWidget(charge_);
-    connect(charge_, &QPushButton::clicked, this, [this] { charge(TapToPay::TransactionType::tapToPay); });
+    connect(charge_, &QPushButton::clicked, this, [this] {
+        charge(TapToPay::TransactionType::tapToPay);
+        giveAmountTheKeys();
+    });
 
     manual_ = new QPushButton(tr("Manual Card Entry"), this);
     manual_->setObjectName(QStringLiteral("manualCardEntryButton"));
     UI::ButtonStyle::tertiary(std::nullopt, QColor(Qt::gray)).apply(manual_);
     manual_->setFixedHeight(50);
     layout->addWidget(manual_);
-    connect(manual_, &QPushButton::clicked, this, [this] { charge(TapToPay::TransactionType::manualCardEntry); });
+    connect(manual_, &QPushButton::clicked, this, [this] {
+        charge(TapToPay::TransactionType::manualCardEntry);
+        giveAmountTheKeys();
+    });
     layout->addStretch(1);
     layout->addWidget(new DecimalPad(amount_->control(), this));
+
+    // Enter charges, as the Charge button would.
+    auto* enter = new QShortcut(this);
+    enter->setKeys({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
+    enter->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(enter, &QShortcut::activated, charge_, [this] {
+        if (charge_->isEnabled()) charge_->click();
+    });
 
     activity_ = new QTimer(this);
     activity_->setInterval(125);
@@ -173,7 +191,13 @@ void PresaleScreen::charge(TapToPay::TransactionType type) {
     store_->send(TapToPay::Actions::StartTransaction{});
 }
 
+void PresaleScreen::giveAmountTheKeys() {
+    // The digits typed next belong to the amount, whichever control was used last.
+    if (isVisible()) amount_->control()->setFocus(Qt::OtherFocusReason);
+}
+
 void PresaleScreen::viewDidAppear() {
+    giveAmountTheKeys();
     showTipsAlertOnce();
     store_->send(TapToPay::Actions::ResetPaymentState{false, false});
 }

@@ -48,6 +48,7 @@ private:
     void render(const PresaleViewStore::ViewState& state);
     void renderProblems();
     void charge(TapToPay::TransactionType type);
+    void giveAmountTheKeys();
     void showTipsAlertOnce();
     void showDeclinedSheet(bool showing);
 

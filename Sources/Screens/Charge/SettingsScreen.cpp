@@ -61,7 +61,7 @@ SettingsScreen::SettingsScreen(std::shared_ptr<TapToPayStore> store, QWidget* pa
     rate->addStretch(1);
     taxRate_ = new PercentTextField(taxRateRow_);
     rate->addWidget(taxRate_);
-    rate->addWidget(new QLabel(QStringLiteral("%"), taxRateRow_), 0, Qt::AlignTop);
+    rate->addWidget(new QLabel(QStringLiteral("%"), taxRateRow_), 0, Qt::AlignVCenter);
     taxSection->layout()->addWidget(taxRateRow_);
     layout->addWidget(taxSection);
     layout->addStretch(1);

@@ -4,8 +4,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "Core/CurrencyFormat.h"
 #include "Core/NotificationCenter.h"
-#include "Screens/Charge/CurrencyText.h"
 #include "Screens/Charge/CustomTipEntryNotifications.h"
 #include "Screens/Charge/PaymentAmountControl.h"
 #include "Screens/Charge/PaymentAmountView.h"
@@ -26,8 +26,10 @@ QPushButton* makeChoice(const QString& text, const char* name, const UI::ButtonS
 }
 } // namespace
 
-QString TipsScreen::percentageTitle(const TipPercentage& tip, const Decimal& subtotal, const QLocale& locale) {
-    return tip.displayText + QStringLiteral(" (") + CurrencyText::local(subtotal * tip.percentage, locale) + QLatin1Char(')');
+QString TipsScreen::percentageTitle(const TipPercentage& tip, const Decimal& subtotal) {
+    // Rounded up, as the domain rounds the tip it charges.
+    const QString amount = CurrencyFormat::text(subtotal * tip.percentage, Decimal::Rounding::up);
+    return tip.displayText + QStringLiteral(" (") + amount + QLatin1Char(')');
 }
 
 TipsScreen::TipsScreen(std::shared_ptr<TapToPayStore> store, DeviceStatus* deviceStatus, QWidget* parent)

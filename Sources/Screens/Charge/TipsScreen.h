@@ -28,7 +28,7 @@ public:
 
     bool isShowingCustomTip() const { return showCustomTip_; }
     // A percentage button's text: "15% ($1.51)", the amount rounded up to whole cents.
-    static QString percentageTitle(const TipPercentage& tip, const Decimal& subtotal, const QLocale& locale = QLocale());
+    static QString percentageTitle(const TipPercentage& tip, const Decimal& subtotal);
 
 private:
     void render(const TipsViewStore::ViewState& state);

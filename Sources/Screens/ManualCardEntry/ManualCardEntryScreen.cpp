@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 #include "Architecture/Analytics/Analytics.h"
@@ -88,6 +89,15 @@ ManualCardEntryScreen::ManualCardEntryScreen(std::shared_ptr<ManualCardEntry::Ta
     connect(chargeButton_, &QPushButton::clicked, this, &ManualCardEntryScreen::charge);
     layout->addWidget(chargeButton_);
     layout->addStretch();
+
+    // Enter charges a complete form; on an incomplete one it moves to the next field.
+    auto* enter = new QShortcut(this);
+    enter->setKeys({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
+    enter->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(enter, &QShortcut::activated, this, [this] {
+        if (chargeButton_->isEnabled()) chargeButton_->click();
+        else focusNextChild();
+    });
 
     viewState_ = ManualCardEntry::ViewState::from(store->state());
     subscription_ = store->statePublisher().subscribe([this](const TapToPay::State& state) {

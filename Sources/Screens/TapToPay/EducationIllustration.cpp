@@ -14,7 +14,9 @@ void EducationIllustration::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     const QColor ink = palette().color(QPalette::WindowText);
     const QColor accent = palette().color(QPalette::Highlight);
-    const QPointF c(width() / 2.0, height() / 2.0 + 10);
+    // The drawing reaches 135 above this point (the raised card or wallet) and 75 below it (the
+    // phone): centred on that span, it stays whole inside the widget.
+    const QPointF c(width() / 2.0, height() / 2.0 + 30);
 
     // The merchant's phone, upright, screen towards the customer.
     const QRectF phone(c.x() - 40, c.y() - 60, 80, 130);

@@ -10,7 +10,7 @@ class EducationIllustration : public QWidget {
 public:
     enum class Subject { card, phone };
     explicit EducationIllustration(Subject subject, QWidget* parent = nullptr);
-    QSize sizeHint() const override { return {220, 170}; }
+    QSize sizeHint() const override { return {270, 220}; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -31,9 +31,9 @@ QAbstractAnimation* startAfter(QWidget* widget, int delayMs, QAbstractAnimation*
 void hideForEntrance(QWidget* widget) { opacityOf(widget)->setOpacity(0); }
 
 QAbstractAnimation* animateEntrance(QWidget* widget, QPoint offset, int delayMs, int durationMs) {
-    // A screen that appears again before its last entrance ended starts from where that one
-    // would have left the widget, not from a place halfway there.
-    for (auto* running : widget->findChildren<QSequentialAnimationGroup*>(Qt::FindDirectChildrenOnly)) {
+    // One still running would leave the widget off its place (a title sliding in, given a new
+    // text): it ends first, so the new one starts from where the widget belongs.
+    for (auto* running : widget->findChildren<QSequentialAnimationGroup*>(QString(), Qt::FindDirectChildrenOnly)) {
         running->setCurrentTime(running->totalDuration());
         running->stop();
     }

@@ -44,6 +44,8 @@ TapToPayFlowController* TapToPayFlowController::activeInstance() { return active
 TapToPayFlowController::TapToPayFlowController(TapToPayStorePtr store, Configuration configuration, QWidget* parent)
     : UI::NavigationController(nullptr, parent), store_(std::move(store)), configuration_(std::move(configuration)) {
     setObjectName(QStringLiteral("tapToPayFlowController"));
+    // Below this the amount is cut and the keypad's keys run into each other.
+    setMinimumSize(minimumFlowSize());
     if (activeSlot()) {
         if (configuration_.mode.isPrerelease()) {
             Log::shared().log(singleInstanceMessage(), Log::Severity::error);

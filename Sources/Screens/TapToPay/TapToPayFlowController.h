@@ -29,6 +29,8 @@ public:
     static TapToPayFlowController* activeInstance();
     // The single-instance message, logged when a second flow is made while one is live.
     static QString singleInstanceMessage();
+    // The smallest size the flow's screens are laid out for.
+    static QSize minimumFlowSize() { return {360, 640}; }
 
     const TapToPayStorePtr& store() const { return store_; }
     const Configuration& configuration() const { return configuration_; }

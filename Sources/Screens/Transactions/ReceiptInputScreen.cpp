@@ -8,6 +8,7 @@
 #include "Screens/Transactions/TransactionSymbols.h"
 #include "UI/ButtonStyle.h"
 #include "UI/ErrorText.h"
+#include "UI/StyleSheet.h"
 #include "UI/Symbols.h"
 #include "UI/SystemColors.h"
 
@@ -115,6 +116,10 @@ void ReceiptInputScreen::render(const Receipt::State& state) {
     // Mark then text for the kinds of contact; text then mark for the outcome.
     send_->setLayoutDirection(view.symbolFirst || mark.isNull() ? Qt::LeftToRight : Qt::RightToLeft);
     send_->setEnabled(view.sendEnabled);
+    // An outcome shows in its own colour on the button it came from, not greyed out as disabled.
+    if (!mark.isNull() && !view.symbolFirst && !view.sendEnabled)
+        send_->setStyleSheet(QStringLiteral("QPushButton:disabled { color: %1; background: %2; }")
+                                 .arg(UI::StyleSheet::color(ink), UI::StyleSheet::color(UI::SystemColors::withOpacity(ink, 0.15))));
 }
 
 } // namespace QM::Screens

@@ -1,7 +1,10 @@
 #include "SupportScreens/Article/ArticleScreen.h"
 
+#include <optional>
+
 #include <QLabel>
 #include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedLayout>
@@ -18,14 +21,16 @@ namespace QM::Support {
 
 namespace {
 
-QCoro::Task<> download(QPointer<ArticleScreen> screen, QUrl url, std::function<void(ArticleScreen*, QString)> done) {
+// `done` gets the document, or nothing when there is none to show.
+QCoro::Task<> download(QPointer<ArticleScreen> screen, QUrl url,
+                       std::function<void(ArticleScreen*, std::optional<QString>)> done) {
     QCoro::Task<ContentSession::Download> request = ContentSession::shared().get(url);
     const ContentSession::Download result = co_await request;
-    // Only a 2xx answer is a document; an error page is not shown as one.
-    if (!screen || !result.isHTTPSuccess()) co_return;
+    if (!screen) co_return;
+    // Only a 2xx answer in UTF-8 is a document; an error page is not shown as one.
     QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-    QString text = decoder(result.body);
-    done(screen.data(), decoder.hasError() ? QString() : text);
+    const QString text = result.isHTTPSuccess() ? decoder(result.body) : QString();
+    done(screen.data(), result.isHTTPSuccess() && !decoder.hasError() ? std::optional(text) : std::nullopt);
 }
 
 QLabel* label(const QString& text, const char* name, qreal scale, bool bold, QWidget* parent) {
@@ -93,6 +98,16 @@ ArticleScreen::ArticleScreen(Package package, Article article, std::shared_ptr<C
     document_ = new MarkdownView(content);
     auto* documentBox = new QVBoxLayout();
     documentBox->setContentsMargins(30, 10, 30, 0);
+    // The document may take a while to arrive: the wait shows, and so does a document that never comes.
+    loading_ = new QProgressBar(content);
+    loading_->setObjectName(QStringLiteral("articleLoading"));
+    loading_->setRange(0, 0);
+    loading_->setTextVisible(false);
+    loading_->setFixedHeight(4);
+    documentBox->addWidget(loading_);
+    unavailable_ = label(tr("This article cannot be shown right now."), "articleUnavailable", 1.0, false, content);
+    unavailable_->hide();
+    documentBox->addWidget(unavailable_);
     documentBox->addWidget(document_);
     column->addLayout(documentBox);
     column->addStretch(1);
@@ -124,8 +139,15 @@ void ArticleScreen::viewDidAppear() {
 void ArticleScreen::viewDidDisappear() { timer_.trackViewedScreen(); }
 
 void ArticleScreen::loadMarkdown() {
-    download(this, article_.url.value, [](ArticleScreen* screen, QString text) {
-        screen->document_->setMarkdown(text);
+    loading_->show();
+    unavailable_->hide();
+    download(this, article_.url.value, [](ArticleScreen* screen, std::optional<QString> text) {
+        screen->loading_->hide();
+        if (!text) {
+            screen->unavailable_->show();
+            return;
+        }
+        screen->document_->setMarkdown(*text);
         emit screen->markdownLoaded();
     });
 }

@@ -7,6 +7,8 @@
 #include "SupportScreens/Common/ViewedScreenTimer.h"
 #include "UI/ViewController.h"
 
+class QLabel;
+class QProgressBar;
 class QPushButton;
 
 namespace QM::Support {
@@ -42,6 +44,8 @@ private:
     Article article_;
     ViewedScreenTimer timer_;
     MarkdownView* document_ = nullptr;
+    QProgressBar* loading_ = nullptr;
+    QLabel* unavailable_ = nullptr;
     QPushButton* close_ = nullptr;
 };
 

@@ -1,5 +1,7 @@
 #include "SupportScreens/Common/MessageActionView.h"
 
+#include <QApplication>
+
 #include <QEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -127,8 +129,13 @@ QString MessageActionView::callUsText(const QColor& linkColor) {
 }
 
 void MessageActionView::colourCallUs() {
-    // The palette's link colour is the host's link colour, or its primary colour.
-    if (callUs_) callUs_->setText(callUsText(palette().color(QPalette::Link)));
+    // The palette's link colour is the host's link colour, or its primary colour. A card that no
+    // kit style reached (a sheet of its own) would show the platform's link blue: it takes the
+    // kit's default primary colour instead.
+    if (!callUs_) return;
+    QColor link = palette().color(QPalette::Link);
+    if (link == QApplication::palette().color(QPalette::Link)) link = UI::ButtonStyle::primary(Style::defaultStyle());
+    callUs_->setText(callUsText(link));
 }
 
 void MessageActionView::changeEvent(QEvent* event) {

@@ -204,7 +204,7 @@ void SupportHomeScreen::rebuildList() {
     auto* tiles = new QHBoxLayout();
     tiles->addWidget(new Tile("callUsTile", QStringLiteral("✆"), tr("Call us"), tr("M-F 9am-6pm ET"),
                               [] { SupportPhone::callUs(); }, content));
-    tiles->addWidget(new Tile("myDeviceTile", QStringLiteral("▯"), tr("My device"), tr("Diagnostics & logs"),
+    tiles->addWidget(new Tile("myDeviceTile", QStringLiteral("⚙"), tr("My device"), tr("Diagnostics & logs"),
                               [this] {
                                   if (auto* nav = navigationController())
                                       nav->pushViewController(new DiagnosticsAndLogs::DiagnosticsScreen(diagnostics_));

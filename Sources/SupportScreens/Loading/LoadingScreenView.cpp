@@ -117,6 +117,8 @@ void LoadingScreenView::fill(const LoadingScreenContent& content) {
     message_->setText(content.message.value_or(QString()));
     message_->setVisible(content.message.has_value());
     const int value = content.progress.value_or(5);
+    // One move at a time: a move still running toward an older value would hold the bar behind the text.
+    for (auto* running : progress_->findChildren<QPropertyAnimation*>(QString(), Qt::FindDirectChildrenOnly)) running->stop();
     if (progress_->value() < 0 || !isVisible()) {
         progress_->setValue(value);
     } else {

@@ -13,7 +13,11 @@ namespace QM::Support {
 VideoPlayerScreen::VideoPlayerScreen(QString videoID, QMediaPlayer* player, std::shared_ptr<Clock> clock, QWidget* parent)
     : UI::ViewController(parent), player_(player), timer_(TrackedScreen::supportVideo(std::move(videoID)), std::move(clock)) {
     setObjectName(QStringLiteral("videoPlayerScreen"));
-    setStyleSheet(QStringLiteral("#videoPlayerScreen { background: black; }"));
+    // The screen fills its own background: a sheet rule alone leaves the grey of its window behind
+    // the white "Video unavailable".
+    QPalette dark = palette();
+    dark.setColor(QPalette::Window, Qt::black);
+    setPalette(dark);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     video_ = new QVideoWidget(this);

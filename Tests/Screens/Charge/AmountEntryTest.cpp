@@ -18,11 +18,11 @@ Q_DECLARE_METATYPE(QM::PaymentValidity)
 
 namespace {
 // Types `keys` on a fresh state; "<" deletes.
-AmountState typed(const QString& keys, const QLocale& locale = QLocale()) {
+AmountState typed(const QString& keys) {
     AmountState state;
     for (QChar key : keys) {
-        if (key == QLatin1Char('<')) state.deleteBackward(locale);
-        else state.insert(key, locale);
+        if (key == QLatin1Char('<')) state.deleteBackward();
+        else state.insert(key);
     }
     return state;
 }
@@ -75,15 +75,6 @@ private slots:
         QCOMPARE(state.decimal, *Decimal::fromString(decimal));
         QCOMPARE(state.isOverInserted, refused);
         QCOMPARE(state.amount().isValid, validity == PaymentValidity::valid || validity == PaymentValidity::tooMuch);
-    }
-
-    void aDecimalCommaLocaleColoursTheWholeText() {
-        const QLocale german(QLocale::German, QLocale::Germany);
-        const AmountState state = typed("12.5", german);
-        QVERIFY(state.formatted.contains(QStringLiteral("12,50")));
-        QVERIFY(state.formatted.contains(QLatin1Char('$')));
-        QCOMPARE(state.primaryLength, state.formatted.size());
-        QCOMPARE(state.decimal, Decimal::literal("12.5"));
     }
 
     void theControlReportsEveryKeyItTakes() {

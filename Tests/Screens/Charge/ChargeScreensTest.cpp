@@ -17,6 +17,7 @@
 #include "Screens/Charge/PresaleScreen.h"
 #include "Screens/Charge/SettingsScreen.h"
 #include "Screens/Charge/TipsScreen.h"
+#include "Screens/TapToPay/TapToPayFlowController.h"
 #include "UI/ToggleSwitch.h"
 #include "UI/URLOpener.h"
 
@@ -32,6 +33,14 @@ QPushButton* button(QWidget* screen, const char* name) { return screen->findChil
 void typeAmount(QWidget* screen, const QString& keys) {
     auto* control = screen->findChild<PaymentAmountControl*>();
     for (QChar key : keys) control->insertText(key);
+}
+
+// A flow whose merchant charges 6 % sales tax.
+TapToPay::State withSalesTax() {
+    TapToPay::State state;
+    state.isSalesTaxEnabled = true;
+    state.taxRate = Decimal::literal("0.06");
+    return state;
 }
 
 // Counts the analytics notifications of one name.
@@ -81,10 +90,7 @@ private slots:
     }
 
     void presaleSalesTaxRow() {
-        TapToPay::State state;
-        state.isSalesTaxEnabled = true;
-        state.taxRate = Decimal::literal("0.06");
-        Test::ChargeFlow flow(state);
+        Test::ChargeFlow flow(withSalesTax());
         PresaleScreen screen(flow.store, {}, &flow.deviceStatus);
         Test::showAsPhone(&screen);
         auto* row = screen.findChild<QWidget*>("salesTaxRow");
@@ -106,6 +112,112 @@ private slots:
         QVERIFY(screen.findChild<UI::ToggleSwitch*>("salesTaxToggle")->isChecked());
         QCOMPARE(PresaleScreen::formatPercent(Decimal::literal("0.0625")), QStringLiteral("6.25%"));
         Test::saveShot(&screen, "presale-sales-tax");
+    }
+
+    // The digits typed after any control of the screen still reach the amount, and Enter charges.
+    void presaleKeepsTheKeysOnTheAmount() {
+        Test::ChargeFlow flow(withSalesTax());
+        PresaleScreen screen(flow.store, {}, &flow.deviceStatus);
+        Test::showAsPhone(&screen);
+        auto* amount = screen.findChild<PaymentAmountControl*>();
+        QCOMPARE(QApplication::focusWidget(), amount);
+        const auto typeOnKeyboard = [](const char* keys) { QTest::keyClicks(QApplication::focusWidget(), keys); };
+
+        typeOnKeyboard("1");
+        QTest::mouseClick(button(&screen, "chargeButton"), Qt::LeftButton); // $1 charges
+        typeOnKeyboard("2");
+        QTest::mouseClick(screen.findChild<UI::ToggleSwitch*>("salesTaxToggle"), Qt::LeftButton);
+        typeOnKeyboard("3");
+        QTest::mouseClick(button(&screen, "manualCardEntryButton"), Qt::LeftButton);
+        typeOnKeyboard(".45");
+        QCOMPARE(QApplication::focusWidget(), amount);
+        QCOMPARE(amount->amount().formatted, QStringLiteral("$123.45"));
+        QCOMPARE(flow.sent<A::StartTransaction>().size(), 2);
+
+        // Tab reaches the controls, each with its mark; Space on the switch leaves the keys with the amount.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), screen.findChild<UI::ToggleSwitch*>("salesTaxToggle"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), button(&screen, "chargeButton"));
+        Test::saveShot(&screen, "presale-focus-charge");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QCOMPARE(flow.sent<A::StartTransaction>().size(), 3);
+        QCOMPARE(QApplication::focusWidget(), amount);
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(flow.sent<A::StartTransaction>().size(), 4);
+        QCOMPARE(flow.sent<A::SetTransactionType>().last().type, TapToPay::TransactionType::tapToPay);
+        QCOMPARE(amount->amount().formatted, QStringLiteral("$123.45")); // Enter is no digit
+    }
+
+    // The keypad's last row stays inside the screen, clear of the edge, and no keys overlap.
+    void presaleFitsEverySize_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("smallest") << TapToPayFlowController::minimumFlowSize();
+        QTest::newRow("phone") << QSize(390, 844);
+        QTest::newRow("wide") << QSize(1024, 700);
+    }
+
+    void presaleFitsEverySize() {
+        QFETCH(QSize, size);
+        Test::ChargeFlow flow(withSalesTax());
+        PresaleScreen screen(flow.store, {}, &flow.deviceStatus);
+        Test::showAsPhone(&screen);
+        typeAmount(&screen, "1234567.89"); // the longest amount, with the tax row shown
+        screen.resize(size - QSize(0, 44)); // under the navigation bar
+        QApplication::processEvents();
+        QVERIFY(screen.findChild<QWidget*>("salesTaxRow")->isVisible());
+        auto* pad = screen.findChild<QWidget*>("decimalPad");
+        const QRect padRect(pad->mapTo(&screen, QPoint(0, 0)), pad->size());
+        QVERIFY2(padRect.bottom() <= screen.height() - 12, qPrintable(QString::number(padRect.bottom())));
+        const auto keys = pad->findChildren<QPushButton*>();
+        for (auto* a : keys) {
+            QVERIFY(a->height() >= 40);
+            for (auto* b : keys) QVERIFY(a == b || !a->geometry().intersects(b->geometry()));
+        }
+        auto* label = screen.findChild<PaymentAmountControl*>()->label();
+        QVERIFY(QFontMetrics(label->font()).horizontalAdvance(QStringLiteral("$1,234,567.89")) <= label->width());
+        QVERIFY(label->height() >= QFontMetrics(label->font()).height());
+        Test::saveShot(&screen, QStringLiteral("presale-size-%1x%2").arg(size.width()).arg(size.height()));
+    }
+
+    // Servers and containers often run under C or C.UTF-8; the money reads the same there.
+    void moneyReadsTheSameUnderEveryLocale_data() {
+        QTest::addColumn<QString>("locale");
+        for (const char* name : {"C", "C.UTF-8", "en_US", "en_GB", "de_DE"}) QTest::newRow(name) << QString::fromLatin1(name);
+    }
+
+    void moneyReadsTheSameUnderEveryLocale() {
+        QFETCH(QString, locale);
+        QLocale::setDefault(QLocale(locale));
+        const auto restore = qScopeGuard([] { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); });
+
+        Test::ChargeFlow flow(withSalesTax());
+        PresaleScreen screen(flow.store, {}, &flow.deviceStatus);
+        Test::showAsPhone(&screen);
+        auto* amount = screen.findChild<PaymentAmountControl*>();
+        QCOMPARE(amount->amount().formatted, QStringLiteral("$0"));
+        typeAmount(&screen, "1234");
+        QCOMPARE(amount->amount().formatted, QStringLiteral("$1,234"));
+        typeAmount(&screen, ".56");
+        QCOMPARE(amount->amount().formatted, QStringLiteral("$1,234.56"));
+        QCOMPARE(amount->accessibleDescription(), QStringLiteral("$1,234.56"));
+        flow.setState([](TapToPay::State& s) {
+            s.isSalesTaxEnabledForThisTransaction = true;
+            s.salesTaxAmount = Decimal::literal("74.07");
+        });
+        QCOMPARE(screen.findChild<QLabel*>("salesTaxLabel")->text(), QStringLiteral("$1,308.63 with 6% sales tax"));
+        Test::saveShot(&screen, QStringLiteral("money-presale-") + locale);
+
+        TapToPay::State tipping;
+        tipping.paymentAmountInput = PaymentAmount::of(Decimal::literal("1234.56"));
+        tipping.loginState = Test::enabledLogin(true, {{Decimal::literal("0.15"), "15%"}});
+        Test::ChargeFlow tips(tipping);
+        TipsScreen tipsScreen(tips.store, &tips.deviceStatus);
+        Test::showAsPhone(&tipsScreen);
+        QCOMPARE(tipsScreen.findChild<QLabel*>("tipsSubtotal")->text(), QStringLiteral("$1,234.56"));
+        QCOMPARE(tipsScreen.findChild<QPushButton*>("tipPercentageButton")->text(), QStringLiteral("15% ($185.19)"));
+        Test::saveShot(&tipsScreen, QStringLiteral("money-tips-") + locale);
     }
 
     void presaleNamesTheDeviceProblem_data() {
@@ -298,7 +410,8 @@ private slots:
         QCOMPARE(flow.sent<A::EnableTips>(), (QList<A::EnableTips>{{true}}));
         QVERIFY(screen.findChild<UI::ToggleSwitch*>("enableTipsSwitch")->isChecked());
 
-        // Save sends the rate as a fraction.
+        // Save sends the rate as a fraction; the field keeps its width throughout.
+        const int width = field->width();
         field->lineEdit()->setFocus();
         field->lineEdit()->selectAll();
         QTest::keyClicks(field->lineEdit(), "6.5");
@@ -306,6 +419,8 @@ private slots:
         QTest::mouseClick(field->saveButton(), Qt::LeftButton);
         QCOMPARE(flow.sent<A::SetTaxRate>(), (QList<A::SetTaxRate>{{Decimal::literal("0.065")}}));
         QCOMPARE(field->lineEdit()->text(), QStringLiteral("6.5"));
+        QApplication::processEvents();
+        QCOMPARE(field->width(), width);
 
         // Cancel keeps the old rate.
         field->lineEdit()->setFocus();
@@ -314,6 +429,20 @@ private slots:
         QTest::mouseClick(field->cancelButton(), Qt::LeftButton);
         QCOMPARE(field->lineEdit()->text(), QStringLiteral("6.5"));
         QCOMPARE(flow.sent<A::SetTaxRate>().size(), 1);
+
+        // Enter saves and Escape cancels, as a keyboard user expects.
+        field->lineEdit()->setFocus();
+        field->lineEdit()->selectAll();
+        QTest::keyClicks(field->lineEdit(), "7");
+        QTest::keyClick(field->lineEdit(), Qt::Key_Return);
+        QCOMPARE(flow.sent<A::SetTaxRate>().last(), A::SetTaxRate{Decimal::literal("0.07")});
+        field->lineEdit()->setFocus();
+        field->lineEdit()->selectAll();
+        QTest::keyClicks(field->lineEdit(), "8");
+        QTest::keyClick(field->lineEdit(), Qt::Key_Escape);
+        QCOMPARE(flow.sent<A::SetTaxRate>().size(), 2);
+        QCOMPARE(field->lineEdit()->text(), QStringLiteral("7.0"));
+        flow.setState([](TapToPay::State& s) { s.taxRate = Decimal::literal("0.065"); });
 
         // Sales tax off hides the row; on shows it with the current rate.
         QTest::mouseClick(screen.findChild<UI::ToggleSwitch*>("enableSalesTaxSwitch"), Qt::LeftButton);

@@ -143,6 +143,19 @@ private slots:
         QCOMPARE(sent->details, (ManualCardExpandedProcessingDetails{visa, "Jo Payer", "1/39", "123", "12345"}));
     }
 
+    void enterChargesACompleteForm() {
+        Form form;
+        QApplication::setActiveWindow(&form.screen);
+        form.fill({"Jo Payer", "4111 1111 1111 1111", "", "123", "12345"});
+        form.field("name")->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); // incomplete: on to the next field
+        QVERIFY(!form.flow.last<Actions::StartManualCardProcessor>());
+        QCOMPARE(QApplication::focusWidget(), form.field("cardNumber"));
+        form.field("expiration")->setText("1/39");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter);
+        QVERIFY(form.flow.last<Actions::StartManualCardProcessor>());
+    }
+
     void expirySlash_data() {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("shown");

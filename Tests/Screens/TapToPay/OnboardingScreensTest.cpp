@@ -1,4 +1,5 @@
 #include <QLabel>
+#include <QLayout>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QtTest>
@@ -8,6 +9,7 @@
 #include "Core/NotificationCenter.h"
 #include "FlowScreenFixture.h"
 #include "Screens/TapToPay/ConfettiView.h"
+#include "Screens/TapToPay/EducationIllustration.h"
 #include "Screens/TapToPay/NotEnabledScreen.h"
 #include "Screens/TapToPay/OnboardingEducationScreen.h"
 #include "Screens/TapToPay/OnboardingWaitScreen.h"
@@ -42,6 +44,22 @@ std::unique_ptr<W> shown(W* widget) {
 class OnboardingScreensTest : public QObject {
     Q_OBJECT
 private slots:
+    // The drawings stay whole inside their widget: nothing touches its edges.
+    void educationIllustrationsAreWhole() {
+        using Subject = Screens::EducationIllustration::Subject;
+        for (const auto subject : {Subject::card, Subject::phone}) {
+            Screens::EducationIllustration art(subject);
+            art.resize(art.sizeHint());
+            QImage image(art.size(), QImage::Format_ARGB32);
+            image.fill(Qt::transparent);
+            art.render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+            for (int x = 0; x < image.width(); ++x)
+                QVERIFY(image.pixelColor(x, 0).alpha() == 0 && image.pixelColor(x, image.height() - 1).alpha() == 0);
+            for (int y = 0; y < image.height(); ++y)
+                QVERIFY(image.pixelColor(0, y).alpha() == 0 && image.pixelColor(image.width() - 1, y).alpha() == 0);
+        }
+    }
+
     void waitScreenTracksTheStayAndWarnsWhenItIsLong() {
         RecordingFlow flow;
         ScreenEvents events;
@@ -102,12 +120,15 @@ private slots:
         auto screen = shown(new Screens::TapToPayReadyScreen(flow.store, style));
         QCOMPARE(screen->confetti()->particleColor(), expected);
         QCOMPARE(screen->confetti()->birthRate(), 0.0);
+        auto* title = screen->findChild<QLabel*>("titleLabel");
+        // The reader comes ready while the first title still slides in: the new one ends in its place.
         NotificationCenter::defaultCenter().post(QStringLiteral("firstTimeReaderReady"));
         QVERIFY(screen->isShowingReady());
         QCOMPARE(screen->findChild<QLabel*>("titleLabel")->text(), Screens::TapToPayReadyScreen::readyTitle());
         QCOMPARE(screen->confetti()->birthRate(), 64.0);
         QTest::qWait(1200); // the checkmark and the first confetti
         QTRY_VERIFY(screen->confetti()->liveParticles() > 0);
+        QCOMPARE(title->x(), screen->layout()->contentsRect().left());
         saveScreenshot(screen.get(), QStringLiteral("onboarding-ready-") + QTest::currentDataTag());
     }
 

@@ -10,7 +10,7 @@
 #include <qcoro/qcoronetwork.h>
 
 #include "Core/Network/HttpExchange.h"
-#include "Core/Setting.h"
+#include "Core/SettingsTable.h"
 #include "Platform/Application/ApplicationExit.h"
 
 namespace QM::Support {
@@ -73,7 +73,7 @@ QCoro::Task<ContentSession::Download> ContentSession::get(QUrl url, bool preferC
 
     QPointer<QNetworkReply> reply = network_->get(request);
     // Content comes from outside: an answer past the limit is dropped, not held in memory.
-    const qint64 limit = Setting::integer(QStringLiteral("support_max_response_bytes"), 64 * 1024 * 1024);
+    const qint64 limit = SettingsTable::supportMaxResponseBytes.value();
     const auto tooLarge = HttpExchange::limitSize(reply.get(), limit);
     co_await reply.get();
     Download download;

@@ -2,14 +2,13 @@
 
 #include <Quillmark/Mode.h>
 
-#include "Core/Setting.h"
+#include "Core/SettingsTable.h"
 
 namespace QM::Support {
 
 const QUrl& RelativeURL::baseURL() {
     static const QUrl base = [] {
-        QUrl url = Setting::url(QStringLiteral("SUPPORT_CONTENT_BASE_URL"),
-                                QUrl(QStringLiteral("https://cdn.quillmark.co/ttp/")), Mode::detect().isRelease());
+        QUrl url = SettingsTable::supportContentBaseUrl.value(Mode::detect().isRelease());
         // The path always ends in "/" so relative paths land beside "support.json".
         if (!url.path().endsWith(u'/')) url.setPath(url.path() + u'/');
         return url;

@@ -147,6 +147,12 @@ private slots:
         qunsetenv("QM_ANALYTICS_SERVICE_NAME");
         host.remove(QStringLiteral("Quillmark/") + former);
         QCOMPARE(setting.value(), QStringLiteral("Analytics"));
+
+        // A camel-case key had an environment variable of its own; hosts that set it keep working.
+        qputenv("QM_ANALYTICSENDPOINT", "https://metrics.example/v1/batch");
+        QCOMPARE(SettingsTable::analyticsEndpoint.value(true), QUrl(QStringLiteral("https://metrics.example/v1/batch")));
+        qunsetenv("QM_ANALYTICSENDPOINT");
+        QCOMPARE(SettingsTable::analyticsEndpoint.value(true), QUrl());
     }
 
     void typedReadsKeepTheirDefaultsAndRules() {

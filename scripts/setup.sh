@@ -8,6 +8,8 @@ packages=(
   qt6-httpserver-dev qt6-websockets-dev libqt6opengl6-dev libgl-dev
   qcoro-qt6-dev libcmark-gfm-dev libcmark-gfm-extensions-dev libphonenumber-dev
   libtesseract-dev tesseract-ocr-eng libboost-dev libsimdjson-dev libbenchmark-dev xvfb xauth
+  # Development: scripts/format.sh formats with it.
+  clang-format
   # Run time: Qt's media backend builds its player from the GStreamer base elements.
   gstreamer1.0-plugins-base
   # Run time: the offscreen screens and screenshots draw their text with these fonts.

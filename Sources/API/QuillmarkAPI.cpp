@@ -12,15 +12,15 @@
 #include "Core/Network/HttpExchange.h"
 #include "Core/NotificationCenter.h"
 #include "Core/Overloaded.h"
-#include "Core/Setting.h"
+#include "Core/SettingsTable.h"
 
 namespace QM {
 
 namespace {
 
 // Answers larger than this are refused rather than held in memory.
-int maxResponseBytes() { return Setting::integer(QStringLiteral("api_max_response_bytes"), 32 * 1024 * 1024); }
-int timeoutMilliseconds() { return Setting::integer(QStringLiteral("api_timeout_ms"), Request::timeoutMilliseconds); }
+int maxResponseBytes() { return SettingsTable::apiMaxResponseBytes.value(); }
+int timeoutMilliseconds() { return SettingsTable::apiTimeoutMs.value(); }
 
 // A task that runs a login whose only lasting effect is the token.
 QCoro::Task<> refreshInBackground(std::shared_ptr<QuillmarkAPI> api) {

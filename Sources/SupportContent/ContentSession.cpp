@@ -10,7 +10,7 @@
 #include <QThread>
 
 #include "Core/Network/HttpExchange.h"
-#include "Core/Setting.h"
+#include "Core/SettingsTable.h"
 #include "Platform/Application/ApplicationExit.h"
 #include "SupportContent/URLCache.h"
 
@@ -129,7 +129,7 @@ QCoro::Task<ContentSession::Download> ContentSession::fetch(QUrl url, bool saveT
     request.setTransferTimeout(int(timeout.count()));
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, saveToCache);
     // Content comes from outside: an answer past the limit is dropped, not held in memory.
-    const qint64 limit = Setting::integer(QStringLiteral("support_max_response_bytes"), 64 * 1024 * 1024);
+    const qint64 limit = SettingsTable::supportMaxResponseBytes.value();
     auto getting = HttpExchange::get(*network_, request, limit);
     const HttpExchange::Answer answer = co_await std::move(getting);
     Download download;

@@ -17,7 +17,7 @@
 #include <qcoro/qcorofuture.h>
 
 #include "Core/Log.h"
-#include "Core/Setting.h"
+#include "Core/SettingsTable.h"
 #include "SupportContent/ContentSession.h"
 
 namespace QM::Support {
@@ -88,7 +88,7 @@ Package::Manager::Configuration Package::Manager::Configuration::standard() {
     Configuration c;
     c.packageURL = RelativeURL::baseURL().resolved(QUrl(kFileName));
     c.cacheDirectory = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
-    c.bundledPackagePath = Setting::string(QStringLiteral("SUPPORT_BUNDLED_PACKAGE"), QStringLiteral(":/support.json"));
+    c.bundledPackagePath = SettingsTable::supportBundledPackage.value();
     if (!c.cacheDirectory.isEmpty()) c.urlCacheDirectory = QDir(c.cacheDirectory).filePath(QStringLiteral("co.quillmark.urlCache"));
     c.host = HostApp::current();
     return c;

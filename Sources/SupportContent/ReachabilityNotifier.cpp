@@ -4,7 +4,7 @@
 #include <QTcpSocket>
 
 #include "Core/Log.h"
-#include "Core/Setting.h"
+#include "Core/SettingsTable.h"
 
 namespace QM::Support {
 
@@ -24,10 +24,10 @@ Result<std::unique_ptr<ReachabilityNotifier>, QString> ReachabilityNotifier::mak
 }
 
 ReachabilityNotifier::ReachabilityNotifier(QString host, quint16 port) : host_(std::move(host)), port_(port) {
-    interval_.setInterval(Setting::integer(QStringLiteral("REACHABILITY_INTERVAL_MS"), 10'000));
+    interval_.setInterval(SettingsTable::reachabilityIntervalMs.value());
     connect(&interval_, &QTimer::timeout, this, &ReachabilityNotifier::probe);
     probeTimeout_.setSingleShot(true);
-    probeTimeout_.setInterval(Setting::integer(QStringLiteral("REACHABILITY_TIMEOUT_MS"), 5'000));
+    probeTimeout_.setInterval(SettingsTable::reachabilityTimeoutMs.value());
     connect(&probeTimeout_, &QTimer::timeout, this, [this] { finishProbe(false); });
 }
 

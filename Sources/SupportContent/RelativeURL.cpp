@@ -6,7 +6,7 @@
 #include <Quillmark/Mode.h>
 
 #include "Core/Log.h"
-#include "Core/Setting.h"
+#include "Core/SettingsTable.h"
 
 namespace QM::Support {
 
@@ -38,8 +38,7 @@ QUrl RelativeURL::baseURL() {
     const std::lock_guard guard(b.lock);
     if (!b.url) {
         const Mode mode = b.hostMode.value_or(Mode::detect());
-        QUrl url = Setting::url(QStringLiteral("SUPPORT_CONTENT_BASE_URL"), QUrl(QStringLiteral("https://cdn.quillmark.co/ttp/")),
-                                mode.isRelease());
+        QUrl url = SettingsTable::supportContentBaseUrl.value(mode.isRelease());
         // The path always ends in "/" so relative paths land beside "support.json".
         if (!url.path().endsWith(u'/')) url.setPath(url.path() + u'/');
         b.url = url;

@@ -9,6 +9,11 @@
 
 class QWidget;
 
+// Before it makes its application object, a host sets
+// QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts): the kit's web pages run in Qt WebEngine,
+// which shares its GL contexts with the application's and can be told so only before it exists.
+// The object names a host's UI tests may rely on are listed in the kit's README.
+
 namespace QM {
 
 // The kit's marketing version ("QMBundleShortVersionString").

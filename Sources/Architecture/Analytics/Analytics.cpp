@@ -12,21 +12,18 @@
 #include "Core/Log.h"
 #include "Core/NotificationCenter.h"
 #include "Core/Overloaded.h"
-#include "Core/Setting.h"
+#include "Core/SettingsTable.h"
 #include "Platform/AnalyticsClient/AnalyticsClient.h"
 
 namespace QM {
 
 namespace {
 
-// The write key was built in; it is a setting now, with the same default.
-const QString kDefaultWriteKey = QStringLiteral("Qm7tPzX4cW2nLs8dHf5rJk3vBy6gTa9e");
-
 std::unique_ptr<AnalyticsClient> makeSharedClient() {
     AnalyticsClient::Configuration configuration;
-    configuration.writeKey = Setting::string(QStringLiteral("analyticsWriteKey"), kDefaultWriteKey);
+    configuration.writeKey = SettingsTable::analyticsWriteKey.value();
     // The batches carry the write key: a release build sends them over https only.
-    configuration.endpoint = Setting::url(QStringLiteral("analyticsEndpoint"), QUrl(), Mode::detect().isRelease());
+    configuration.endpoint = SettingsTable::analyticsEndpoint.value(Mode::detect().isRelease());
     configuration.trackApplicationLifecycleEvents = true;
     configuration.flushAt = 1;
     configuration.flushInterval = std::chrono::milliseconds(1000);

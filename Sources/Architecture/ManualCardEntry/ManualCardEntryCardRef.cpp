@@ -8,7 +8,7 @@
 #include "Architecture/ManualCardEntry/ManualCardEntryHosts.h"
 #include "Core/Network/HttpExchange.h"
 #include "Core/Overloaded.h"
-#include "Core/Setting.h"
+#include "Core/SettingsTable.h"
 #include "Platform/Application/ApplicationExit.h"
 
 namespace QM::ManualCardEntryCardRef {
@@ -104,7 +104,7 @@ QCoro::Task<Result<Response, Failure>> requestCardRef(Mode mode, Secret apiKey, 
     if (!request.isSuccess()) co_return R::failure(request.error());
 
     QNetworkRequest http(endpointURL(mode));
-    http.setTransferTimeout(Setting::integer(QStringLiteral("card_ref_timeout_ms"), 60000));
+    http.setTransferTimeout(SettingsTable::cardRefTimeoutMs.value());
     http.setRawHeader("Authorization", "Basic " + (apiKey.reveal() + QLatin1Char(':')).toUtf8().toBase64());
     http.setRawHeader("Content-Type", "application/json");
     if (challengeToken) http.setRawHeader("X-Criminal-ID", challengeToken->toUtf8());

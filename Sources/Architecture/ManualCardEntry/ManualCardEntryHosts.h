@@ -5,21 +5,22 @@
 
 #include <Quillmark/Mode.h>
 
+#include "Core/SettingsTable.h"
+
 namespace QM::ManualCardEntryHosts {
 
 // A server of the manual card path, with its host for each mode.
 struct Service {
-    const char* name;          // settings "<name>_host_release", "_staging", "_development"
-    const char* baseOverride;  // setting that replaces scheme and host, e.g. for a local server
-    const char* release;
-    const char* staging;
-    const char* development;
+    const UrlSetting& baseOverride; // replaces scheme and host, e.g. for a local server
+    const TextSetting& release;
+    const TextSetting& staging;
+    const TextSetting& development;
 };
 
-inline constexpr Service payments{"payments", "card_ref_base_url", "payments.quillmark.co", "payments-staging.quillmark.co",
-                                  "payments-dev.quillmark.co"};
-inline constexpr Service webApplication{"web_app", "challenge_base_url", "app.quillmark.co", "app-staging.quillmark.co",
-                                        "app-dev.quillmark.co"};
+inline constexpr Service payments{SettingsTable::cardRefBaseUrl, SettingsTable::paymentsHostRelease,
+                                  SettingsTable::paymentsHostStaging, SettingsTable::paymentsHostDevelopment};
+inline constexpr Service webApplication{SettingsTable::challengeBaseUrl, SettingsTable::webAppHostRelease,
+                                        SettingsTable::webAppHostStaging, SettingsTable::webAppHostDevelopment};
 
 // "https://" + the service's host for the mode + path. Card data and its challenge go over
 // TLS in a release build: there the override is taken only when it is https.

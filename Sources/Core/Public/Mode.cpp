@@ -3,7 +3,7 @@
 #include <QCoreApplication>
 #include <QFile>
 
-#include "Core/Setting.h"
+#include "Core/SettingsTable.h"
 
 namespace QM {
 
@@ -12,7 +12,7 @@ Mode Mode::detect() {
     const QString defaultPath = QCoreApplication::instance()
         ? QCoreApplication::applicationDirPath() + QStringLiteral("/embedded.mobileprovision")
         : QString();
-    const QString path = Setting::string(QStringLiteral("provisioning_profile"), defaultPath);
+    const QString path = SettingsTable::provisioningProfile.value(defaultPath);
     QFile file(path);
     if (path.isEmpty() || !file.open(QIODevice::ReadOnly)) return release();
     const QByteArray bytes = file.readAll();
@@ -31,16 +31,15 @@ QString Mode::description() const {
 }
 
 QString Mode::apiGatewayHost() const {
-    if (!prerelease_) return Setting::string(QStringLiteral("api_host_release"), QStringLiteral("api.quillmark.co"));
+    if (!prerelease_) return SettingsTable::apiHostRelease.value();
     if (environment_ == PrereleaseEnvironment::development)
-        return Setting::string(QStringLiteral("api_host_development"), QStringLiteral("api-dev.quillmark.co"));
-    return Setting::string(QStringLiteral("api_host_staging"), QStringLiteral("api-staging.quillmark.co"));
+        return SettingsTable::apiHostDevelopment.value();
+    return SettingsTable::apiHostStaging.value();
 }
 
 QUrl Mode::tapToPayServiceURL() const {
-    return Setting::url(
-        QStringLiteral("api_base_url"),
-        [this] { return QUrl(QStringLiteral("https://") + apiGatewayHost() + QStringLiteral("/ttp/v3")); }, isRelease());
+    return SettingsTable::apiBaseUrl.value(
+        isRelease(), [this] { return QUrl(QStringLiteral("https://") + apiGatewayHost() + QStringLiteral("/ttp/v3")); });
 }
 
 size_t qHash(const Mode& mode, size_t seed) {

@@ -8,7 +8,7 @@
 #include "API/APIError.h"
 #include "Core/Log.h"
 #include "Core/Network/HttpExchange.h"
-#include "Core/Setting.h"
+#include "Core/SettingsTable.h"
 #include "Processors/Express/ExpressTransactionParser.h"
 
 namespace QM {
@@ -23,11 +23,6 @@ constexpr int requestTimeoutMs = 60'000;
 
 APIError unknownError(int code, const QString& text) {
     return APIError::unknown(UnderlyingError{errorDomain, code, text, std::nullopt});
-}
-
-// Deployment values of the certification service and its test card.
-QString setting(const char* key, const char* defaultValue) {
-    return Setting::string(QString::fromLatin1(key), QString::fromLatin1(defaultValue));
 }
 
 // Text safe inside an element or a double-quoted attribute. Characters that
@@ -77,13 +72,13 @@ struct XmlLines {
 
 ExpressAPI::ExpressAPI(const Mode& mode) : isRelease_(mode.isRelease()) {}
 
-QUrl ExpressAPI::serviceURL() { return QUrl(setting("express_service_url", "https://certification.express-gateway.example/")); }
+QUrl ExpressAPI::serviceURL() { return SettingsTable::expressServiceUrl.value(false); }
 
 QByteArray ExpressAPI::requestBody(const Decimal& amount, const WorldPayCredentials& credentials,
                                    const QString& ticketNumber, const QString& referenceNumber) {
     XmlLines xml;
     xml.open("CreditCardSale", QStringLiteral(" xmlns=\"%1\"")
-                                   .arg(escaped(setting("express_namespace", "https://transaction.express-gateway.example"))));
+                                   .arg(escaped(SettingsTable::expressNamespace.value())));
 
     xml.open("Credentials");
     xml.element("AccountID", credentials.accountId);
@@ -101,10 +96,10 @@ QByteArray ExpressAPI::requestBody(const Decimal& amount, const WorldPayCredenti
     for (const char* name : {"MagneprintData", "EncryptedTrack2Data", "EncryptedTrack1Data", "EncryptedCardData",
                              "CardDataKeySerialNumber", "EncryptedFormat", "Track2Data", "Track1Data"})
         xml.element(name);
-    xml.element("CardNumber", setting("express_test_card_number", "4111111111111111"));
-    xml.element("ExpirationMonth", setting("express_test_card_expiration_month", "12"));
-    xml.element("ExpirationYear", setting("express_test_card_expiration_year", "30"));
-    xml.element("CVV", setting("express_test_card_cvv", "123"));
+    xml.element("CardNumber", SettingsTable::expressTestCardNumber.value());
+    xml.element("ExpirationMonth", SettingsTable::expressTestCardExpirationMonth.value());
+    xml.element("ExpirationYear", SettingsTable::expressTestCardExpirationYear.value());
+    xml.element("CVV", SettingsTable::expressTestCardCvv.value());
     xml.close("Card");
 
     xml.open("Transaction");

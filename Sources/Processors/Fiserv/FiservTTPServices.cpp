@@ -11,7 +11,7 @@
 #include "API/APIError.h"
 #include "Core/Json.h"
 #include "Core/Network/HttpExchange.h"
-#include "Core/Setting.h"
+#include "Core/SettingsTable.h"
 #include "Processors/Fiserv/FiservTTPChargeRequest.h"
 #include "Processors/Fiserv/FiservTTPDecoding.h"
 #include "Processors/Fiserv/FiservTTPTokenRequest.h"
@@ -90,7 +90,7 @@ FiservTTPServices::FiservTTPServices(FiservTTPConfig configuration)
       config(std::move(configuration)),
       network_(std::make_shared<QNetworkAccessManager>()),
       // Read once: a settings lookup may read the host's settings file, too slow for every request.
-      maxResponseBytes_(Setting::integer(QStringLiteral("fiserv_ttp_max_response_bytes"), 1024 * 1024)) {}
+      maxResponseBytes_(SettingsTable::fiservTtpMaxResponseBytes.value()) {}
 
 std::optional<QByteArray> FiservTTPServices::tokenRequestBody() const {
     FiservTTPTokenRequest request;
@@ -142,16 +142,13 @@ std::optional<QString> FiservTTPServices::strippedGeneralCardData(const std::opt
 }
 
 QUrl FiservTTPServices::baseURL(FiservTTPEnvironment environment) {
-    const auto host = [environment](const char* key, const char* builtIn) {
-        // Production is the release mode's environment: its host stays https.
-        return Setting::url(QString::fromLatin1(key), QUrl(QString::fromLatin1(builtIn)),
-                            environment == FiservTTPEnvironment::Production);
-    };
+    // Production is the release mode's environment: its host stays https.
+    const bool release = environment == FiservTTPEnvironment::Production;
     switch (environment) {
-    case FiservTTPEnvironment::Int: return host("fiserv_ttp_int_url", "https://int.api.fiservapps.com");
-    case FiservTTPEnvironment::Sandbox: return host("fiserv_ttp_sandbox_url", "https://cert.api.fiservapps.com");
-    case FiservTTPEnvironment::Cat: return host("fiserv_ttp_cat_url", "https://cat.api.fiservapps.com");
-    case FiservTTPEnvironment::Production: return host("fiserv_ttp_production_url", "https://prod.api.fiservapps.com");
+    case FiservTTPEnvironment::Int: return SettingsTable::fiservTtpIntUrl.value(release);
+    case FiservTTPEnvironment::Sandbox: return SettingsTable::fiservTtpSandboxUrl.value(release);
+    case FiservTTPEnvironment::Cat: return SettingsTable::fiservTtpCatUrl.value(release);
+    case FiservTTPEnvironment::Production: return SettingsTable::fiservTtpProductionUrl.value(release);
     }
     return {};
 }

@@ -3,7 +3,7 @@
 #include <QCoreApplication>
 #include <QStringList>
 
-#include "Core/Setting.h"
+#include "Core/SettingsTable.h"
 #include "Platform/ReaderSDK/TriPOSMobileSDK.h"
 
 // The folder the kit's libraries were installed to, defined by the source that
@@ -18,7 +18,7 @@ const QString baseName = QStringLiteral("QMReaderSDK");
 
 QStringList candidatePaths(const QString& path) {
     if (!path.isEmpty()) return {path};
-    const QString configured = Setting::string(QStringLiteral("reader_sdk_library"));
+    const QString configured = SettingsTable::readerSdkLibrary.value();
     if (!configured.isEmpty()) return {configured};
     QStringList paths;
     if (QCoreApplication::instance()) {

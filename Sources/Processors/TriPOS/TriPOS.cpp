@@ -12,7 +12,7 @@
 
 #include "Core/Clock.h"
 #include "Core/Log.h"
-#include "Core/Setting.h"
+#include "Core/SettingsTable.h"
 #include "Platform/ReaderSDK/TriPOSMobileSDK.h"
 #include "Processors/Device/DeviceStatus.h"
 #include "Processors/TriPOS/OneShot.h"
@@ -160,7 +160,7 @@ TriPOS::TriPOS(const Mode& mode, ProcessorAnalytics analytics, Options options)
     : isRelease_(mode.isRelease()), analytics_(std::move(analytics)),
       clock_(options.clock ? std::move(options.clock) : SystemClock::shared()),
       startTimeout_(options.startTimeout.value_or(
-          std::chrono::seconds(std::max(1, Setting::integer(QStringLiteral("reader_start_timeout_seconds"), 60))))),
+          std::chrono::seconds(std::max(1, SettingsTable::readerStartTimeoutSeconds.value())))),
       library_(ReaderSDKLibrary::load(options.libraryPath)), configuration_(std::make_unique<VTPConfiguration>()) {
     auto connect = options.deviceDidConnect ? std::move(options.deviceDidConnect) : [](std::optional<QString> description) {
         DeviceStatus::shared().deviceDidConnect(description, std::nullopt, std::nullopt);
@@ -223,12 +223,10 @@ APIError unavailableError() {
 // The processor's test account, for the prerelease modes only.
 WorldPayCredentials testAccount() {
     WorldPayCredentials credentials;
-    credentials.applicationId = Setting::string(QStringLiteral("reader_test_application_id"), QStringLiteral("8314"));
-    credentials.acceptorId = Setting::string(QStringLiteral("reader_test_acceptor_id"), QStringLiteral("364799026"));
-    credentials.accountId = Setting::string(QStringLiteral("reader_test_account_id"), QStringLiteral("1049206"));
-    credentials.accountToken = Setting::string(
-        QStringLiteral("reader_test_account_token"),
-        QStringLiteral("343AF58A65AC366A1728A23D774846F5F9E509C551F8B0E682B66B8D53D01B55BBF96C44"));
+    credentials.applicationId = SettingsTable::readerTestApplicationId.value();
+    credentials.acceptorId = SettingsTable::readerTestAcceptorId.value();
+    credentials.accountId = SettingsTable::readerTestAccountId.value();
+    credentials.accountToken = SettingsTable::readerTestAccountToken.value();
     return credentials;
 }
 

@@ -4,13 +4,13 @@
 #include <QPointer>
 #include <QToolButton>
 
-#include "Core/Setting.h"
+#include "Core/SettingsTable.h"
 #include "Platform/CameraTextScanner/CameraTextScanner.h"
 
 namespace QM {
 
 bool isCameraUsageDescribed() {
-    static const bool described = !Setting::string(QStringLiteral("camera_usage_description")).trimmed().isEmpty() &&
+    static const bool described = !SettingsTable::cameraUsageDescription.value().trimmed().isEmpty() &&
                                   CameraTextScanner::shared()->isSupported();
     return described;
 }

@@ -10,7 +10,7 @@
 #include "Architecture/ManualCardEntry/ManualCardEntryHosts.h"
 #include <Quillmark/Mode.h>
 #include "Core/Network/PipelineSender.h"
-#include "Core/Setting.h"
+#include "Core/SettingsTable.h"
 #include "Platform/DeviceDataCollector/DeviceDataCollector.h"
 #include "Screens/Common/Spinner.h"
 #include "Screens/ManualCardEntry/ChallengePage.h"
@@ -197,8 +197,7 @@ void ManualCardProcessingScreen::collectDeviceData(const Mode& mode, const Manua
     // The collector's answer is a status; its body is not read.
     collector.send = PipelineSender::make(1024 * 1024);
     // Device data goes only over https in release, as every other host does.
-    collector.collectorURL = Setting::url(QStringLiteral("device_data_collector_url"), DeviceDataCollector::defaultCollectorURL(),
-                                          mode.isRelease());
+    collector.collectorURL = SettingsTable::deviceDataCollectorUrl.value(mode.isRelease(), DeviceDataCollector::defaultCollectorURL);
     collector.environment = settings.kountEnvironment == Status::Enabled::KountSdkOptions::Environment::production
                                 ? DeviceDataCollector::Environment::production
                                 : DeviceDataCollector::Environment::test;

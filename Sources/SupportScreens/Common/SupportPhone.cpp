@@ -2,12 +2,12 @@
 
 #include <QUrl>
 
-#include "Core/Setting.h"
+#include "Core/SettingsTable.h"
 #include "UI/URLOpener.h"
 
 namespace QM::Support {
 
-QString SupportPhone::number() { return Setting::string(QStringLiteral("SUPPORT_PHONE_NUMBER"), QStringLiteral("8005550199")); }
+QString SupportPhone::number() { return SettingsTable::supportPhoneNumber.value(); }
 
 QString SupportPhone::formatted() {
     const QString n = number();

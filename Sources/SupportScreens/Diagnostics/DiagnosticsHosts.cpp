@@ -4,7 +4,7 @@
 
 #include <Quillmark/Mode.h>
 
-#include "Core/Setting.h"
+#include "Core/SettingsTable.h"
 #include "Processors/ProcessorHosts.h"
 #include "SupportContent/RelativeURL.h"
 
@@ -15,7 +15,8 @@ namespace {
 QString hostOf(const QUrl& url) { return url.port() > 0 ? url.host() + u':' + QString::number(url.port()) : url.host(); }
 
 HostSection section(const char* key, QString header, QStringList defaults) {
-    const QString override = Setting::string(QStringLiteral("DIAGNOSTICS_HOSTS_") + QString::fromLatin1(key));
+    const TextSetting* declared = SettingsTable::diagnosticsHosts(QString::fromLatin1(key));
+    const QString override = declared ? declared->value() : QString();
     QStringList hosts = defaults;
     if (!override.isEmpty()) {
         hosts.clear();
@@ -40,7 +41,7 @@ QList<HostSection> diagnosticsHostSections() {
                  Mode::release().apiGatewayHost()}),
         section("PROCESSING", QStringLiteral("Processing"),
                 processorHosts()),
-        section("ANALYTICS", Setting::string(QStringLiteral("ANALYTICS_SERVICE_NAME"), QStringLiteral("Analytics")),
+        section("ANALYTICS", SettingsTable::analyticsServiceName.value(),
                 {QStringLiteral("cdn-settings.analytics.quillmark.co"), QStringLiteral("api.analytics.quillmark.co")}),
         section("APPLICATION", QStringLiteral("Application"),
                 {QStringLiteral("app.quillmark.co"), QStringLiteral("app.dev.quillmark.co"),

@@ -1,3 +1,4 @@
+#include <QAbstractItemModelTester>
 #include <QTest>
 
 #include "Screens/Transactions/DateText.h"
@@ -80,6 +81,8 @@ private slots:
 
     void rowsAndHeaders() {
         TransactionListModel model(QLocale(QLocale::English, QLocale::UnitedStates), QTimeZone("UTC"));
+        // Checks the model's contract (indexes, parents, resets) on every change below.
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
         model.setTransactions({payment("2026-02-02T15:05:00Z", Transaction::Status::canceled),
                                payment("2026-02-02T09:00:00Z", Transaction::Status::declined,
                                        Transaction::TransactionType::fallbackSale),
@@ -100,6 +103,13 @@ private slots:
         QCOMPARE(at(4, TransactionListModel::BadgeRole).toString(), QStringLiteral("Refunded"));
         QCOMPARE(at(4, Qt::AccessibleTextRole).toString(), QStringLiteral("$12.60 to Visa *4242"));
         QCOMPARE(model.transactionAt(4)->status, Transaction::Status::refunded);
+
+        // A refresh replaces the rows; an empty one leaves none.
+        model.setTransactions({payment("2026-02-03T08:00:00Z")});
+        QCOMPARE(model.rowCount(), 2);
+        model.setTransactions({});
+        QCOMPARE(model.rowCount(), 0);
+        QCOMPARE(model.transactionAt(0), nullptr);
     }
 };
 

@@ -54,6 +54,8 @@ std::span<const SettingDeclaration> all() {
         analyticsWriteKey.declaration,
         analyticsEndpoint.declaration,
         analyticsServiceName.declaration,
+        stubDelayMs.declaration,
+        readerStepDelayMs.declaration,
         supportContentBaseUrl.declaration,
         supportBundledPackage.declaration,
         supportMaxResponseBytes.declaration,

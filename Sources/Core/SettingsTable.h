@@ -105,6 +105,12 @@ inline constexpr UrlSetting analyticsEndpoint =
 inline constexpr TextSetting analyticsServiceName = textSetting(
     "analytics_service_name", "Analytics", "Title of the analytics hosts in diagnostics.", "ANALYTICS_SERVICE_NAME");
 
+// Offline mode and the simulated reader: benchmarks and tests set these waits to zero.
+inline constexpr IntegerSetting stubDelayMs =
+    integerSetting("stub_delay_ms", 1'000, "Time a canned answer takes to arrive.");
+inline constexpr IntegerSetting readerStepDelayMs =
+    integerSetting("reader_step_delay_ms", 100, "Time of each step of the simulated reader's preparation.");
+
 // Support
 inline constexpr UrlSetting supportContentBaseUrl =
     urlSetting("support_content_base_url", "https://cdn.quillmark.co/ttp/", true, "Base URL of the support content.",

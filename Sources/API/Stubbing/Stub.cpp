@@ -1,7 +1,7 @@
 #include "API/Stubbing/Stub.h"
 
 #include "API/Pipeline/Response.h"
-#include "Core/Setting.h"
+#include "Core/SettingsTable.h"
 
 namespace QM {
 
@@ -27,7 +27,7 @@ std::shared_ptr<Stub> Stub::success(const QJsonValue& data, std::optional<Delay>
 
 Stub::Delay Stub::defaultDelay() {
     // A second, as a backend would take; a benchmark or a test may set it to nothing.
-    return Delay(Setting::integer(QStringLiteral("stub_delay_ms"), 1000));
+    return Delay(SettingsTable::stubDelayMs.value());
 }
 
 Stub::Payload Stub::nextPayload() {

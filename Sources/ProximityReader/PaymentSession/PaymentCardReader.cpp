@@ -2,7 +2,7 @@
 
 #include "Core/Clock.h"
 #include "Core/Log.h"
-#include "Core/Setting.h"
+#include "Core/SettingsTable.h"
 
 namespace QM {
 
@@ -10,7 +10,7 @@ PaymentCardReader::PaymentCardReader(QString id, std::vector<FailureStep> prepar
                                      std::shared_ptr<Clock> clock)
     : preparationFailures(std::move(preparationFailures)), id_(std::move(id)),
       clock_(clock ? std::move(clock) : SystemClock::shared()),
-      stepWait_(Setting::integer(QStringLiteral("reader_step_delay_ms"), 100)) {}
+      stepWait_(SettingsTable::readerStepDelayMs.value()) {}
 
 PaymentCardReader::~PaymentCardReader() = default;
 

@@ -81,7 +81,8 @@ void DecodeTransactions(benchmark::State& state) {
     const long residentBefore = ResidentMemory::kib();
     decode();
     state.counters["peak_per_body"] = double(HeapUse::peakSinceMark() - before) / double(body.size());
-    state.counters["peak_resident_per_body"] = double(ResidentMemory::kib("VmHWM:") - residentBefore) * 1024 / double(body.size());
+    state.counters["peak_resident_per_body"] =
+        double(ResidentMemory::kib("VmHWM:") - residentBefore) * 1024 / double(body.size());
     for (auto _ : state) {
         auto result = decode();
         benchmark::DoNotOptimize(result);
@@ -95,7 +96,8 @@ QJsonObject notEnabledStatus() { return QM::Status{QM::Status::NotEnabled{QStrin
 
 // Baseline for the stubbed request: decoding the same body alone.
 void DecodeStatusBody(benchmark::State& state) {
-    const QByteArray body = QM::Envelope::success(QStringLiteral("id"), QDateTime::currentDateTimeUtc(), notEnabledStatus());
+    const QByteArray body =
+        QM::Envelope::success(QStringLiteral("id"), QDateTime::currentDateTimeUtc(), notEnabledStatus());
     for (auto _ : state) {
         auto result = QM::decodeResponse<QM::Status>(body);
         if (!result.isSuccess()) state.SkipWithError("decoding failed");
@@ -174,7 +176,8 @@ void inOneLoop(benchmark::State& state, const std::function<QCoro::Task<bool>()>
 // The floor a user compares a stubbed request with: a bare manager's request answered on the next
 // turn, and the same decoding of its body.
 void BareRequestAndDecode(benchmark::State& state) {
-    NextTurnAccess access(QM::Envelope::success(QStringLiteral("id"), QDateTime::currentDateTimeUtc(), notEnabledStatus()));
+    NextTurnAccess access(
+        QM::Envelope::success(QStringLiteral("id"), QDateTime::currentDateTimeUtc(), notEnabledStatus()));
     const QNetworkRequest request(QUrl(QStringLiteral("https://127.0.0.1:9/ttp/v3/status")));
     inOneLoop(state, [&]() -> QCoro::Task<bool> {
         std::unique_ptr<QNetworkReply> reply(access.get(request));
@@ -189,10 +192,11 @@ BENCHMARK(BareRequestAndDecode)->Unit(benchmark::kMicrosecond);
 void StubbedRequest(benchmark::State& state) {
     // An https base, as a release-mode client takes no other; the stub answers before any connection.
     QM::Setting::setOverride(QStringLiteral("api_base_url"), QStringLiteral("https://127.0.0.1:9/ttp/v3"));
-    auto stub = std::make_shared<QM::Stub>(QList<QM::Stub::Payload>{QM::Stub::Payload::success(notEnabledStatus())}, std::nullopt);
+    auto stub = std::make_shared<QM::Stub>(QList<QM::Stub::Payload>{QM::Stub::Payload::success(notEnabledStatus())},
+                                           std::nullopt);
     auto set = QM::StubsAccess::make({{QM::ResourceID::status, stub}});
-    auto api = QM::QuillmarkAPI::make(QStringLiteral("key"), QM::Mode::release(), QM::ResponseProvider::stubs(set), false,
-                                      QStringLiteral("token"), nullptr);
+    auto api = QM::QuillmarkAPI::make(QStringLiteral("key"), QM::Mode::release(), QM::ResponseProvider::stubs(set),
+                                      false, QStringLiteral("token"), nullptr);
     inOneLoop(state, [&]() -> QCoro::Task<bool> {
         auto task = api->request<QM::Status>(QM::Resource::status());
         co_return (co_await std::move(task)).isSuccess();

@@ -63,7 +63,8 @@ struct Servers {
         const QJsonObject created{{"uuid", QUuid::createUuid().toString(QUuid::WithoutBraces)},
                                   {"referenceNumber", 1234},
                                   {"ticketNumber", 5678}};
-        const QByteArray createAnswer = QM::Envelope::success(QStringLiteral("id"), QDateTime::currentDateTimeUtc(), created);
+        const QByteArray createAnswer =
+            QM::Envelope::success(QStringLiteral("id"), QDateTime::currentDateTimeUtc(), created);
         backend.route(QStringLiteral("POST"), QStringLiteral("/ttp/v3/transactions"),
                       [createAnswer](const TestServer::Request&) { return TestServer::Reply::json(createAnswer); });
         QM::Setting::setOverride(QStringLiteral("fiserv_ttp_sandbox_url"), processor.url().toString());
@@ -94,8 +95,9 @@ void run(benchmark::State& state, QCoro::Task<bool> (*charge)()) {
 
 QCoro::Task<bool> kitCharge() {
     static const QM::FiservTTPServices services(QM::Test::testProcessorConfig());
-    static const auto api = QM::QuillmarkAPI::make(QStringLiteral("key"), QM::Mode::prerelease(QM::Mode::PrereleaseEnvironment::staging),
-                                                   QM::ResponseProvider::live(), false, QStringLiteral("token"), nullptr);
+    static const auto api =
+        QM::QuillmarkAPI::make(QStringLiteral("key"), QM::Mode::prerelease(QM::Mode::PrereleaseEnvironment::staging),
+                               QM::ResponseProvider::live(), false, QStringLiteral("token"), nullptr);
     auto token = services.requestToken(services.tokenEndpoint, services.tokenRequestBody());
     if (!(co_await std::move(token)).isSuccess()) co_return false;
     auto charge = services.charge(readResult(), QM::Decimal::literal("12.34"), QStringLiteral("USD"),

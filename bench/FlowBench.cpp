@@ -167,8 +167,8 @@ double logBytes() {
 // allocator, with the log's own share taken out; resident memory is shown beside it.
 void ResidentMemoryAfterCharges(benchmark::State& bench) {
     const int charges = std::max(11, qEnvironmentVariableIntValue("QM_FLOW_BENCH_CHARGES") > 0
-                                          ? qEnvironmentVariableIntValue("QM_FLOW_BENCH_CHARGES")
-                                          : 1000);
+                                         ? qEnvironmentVariableIntValue("QM_FLOW_BENCH_CHARGES")
+                                         : 1000);
     setUpCannedFlow();
     QWidget host;
     host.resize(390, 760);

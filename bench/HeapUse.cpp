@@ -31,8 +31,7 @@ void* added(void* pointer) {
     const std::size_t size = malloc_usable_size(pointer);
     const std::size_t now = liveBytes.fetch_add(size, std::memory_order_relaxed) + size;
     std::size_t peak = peakBytes.load(std::memory_order_relaxed);
-    while (now > peak && !peakBytes.compare_exchange_weak(peak, now, std::memory_order_relaxed)) {
-    }
+    while (now > peak && !peakBytes.compare_exchange_weak(peak, now, std::memory_order_relaxed)) {}
     return pointer;
 }
 

@@ -51,7 +51,8 @@ BENCHMARK(StoreSend);
 // follows the parent's state.
 void ScopedStoreSend(benchmark::State& bench) {
     auto store = QM::Store<State, Action, Env>::make({}, QM::Reducer<State, Action, Env>(reduce), Env{});
-    auto child = store->scope<long, Add>([](const State& s) { return s.total; }, [](const Add& a) { return Action(a); });
+    auto child =
+        store->scope<long, Add>([](const State& s) { return s.total; }, [](const Add& a) { return Action(a); });
     const Add action{1};
     for (auto _ : bench) {
         child->send(action);
@@ -64,8 +65,8 @@ BENCHMARK(ScopedStoreSend);
 void ScopeCreation(benchmark::State& bench) {
     auto store = QM::Store<State, Action, Env>::make({}, QM::Reducer<State, Action, Env>(reduce), Env{});
     for (auto _ : bench) {
-        auto child = store->scope<long, Add>([](const State& s) { return s.total; },
-                                             [](const Add& a) { return Action(a); });
+        auto child =
+            store->scope<long, Add>([](const State& s) { return s.total; }, [](const Add& a) { return Action(a); });
         benchmark::DoNotOptimize(child);
     }
 }

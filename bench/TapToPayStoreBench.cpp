@@ -34,7 +34,10 @@ struct FlowView {
 };
 
 FlowView flowView(const State& state) {
-    return {state.isTipsEnabled, state.isSalesTaxEnabled, state.taxRate, state.transactionType,
+    return {state.isTipsEnabled,
+            state.isSalesTaxEnabled,
+            state.taxRate,
+            state.transactionType,
             {state.paymentAmountInput, state.customTipAmountInput, state.salesTaxAmount}};
 }
 
@@ -46,7 +49,8 @@ std::array<Action, 2> tips() {
 
 State chargeState() {
     State state = State::initial(true);
-    state.navigation = Navigation::navigate({Navigation::Configuration::Kind::presale, Navigation::Configuration::Kind::tips});
+    state.navigation =
+        Navigation::navigate({Navigation::Configuration::Kind::presale, Navigation::Configuration::Kind::tips});
     state.paymentAmountInput = PaymentAmount::of(Decimal::literal("10.00"));
     state.isTipsEnabled = true;
     return state;
@@ -150,8 +154,8 @@ void PostsaleScopedReceiptSend(benchmark::State& bench) {
         [](const DetailsAction& action) -> Postsale::Action { return Postsale::Actions::TransactionDetails{action}; },
         Environment{});
     auto last = std::make_shared<TransactionDetails::State>(*details->state());
-    auto summary = details->scope<TransactionDetails::State>(
-        [last](const std::optional<TransactionDetails::State>& state) {
+    auto summary =
+        details->scope<TransactionDetails::State>([last](const std::optional<TransactionDetails::State>& state) {
             if (state) *last = *state;
             return *last;
         });

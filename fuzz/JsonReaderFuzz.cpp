@@ -37,8 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
     simdjson::dom::parser validator;
     const auto error = validator.parse(text.data(), text.size()).error();
-    const bool numberRange = error == simdjson::NUMBER_ERROR ||
-                             error == simdjson::NUMBER_OUT_OF_RANGE;
+    const bool numberRange = error == simdjson::NUMBER_ERROR || error == simdjson::NUMBER_OUT_OF_RANGE;
     if (!error && !parsed.isSuccess()) __builtin_trap();
     if (error && !numberRange && parsed.isSuccess()) __builtin_trap();
 

@@ -16,7 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
 
     const auto charge = QM::decodeFiservTTP<QM::FiservTTPChargeResponse>(bytes);
-    if (charge.isSuccess() && charge.value().paymentReceipt && charge.value().paymentReceipt->processorResponseDetails) {
+    if (charge.isSuccess() && charge.value().paymentReceipt &&
+        charge.value().paymentReceipt->processorResponseDetails) {
         (void)QM::fiservResponseCodeFromText(charge.value().paymentReceipt->processorResponseDetails->responseCode);
     } else if (!charge.isSuccess()) {
         (void)charge.error().description();

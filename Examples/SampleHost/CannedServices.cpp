@@ -51,11 +51,14 @@ bool CannedServices::start() {
     server_.route("/challenge/v1/virtual-terminal", QHttpServerRequest::Method::Get,
                   [] { return QHttpServerResponse("text/html", QByteArray(challengePage)); });
     server_.route("/api/v1/ttp/creditcard/cardref", QHttpServerRequest::Method::Post, [] {
-        return QHttpServerResponse("application/json",
-                                   json({{"CardRef", "canned-card-ref"}, {"CardType", "VISA"}, {"IsDuplicate", false},
-                                         {"IsSuccessful", true}, {"IsError", false}}));
+        return QHttpServerResponse("application/json", json({{"CardRef", "canned-card-ref"},
+                                                             {"CardType", "VISA"},
+                                                             {"IsDuplicate", false},
+                                                             {"IsSuccessful", true},
+                                                             {"IsError", false}}));
     });
-    server_.route("/collect", QHttpServerRequest::Method::Post, [] { return QHttpServerResponse("application/json", "{}"); });
+    server_.route("/collect", QHttpServerRequest::Method::Post,
+                  [] { return QHttpServerResponse("application/json", "{}"); });
     server_.route("/ttp/v3/transactions/direct-payment", QHttpServerRequest::Method::Post,
                   [](const QHttpServerRequest& request) {
                       const double amount = QJsonDocument::fromJson(request.body()).object().value("amount").toDouble();
@@ -69,11 +72,10 @@ bool CannedServices::start() {
                                                     {"receiptsSent", QJsonArray()},
                                                     {"card", QJsonObject{{"logo", "Visa"}, {"lastFour", "1111"}}},
                                                     {"canRequestReceipt", true}};
-                      return QHttpServerResponse("application/json",
-                                                 json({{"id", "canned"},
-                                                       {"date", "2026-01-01T12:00:00.000Z"},
-                                                       {"result", "Success"},
-                                                       {"data", transaction}}));
+                      return QHttpServerResponse("application/json", json({{"id", "canned"},
+                                                                           {"date", "2026-01-01T12:00:00.000Z"},
+                                                                           {"result", "Success"},
+                                                                           {"data", transaction}}));
                   });
     // The support content: the package the sample also bundles, its article and a poster.
     server_.route("/ttp/support.json", QHttpServerRequest::Method::Get,

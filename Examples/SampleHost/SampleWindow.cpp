@@ -27,8 +27,10 @@ struct WebEntries {
 constexpr WebEntries webEntries[] = {
     {SampleWindow::WebFeature::paymentForm, "PaymentForm", &QM::startPaymentForm, &QM::makePaymentFormViewController},
     {SampleWindow::WebFeature::invoicing, "Invoicing", &QM::startInvoicing, &QM::makeInvoicingViewController},
-    {SampleWindow::WebFeature::checkoutPages, "CheckoutPages", &QM::startCheckoutPages, &QM::makeCheckoutPagesViewController},
-    {SampleWindow::WebFeature::fullQuillmark, "FullQuillmark", &QM::startFullQuillmark, &QM::makeFullQuillmarkViewController},
+    {SampleWindow::WebFeature::checkoutPages, "CheckoutPages", &QM::startCheckoutPages,
+     &QM::makeCheckoutPagesViewController},
+    {SampleWindow::WebFeature::fullQuillmark, "FullQuillmark", &QM::startFullQuillmark,
+     &QM::makeFullQuillmarkViewController},
 };
 
 const WebEntries& entriesOf(SampleWindow::WebFeature feature) {
@@ -42,17 +44,18 @@ QM::LoginCredential hostCredential() {
     const QByteArray token = qgetenv("QM_SAMPLE_LOGIN_TOKEN");
     return QM::LoginCredential{token.isEmpty() ? QStringLiteral("sample-host-token") : QString::fromUtf8(token)};
 }
-}
+} // namespace
 
 SampleWindow::SampleWindow(QWidget* parent) : QWidget(parent) {
     setWindowTitle(QStringLiteral("Quillmark sample host"));
     setObjectName(QStringLiteral("sampleWindow"));
     auto* layout = new QVBoxLayout(this);
 
-    auto* about = new QLabel(QStringLiteral("Kit %1 (%2) · Tap to Pay %3\n%4")
-                                 .arg(QM::version(), QM::build(),
-                                      QM::supportsTapToPay() ? QStringLiteral("supported") : QStringLiteral("not supported"),
-                                      QM::userAgent()));
+    auto* about =
+        new QLabel(QStringLiteral("Kit %1 (%2) · Tap to Pay %3\n%4")
+                       .arg(QM::version(), QM::build(),
+                            QM::supportsTapToPay() ? QStringLiteral("supported") : QStringLiteral("not supported"),
+                            QM::userAgent()));
     about->setWordWrap(true);
     layout->addWidget(about);
 
@@ -64,7 +67,8 @@ SampleWindow::SampleWindow(QWidget* parent) : QWidget(parent) {
     form->addRow(QStringLiteral("Mode"), mode_);
     provider_ = new QComboBox;
     provider_->setObjectName(QStringLiteral("providerChoice"));
-    provider_->addItems({QStringLiteral("canned answers"), QStringLiteral("canned failures"), QStringLiteral("live backend")});
+    provider_->addItems(
+        {QStringLiteral("canned answers"), QStringLiteral("canned failures"), QStringLiteral("live backend")});
     // A backend given in the environment means the host wants it.
     if (!qEnvironmentVariableIsEmpty("QM_API_BASE_URL")) provider_->setCurrentIndex(live);
     form->addRow(QStringLiteral("Responses"), provider_);
@@ -120,7 +124,8 @@ SampleWindow::SampleWindow(QWidget* parent) : QWidget(parent) {
     layout->addWidget(new QLabel(QStringLiteral("Notifications")));
     layout->addWidget(log_, 1);
 
-    if (!services_.start()) log_->appendPlainText(QStringLiteral("No local port: the canned modes reach the real services"));
+    if (!services_.start())
+        log_->appendPlainText(QStringLiteral("No local port: the canned modes reach the real services"));
 
     observation_ = QM::Notifications::observe({}, [this](const QString& name, const QVariantMap& userInfo) {
         if (name == QM::Notifications::userActivity()) return;
@@ -128,7 +133,8 @@ SampleWindow::SampleWindow(QWidget* parent) : QWidget(parent) {
         QString line = name;
         if (!userInfo.isEmpty()) {
             QStringList pairs;
-            for (auto it = userInfo.begin(); it != userInfo.end(); ++it) pairs << it.key() + "=" + it.value().toString();
+            for (auto it = userInfo.begin(); it != userInfo.end(); ++it)
+                pairs << it.key() + "=" + it.value().toString();
             line += QStringLiteral("  {") + pairs.join(QStringLiteral(", ")) + QStringLiteral("}");
         }
         log_->appendPlainText(line);
@@ -147,8 +153,8 @@ QM::Configuration SampleWindow::configuration() const {
     case cannedFailures: configuration.responseProvider = QM::ResponseProvider::stubs(QM::Stubs::failures()); break;
     default: configuration.responseProvider = QM::ResponseProvider::live(); break;
     }
-    configuration.closeButtonStyle =
-        closeStyle_->currentIndex() == 0 ? QM::Configuration::CloseButtonStyle::close : QM::Configuration::CloseButtonStyle::signOut;
+    configuration.closeButtonStyle = closeStyle_->currentIndex() == 0 ? QM::Configuration::CloseButtonStyle::close
+                                                                      : QM::Configuration::CloseButtonStyle::signOut;
     configuration.shouldConfirmClose = confirmClose_->isChecked();
     configuration.shouldFallBackToPaymentForm = fallBack_->isChecked();
     return configuration;
@@ -185,11 +191,14 @@ static QString subscriptionKey() {
     return key.isEmpty() ? QStringLiteral("sample-subscription-key") : QString::fromUtf8(key);
 }
 
-void SampleWindow::startTapToPay() { QM::startTapToPay(subscriptionKey(), startingConfiguration(), loginProvider(), completion()); }
+void SampleWindow::startTapToPay() {
+    QM::startTapToPay(subscriptionKey(), startingConfiguration(), loginProvider(), completion());
+}
 
 void SampleWindow::makeTapToPayController() {
     if (madeController_) return; // the host shows one at a time
-    madeController_ = QM::makeTapToPayController(subscriptionKey(), startingConfiguration(), loginProvider(), std::nullopt, completion());
+    madeController_ = QM::makeTapToPayController(subscriptionKey(), startingConfiguration(), loginProvider(),
+                                                 std::nullopt, completion());
     showMade(madeController_, QStringLiteral("Tap to Pay (made by the host)"));
 }
 

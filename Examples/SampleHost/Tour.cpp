@@ -14,23 +14,26 @@
 #include "SampleWindow.h"
 
 namespace {
-constexpr int settleMs = 900;       // entrance animations end well within this
+constexpr int settleMs = 900;        // entrance animations end well within this
 constexpr int stepTimeoutMs = 30000; // the set-up waits of the canned reader are seconds long
-}
+} // namespace
 
 Tour::Tour(SampleWindow* window, QString directory) : window_(window), directory_(std::move(directory)) {
     poll_.setInterval(100);
     connect(&poll_, &QTimer::timeout, this, &Tour::poll);
     steps_ = {
-        {"start", "screen.start", [this] {
-             return click("messagePrimaryAction", find("screen.start"));
-         }, {}},
+        {"start", "screen.start", [this] { return click("messagePrimaryAction", find("screen.start")); }, {}},
         {"loading", "screen.loading", [] { return true; }, {}},
         {"card education", "screen.cardEducation", [this] { return click("nextButton"); }, {}},
         {"phone education", "screen.phoneEducation", [this] { return click("nextButton"); }, {}},
         {"reader set-up", "screen.firstTimeSetup", [] { return true; }, {}},
-        {"reader ready", "screen.firstTimeSetup", [] { return true; }, {}, QStringLiteral("Tap to Pay for iPhone\nis ready.")},
-        {"presale", "screen.presale",
+        {"reader ready",
+         "screen.firstTimeSetup",
+         [] { return true; },
+         {},
+         QStringLiteral("Tap to Pay for iPhone\nis ready.")},
+        {"presale",
+         "screen.presale",
          [this] {
              // Closes the tipping notice, then types 1, 2, 3, 4 on the amount pad and charges.
              if (QWidget* notice = find("alert"))
@@ -46,7 +49,8 @@ Tour::Tour(SampleWindow* window, QString directory) : window_(window), directory
         {"postsale", "screen.postsale", [this] { return click("dismissPostsaleButton", find("postsaleSheet")); }, {}},
         {"back to presale", "screen.presale", [this] { return click("transactionsButton"); }, {}},
         {"transactions", "screen.transactions", [] { return true; }, {}},
-        {"payments list", "transactionsList",
+        {"payments list",
+         "transactionsList",
          [this] {
              // Opens the first payment: the row under the first day's title.
              auto* list = qobject_cast<QListView*>(find("transactionsList"));
@@ -58,8 +62,12 @@ Tour::Tour(SampleWindow* window, QString directory) : window_(window), directory
          {"transaction details"}},
         {"transaction details", "screen.transactionDetails", [this] { return click("navigationBackButton"); }, {}},
         {"back to transactions", "screen.transactions", [this] { return click("navigationBackButton"); }, {}},
-        {"support", "screen.presale", [this] { return click("supportButton"); }, {"support centre", "article", "support closed"}},
-        {"support centre", "articleCellText",
+        {"support",
+         "screen.presale",
+         [this] { return click("supportButton"); },
+         {"support centre", "article", "support closed"}},
+        {"support centre",
+         "articleCellText",
          [this] {
              QWidget* cell = find("articleCellText");
              if (!cell) return false;
@@ -68,7 +76,8 @@ Tour::Tour(SampleWindow* window, QString directory) : window_(window), directory
          },
          {"article", "support closed"}},
         {"article", "articleScreen", [this] { return click("closeButton", find("articleScreen")); }, {}},
-        {"support closed", "supportHomeScreen",
+        {"support closed",
+         "supportHomeScreen",
          [this] {
              // Escape goes back to the charge screen, as the back button would.
              QWidget* home = find("supportHomeScreen");
@@ -77,7 +86,8 @@ Tour::Tour(SampleWindow* window, QString directory) : window_(window), directory
              return true;
          },
          {}},
-        {"keyed charge", "screen.presale",
+        {"keyed charge",
+         "screen.presale",
          [this] {
              // Types 2, 5 and keys the card in instead of tapping it.
              QWidget* presale = find("screen.presale");
@@ -86,13 +96,19 @@ Tour::Tour(SampleWindow* window, QString directory) : window_(window), directory
              return click("manualCardEntryButton", presale);
          },
          {"keyed tip", "card form", "card processing", "keyed postsale"}},
-        {"keyed tip", "screen.tips", [this] { return click("noTipButton", find("screen.tips")); },
+        {"keyed tip",
+         "screen.tips",
+         [this] { return click("noTipButton", find("screen.tips")); },
          {"card form", "card processing", "keyed postsale"}},
-        {"card form", "screen.manualCardEntry",
+        {"card form",
+         "screen.manualCardEntry",
          [this] {
              QWidget* form = find("screen.manualCardEntry");
-             const std::pair<const char*, const char*> card[] = {
-                 {"name", "Sam Payer"}, {"cardNumber", "4111 1111 1111 1111"}, {"expiration", "12/39"}, {"cvv", "123"}, {"zip", "94107"}};
+             const std::pair<const char*, const char*> card[] = {{"name", "Sam Payer"},
+                                                                 {"cardNumber", "4111 1111 1111 1111"},
+                                                                 {"expiration", "12/39"},
+                                                                 {"cvv", "123"},
+                                                                 {"zip", "94107"}};
              for (const auto& [name, value] : card) {
                  auto* field = form ? form->findChild<QLineEdit*>(name) : nullptr;
                  if (!field) return false;
@@ -102,10 +118,17 @@ Tour::Tour(SampleWindow* window, QString directory) : window_(window), directory
          },
          {"card processing", "keyed postsale"}},
         {"card processing", "screen.manualCardProcessor", [] { return true; }, {}},
-        {"keyed postsale", "screen.postsale", [this] { return click("dismissPostsaleButton", find("postsaleSheet")); }, {}},
+        {"keyed postsale",
+         "screen.postsale",
+         [this] { return click("dismissPostsaleButton", find("postsaleSheet")); },
+         {}},
         {"close", "screen.presale", [this] { return closeFlow(find("tapToPayFlowController")); }, {}},
         // Back on the host once it heard of the close.
-        {"host", "dismissalLabel", [this] { return startWebFeature(); }, {"invoicing"}, QStringLiteral("Dismissed: userInitiated")},
+        {"host",
+         "dismissalLabel",
+         [this] { return startWebFeature(); },
+         {"invoicing"},
+         QStringLiteral("Dismissed: userInitiated")},
         {"invoicing", "webViewController", [this] { return closeFlow(find("webFeatureFlow")); }, {}},
     };
 }
@@ -127,7 +150,8 @@ void Tour::next() {
         QTimer::singleShot(settleMs, this, [this] {
             capture(QStringLiteral("closed"));
             // The host heard of every close, once, with the merchant's reason.
-            const bool closed = closes_ > 0 && window_->dismissals() == QStringList(closes_, QStringLiteral("userInitiated"));
+            const bool closed =
+                closes_ > 0 && window_->dismissals() == QStringList(closes_, QStringLiteral("userInitiated"));
             if (!closed)
                 std::fprintf(stderr, "tour: the host was told of %s after %d closes\n",
                              qPrintable(window_->dismissals().join(QStringLiteral(", "))), closes_);
@@ -205,8 +229,10 @@ bool Tour::click(const QString& objectName, QWidget* within) {
 }
 
 void Tour::capture(const QString& name) {
-    const QString file = QDir(directory_).filePath(QStringLiteral("%1-%2.png").arg(++shot_, 2, 10, QLatin1Char('0')).arg(
-        QString(name).replace(QLatin1Char(' '), QLatin1Char('-'))));
+    const QString file = QDir(directory_)
+                             .filePath(QStringLiteral("%1-%2.png")
+                                           .arg(++shot_, 2, 10, QLatin1Char('0'))
+                                           .arg(QString(name).replace(QLatin1Char(' '), QLatin1Char('-'))));
     window_->grab().save(file);
     std::printf("tour: %s\n", qPrintable(file));
 }

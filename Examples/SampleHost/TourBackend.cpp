@@ -59,7 +59,8 @@ void TourBackend::serve(QTcpSocket* socket) {
 
 QByteArray TourBackend::answer(const QByteArray& method, const QByteArray& path) const {
     if (method == "POST" && path.startsWith("/ttp/v3/login")) {
-        const QString pageURL = QStringLiteral("http://127.0.0.1:%1/feature?qm-auth=PLACEHOLDER").arg(server_.serverPort());
+        const QString pageURL =
+            QStringLiteral("http://127.0.0.1:%1/feature?qm-auth=PLACEHOLDER").arg(server_.serverPort());
         const QJsonObject login{{"accessToken", "tour-access-token"},
                                 {"status", QJsonObject{{"kind", "NotEnabled"},
                                                        {"status", QJsonObject{{"presentableDescription", "Tour"}}}}}};
@@ -71,7 +72,8 @@ QByteArray TourBackend::answer(const QByteArray& method, const QByteArray& path)
                                                           {"checkoutPagesUrl", pageURL}}},
                                {"tapToPayRates", QJsonValue::Null},
                                {"showTtpAffordance", false}};
-        const QJsonObject envelope{{"id", "tour"}, {"date", "2026-01-01T12:00:00.000Z"}, {"result", "Success"}, {"data", data}};
+        const QJsonObject envelope{
+            {"id", "tour"}, {"date", "2026-01-01T12:00:00.000Z"}, {"result", "Success"}, {"data", data}};
         return response(200, "application/json", QJsonDocument(envelope).toJson(QJsonDocument::Compact));
     }
     if (method == "GET" && path.startsWith("/feature")) return response(200, "text/html; charset=utf-8", page);

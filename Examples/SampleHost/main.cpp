@@ -29,10 +29,12 @@ int main(int argc, char* argv[]) {
 
     QCommandLineParser parser;
     parser.addHelpOption();
-    QCommandLineOption tour(QStringLiteral("tour"),
-                            QStringLiteral("Walk the Tap to Pay flow's main road and one web feature, write a picture of every screen to <dir>, "
-                                           "and quit (non-zero when a screen never shows)."),
-                            QStringLiteral("dir"));
+    QCommandLineOption tour(
+        QStringLiteral("tour"),
+        QStringLiteral(
+            "Walk the Tap to Pay flow's main road and one web feature, write a picture of every screen to <dir>, "
+            "and quit (non-zero when a screen never shows)."),
+        QStringLiteral("dir"));
     parser.addOption(tour);
     parser.process(app);
 

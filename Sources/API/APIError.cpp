@@ -33,7 +33,8 @@ bool APIError::isOutcomeUnknown() const {
     if (const auto* network = networkError()) return network->mayHaveArrived();
     if (const auto* processor = processorError()) {
         const auto* underlying = processor->underlyingError();
-        return processor->isInvalidCompletion() || processor->isMissingValue() || (underlying && underlying->isOutcomeUnknown());
+        return processor->isInvalidCompletion() || processor->isMissingValue() ||
+               (underlying && underlying->isOutcomeUnknown());
     }
     if (decodingError()) return true;
     const auto* unknown = unknownError();
@@ -92,7 +93,8 @@ QString APIError::description() const {
 
 bool operator==(const APIError& a, const APIError& b) {
     if (a.value_.index() != b.value_.index()) return false;
-    if (const auto* e = a.loginProviderError()) return e->localizedDescription == b.loginProviderError()->localizedDescription;
+    if (const auto* e = a.loginProviderError())
+        return e->localizedDescription == b.loginProviderError()->localizedDescription;
     if (const auto* e = a.unknownError()) return e->localizedDescription == b.unknownError()->localizedDescription;
     if (const auto* e = a.decodingError()) return *e == *b.decodingError();
     if (const auto* e = a.encodingError()) return *e == *b.encodingError();

@@ -96,13 +96,27 @@ public:
     friend bool operator==(const APIError& a, const APIError& b);
 
 private:
-    struct Decoding { DecodingError value; };
-    struct Encoding { EncodingError value; };
-    struct LoginProviderFailed { UnderlyingError value; };
-    struct Network { NetworkError value; };
-    struct Response { ResponseError value; };
-    struct Unknown { UnderlyingError value; };
-    struct Processor { ProcessorError value; };
+    struct Decoding {
+        DecodingError value;
+    };
+    struct Encoding {
+        EncodingError value;
+    };
+    struct LoginProviderFailed {
+        UnderlyingError value;
+    };
+    struct Network {
+        NetworkError value;
+    };
+    struct Response {
+        ResponseError value;
+    };
+    struct Unknown {
+        UnderlyingError value;
+    };
+    struct Processor {
+        ProcessorError value;
+    };
 
     using Value = std::variant<Kind, Decoding, Encoding, LoginProviderFailed, Network, Response, Unknown, Processor>;
 

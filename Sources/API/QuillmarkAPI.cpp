@@ -50,11 +50,8 @@ std::shared_ptr<QuillmarkAPI> QuillmarkAPI::make(const QString& subscriptionKey,
 
 QuillmarkAPI::QuillmarkAPI(const QString& subscriptionKey, Mode mode, ResponseProvider responseProvider,
                            bool throwExceptions, std::optional<QString> bearerToken, LoginProvider loginProvider)
-    : mode_(std::move(mode)),
-      responseProvider_(std::move(responseProvider)),
-      throwExceptions_(throwExceptions),
-      loginProvider_(std::move(loginProvider)),
-      network_(std::make_unique<StubProvider>()) {
+    : mode_(std::move(mode)), responseProvider_(std::move(responseProvider)), throwExceptions_(throwExceptions),
+      loginProvider_(std::move(loginProvider)), network_(std::make_unique<StubProvider>()) {
     fixedHeaders_ = {
         {headerName(HTTPHeaderField::accept), "application/json"},
         {headerName(HTTPHeaderField::contentType), "application/json"},
@@ -82,7 +79,8 @@ QuillmarkAPI::QuillmarkAPI(const QString& subscriptionKey, Mode mode, ResponsePr
         Stubber::setCurrent(std::make_shared<Stubber>(*installed));
         network_->setStubbingEnabled(true);
     }
-    if (bearerToken) bearerToken_.withLock([&](std::optional<Secret>& token) { token = Secret(std::move(*bearerToken)); });
+    if (bearerToken)
+        bearerToken_.withLock([&](std::optional<Secret>& token) { token = Secret(std::move(*bearerToken)); });
 }
 
 QuillmarkAPI::~QuillmarkAPI() {
@@ -101,8 +99,8 @@ const QString& QuillmarkAPI::willEnterForegroundNotification() {
 
 void QuillmarkAPI::observeWillEnterForeground() {
     std::weak_ptr<QuillmarkAPI> weak = weak_from_this();
-    foregroundObserver_ = NotificationCenter::defaultCenter().addObserver(
-        willEnterForegroundNotification(), [weak](const Notification&) {
+    foregroundObserver_ =
+        NotificationCenter::defaultCenter().addObserver(willEnterForegroundNotification(), [weak](const Notification&) {
             if (auto api = weak.lock()) api->performLoginFromApplicationNotification();
         });
 }
@@ -120,8 +118,9 @@ QCoro::Task<Result<LoginResponse, APIError>> QuillmarkAPI::performLogin(LoginRea
                                                                         std::shared_ptr<Lifetime> lifetime) {
     using R = Result<LoginResponse, APIError>;
     auto keepAlive = weak_from_this().lock();
-    if (!loginProvider_) co_return R::failure(APIError::loginProvider({QStringLiteral("LoginProvider"), 0,
-                                                                         QStringLiteral("No login provider"), {}}));
+    if (!loginProvider_)
+        co_return R::failure(
+            APIError::loginProvider({QStringLiteral("LoginProvider"), 0, QStringLiteral("No login provider"), {}}));
     auto asking = loginProvider_(reason);
     const auto credential = co_await std::move(asking);
     if (!credential.isSuccess())
@@ -156,7 +155,8 @@ void QuillmarkAPI::logFailure(ResourceID id, const QString& what) const {
     Log::shared().log(QStringLiteral("*** API %1 failed: %2").arg(rawValue(id), what), Log::Severity::warning);
 }
 
-QCoro::Task<Result<QuillmarkAPI::RawResponse, APIError>> QuillmarkAPI::send(Request request, std::shared_ptr<Lifetime> lifetime) {
+QCoro::Task<Result<QuillmarkAPI::RawResponse, APIError>> QuillmarkAPI::send(Request request,
+                                                                            std::shared_ptr<Lifetime> lifetime) {
     using R = Result<RawResponse, APIError>;
     auto keepAlive = weak_from_this().lock();
     const ResourceID id = request.resource.id();
@@ -178,7 +178,8 @@ QCoro::Task<Result<QuillmarkAPI::RawResponse, APIError>> QuillmarkAPI::send(Requ
     }
 
     // 3. The mocked backend has its own login path.
-    if (std::holds_alternative<ResponseProvider::BackendMocked>(responseProvider_.kind) && id == ResourceID::tokenLogin) {
+    if (std::holds_alternative<ResponseProvider::BackendMocked>(responseProvider_.kind) &&
+        id == ResourceID::tokenLogin) {
         QUrl url = networkRequest.url();
         url.setPath(url.path() + QStringLiteral("/mock"));
         networkRequest.setUrl(url);
@@ -190,12 +191,13 @@ QCoro::Task<Result<QuillmarkAPI::RawResponse, APIError>> QuillmarkAPI::send(Requ
     networkRequest.setTransferTimeout(timeoutMilliseconds());
 
     const qint64 limit = maxResponseBytes();
-    auto sending = HttpExchange::send(*network_, networkRequest, urlRequest.method, urlRequest.body, limit, std::move(lifetime));
+    auto sending =
+        HttpExchange::send(*network_, networkRequest, urlRequest.method, urlRequest.body, limit, std::move(lifetime));
     const HttpExchange::Answer answer = co_await std::move(sending);
     if (answer.tooLarge) {
         logFailure(id, QStringLiteral("answer too large"));
-        co_return R::failure(APIError::decoding(DecodingError{QString(),
-                                                              QStringLiteral("answer larger than %1 bytes").arg(limit)}));
+        co_return R::failure(
+            APIError::decoding(DecodingError{QString(), QStringLiteral("answer larger than %1 bytes").arg(limit)}));
     }
     if (!answer.arrived()) {
         logFailure(id, QStringLiteral("network error %1").arg(int(answer.transportError)));

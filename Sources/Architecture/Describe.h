@@ -44,10 +44,7 @@ auto value(const T& model) -> decltype(model.description()) {
 
 // An enumeration, by the `description` beside its type.
 template <class T>
-    requires std::is_enum_v<T>
-QString value(T item) {
-    return description(item);
-}
+requires std::is_enum_v<T> QString value(T item) { return description(item); }
 
 template <class T>
 QString value(const std::optional<T>& optional) {

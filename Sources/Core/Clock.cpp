@@ -106,7 +106,8 @@ struct TestClock::SleepAwaiter {
 };
 
 void TestClock::wake(std::coroutine_handle<> handle) {
-    const auto it = std::find_if(sleepers_.begin(), sleepers_.end(), [&](const Sleeper& s) { return s.handle == handle; });
+    const auto it =
+        std::find_if(sleepers_.begin(), sleepers_.end(), [&](const Sleeper& s) { return s.handle == handle; });
     if (it == sleepers_.end()) return;
     sleepers_.erase(it);
     handle.resume();

@@ -135,7 +135,8 @@ std::optional<Decimal> Decimal::fromJson(const QJsonValue& value) {
     }
     if (value.isString()) {
         const QString text = value.toString();
-        if (text.startsWith(JsonDecimalMarker::prefix())) return fromString(text.mid(JsonDecimalMarker::prefix().size()));
+        if (text.startsWith(JsonDecimalMarker::prefix()))
+            return fromString(text.mid(JsonDecimalMarker::prefix().size()));
         return fromString(text);
     }
     return std::nullopt;
@@ -185,12 +186,8 @@ Decimal Decimal::rounded(int scale, Rounding mode) const {
     const Backend scaled = value_ * factor;
     Backend result;
     switch (mode) {
-    case Rounding::up:
-        result = boost::multiprecision::ceil(scaled);
-        break;
-    case Rounding::down:
-        result = boost::multiprecision::floor(scaled);
-        break;
+    case Rounding::up: result = boost::multiprecision::ceil(scaled); break;
+    case Rounding::down: result = boost::multiprecision::floor(scaled); break;
     case Rounding::plain: {
         // Half away from zero.
         const Backend magnitude = boost::multiprecision::floor(boost::multiprecision::abs(scaled) + half());

@@ -20,7 +20,7 @@ public:
     enum class Rounding { plain, up, down, bankers };
 
     Decimal() = default;
-    Decimal(int value) : value_(value) {} // NOLINT: money literals read naturally
+    Decimal(int value) : value_(value) {}       // NOLINT: money literals read naturally
     Decimal(long long value) : value_(value) {} // NOLINT
 
     // Plain or exponent text, with optional sign and surrounding spaces ("12.5", " -1e3", ".5").
@@ -40,7 +40,9 @@ public:
     // Plain text with at least `minFractionDigits` fraction digits ("12.50").
     QString toString(int minFractionDigits) const;
     // The plain text of an optional amount, "nil" when absent (descriptions and logs).
-    static QString describe(const std::optional<Decimal>& value) { return value ? value->toString() : QStringLiteral("nil"); }
+    static QString describe(const std::optional<Decimal>& value) {
+        return value ? value->toString() : QStringLiteral("nil");
+    }
     // The kit's money text (CurrencyFormat): "$12.50", "-$1,234.00".
     QString currencyString() const;
 
@@ -57,8 +59,14 @@ public:
     friend Decimal operator*(const Decimal& a, const Decimal& b) { return Decimal(Backend(a.value_ * b.value_)); }
     // Division by zero gives zero rather than an infinity that no amount can hold.
     friend Decimal operator/(const Decimal& a, const Decimal& b);
-    Decimal& operator+=(const Decimal& b) { value_ += b.value_; return *this; }
-    Decimal& operator-=(const Decimal& b) { value_ -= b.value_; return *this; }
+    Decimal& operator+=(const Decimal& b) {
+        value_ += b.value_;
+        return *this;
+    }
+    Decimal& operator-=(const Decimal& b) {
+        value_ -= b.value_;
+        return *this;
+    }
 
     friend bool operator==(const Decimal& a, const Decimal& b) { return a.value_ == b.value_; }
     friend auto operator<=>(const Decimal& a, const Decimal& b) {

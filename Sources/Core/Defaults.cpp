@@ -8,10 +8,10 @@ Defaults::Defaults(std::shared_ptr<QSettings> settings, QString keyPrefix)
     : settings_(std::move(settings)), keyPrefix_(std::move(keyPrefix)) {}
 
 std::shared_ptr<Defaults> Defaults::standard(const QString& keyPrefix) {
-    const QString organization = QCoreApplication::organizationName().isEmpty()
-        ? QStringLiteral("Quillmark") : QCoreApplication::organizationName();
-    const QString application = QCoreApplication::applicationName().isEmpty()
-        ? QStringLiteral("QuillmarkHost") : QCoreApplication::applicationName();
+    const QString organization = QCoreApplication::organizationName().isEmpty() ? QStringLiteral("Quillmark")
+                                                                                : QCoreApplication::organizationName();
+    const QString application = QCoreApplication::applicationName().isEmpty() ? QStringLiteral("QuillmarkHost")
+                                                                              : QCoreApplication::applicationName();
     return std::make_shared<Defaults>(std::make_shared<QSettings>(organization, application), keyPrefix);
 }
 

@@ -56,7 +56,8 @@ bool isJsonNumber(std::string_view text) {
 }
 
 std::string_view trimmedToken(std::string_view token) {
-    while (!token.empty() && (token.back() == ' ' || token.back() == '\t' || token.back() == '\n' || token.back() == '\r'))
+    while (!token.empty() &&
+           (token.back() == ' ' || token.back() == '\t' || token.back() == '\n' || token.back() == '\r'))
         token.remove_suffix(1);
     return token;
 }
@@ -232,7 +233,8 @@ std::optional<qint64> integerFrom(std::string_view text) {
     }
     const auto value = Decimal::fromJsonNumber(text);
     if (!value || value->rounded(0, Decimal::Rounding::down) != *value) return std::nullopt;
-    if (*value < Decimal(std::numeric_limits<long long>::min()) || *value > Decimal(std::numeric_limits<long long>::max()))
+    if (*value < Decimal(std::numeric_limits<long long>::min()) ||
+        *value > Decimal(std::numeric_limits<long long>::max()))
         return std::nullopt;
     return value->toInteger();
 }
@@ -249,7 +251,9 @@ simdjson::error_code makeRoomForDepth(od::parser& parser, size_t textSize) {
 
 constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
 
-DecodingError malformed(const QString& detail) { return DecodingError{QString(), QStringLiteral("malformed JSON") + detail}; }
+DecodingError malformed(const QString& detail) {
+    return DecodingError{QString(), QStringLiteral("malformed JSON") + detail};
+}
 
 } // namespace
 
@@ -337,7 +341,8 @@ Result<Document, DecodingError> Document::parse(const QByteArray& bytes) {
     std::string_view text(bytes.constData(), size_t(bytes.size()));
     // A byte order mark may lead a JSON text; it is not part of the value (RFC 8259, 8.1).
     if (text.starts_with(byteOrderMark)) text.remove_prefix(byteOrderMark.size());
-    if (text.size() >= std::numeric_limits<quint32>::max() / 2) return R::failure(malformed(QStringLiteral(": too large")));
+    if (text.size() >= std::numeric_limits<quint32>::max() / 2)
+        return R::failure(malformed(QStringLiteral(": too large")));
 
     Document doc;
     Storage& s = *doc.storage_;
@@ -352,7 +357,8 @@ Result<Document, DecodingError> Document::parse(const QByteArray& bytes) {
     } else {
         s.bytes.clear();
         s.padded = simdjson::padded_string(text.data(), text.size());
-        input = simdjson::padded_string_view(s.padded.data(), s.padded.size(), s.padded.size() + simdjson::SIMDJSON_PADDING);
+        input = simdjson::padded_string_view(s.padded.data(), s.padded.size(),
+                                             s.padded.size() + simdjson::SIMDJSON_PADDING);
     }
 
     std::optional<od::parser> ownParser;
@@ -432,9 +438,8 @@ std::optional<T> Reader::typed(std::string_view key, const char* expected, Conve
 }
 
 std::optional<std::string_view> Reader::optionalText(std::string_view key) {
-    return typed<std::string_view>(key, "a string", [](Value v) {
-        return v.isString() ? std::optional(v.text()) : std::nullopt;
-    });
+    return typed<std::string_view>(key, "a string",
+                                   [](Value v) { return v.isString() ? std::optional(v.text()) : std::nullopt; });
 }
 
 std::optional<QString> Reader::optionalString(std::string_view key) {
@@ -444,7 +449,8 @@ std::optional<QString> Reader::optionalString(std::string_view key) {
 }
 
 std::optional<qint64> Reader::optionalInteger(std::string_view key) {
-    return typed<qint64>(key, "an integer", [](Value v) { return v.isNumber() ? integerFrom(v.text()) : std::nullopt; });
+    return typed<qint64>(key, "an integer",
+                         [](Value v) { return v.isNumber() ? integerFrom(v.text()) : std::nullopt; });
 }
 
 std::optional<bool> Reader::optionalBoolean(std::string_view key) {
@@ -452,22 +458,23 @@ std::optional<bool> Reader::optionalBoolean(std::string_view key) {
 }
 
 std::optional<Decimal> Reader::optionalDecimal(std::string_view key) {
-    return typed<Decimal>(key, "a number", [](Value v) {
-        return v.isNumber() ? Decimal::fromJsonNumber(v.text()) : std::nullopt;
-    });
+    return typed<Decimal>(key, "a number",
+                          [](Value v) { return v.isNumber() ? Decimal::fromJsonNumber(v.text()) : std::nullopt; });
 }
 
 std::optional<double> Reader::optionalNumber(std::string_view key) {
     return typed<double>(key, "a number", [](Value v) -> std::optional<double> {
         double value = 0;
         const std::string_view text = v.text();
-        if (!v.isNumber() || std::from_chars(text.data(), text.data() + text.size(), value).ec != std::errc()) return std::nullopt;
+        if (!v.isNumber() || std::from_chars(text.data(), text.data() + text.size(), value).ec != std::errc())
+            return std::nullopt;
         return value;
     });
 }
 
 Result<QString, DecodingError> Reader::StringElement::fromJson(Value json, const Path& path) {
-    if (!json.isString()) return Result<QString, DecodingError>::failure({path.toString(), QStringLiteral("expected a string")});
+    if (!json.isString())
+        return Result<QString, DecodingError>::failure({path.toString(), QStringLiteral("expected a string")});
     return Result<QString, DecodingError>::success(json.toString());
 }
 

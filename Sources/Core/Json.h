@@ -39,7 +39,7 @@ QByteArray serialize(const QJsonArray& array);
 class Path {
 public:
     Path() = default;
-    Path(QString root) : root_(std::move(root)) {} // NOLINT: a caller names the root it reads
+    Path(QString root) : root_(std::move(root)) {}             // NOLINT: a caller names the root it reads
     Path(const char* root) : root_(QString::fromUtf8(root)) {} // NOLINT
 
     Path child(std::string_view key) const;
@@ -77,7 +77,7 @@ public:
         quint32 length = 0;         // text bytes, or the children of an array or object
         quint32 next = 0;           // the node after this value and everything in it
         Type type = Type::undefined;
-        bool flag = false;          // a boolean's value
+        bool flag = false; // a boolean's value
     };
 
     Value() = default;
@@ -286,13 +286,21 @@ private:
     void read(std::string_view key, std::optional<double>& out) { out = optionalNumber(key); }
     void read(std::string_view key, QStringList& out) { out = stringList(key); }
     template <class T>
-    void read(std::string_view key, QList<T>& out) { out = list<T>(key); }
+    void read(std::string_view key, QList<T>& out) {
+        out = list<T>(key);
+    }
     template <class T>
-    void read(std::string_view key, std::optional<QList<T>>& out) { out = optionalList<T>(key); }
+    void read(std::string_view key, std::optional<QList<T>>& out) {
+        out = optionalList<T>(key);
+    }
     template <class T>
-    void read(std::string_view key, std::optional<T>& out) { out = optionalModel<T>(key); }
+    void read(std::string_view key, std::optional<T>& out) {
+        out = optionalModel<T>(key);
+    }
     template <class T>
-    void read(std::string_view key, T& out) { out = model<T>(key); }
+    void read(std::string_view key, T& out) {
+        out = model<T>(key);
+    }
 
     Value object_;
     Path path_;

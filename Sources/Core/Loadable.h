@@ -66,7 +66,9 @@ struct Loadable {
     static Loadable loading(std::optional<F> currentError = std::nullopt) {
         return {InitialLoad{typename InitialLoad::Loading{std::move(currentError)}}};
     }
-    static Loadable initialFailure(F failure) { return {InitialLoad{typename InitialLoad::Failed{std::move(failure)}}}; }
+    static Loadable initialFailure(F failure) {
+        return {InitialLoad{typename InitialLoad::Failed{std::move(failure)}}};
+    }
     static Loadable loaded(Loaded<V, F> loaded) { return {std::move(loaded)}; }
 
     const InitialLoad* initialLoad() const { return std::get_if<InitialLoad>(&kind); }

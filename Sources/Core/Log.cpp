@@ -48,9 +48,7 @@ QString Log::outside(QStringView text, qsizetype limit) {
     return out;
 }
 
-QString Log::Entry::description() const {
-    return QStringLiteral("[") + formatDate(date) + QStringLiteral("] ") + line;
-}
+QString Log::Entry::description() const { return QStringLiteral("[") + formatDate(date) + QStringLiteral("] ") + line; }
 
 void Log::log(const QString& line, Severity severity) {
     std::lock_guard lock(mutex_);

@@ -43,7 +43,8 @@ public:
     static Reducer combine(std::vector<Reducer> reducers) {
         return Reducer([reducers = std::move(reducers)](S& state, const A& action, E& environment) {
             std::optional<Effect<A>> merged;
-            for (const auto& reducer : reducers) merged = Effect<A>::merge(std::move(merged), reducer(state, action, environment));
+            for (const auto& reducer : reducers)
+                merged = Effect<A>::merge(std::move(merged), reducer(state, action, environment));
             return std::optional<Effect<A>>(merged ? std::move(*merged) : Effect<A>::none());
         });
     }
@@ -55,15 +56,16 @@ public:
     template <class PS, class PA, class PE, class Path, class ToLocalEnvironment>
     Reducer<PS, PA, PE> pullback(S PS::*state, Path, ToLocalEnvironment toLocalEnvironment) const {
         auto child = *this;
-        return Reducer<PS, PA, PE>([child, state, toLocalEnvironment](PS& parentState, const PA& parentAction,
-                                                                     PE& parentEnvironment) -> std::optional<Effect<PA>> {
-            const A* action = Path::extract(parentAction);
-            if (!action) return std::nullopt;
-            auto&& environment = toLocalEnvironment(parentEnvironment);
-            auto effect = child(parentState.*state, *action, environment);
-            if (!effect) return std::nullopt;
-            return effect->template map<PA>(&Path::embed);
-        });
+        return Reducer<PS, PA, PE>(
+            [child, state, toLocalEnvironment](PS& parentState, const PA& parentAction,
+                                               PE& parentEnvironment) -> std::optional<Effect<PA>> {
+                const A* action = Path::extract(parentAction);
+                if (!action) return std::nullopt;
+                auto&& environment = toLocalEnvironment(parentEnvironment);
+                auto effect = child(parentState.*state, *action, environment);
+                if (!effect) return std::nullopt;
+                return effect->template map<PA>(&Path::embed);
+            });
     }
 
     // Same services in parent and child.
@@ -75,16 +77,16 @@ public:
     // Runs on a state that may be absent; an absent one is left alone, and its effect logs that.
     Reducer<std::optional<S>, A, E> optional() const {
         auto wrapped = *this;
-        return Reducer<std::optional<S>, A, E>(
-            [wrapped](std::optional<S>& state, const A& action, E& environment) -> std::optional<Effect<A>> {
-                if (!state) {
-                    return Effect<A>::fireAndForget([] {
-                        Log::shared().log(QStringLiteral("*** Attempted to operate on nil state from optional() reducer."),
-                                          Log::Severity::debug);
-                    });
-                }
-                return wrapped(*state, action, environment);
-            });
+        return Reducer<std::optional<S>, A, E>([wrapped](std::optional<S>& state, const A& action,
+                                                         E& environment) -> std::optional<Effect<A>> {
+            if (!state) {
+                return Effect<A>::fireAndForget([] {
+                    Log::shared().log(QStringLiteral("*** Attempted to operate on nil state from optional() reducer."),
+                                      Log::Severity::debug);
+                });
+            }
+            return wrapped(*state, action, environment);
+        });
     }
 
 private:

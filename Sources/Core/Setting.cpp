@@ -55,12 +55,11 @@ std::optional<QString> Setting::lookup(const QString& key) {
     return std::nullopt;
 }
 
-QString Setting::string(const QString& key, const QString& defaultValue) {
-    return lookup(key).value_or(defaultValue);
-}
+QString Setting::string(const QString& key, const QString& defaultValue) { return lookup(key).value_or(defaultValue); }
 
 QUrl Setting::url(const QString& key, const QUrl& builtIn, bool httpsOnly) {
-    return url(key, [&builtIn] { return builtIn; }, httpsOnly);
+    return url(
+        key, [&builtIn] { return builtIn; }, httpsOnly);
 }
 
 QUrl Setting::url(const QString& key, const std::function<QUrl()>& builtIn, bool httpsOnly) {

@@ -38,7 +38,8 @@ public:
 
     // Not make_shared: a sender's weak reference must not keep the store's memory once it closed.
     static std::shared_ptr<Store> make(S initialState, Reducer<S, A, E> reducer, E environment) {
-        return std::shared_ptr<Store>(new Store(Token{}, std::move(initialState), std::move(reducer), std::move(environment)));
+        return std::shared_ptr<Store>(
+            new Store(Token{}, std::move(initialState), std::move(reducer), std::move(environment)));
     }
 
     const S& state() const { return stateSubject_.value(); }
@@ -136,8 +137,8 @@ private:
         // subscription ends with the child, so the plain pointer is never read after it.
         Store<LS, LA, LE>* shown = child.get();
         std::weak_ptr<Store<LS, LA, LE>> weakChild = child;
-        child->setParentSubscription(
-            stateSubject_.subscribeFuture([shown, weakChild, toLocalState = std::move(toLocalState)](const S& parentState) {
+        child->setParentSubscription(stateSubject_.subscribeFuture(
+            [shown, weakChild, toLocalState = std::move(toLocalState)](const S& parentState) {
                 LS local = toLocalState(parentState);
                 if (shown->state() == local) return;
                 if (auto strongChild = weakChild.lock()) {
@@ -169,8 +170,8 @@ private:
                 if (*resumed || (*predicate)(state)) return;
                 *resumed = true;
                 // Resume outside the send that published the state.
-                QMetaObject::invokeMethod(QCoreApplication::instance(), [handle] { handle.resume(); },
-                                          Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    QCoreApplication::instance(), [handle] { handle.resume(); }, Qt::QueuedConnection);
             });
         }
         void await_resume() { subscription->cancel(); }

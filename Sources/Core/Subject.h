@@ -127,7 +127,9 @@ public:
         (*shared)(value_);
         return subscription;
     }
-    Subscription subscribeFuture(typename Subject<T>::Callback callback) { return subject_.subscribe(std::move(callback)); }
+    Subscription subscribeFuture(typename Subject<T>::Callback callback) {
+        return subject_.subscribe(std::move(callback));
+    }
 
 private:
     T value_;

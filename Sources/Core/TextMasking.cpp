@@ -12,7 +12,8 @@ QString maskMiddle(const QString& text) {
 QList<QueryItem> replacingAuthQueryItem(const QList<QueryItem>& items, const QString& value) {
     QList<QueryItem> out;
     out.reserve(items.size());
-    for (const auto& item : items) out.append(item.first == QLatin1String("qm-auth") ? QueryItem{item.first, value} : item);
+    for (const auto& item : items)
+        out.append(item.first == QLatin1String("qm-auth") ? QueryItem{item.first, value} : item);
     return out;
 }
 
@@ -23,7 +24,8 @@ std::optional<QUrl> replacingAuthQueryItem(const QUrl& url, const std::optional<
     QStringList parts;
     // Encode each value ourselves so that a token holding '&', '=' or '+' stays one value.
     for (const auto& item : replacingAuthQueryItem(query.queryItems(QUrl::FullyDecoded), *token))
-        parts.append(QString::fromLatin1(QUrl::toPercentEncoding(item.first) + '=' + QUrl::toPercentEncoding(item.second)));
+        parts.append(
+            QString::fromLatin1(QUrl::toPercentEncoding(item.first) + '=' + QUrl::toPercentEncoding(item.second)));
     QUrl result(url);
     if (url.hasQuery()) result.setQuery(parts.join(QLatin1Char('&')), QUrl::StrictMode);
     return result.isValid() ? std::optional<QUrl>(result) : std::nullopt;

@@ -43,8 +43,9 @@ TapToPayFlowController* makeTapToPayFlow(const QString& subscriptionKey, const C
                                          Completion completion) {
     Entry::registerSupportWebView();
     Analytics::shared().reset();
-    auto api = QuillmarkAPI::make(subscriptionKey, configuration.mode, configuration.responseProvider,
-                                  configuration.shouldCloseOnAPIError, std::move(bearerToken), std::move(loginProvider));
+    auto api =
+        QuillmarkAPI::make(subscriptionKey, configuration.mode, configuration.responseProvider,
+                           configuration.shouldCloseOnAPIError, std::move(bearerToken), std::move(loginProvider));
     auto defaults = Defaults::standard(QStringLiteral("co.quillmark.tapToPay."));
     auto reader = std::make_shared<PaymentCardReader>(QUuid::createUuid().toString(QUuid::WithoutBraces),
                                                       std::vector<PaymentCardReader::FailureStep>{});
@@ -69,7 +70,7 @@ TapToPayFlowController* makeTapToPayFlow(const QString& subscriptionKey, const C
 
     const bool launchedBefore = defaults->isPreviouslyLaunched();
     auto store = Screens::TapToPayStore::make(TapToPay::State::initial(launchedBefore),
-                                          TapToPay::loggingActions(TapToPay::reducer()), std::move(environment));
+                                              TapToPay::loggingActions(TapToPay::reducer()), std::move(environment));
     if (launchedBefore) store->send(TapToPay::Actions::PerformLogin{LoginReason::first});
 
     auto* controller = new TapToPayFlowController(store, configuration);
@@ -79,8 +80,8 @@ TapToPayFlowController* makeTapToPayFlow(const QString& subscriptionKey, const C
     return controller;
 }
 
-void presentTapToPayFlow(const QString& subscriptionKey, const Configuration& configuration, LoginProvider loginProvider,
-                         Completion completion) {
+void presentTapToPayFlow(const QString& subscriptionKey, const Configuration& configuration,
+                         LoginProvider loginProvider, Completion completion) {
     UI::ViewController* top = UI::topViewController();
     if (!top) return;
     top->present(makeTapToPayFlow(subscriptionKey, configuration, std::move(loginProvider), std::nullopt,
@@ -90,7 +91,8 @@ void presentTapToPayFlow(const QString& subscriptionKey, const Configuration& co
 
 void startTapToPay(const QString& subscriptionKey, const Configuration& configuration, LoginProvider loginProvider,
                    Completion completion) {
-    Log::shared().log(QStringLiteral("*** Starting with mode: ") + configuration.mode.description(), Log::Severity::info);
+    Log::shared().log(QStringLiteral("*** Starting with mode: ") + configuration.mode.description(),
+                      Log::Severity::info);
     if (refuseSecondFlow(configuration)) return;
     if (supportsTapToPay()) {
         // The content host is judged by the mode the host gave, as every other host is.
@@ -103,11 +105,13 @@ void startTapToPay(const QString& subscriptionKey, const Configuration& configur
         Entry::fallBackToPaymentForm(subscriptionKey, configuration, std::move(loginProvider), std::move(completion));
         return;
     }
-    Entry::presentModally(new Screens::UnsupportedScreen(Screens::UnsupportedScreen::LaunchSource::tapToPay), configuration);
+    Entry::presentModally(new Screens::UnsupportedScreen(Screens::UnsupportedScreen::LaunchSource::tapToPay),
+                          configuration);
 }
 
 QWidget* makeTapToPayController(const QString& subscriptionKey, const Configuration& configuration,
-                                LoginProvider loginProvider, std::optional<QString> bearerToken, Completion completion) {
+                                LoginProvider loginProvider, std::optional<QString> bearerToken,
+                                Completion completion) {
     if (refuseSecondFlow(configuration)) return nullptr;
     return makeTapToPayFlow(subscriptionKey, configuration, std::move(loginProvider), std::move(bearerToken),
                             std::move(completion));

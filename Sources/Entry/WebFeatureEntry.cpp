@@ -54,7 +54,8 @@ UI::ViewController* makeWebFeatureFlow(WebFeatureConfiguration::Kind kind, const
     };
 
     const WebFeatureConfiguration feature{kind, configuration};
-    auto store = WebFeature::WebFeatureStore::make(WebFeature::State{}, WebFeature::reducer(feature), std::move(environment));
+    auto store =
+        WebFeature::WebFeatureStore::make(WebFeature::State{}, WebFeature::reducer(feature), std::move(environment));
     store->send(WebFeature::Actions::PerformLogin{});
     auto* controller = new Screens::WebFeatureFlowController(std::move(store), feature);
     handle->controller = controller;
@@ -62,7 +63,8 @@ UI::ViewController* makeWebFeatureFlow(WebFeatureConfiguration::Kind kind, const
 }
 
 void startWebFeature(WebFeatureConfiguration::Kind kind, const QString& subscriptionKey,
-                     const LoginCredential& loginCredential, const Configuration& configuration, Completion completion) {
+                     const LoginCredential& loginCredential, const Configuration& configuration,
+                     Completion completion) {
     presentModally(makeWebFeatureFlow(kind, subscriptionKey, loginCredential, configuration, std::move(completion)),
                    configuration);
 }

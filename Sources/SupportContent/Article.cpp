@@ -14,21 +14,15 @@ Result<Article, DecodingError> Article::fromJson(Json::Value json, const Json::P
     a.categoryID = r.string("category");
     a.url = r.model<RelativeURL>("url");
     const QString kind = r.string("kind");
-    if (kind == u"link")
-        a.kind = Kind::link;
-    else if (kind == u"markdown")
-        a.kind = Kind::markdown;
-    else if (r.ok())
-        r.fail("kind", QStringLiteral("unknown kind %1").arg(Log::outside(kind)));
+    if (kind == u"link") a.kind = Kind::link;
+    else if (kind == u"markdown") a.kind = Kind::markdown;
+    else if (r.ok()) r.fail("kind", QStringLiteral("unknown kind %1").arg(Log::outside(kind)));
     a.posterURL = r.model<RelativeURL>("poster_url");
     a.relatedVideoIDs = r.stringList("related_videos");
     const QString theme = r.string("theme");
-    if (theme == u"light")
-        a.theme = Theme::light;
-    else if (theme == u"dark")
-        a.theme = Theme::dark;
-    else if (r.ok())
-        r.fail("theme", QStringLiteral("unknown theme %1").arg(Log::outside(theme)));
+    if (theme == u"light") a.theme = Theme::light;
+    else if (theme == u"dark") a.theme = Theme::dark;
+    else if (r.ok()) r.fail("theme", QStringLiteral("unknown theme %1").arg(Log::outside(theme)));
     a.target = r.optionalModel<Target>("target");
     a.context = r.optionalString("context");
     return r.finish(std::move(a));

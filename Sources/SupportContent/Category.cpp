@@ -6,11 +6,8 @@ namespace QM::Support {
 
 Result<Category, DecodingError> Category::fromJson(Json::Value json, const Json::Path& path) {
     using T = Category;
-    return Json::fromFields(json, path,
-                            Json::field("id", &T::id),
-                            Json::field("name", &T::name),
-                            Json::field("symbol", &T::symbol),
-                            Json::field("target", &T::target));
+    return Json::fromFields(json, path, Json::field("id", &T::id), Json::field("name", &T::name),
+                            Json::field("symbol", &T::symbol), Json::field("target", &T::target));
 }
 
 QJsonObject Category::toJson() const {

@@ -119,7 +119,8 @@ QCoro::Task<ContentSession::Download> ContentSession::loadPicture(QUrl url, bool
     pending->result = download;
     // The others go on from the event loop, after this load has ended.
     for (const auto handle : std::exchange(pending->waiting, {}))
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [handle] { handle.resume(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [handle] { handle.resume(); }, Qt::QueuedConnection);
     co_return download;
 }
 

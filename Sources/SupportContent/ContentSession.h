@@ -30,9 +30,9 @@ class ContentSession : public QObject {
     Q_OBJECT
 public:
     struct Download {
-        int status = 0;           // HTTP status; 0 when the request failed
+        int status = 0; // HTTP status; 0 when the request failed
         QByteArray body;
-        QString error;            // empty on success
+        QString error; // empty on success
         QList<QPair<QByteArray, QByteArray>> headers;
         bool succeeded() const { return error.isEmpty(); }
         bool isHTTPSuccess() const { return succeeded() && status >= 200 && status < 300; }

@@ -89,7 +89,8 @@ Package::Manager::Configuration Package::Manager::Configuration::standard() {
     c.packageURL = RelativeURL::baseURL().resolved(QUrl(kFileName));
     c.cacheDirectory = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
     c.bundledPackagePath = SettingsTable::supportBundledPackage.value();
-    if (!c.cacheDirectory.isEmpty()) c.urlCacheDirectory = QDir(c.cacheDirectory).filePath(QStringLiteral("co.quillmark.urlCache"));
+    if (!c.cacheDirectory.isEmpty())
+        c.urlCacheDirectory = QDir(c.cacheDirectory).filePath(QStringLiteral("co.quillmark.urlCache"));
     c.host = HostApp::current();
     return c;
 }
@@ -116,14 +117,16 @@ Package::Manager::Manager(Configuration configuration) : configuration_(std::mov
 }
 
 void Package::Manager::start() {
-    if (!configuration_.urlCacheDirectory.isEmpty()) ContentSession::shared().installCache(configuration_.urlCacheDirectory);
+    if (!configuration_.urlCacheDirectory.isEmpty())
+        ContentSession::shared().installCache(configuration_.urlCacheDirectory);
     copyBundledPackageIfNeeded();
     // The network session lives on the main thread, so the task runs there; file work
     // and decoding go to the pool.
     auto self = shared_from_this();
     auto* app = QCoreApplication::instance();
     if (!app) return;
-    QMetaObject::invokeMethod(app, [self] { self->run(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        app, [self] { self->run(); }, Qt::QueuedConnection);
 }
 
 QString Package::Manager::cachedPackagePath() const {
@@ -157,8 +160,7 @@ void Package::Manager::copyBundledPackageIfNeeded() {
     }
     if (error.isEmpty())
         Log::shared().log(QStringLiteral("*** support.json: copied to caches directory"), Log::Severity::info);
-    else
-        Log::shared().log(QStringLiteral("*** error copying support.json: ") + error, Log::Severity::info);
+    else Log::shared().log(QStringLiteral("*** error copying support.json: ") + error, Log::Severity::info);
 }
 
 QCoro::Task<> Package::Manager::run() {
@@ -176,7 +178,8 @@ QCoro::Task<> Package::Manager::fetch() {
 
     Decoded outcome = Decoded::failure(download.error);
     if (download.succeeded()) {
-        QFuture<Decoded> work = inBackground(std::bind(&decodeAndKeep, download.body, configuration_.host, cachedPackagePath()));
+        QFuture<Decoded> work =
+            inBackground(std::bind(&decodeAndKeep, download.body, configuration_.host, cachedPackagePath()));
         outcome = co_await work;
     }
     if (outcome.isSuccess()) {
@@ -189,10 +192,10 @@ QCoro::Task<> Package::Manager::fetch() {
 
     QFuture<Decoded> read = inBackground(std::bind(&readCached, cachedPackagePath(), configuration_.host));
     Decoded cached = co_await read;
-    if (cached.isSuccess())
-        package_.send(std::move(cached).value());
+    if (cached.isSuccess()) package_.send(std::move(cached).value());
     else
-        Log::shared().log(QStringLiteral("*** Couldn't read cached support package: ") + cached.error(), Log::Severity::error);
+        Log::shared().log(QStringLiteral("*** Couldn't read cached support package: ") + cached.error(),
+                          Log::Severity::error);
 }
 
 QCoro::Task<> Package::Manager::cacheAssets() {

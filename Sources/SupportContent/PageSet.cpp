@@ -17,7 +17,8 @@ Result<PageSet, DecodingError> PageSet::fromJson(Json::Value json, const Json::P
     if (r.ok() && s.orderRandomly) {
         // Fisher-Yates: the order is drawn once per reading and kept for the package's life.
         auto* random = QRandomGenerator::system();
-        for (qsizetype i = s.ids.size() - 1; i > 0; --i) s.ids.swapItemsAt(i, qsizetype(random->bounded(quint64(i) + 1)));
+        for (qsizetype i = s.ids.size() - 1; i > 0; --i)
+            s.ids.swapItemsAt(i, qsizetype(random->bounded(quint64(i) + 1)));
     }
     return r.finish(std::move(s));
 }

@@ -10,7 +10,8 @@ namespace QM::Support {
 
 Result<std::unique_ptr<ReachabilityNotifier>, QString> ReachabilityNotifier::make(const QString& domain) {
     using R = Result<std::unique_ptr<ReachabilityNotifier>, QString>;
-    static const QRegularExpression hostPattern(QStringLiteral(R"(^([A-Za-z0-9](?:[A-Za-z0-9.\-_]*[A-Za-z0-9])?)(?::(\d{1,5}))?$)"));
+    static const QRegularExpression hostPattern(
+        QStringLiteral(R"(^([A-Za-z0-9](?:[A-Za-z0-9.\-_]*[A-Za-z0-9])?)(?::(\d{1,5}))?$)"));
     const auto match = hostPattern.match(domain);
     if (!match.hasMatch()) return R::failure(QStringLiteral("Not a host name: %1").arg(Log::outside(domain)));
     quint16 port = 443;

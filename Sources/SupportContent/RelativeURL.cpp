@@ -48,15 +48,20 @@ QUrl RelativeURL::baseURL() {
 
 Result<RelativeURL, QString> RelativeURL::resolve(const QString& text, const QUrl& base) {
     const QUrl relative(text, QUrl::StrictMode);
-    if (text.isEmpty() || !relative.isValid()) return Result<RelativeURL, QString>::failure(QStringLiteral("Invalid URL string: ") + Log::outside(text));
+    if (text.isEmpty() || !relative.isValid())
+        return Result<RelativeURL, QString>::failure(QStringLiteral("Invalid URL string: ") + Log::outside(text));
     const QUrl absolute = base.resolved(relative);
-    if (!absolute.isValid()) return Result<RelativeURL, QString>::failure(QStringLiteral("Invalid URL string: ") + Log::outside(text));
+    if (!absolute.isValid())
+        return Result<RelativeURL, QString>::failure(QStringLiteral("Invalid URL string: ") + Log::outside(text));
     return Result<RelativeURL, QString>::success(RelativeURL{absolute});
 }
 
 Result<RelativeURL, DecodingError> RelativeURL::fromJson(Json::Value json, const Json::Path& path) {
-    if (!json.isString()) return Result<RelativeURL, DecodingError>::failure({path.toString(), QStringLiteral("expected a string")});
-    return resolve(json.toString()).mapError([&](const QString& message) { return DecodingError{path.toString(), message}; });
+    if (!json.isString())
+        return Result<RelativeURL, DecodingError>::failure({path.toString(), QStringLiteral("expected a string")});
+    return resolve(json.toString()).mapError([&](const QString& message) {
+        return DecodingError{path.toString(), message};
+    });
 }
 
 } // namespace QM::Support

@@ -83,7 +83,8 @@ std::weak_ordering SemanticVersion::comparePrecedence(const SemanticVersion& a, 
         if (leftNumeric && rightNumeric) {
             // Compare by length first so numbers beyond 64 bits still order correctly.
             if (auto c = left[i].size() <=> right[i].size(); c != 0) return c;
-            if (auto c = left[i].compare(right[i]); c != 0) return c < 0 ? std::weak_ordering::less : std::weak_ordering::greater;
+            if (auto c = left[i].compare(right[i]); c != 0)
+                return c < 0 ? std::weak_ordering::less : std::weak_ordering::greater;
         } else if (leftNumeric != rightNumeric) {
             return leftNumeric ? std::weak_ordering::less : std::weak_ordering::greater;
         } else if (auto c = left[i].compare(right[i], Qt::CaseSensitive); c != 0) {

@@ -23,13 +23,11 @@ std::optional<double> Settings::MinimumDurations::seconds(LoadingFlow flow) cons
     return std::nullopt;
 }
 
-Result<Settings::MinimumDurations, DecodingError> Settings::MinimumDurations::fromJson(Json::Value json, const Json::Path& path) {
+Result<Settings::MinimumDurations, DecodingError> Settings::MinimumDurations::fromJson(Json::Value json,
+                                                                                       const Json::Path& path) {
     using T = Settings::MinimumDurations;
-    return Json::fromFields(json, path,
-                            Json::field(kTapToPay, &T::tapToPay),
-                            Json::field(kInvoicing, &T::invoicing),
-                            Json::field(kPaymentForm, &T::paymentForm),
-                            Json::field(kFullQuillmark, &T::fullQuillmark),
+    return Json::fromFields(json, path, Json::field(kTapToPay, &T::tapToPay), Json::field(kInvoicing, &T::invoicing),
+                            Json::field(kPaymentForm, &T::paymentForm), Json::field(kFullQuillmark, &T::fullQuillmark),
                             Json::field(kCheckoutPages, &T::checkoutPages));
 }
 
@@ -46,8 +44,7 @@ QJsonObject Settings::MinimumDurations::toJson() const {
 
 Result<Settings, DecodingError> Settings::fromJson(Json::Value json, const Json::Path& path) {
     using T = Settings;
-    return Json::fromFields(json, path,
-                            Json::field("minimum_durations", &T::minimumDurations));
+    return Json::fromFields(json, path, Json::field("minimum_durations", &T::minimumDurations));
 }
 
 QJsonObject Settings::toJson() const {

@@ -20,12 +20,9 @@ Result<Target, QString> Target::fromString(const QString& text) {
 
     Target target;
     const QString mode = match.captured(1);
-    if (mode == u"+")
-        target.mode = Mode::include;
-    else if (mode == u"-")
-        target.mode = Mode::exclude;
-    else
-        return Result<Target, QString>::failure(QStringLiteral("Invalid mode character"));
+    if (mode == u"+") target.mode = Mode::include;
+    else if (mode == u"-") target.mode = Mode::exclude;
+    else return Result<Target, QString>::failure(QStringLiteral("Invalid mode character"));
 
     if (const QString bundle = match.captured(2); !bundle.isEmpty()) target.bundleID = bundle;
     if (const QString version = match.captured(3); !version.isEmpty()) target.version = SemanticVersion::parse(version);
@@ -33,8 +30,11 @@ Result<Target, QString> Target::fromString(const QString& text) {
 }
 
 Result<Target, DecodingError> Target::fromJson(Json::Value json, const Json::Path& path) {
-    if (!json.isString()) return Result<Target, DecodingError>::failure({path.toString(), QStringLiteral("expected a string")});
-    return fromString(json.toString()).mapError([&](const QString& message) { return DecodingError{path.toString(), message}; });
+    if (!json.isString())
+        return Result<Target, DecodingError>::failure({path.toString(), QStringLiteral("expected a string")});
+    return fromString(json.toString()).mapError([&](const QString& message) {
+        return DecodingError{path.toString(), message};
+    });
 }
 
 QString Target::toString() const {

@@ -102,7 +102,8 @@ QMessageBox* Alert::show(QWidget* parent, const QString& title, const QString& m
         QPushButton* button = box->addButton(action.title, role);
         button->setObjectName(QStringLiteral("alertAction"));
         // Cancel and the ordinary choices in the kit's colour; only the destructive one is red.
-        ButtonStyle::tertiary(action.role == Role::destructive ? std::optional(SystemColors::red()) : std::nullopt).apply(button);
+        ButtonStyle::tertiary(action.role == Role::destructive ? std::optional(SystemColors::red()) : std::nullopt)
+            .apply(button);
         button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         button->setMinimumWidth(button->fontMetrics().horizontalAdvance(action.title) + 32);
         if (action.role == Role::normal && !preferred) preferred = button;

@@ -26,7 +26,9 @@ void ButtonLabelWrap::install(QPushButton* button) {
 
 ButtonLabelWrap::ButtonLabelWrap(QPushButton* button) : QObject(button), button_(button) {}
 
-QRect ButtonLabelWrap::textArea() const { return button_->rect().adjusted(sidePadding, linePadding, -sidePadding, -linePadding); }
+QRect ButtonLabelWrap::textArea() const {
+    return button_->rect().adjusted(sidePadding, linePadding, -sidePadding, -linePadding);
+}
 
 bool ButtonLabelWrap::fitsOnOneLine() const {
     const QString text = button_->text();
@@ -68,9 +70,7 @@ bool ButtonLabelWrap::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
     case QEvent::Resize:
     case QEvent::FontChange:
-    case QEvent::StyleChange:
-        fitHeight();
-        break;
+    case QEvent::StyleChange: fitHeight(); break;
     case QEvent::Paint:
         // A new text comes with a repaint: the height follows it here.
         fitHeight();

@@ -24,7 +24,7 @@ QColor ButtonStyle::tertiaryColor(const Style& style) const {
 }
 
 ButtonStyle::Appearance ButtonStyle::appearance(const Style& style, bool enabled, bool pressed) const {
-    const QColor actionTint = !enabled ? SystemColors::secondaryBackground()
+    const QColor actionTint = !enabled  ? SystemColors::secondaryBackground()
                               : pressed ? SystemColors::withOpacity(actionColor(style), 0.75)
                                         : actionColor(style);
     const QColor onTint = enabled ? QColor(Qt::white) : SystemColors::tertiaryLabel();
@@ -48,10 +48,12 @@ ButtonStyle::Appearance ButtonStyle::appearance(const Style& style, bool enabled
         break;
     case Kind::secondary:
         // The failure look stays red whatever the state; only its text greys out.
-        a.background = isFailure  ? SystemColors::withOpacity(SystemColors::red(), 0.15)
+        a.background = isFailure ? SystemColors::withOpacity(SystemColors::red(), 0.15)
                        : enabled ? SystemColors::withOpacity(secondaryColor(style), pressed ? 0.3 : 0.15)
-                                  : SystemColors::secondaryBackground();
-        a.foreground = !enabled ? SystemColors::tertiaryLabel() : isFailure ? SystemColors::red() : secondaryColor(style);
+                                 : SystemColors::secondaryBackground();
+        a.foreground = !enabled    ? SystemColors::tertiaryLabel()
+                       : isFailure ? SystemColors::red()
+                                   : secondaryColor(style);
         a.boldBody = true;
         break;
     case Kind::tertiary:
@@ -92,7 +94,8 @@ void ButtonStyle::apply(QPushButton* button) const {
         if (color && color->isValid()) {
             own += QStringLiteral("QPushButton { color: %1; } QPushButton:pressed { color: %2; }")
                        .arg(StyleSheet::color(*color), StyleSheet::color(SystemColors::withOpacity(*color, 0.5)));
-            if (!disabledColor) own += QStringLiteral(" QPushButton:disabled { color: %1; }").arg(StyleSheet::color(*color));
+            if (!disabledColor)
+                own += QStringLiteral(" QPushButton:disabled { color: %1; }").arg(StyleSheet::color(*color));
         }
         if (disabledColor && disabledColor->isValid())
             own += QStringLiteral(" QPushButton:disabled { color: %1; }").arg(StyleSheet::color(*disabledColor));

@@ -23,8 +23,11 @@ struct ButtonStyle {
     std::optional<QColor> disabledColor; // tertiary: the text colour while disabled
 
     static ButtonStyle action() { return {Kind::action, false, std::nullopt, std::nullopt}; }
-    static ButtonStyle secondary(bool isFailure = false) { return {Kind::secondary, isFailure, std::nullopt, std::nullopt}; }
-    static ButtonStyle tertiary(std::optional<QColor> color = std::nullopt, std::optional<QColor> disabledColor = std::nullopt) {
+    static ButtonStyle secondary(bool isFailure = false) {
+        return {Kind::secondary, isFailure, std::nullopt, std::nullopt};
+    }
+    static ButtonStyle tertiary(std::optional<QColor> color = std::nullopt,
+                                std::optional<QColor> disabledColor = std::nullopt) {
         return {Kind::tertiary, false, color, disabledColor};
     }
     static ButtonStyle tips() { return {Kind::tips, false, std::nullopt, std::nullopt}; }

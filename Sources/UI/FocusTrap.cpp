@@ -11,7 +11,8 @@ bool moveFocusWithin(QWidget* container, bool next) {
     // The window's focus chain is a ring: follow it, keeping only the container's own controls.
     for (QWidget* w = next ? from->nextInFocusChain() : from->previousInFocusChain(); w != from;
          w = next ? w->nextInFocusChain() : w->previousInFocusChain()) {
-        if (!container->isAncestorOf(w) || !w->isVisible() || !w->isEnabled() || !(w->focusPolicy() & Qt::TabFocus)) continue;
+        if (!container->isAncestorOf(w) || !w->isVisible() || !w->isEnabled() || !(w->focusPolicy() & Qt::TabFocus))
+            continue;
         if (w->focusProxy()) continue; // reached through its proxy
         w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
         return true;

@@ -75,8 +75,7 @@ bool NavigationController::popViewController() {
 }
 
 void NavigationController::popToRootViewController() {
-    while (popViewController()) {
-    }
+    while (popViewController()) {}
 }
 
 void NavigationController::setViewControllers(QList<ViewController*> controllers) {

@@ -19,7 +19,8 @@ QString declarations(const ButtonStyle::Appearance& a) {
                       .arg(StyleSheet::color(a.background), StyleSheet::color(a.foreground))
                       .arg(a.rounded ? 14 : 0)
                       .arg(a.horizontalPadding);
-    out += a.outline ? QStringLiteral(" border: 2px solid %1;").arg(StyleSheet::color(*a.outline)) : QStringLiteral(" border: none;");
+    out += a.outline ? QStringLiteral(" border: 2px solid %1;").arg(StyleSheet::color(*a.outline))
+                     : QStringLiteral(" border: none;");
     if (a.boldBody) out += QStringLiteral(" font-weight: bold;");
     return out;
 }
@@ -32,8 +33,9 @@ QColor focusRing(const Style& style) { return ButtonStyle::primary(style).darker
 QString buttonRules(const ButtonStyle& look, const Style& style) {
     const QString selector = QStringLiteral("QPushButton[qmStyle=\"%1\"]").arg(look.lookName());
     return QStringLiteral("%1 { %2 }\n%1:focus { border: 3px solid %5; }\n%1:pressed { %3 }\n%1:disabled { %4 }\n")
-        .arg(selector, declarations(look.appearance(style, true, false)), declarations(look.appearance(style, true, true)),
-             declarations(look.appearance(style, false, false)), StyleSheet::color(focusRing(style)));
+        .arg(selector, declarations(look.appearance(style, true, false)),
+             declarations(look.appearance(style, true, true)), declarations(look.appearance(style, false, false)),
+             StyleSheet::color(focusRing(style)));
 }
 } // namespace
 
@@ -45,15 +47,19 @@ QString StyleSheet::make(const Style& style) {
     const QColor track = orDefault(colors.progressTrackColor, SystemColors::progressTrack());
 
     QString sheet;
-    for (const auto& look : {ButtonStyle::action(), ButtonStyle::secondary(), ButtonStyle::secondary(true), ButtonStyle::tertiary(),
-                             ButtonStyle::tips(), ButtonStyle::customTip(), ButtonStyle::noTip()})
+    for (const auto& look :
+         {ButtonStyle::action(), ButtonStyle::secondary(), ButtonStyle::secondary(true), ButtonStyle::tertiary(),
+          ButtonStyle::tips(), ButtonStyle::customTip(), ButtonStyle::noTip()})
         sheet += buttonRules(look, style);
-    sheet += QStringLiteral("QPushButton[qmStyle=\"link\"] { background: transparent; color: %1; border: none; text-align: left; }\n")
-                 .arg(StyleSheet::color(link));
+    sheet +=
+        QStringLiteral(
+            "QPushButton[qmStyle=\"link\"] { background: transparent; color: %1; border: none; text-align: left; }\n")
+            .arg(StyleSheet::color(link));
     // Buttons without a look of their own (bar items, links, alerts) take the same ring.
-    sheet += QStringLiteral("QPushButton[qmStyle=\"link\"]:focus, #navigationBar QPushButton:focus { border: 2px solid %1;"
-                            " border-radius: 8px; padding: 2px 6px; }\n")
-                 .arg(StyleSheet::color(focusRing(style)));
+    sheet +=
+        QStringLiteral("QPushButton[qmStyle=\"link\"]:focus, #navigationBar QPushButton:focus { border: 2px solid %1;"
+                       " border-radius: 8px; padding: 2px 6px; }\n")
+            .arg(StyleSheet::color(focusRing(style)));
     sheet += QStringLiteral("QProgressBar[qmStyle=\"working\"] { background: %1; border: none; border-radius: 3px;"
                             " max-height: 6px; min-height: 6px; }\n"
                             "QProgressBar[qmStyle=\"working\"]::chunk { background: %2; border-radius: 3px; }\n")
@@ -63,10 +69,14 @@ QString StyleSheet::make(const Style& style) {
                             "QFrame[qmStyle=\"tile\"] QLabel { color: white; }\n");
     if (style.customNavigationBar && style.customNavigationBar->standardAppearance) {
         const auto& bar = *style.customNavigationBar->standardAppearance;
-        if (bar.backgroundColor) sheet += QStringLiteral("#navigationBar { background: %1; }\n").arg(StyleSheet::color(*bar.backgroundColor));
-        if (bar.titleColor) sheet += QStringLiteral("#navigationTitle { color: %1; }\n").arg(StyleSheet::color(*bar.titleColor));
+        if (bar.backgroundColor)
+            sheet +=
+                QStringLiteral("#navigationBar { background: %1; }\n").arg(StyleSheet::color(*bar.backgroundColor));
+        if (bar.titleColor)
+            sheet += QStringLiteral("#navigationTitle { color: %1; }\n").arg(StyleSheet::color(*bar.titleColor));
         if (bar.buttonColor)
-            sheet += QStringLiteral("#navigationBar QPushButton { color: %1; }\n").arg(StyleSheet::color(*bar.buttonColor));
+            sheet +=
+                QStringLiteral("#navigationBar QPushButton { color: %1; }\n").arg(StyleSheet::color(*bar.buttonColor));
     }
     return sheet;
 }

@@ -49,8 +49,7 @@ class ApiClientTest : public QObject {
                                              bool throwExceptions = false) {
         // A test mode: only there may the backend be a plain-http local server.
         return QuillmarkAPI::make(subscriptionKey, Mode::prerelease(Mode::PrereleaseEnvironment::staging),
-                                  std::move(provider), throwExceptions,
-                                  std::move(token), login.provider());
+                                  std::move(provider), throwExceptions, std::move(token), login.provider());
     }
 
     void answer(const QString& method, const QString& path, Server::Reply reply) {
@@ -87,7 +86,8 @@ private slots:
         QCOMPARE(bodyOf(request), (QJsonObject{{"ssoPayload", "host-token"}, {"entryPoint", "Payment Link"}}));
 
         QVERIFY(call<Status>(api, Resource::status()).isSuccess());
-        QCOMPARE(server->requestsTo("/ttp/v3/status").value(0).header("Authorization"), QStringLiteral("Bearer access-1"));
+        QCOMPARE(server->requestsTo("/ttp/v3/status").value(0).header("Authorization"),
+                 QStringLiteral("Bearer access-1"));
     }
 
     void loginOutcomesThatKeepTheToken_data() {
@@ -96,7 +96,8 @@ private slots:
         QTest::addColumn<int>("expectedKind"); // -1: success
         QTest::addColumn<int>("expectedRequests");
         QTest::newRow("provider fails") << "no session" << QByteArray() << int(APIError::Kind::loginProvider) << 0;
-        QTest::newRow("needs enrollment") << QString() << ApiFixtures::envelope(ApiFixtures::needsEnrollment()) << -1 << 1;
+        QTest::newRow("needs enrollment")
+            << QString() << ApiFixtures::envelope(ApiFixtures::needsEnrollment()) << -1 << 1;
         QTest::newRow("refused") << QString() << ApiFixtures::failedEnvelope(400) << int(APIError::Kind::response) << 1;
         QTest::newRow("unreadable") << QString() << QByteArray("{\"id\":") << int(APIError::Kind::decoding) << 1;
     }
@@ -132,28 +133,47 @@ private slots:
         QTest::addColumn<QString>("path");
         QTest::addColumn<QJsonObject>("body");
         const QJsonObject none;
-        QTest::newRow("receipt") << "receipt" << "POST" << "transactions/" + uuidText + "/receipt"
+        QTest::newRow("receipt") << "receipt"
+                                 << "POST"
+                                 << "transactions/" + uuidText + "/receipt"
                                  << QJsonObject{{"EmailAddress", "p@example.com"}, {"UUID", uuidText}};
-        QTest::newRow("create") << "createTransaction" << "POST" << "transactions"
-                                << QJsonObject{{"amount", 12.34}, {"tipAmount", 0}, {"type", "Sale"}};
-        QTest::newRow("direct") << "createDirectPaymentTransaction" << "POST" << "transactions/direct-payment"
-                                << QJsonObject{{"amount", 5},       {"cardRef", "ref"},      {"cvv", "123"},
-                                               {"expMonth", "01"},  {"expYear", "30"},       {"kountSessionId", "k"},
+        QTest::newRow("create") << "createTransaction"
+                                << "POST"
+                                << "transactions" << QJsonObject{{"amount", 12.34}, {"tipAmount", 0}, {"type", "Sale"}};
+        QTest::newRow("direct") << "createDirectPaymentTransaction"
+                                << "POST"
+                                << "transactions/direct-payment"
+                                << QJsonObject{{"amount", 5},       {"cardRef", "ref"},     {"cvv", "123"},
+                                               {"expMonth", "01"},  {"expYear", "30"},      {"kountSessionId", "k"},
                                                {"nameOnCard", "N"}, {"postalCode", "12345"}};
-        QTest::newRow("sync") << "syncTransaction" << "PUT" << "transactions/" + uuidText
+        QTest::newRow("sync") << "syncTransaction"
+                              << "PUT"
+                              << "transactions/" + uuidText
                               << QJsonObject{{"transactionId", "T-9"}, {"uuid", uuidText}};
-        QTest::newRow("cancel") << "cancelTransaction" << "PUT" << "transactions/" + uuidText + "/cancel" << none;
-        QTest::newRow("refund") << "refundTransaction" << "PUT" << "transactions/" + uuidText + "/refund" << none;
+        QTest::newRow("cancel") << "cancelTransaction"
+                                << "PUT"
+                                << "transactions/" + uuidText + "/cancel" << none;
+        QTest::newRow("refund") << "refundTransaction"
+                                << "PUT"
+                                << "transactions/" + uuidText + "/refund" << none;
         QTest::newRow("settings")
-            << "updateSettings" << "PUT" << "settings"
-            << QJsonObject{{"settings",
-                            QJsonObject{{"salesTaxSettings", QJsonObject{{"salesTaxEnabled", false}, {"salesTaxRate", 0.06}}},
-                                        {"tipSettings", QJsonObject{{"allowCustomTips", true},
-                                                                    {"isEnabled", true},
-                                                                    {"tipPercentages", QJsonArray{}}}}}}};
-        QTest::newRow("status") << "status" << "GET" << "status" << none;
-        QTest::newRow("transactions") << "transactions" << "GET" << "transactions" << none;
-        QTest::newRow("virtual terminal") << "virtualTerminalURL" << "GET" << "urls/virtual-terminal" << none;
+            << "updateSettings"
+            << "PUT"
+            << "settings"
+            << QJsonObject{{"settings", QJsonObject{{"salesTaxSettings",
+                                                     QJsonObject{{"salesTaxEnabled", false}, {"salesTaxRate", 0.06}}},
+                                                    {"tipSettings", QJsonObject{{"allowCustomTips", true},
+                                                                                {"isEnabled", true},
+                                                                                {"tipPercentages", QJsonArray{}}}}}}};
+        QTest::newRow("status") << "status"
+                                << "GET"
+                                << "status" << none;
+        QTest::newRow("transactions") << "transactions"
+                                      << "GET"
+                                      << "transactions" << none;
+        QTest::newRow("virtual terminal") << "virtualTerminalURL"
+                                          << "GET"
+                                          << "urls/virtual-terminal" << none;
     }
     void routes() {
         QFETCH(QString, route);
@@ -165,21 +185,26 @@ private slots:
         const QJsonObject transaction = ApiFixtures::transaction();
         QJsonValue data = transaction;
         if (route == "status") data = ApiFixtures::enabledStatus();
-        if (route == "transactions") data = QJsonArray{transaction, ApiFixtures::transaction(QUuid::createUuid().toString(QUuid::WithoutBraces))};
-        if (route == "createTransaction") data = QJsonObject{{"uuid", uuidText}, {"referenceNumber", 1234}, {"ticketNumber", 5678}};
+        if (route == "transactions")
+            data =
+                QJsonArray{transaction, ApiFixtures::transaction(QUuid::createUuid().toString(QUuid::WithoutBraces))};
+        if (route == "createTransaction")
+            data = QJsonObject{{"uuid", uuidText}, {"referenceNumber", 1234}, {"ticketNumber", 5678}};
         answer(method, path, Server::Reply::json(ApiFixtures::envelope(data)));
         auto api = makeClient(QStringLiteral("tok"));
 
         bool decoded = false;
         if (route == "receipt") {
-            decoded = call<Transaction>(api, Resource::receipt({uuid, ReceiptContactInfo::email("p@example.com")})).isSuccess();
+            decoded = call<Transaction>(api, Resource::receipt({uuid, ReceiptContactInfo::email("p@example.com")}))
+                          .isSuccess();
         } else if (route == "createTransaction") {
             const auto r = call<CreateTransactionResponse>(
-                api, Resource::createTransaction({Decimal::literal("12.34"), Decimal(0), std::nullopt, Transaction::TransactionType::sale}));
+                api, Resource::createTransaction(
+                         {Decimal::literal("12.34"), Decimal(0), std::nullopt, Transaction::TransactionType::sale}));
             decoded = r.isSuccess() && r.value().referenceNumber == "1234" && r.value().ticketNumber == "5678";
         } else if (route == "createDirectPaymentTransaction") {
-            CreateDirectPaymentTransactionRequest request{Decimal(5), std::nullopt, std::nullopt, "ref", "N", "01", "30",
-                                                          Secret("123"), "12345", "k"};
+            CreateDirectPaymentTransactionRequest request{Decimal(5), std::nullopt, std::nullopt,  "ref",   "N",
+                                                          "01",       "30",         Secret("123"), "12345", "k"};
             decoded = call<Transaction>(api, Resource::createDirectPaymentTransaction(request)).isSuccess();
         } else if (route == "syncTransaction") {
             decoded = call<Transaction>(api, Resource::syncTransaction({uuid, "T-9", std::nullopt})).isSuccess();
@@ -210,11 +235,13 @@ private slots:
     }
 
     void exactAmountsOnTheWire() {
-        answer("POST", "transactions", Server::Reply::json(ApiFixtures::envelope(
-                                               QJsonObject{{"uuid", uuidText}, {"referenceNumber", 1}, {"ticketNumber", 2}})));
+        answer("POST", "transactions",
+               Server::Reply::json(ApiFixtures::envelope(
+                   QJsonObject{{"uuid", uuidText}, {"referenceNumber", 1}, {"ticketNumber", 2}})));
         auto api = makeClient(QStringLiteral("tok"));
-        call<CreateTransactionResponse>(api, Resource::createTransaction({Decimal::literal("12.34"), std::nullopt,
-                                                                          Decimal::literal("0.10"), Transaction::TransactionType::sale}));
+        call<CreateTransactionResponse>(
+            api, Resource::createTransaction({Decimal::literal("12.34"), std::nullopt, Decimal::literal("0.10"),
+                                              Transaction::TransactionType::sale}));
         const QByteArray body = server->requests().value(0).body;
         QVERIFY2(body.contains("\"amount\":12.34") && body.contains("\"salesTaxAmount\":0.1"), body.constData());
         QVERIFY(!body.contains("tipAmount"));
@@ -266,7 +293,8 @@ private slots:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<int>("expectedKind"); // -1: success
         const QByteArray ok = ApiFixtures::envelope(ApiFixtures::enabledStatus());
-        QTest::newRow("401 failed envelope") << false << 401 << ApiFixtures::failedEnvelope(401) << int(APIError::Kind::response);
+        QTest::newRow("401 failed envelope")
+            << false << 401 << ApiFixtures::failedEnvelope(401) << int(APIError::Kind::response);
         QTest::newRow("401 empty body") << false << 401 << QByteArray() << int(APIError::Kind::decoding);
         QTest::newRow("401 thrown") << true << 401 << ok << int(APIError::Kind::notAuthorized);
         QTest::newRow("403 thrown over success") << true << 403 << ok << int(APIError::Kind::forbidden);
@@ -321,11 +349,12 @@ private slots:
         if (fault == "textplain") reply.contentType = "text/plain";
         if (fault == "huge") {
             Setting::setOverride(QStringLiteral("api_max_response_bytes"), QStringLiteral("1000"));
-            reply.body = ApiFixtures::envelope(QJsonObject{{"kind", "NotEnabled"},
-                                                           {"status", QJsonObject{{"presentableDescription", QString(5000, 'x')}}}});
+            reply.body = ApiFixtures::envelope(QJsonObject{
+                {"kind", "NotEnabled"}, {"status", QJsonObject{{"presentableDescription", QString(5000, 'x')}}}});
         }
         if (fault == "date") reply.body = ApiFixtures::envelope(ApiFixtures::enabledStatus(), "2024-05-01T12:34:56Z");
-        if (fault == "nodata") reply.body = "{\"id\":\"id\",\"date\":\"2024-05-01T12:34:56.789Z\",\"result\":\"Success\"}";
+        if (fault == "nodata")
+            reply.body = "{\"id\":\"id\",\"date\":\"2024-05-01T12:34:56.789Z\",\"result\":\"Success\"}";
         if (fault == "result") reply.body = QByteArray(ok).replace("\"Success\"", "\"success\"");
         if (fault != "404") answer("GET", "status", reply);
         if (fault == "refused") {
@@ -337,7 +366,8 @@ private slots:
         const auto result = call<Status>(api, Resource::status());
         QCOMPARE(result.isSuccess() ? -1 : int(result.error().kind()), expectedKind);
         if (fault == "timeout") QCOMPARE(result.error().networkError()->code, QNetworkReply::TimeoutError);
-        if (fault == "date") QVERIFY(result.error().unknownError()->localizedDescription.contains("2024-05-01T12:34:56Z"));
+        if (fault == "date")
+            QVERIFY(result.error().unknownError()->localizedDescription.contains("2024-05-01T12:34:56Z"));
     }
 
     // However the server sends, a request ends by its time-out counted from its start, and an
@@ -395,8 +425,9 @@ private slots:
             if (!result.isSuccess()) error = result.error();
         };
         if (route == "create")
-            keep(call<CreateTransactionResponse>(api, Resource::createTransaction({Decimal::literal("12.34"), Decimal(0),
-                                                                                   std::nullopt, Transaction::TransactionType::sale})));
+            keep(call<CreateTransactionResponse>(
+                api, Resource::createTransaction(
+                         {Decimal::literal("12.34"), Decimal(0), std::nullopt, Transaction::TransactionType::sale})));
         if (route == "cancel") keep(call<Transaction>(api, Resource::cancelTransaction(uuid)));
         if (route == "refund") keep(call<Transaction>(api, Resource::refundTransaction(uuid)));
         if (route == "status") keep(call<Status>(api, Resource::status()));
@@ -429,7 +460,8 @@ private slots:
         int logins = 0;
         server->route("POST", "/ttp/v3/login", [&logins](const Server::Request&) {
             ++logins;
-            return Server::Reply::json(ApiFixtures::envelope(ApiFixtures::loginSuccess(QStringLiteral("fg-%1").arg(logins))));
+            return Server::Reply::json(
+                ApiFixtures::envelope(ApiFixtures::loginSuccess(QStringLiteral("fg-%1").arg(logins))));
         });
         auto api = makeClient();
         api->observeWillEnterForeground();
@@ -461,7 +493,8 @@ private slots:
     }
 
     void secretsNeverReachTheLog() {
-        answer("POST", "login", Server::Reply::json(ApiFixtures::envelope(ApiFixtures::loginSuccess("secret-access-token"))));
+        answer("POST", "login",
+               Server::Reply::json(ApiFixtures::envelope(ApiFixtures::loginSuccess("secret-access-token"))));
         answer("GET", "status", Server::Reply::json(ApiFixtures::failedEnvelope(500), 500));
         auto api = makeClient();
         ApiFixtures::wait(api->performLogin(LoginReason::first, LoginEntryPoint::tapToPay));

@@ -19,17 +19,16 @@
 
 namespace QM::ApiFixtures {
 
-inline QJsonObject user() {
-    return {{"id", 7}, {"groupId", 3}, {"emailAddress", "m@example.com"}, {"isAdmin", false}};
-}
+inline QJsonObject user() { return {{"id", 7}, {"groupId", 3}, {"emailAddress", "m@example.com"}, {"isAdmin", false}}; }
 
 inline QJsonObject worldPayCredential() {
-    return {{"accountToken", "TOKEN-123456789"}, {"accountId", "1047263"},   {"acceptorId", "384019275"},
+    return {{"accountToken", "TOKEN-123456789"}, {"accountId", "1047263"},      {"acceptorId", "384019275"},
             {"applicationId", "10482"},          {"applicationVersion", "1.0"}, {"applicationName", "Quillmark"}};
 }
 
 inline QJsonObject fiservCredential() {
-    return {{"apiKey", "KEY-0123456789"}, {"apiSecret", "SECRET-0123456789"}, {"merchantId", "M1"}, {"terminalId", "T1"}};
+    return {
+        {"apiKey", "KEY-0123456789"}, {"apiSecret", "SECRET-0123456789"}, {"merchantId", "M1"}, {"terminalId", "T1"}};
 }
 
 inline QJsonObject enabledStatus(const QJsonObject& credential = worldPayCredential()) {
@@ -47,15 +46,16 @@ inline QJsonObject enabledStatus(const QJsonObject& credential = worldPayCredent
 inline QJsonObject loginSuccess(const QString& token) {
     return {{"loginStatus", "LoginSuccess"},
             {"login",
-             QJsonObject{{"accessToken", token},
-                         {"status", enabledStatus()},
-                         {"settings",
-                          QJsonObject{{"tipSettings",
-                                       QJsonObject{{"isEnabled", true},
-                                                   {"allowCustomTips", false},
-                                                   {"tipPercentages",
-                                                    QJsonArray{QJsonObject{{"percentage", 0.15}, {"displayText", "15%"}}}}}},
-                                      {"salesTaxSettings", QJsonObject{{"salesTaxEnabled", true}, {"salesTaxRate", 0.06}}}}}}},
+             QJsonObject{
+                 {"accessToken", token},
+                 {"status", enabledStatus()},
+                 {"settings",
+                  QJsonObject{{"tipSettings",
+                               QJsonObject{{"isEnabled", true},
+                                           {"allowCustomTips", false},
+                                           {"tipPercentages",
+                                            QJsonArray{QJsonObject{{"percentage", 0.15}, {"displayText", "15%"}}}}}},
+                              {"salesTaxSettings", QJsonObject{{"salesTaxEnabled", true}, {"salesTaxRate", 0.06}}}}}}},
             {"moduleUrls", QJsonObject{{"paymentFormModuleUrl", "https://app.example.com/pay?qm-auth=x"}}},
             {"tapToPayRates", QJsonValue::Null},
             {"showTtpAffordance", true}};

@@ -51,51 +51,67 @@ private slots:
         QTest::addColumn<QJsonObject>("json");
         QTest::addColumn<QString>("failure"); // the failing key path, "<ok>" when it decodes
         const QJsonObject enabled = ApiFixtures::enabledStatus();
-        const QJsonObject notEnabled{{"kind", "NotEnabled"}, {"status", QJsonObject{{"presentableDescription", "Soon"}}}};
+        const QJsonObject notEnabled{{"kind", "NotEnabled"},
+                                     {"status", QJsonObject{{"presentableDescription", "Soon"}}}};
         QTest::newRow("not enabled") << notEnabled << "<ok>";
         QTest::newRow("kind in lower case") << with(notEnabled, {"kind"}, "notenabled") << "kind";
         QTest::newRow("enabled") << enabled << "<ok>";
-        QTest::newRow("no cdeApiKey") << with(enabled, {"status", "cdeApiKey"}, QJsonValue::Undefined) << "status.cdeApiKey";
-        QTest::newRow("cdeApiKey null") << with(enabled, {"status", "cdeApiKey"}, QJsonValue::Null) << "status.cdeApiKey";
-        QTest::newRow("user without isAdmin") << with(enabled, {"status", "user", "isAdmin"}, QJsonValue::Undefined)
-                                              << "status.user.isAdmin";
+        QTest::newRow("no cdeApiKey") << with(enabled, {"status", "cdeApiKey"}, QJsonValue::Undefined)
+                                      << "status.cdeApiKey";
+        QTest::newRow("cdeApiKey null") << with(enabled, {"status", "cdeApiKey"}, QJsonValue::Null)
+                                        << "status.cdeApiKey";
+        QTest::newRow("user without isAdmin")
+            << with(enabled, {"status", "user", "isAdmin"}, QJsonValue::Undefined) << "status.user.isAdmin";
         QTest::newRow("user id with fraction") << with(enabled, {"status", "user", "id"}, 1.5) << "status.user.id";
         QTest::newRow("user id as text") << with(enabled, {"status", "user", "id"}, "7") << "status.user.id";
-        QTest::newRow("no terminal")
-            << with(enabled, {"status", "integration", "processor", "terminal"}, QJsonValue::Undefined) << "<ok>";
-        QTest::newRow("terminal null")
-            << with(enabled, {"status", "integration", "processor", "terminal"}, QJsonValue::Null) << "<ok>";
+        QTest::newRow("no terminal") << with(enabled, {"status", "integration", "processor", "terminal"},
+                                             QJsonValue::Undefined)
+                                     << "<ok>";
+        QTest::newRow("terminal null") << with(enabled, {"status", "integration", "processor", "terminal"},
+                                               QJsonValue::Null)
+                                       << "<ok>";
         QTest::newRow("terminal without profileId")
             << with(enabled, {"status", "integration", "processor", "terminal"}, QJsonObject{{"mccCode", "5999"}})
             << "status.integration.processor.terminal.profileId";
-        QTest::newRow("environment PROD") << with(enabled, {"status", "kountSdkOptions", "environment"}, "PROD") << "<ok>";
+        QTest::newRow("environment PROD")
+            << with(enabled, {"status", "kountSdkOptions", "environment"}, "PROD") << "<ok>";
         QTest::newRow("environment prod") << with(enabled, {"status", "kountSdkOptions", "environment"}, "prod")
                                           << "status.kountSdkOptions.environment";
-        QTest::newRow("fiserv kind, world pay credential") << with(enabled, {"status", "integration", "kind"}, "FiServ") << "<ok>";
-        QTest::newRow("unknown integration kind") << with(enabled, {"status", "integration", "kind"}, "Other")
-                                                  << "status.integration.kind";
-        QTest::newRow("missing info without url") << QJsonObject{{"kind", "HasMissingInfo"}, {"status", QJsonObject{}}}
-                                                  << "status.webViewUrl";
+        QTest::newRow("fiserv kind, world pay credential")
+            << with(enabled, {"status", "integration", "kind"}, "FiServ") << "<ok>";
+        QTest::newRow("unknown integration kind")
+            << with(enabled, {"status", "integration", "kind"}, "Other") << "status.integration.kind";
+        QTest::newRow("missing info without url")
+            << QJsonObject{{"kind", "HasMissingInfo"}, {"status", QJsonObject{}}} << "status.webViewUrl";
         QTest::newRow("status of wrong shape") << QJsonObject{{"kind", "Enabled"}, {"status", "x"}} << "status";
     }
     void statusDecoding() {
         QFETCH(QJsonObject, json);
         QFETCH(QString, failure);
         QCOMPARE(failurePath<Status>(json), failure);
-        if (failure == "<ok>") QCOMPARE(Json::decode<Status>(Json::decode<Status>(json).value().toJson()).value(), Json::decode<Status>(json).value());
+        if (failure == "<ok>")
+            QCOMPARE(Json::decode<Status>(Json::decode<Status>(json).value().toJson()).value(),
+                     Json::decode<Status>(json).value());
     }
 
     void statusValues() {
-        const auto production = Json::decode<Status>(with(ApiFixtures::enabledStatus(), {"status", "kountSdkOptions", "environment"}, "PROD"));
-        QCOMPARE(production.value().enabled()->kountSdkOptions.environment, Status::Enabled::KountSdkOptions::Environment::production);
-        const auto named = with(ApiFixtures::enabledStatus(), {"status", "integration", "processor", "terminal", "merchantName"}, "A");
+        const auto production = Json::decode<Status>(
+            with(ApiFixtures::enabledStatus(), {"status", "kountSdkOptions", "environment"}, "PROD"));
+        QCOMPARE(production.value().enabled()->kountSdkOptions.environment,
+                 Status::Enabled::KountSdkOptions::Environment::production);
+        const auto named =
+            with(ApiFixtures::enabledStatus(), {"status", "integration", "processor", "terminal", "merchantName"}, "A");
         QVERIFY(!(Json::decode<Status>(named).value() == Json::decode<Status>(ApiFixtures::enabledStatus()).value()));
-        const auto notEnabled = Json::decode<Status>(QJsonObject{{"kind", "NotEnabled"}, {"status", QJsonObject{{"presentableDescription", "Soon"}}}});
+        const auto notEnabled = Json::decode<Status>(
+            QJsonObject{{"kind", "NotEnabled"}, {"status", QJsonObject{{"presentableDescription", "Soon"}}}});
         QCOMPARE(std::get<Status::NotEnabled>(notEnabled.value().value).presentableDescription, QStringLiteral("Soon"));
         // The card-entry key and the credentials' secrets never show whole in a status's text.
-        auto enabled = Json::decode<Status>(with(ApiFixtures::enabledStatus(), {"status", "cdeApiKey"}, "CARDKEY-0123456789")).value();
+        auto enabled =
+            Json::decode<Status>(with(ApiFixtures::enabledStatus(), {"status", "cdeApiKey"}, "CARDKEY-0123456789"))
+                .value();
         const QString text = enabled.description();
-        QVERIFY2(text.contains("cdeApiKey: \"CARD********6789\"") && !text.contains("TOKEN-123456789"), qPrintable(text));
+        QVERIFY2(text.contains("cdeApiKey: \"CARD********6789\"") && !text.contains("TOKEN-123456789"),
+                 qPrintable(text));
     }
 
     // The keys present decide the form; anything else fails as a whole.
@@ -110,7 +126,8 @@ private slots:
         QTest::newRow("fiserv with an account token") << QJsonValue(with(fiserv, {"accountToken"}, "x")) << "fiserv";
         QTest::newRow("world pay") << QJsonValue(worldPay) << "worldPay";
         QTest::newRow("both forms") << QJsonValue(both) << "worldPay";
-        QTest::newRow("world pay with a null") << QJsonValue(with(worldPay, {"acceptorId"}, QJsonValue::Null)) << "none";
+        QTest::newRow("world pay with a null")
+            << QJsonValue(with(worldPay, {"acceptorId"}, QJsonValue::Null)) << "none";
         QTest::newRow("empty object") << QJsonValue(QJsonObject{}) << "none";
         QTest::newRow("array") << QJsonValue(QJsonArray{}) << "none";
         QTest::newRow("null") << QJsonValue(QJsonValue::Null) << "none";
@@ -143,21 +160,24 @@ private slots:
         const QJsonObject success = ApiFixtures::loginSuccess("token");
         QTest::newRow("success") << success << "<ok>";
         QTest::newRow("rates missing") << with(success, {"tapToPayRates"}, QJsonValue::Undefined) << "tapToPayRates";
-        QTest::newRow("rates present") << with(success, {"tapToPayRates"}, QJsonObject{{"ttpFeeValue", 0.0275}}) << "<ok>";
+        QTest::newRow("rates present") << with(success, {"tapToPayRates"}, QJsonObject{{"ttpFeeValue", 0.0275}})
+                                       << "<ok>";
         QTest::newRow("module urls empty") << with(success, {"moduleUrls"}, QJsonObject{}) << "<ok>";
         QTest::newRow("module urls missing") << with(success, {"moduleUrls"}, QJsonValue::Undefined) << "moduleUrls";
-        QTest::newRow("bad url") << with(success, {"moduleUrls", "invoicingModuleUrl"}, "http://[bad") << "moduleUrls.invoicingModuleUrl";
+        QTest::newRow("bad url") << with(success, {"moduleUrls", "invoicingModuleUrl"}, "http://[bad")
+                                 << "moduleUrls.invoicingModuleUrl";
         QTest::newRow("needs enrollment") << ApiFixtures::needsEnrollment() << "<ok>";
         QTest::newRow("status in lower case") << with(success, {"loginStatus"}, "loginsuccess") << "loginStatus";
-        QTest::newRow("no settings or user") << with(with(success, {"login", "settings"}, QJsonValue::Undefined), {"login", "user"},
-                                                     QJsonValue::Undefined)
+        QTest::newRow("no settings or user") << with(with(success, {"login", "settings"}, QJsonValue::Undefined),
+                                                     {"login", "user"}, QJsonValue::Undefined)
                                              << "<ok>";
-        QTest::newRow("settings without sales tax") << with(success, {"login", "settings", "salesTaxSettings"}, QJsonValue::Undefined)
-                                                    << "login.settings.salesTaxSettings";
-        QTest::newRow("no tip percentages") << with(success, {"login", "settings", "tipSettings", "tipPercentages"}, QJsonArray{})
-                                            << "<ok>";
-        QTest::newRow("enrolment shape for success") << with(success, {"login"}, QJsonObject{{"webViewUrl", "https://x.example"}})
-                                                     << "login.accessToken";
+        QTest::newRow("settings without sales tax")
+            << with(success, {"login", "settings", "salesTaxSettings"}, QJsonValue::Undefined)
+            << "login.settings.salesTaxSettings";
+        QTest::newRow("no tip percentages")
+            << with(success, {"login", "settings", "tipSettings", "tipPercentages"}, QJsonArray{}) << "<ok>";
+        QTest::newRow("enrolment shape for success")
+            << with(success, {"login"}, QJsonObject{{"webViewUrl", "https://x.example"}}) << "login.accessToken";
         QTest::newRow("affordance as text") << with(success, {"showTtpAffordance"}, "true") << "showTtpAffordance";
     }
     void loginDecoding() {
@@ -174,7 +194,8 @@ private slots:
         QVERIFY(!enrolment.status.status() && !enrolment.status.settings());
         QVERIFY(!enrolment.tapToPayRates);
 
-        LoginResponse::LoginStatus::Success success{"12345678", Status{Status::NotEnabled{"x"}}, std::nullopt, std::nullopt};
+        LoginResponse::LoginStatus::Success success{"12345678", Status{Status::NotEnabled{"x"}}, std::nullopt,
+                                                    std::nullopt};
         QVERIFY(success.description().startsWith("Success(accessToken: 12345678, status:"));
         success.accessToken = "abcdefghi";
         QVERIFY(success.description().contains("abcd********fghi"));
@@ -185,7 +206,8 @@ private slots:
         urls.invoicing = QUrl("https://app.example.com/inv?qm-auth=1&qm-auth=2&QM-AUTH=3");
         const QString text = urls.description();
         QVERIFY2(text.contains("paymentForm: https://app.example.com/pay?a=1&qm-auth=********&b=2"), qPrintable(text));
-        QVERIFY2(text.contains("invoicing: https://app.example.com/inv?qm-auth=********&qm-auth=********&QM-AUTH=3"), qPrintable(text));
+        QVERIFY2(text.contains("invoicing: https://app.example.com/inv?qm-auth=********&qm-auth=********&QM-AUTH=3"),
+                 qPrintable(text));
         QVERIFY(text.contains("virtualTerminal: nil"));
 
         // Absent rates are written as null, absent settings not at all.
@@ -208,9 +230,11 @@ private slots:
         const QString huge = QString(4'000'000, QLatin1Char('k')) + QLatin1Char('\n');
         for (const QString& value : {huge, QStringLiteral("Other\r\u2028")}) {
             const QString size = value == huge ? "huge " : "short ";
-            QTest::newRow(qPrintable(size + "kind")) << Json::decode<Status>(with(ApiFixtures::enabledStatus(), {"kind"}, value)).error() << value;
+            QTest::newRow(qPrintable(size + "kind"))
+                << Json::decode<Status>(with(ApiFixtures::enabledStatus(), {"kind"}, value)).error() << value;
             QTest::newRow(qPrintable(size + "login status"))
-                << Json::decode<LoginResponse>(with(ApiFixtures::loginSuccess("t"), {"loginStatus"}, value)).error() << value;
+                << Json::decode<LoginResponse>(with(ApiFixtures::loginSuccess("t"), {"loginStatus"}, value)).error()
+                << value;
             QTest::newRow(qPrintable(size + "date"))
                 << Json::decode<Transaction>(with(ApiFixtures::transaction(), {"created"}, value)).error() << value;
             QTest::newRow(qPrintable(size + "transaction type"))
@@ -255,7 +279,8 @@ private slots:
         if (warnings) QVERIFY(!Log::shared().entries().last().line.contains(QLatin1Char('\n')));
         if (warnings)
             QCOMPARE(Log::shared().entries().last().line,
-                     QStringLiteral("*** Received unhandled RawTransaction.Status: %1, marking as .final.").arg(Log::outside(text)));
+                     QStringLiteral("*** Received unhandled RawTransaction.Status: %1, marking as .final.")
+                         .arg(Log::outside(text)));
     }
 
     void transactionDecoding_data() {
@@ -274,14 +299,19 @@ private slots:
         QTest::newRow("braced uuid") << with(t, {"uuid"}, "{0F8FAD5B-D9CB-469F-A165-70867728950E}") << "uuid";
         QTest::newRow("fallback date") << with(t, {"created"}, "2024-05-01T12:34:56.1234567") << "<ok>";
         QTest::newRow("date without fraction") << with(t, {"created"}, "2024-05-01T12:34:56Z") << "created";
-        QTest::newRow("sentAt fallback")
-            << with(t, {"receiptsSent"}, QJsonArray{QJsonObject{{"recipient", "a"}, {"receiptType", "SMS"}, {"sentAt", "2024-05-01T12:34:56.1234567"}}})
-            << "<ok>";
+        QTest::newRow("sentAt fallback") << with(t, {"receiptsSent"},
+                                                 QJsonArray{QJsonObject{{"recipient", "a"},
+                                                                        {"receiptType", "SMS"},
+                                                                        {"sentAt", "2024-05-01T12:34:56.1234567"}}})
+                                         << "<ok>";
         QTest::newRow("sentAt null")
-            << with(t, {"receiptsSent"}, QJsonArray{QJsonObject{{"recipient", "a"}, {"receiptType", "Email"}, {"sentAt", QJsonValue::Null}}})
+            << with(t, {"receiptsSent"},
+                    QJsonArray{QJsonObject{{"recipient", "a"}, {"receiptType", "Email"}, {"sentAt", QJsonValue::Null}}})
             << "<ok>";
         QTest::newRow("sentAt without fraction")
-            << with(t, {"receiptsSent"}, QJsonArray{QJsonObject{{"recipient", "a"}, {"receiptType", "Email"}, {"sentAt", "2024-05-01T12:34:56Z"}}})
+            << with(t, {"receiptsSent"},
+                    QJsonArray{
+                        QJsonObject{{"recipient", "a"}, {"receiptType", "Email"}, {"sentAt", "2024-05-01T12:34:56Z"}}})
             << "receiptsSent[0].sentAt";
         QTest::newRow("receipt type in lower case")
             << with(t, {"receiptsSent"}, QJsonArray{QJsonObject{{"recipient", "a"}, {"receiptType", "email"}}})
@@ -294,19 +324,24 @@ private slots:
     }
 
     void transactionValues() {
-        const auto card = Json::decode<Transaction>(with(ApiFixtures::transaction(), {"card"}, QJsonObject{})).value().card;
+        const auto card =
+            Json::decode<Transaction>(with(ApiFixtures::transaction(), {"card"}, QJsonObject{})).value().card;
         QCOMPARE(card, (Transaction::Card{"No Name", "No Logo", "No Type", "No Four"}));
         QCOMPARE((Transaction::Card{"A", "Visa", "Credit", "1234"}).description(), QStringLiteral("Visa *1234"));
 
         // The fallback form is UTC; the creation date travels as "created".
-        const auto fallback = Json::decode<Transaction>(with(ApiFixtures::transaction(), {"created"}, "2024-05-01T12:34:56.1234567"));
+        const auto fallback =
+            Json::decode<Transaction>(with(ApiFixtures::transaction(), {"created"}, "2024-05-01T12:34:56.1234567"));
         QCOMPARE(fallback.value().createdOn, QDateTime(QDate(2024, 5, 1), QTime(12, 34, 56, 123), QTimeZone::utc()));
         QCOMPARE(JsonDates::encode(QDateTime(QDate(2024, 5, 1), QTime(12, 34, 56, 500), QTimeZone::utc())),
                  QStringLiteral("2024-05-01T12:34:56.500Z"));
-        const auto date = Json::decode<Transaction>(with(ApiFixtures::transaction(), {"created"}, "2024-05-01T12:34:56Z")).error();
-        QCOMPARE(DateDecodingError::from(date), std::optional<DateDecodingError>(DateDecodingError::reading(u"2024-05-01T12:34:56Z")));
-        const auto sentAt = Json::decode<Transaction>(with(ApiFixtures::transaction(), {"receiptsSent"},
-                                                       QJsonArray{QJsonObject{{"recipient", "a"}, {"receiptType", "Email"}, {"sentAt", "x"}}}));
+        const auto date =
+            Json::decode<Transaction>(with(ApiFixtures::transaction(), {"created"}, "2024-05-01T12:34:56Z")).error();
+        QCOMPARE(DateDecodingError::from(date),
+                 std::optional<DateDecodingError>(DateDecodingError::reading(u"2024-05-01T12:34:56Z")));
+        const auto sentAt = Json::decode<Transaction>(
+            with(ApiFixtures::transaction(), {"receiptsSent"},
+                 QJsonArray{QJsonObject{{"recipient", "a"}, {"receiptType", "Email"}, {"sentAt", "x"}}}));
         QCOMPARE(sentAt.error().message, QStringLiteral("Date string does not match format expected by formatter."));
 
         const ReceiptRecipientV2 email{"+1 202 555 0142", ReceiptRecipientV2::ReceiptType::email, std::nullopt};
@@ -315,15 +350,16 @@ private slots:
         QVERIFY(sms.formattedPhoneNumber().has_value());
 
         QJsonArray list{ApiFixtures::transaction(), with(ApiFixtures::transaction(), {"type"}, "Void")};
-        QCOMPARE(Json::decode<JsonModel<QList<Transaction>>>(QJsonValue(list), QStringLiteral("data")).error().path, QStringLiteral("data[1].type"));
+        QCOMPARE(Json::decode<JsonModel<QList<Transaction>>>(QJsonValue(list), QStringLiteral("data")).error().path,
+                 QStringLiteral("data[1].type"));
     }
 
     void transactionRoundTrip_data() {
         QTest::addColumn<Transaction::Status>("status");
         QTest::addColumn<Transaction::Status>("decoded");
         for (const auto status : Transaction::allStatuses())
-            QTest::newRow(qPrintable(Transaction::rawValue(status))) << status
-                                                                   << (status == Transaction::Status::unknown ? Transaction::Status::final : status);
+            QTest::newRow(qPrintable(Transaction::rawValue(status)))
+                << status << (status == Transaction::Status::unknown ? Transaction::Status::final : status);
     }
     void transactionRoundTrip() {
         QFETCH(Transaction::Status, status);
@@ -333,7 +369,8 @@ private slots:
         t.receiptsSent = {ReceiptRecipientV2{"a@b.c", ReceiptRecipientV2::ReceiptType::email,
                                              QDateTime(QDate(2024, 5, 1), QTime(1, 2, 3, 4), QTimeZone::utc())}};
         const QJsonObject json = t.toJson();
-        QVERIFY(!json.contains("tipAmount") && !json.contains("salesTaxAmount") && !json.contains("associatedTransactionRequestDate"));
+        QVERIFY(!json.contains("tipAmount") && !json.contains("salesTaxAmount") &&
+                !json.contains("associatedTransactionRequestDate"));
         Transaction back = Json::decode<Transaction>(Json::serialize(json)).value();
         QCOMPARE(back.status, decoded);
         back.status = status;
@@ -343,7 +380,9 @@ private slots:
     void dates_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QDateTime>("expected"); // invalid: not read
-        const auto utc = [](int h, int m, int s, int ms) { return QDateTime(QDate(2024, 5, 1), QTime(h, m, s, ms), QTimeZone::utc()); };
+        const auto utc = [](int h, int m, int s, int ms) {
+            return QDateTime(QDate(2024, 5, 1), QTime(h, m, s, ms), QTimeZone::utc());
+        };
         QTest::newRow("iso, milliseconds") << "2024-05-01T12:34:56.789Z" << utc(12, 34, 56, 789);
         QTest::newRow("iso, one digit") << "2024-05-01T12:34:56.5Z" << utc(12, 34, 56, 500);
         QTest::newRow("iso, nine digits") << "2024-05-01T12:34:56.123456789Z" << utc(12, 34, 56, 123);
@@ -365,13 +404,15 @@ private slots:
 
     void requestBodies() {
         const QUuid uuid("0f8fad5b-d9cb-469f-a165-70867728950e");
-        CreateTransactionRequest create{Decimal::literal("12.34"), std::nullopt, std::nullopt, Transaction::TransactionType::sale};
+        CreateTransactionRequest create{Decimal::literal("12.34"), std::nullopt, std::nullopt,
+                                        Transaction::TransactionType::sale};
         QCOMPARE(Json::serialize(create.toJson()), QByteArray("{\"amount\":12.34,\"type\":\"Sale\"}"));
         create.tipAmount = Decimal(0);
         QVERIFY(Json::serialize(create.toJson()).contains("\"tipAmount\":0"));
         QCOMPARE(Json::decode<CreateTransactionRequest>(Json::serialize(create.toJson())).value(), create);
 
-        QCOMPARE(SyncTransactionRequest({uuid, "T1", std::nullopt}).toJson().keys(), (QStringList{"transactionId", "uuid"}));
+        QCOMPARE(SyncTransactionRequest({uuid, "T1", std::nullopt}).toJson().keys(),
+                 (QStringList{"transactionId", "uuid"}));
         QCOMPARE(SyncTransactionRequest({uuid, "T1", std::nullopt}).toJson()["uuid"].toString(),
                  QStringLiteral("0F8FAD5B-D9CB-469F-A165-70867728950E"));
         const SyncTransactionRequest withChip({uuid, "T1", QStringLiteral("9F2608AABBCCDD")});
@@ -379,12 +420,12 @@ private slots:
         QVERIFY(!withChip.description().contains("9F2608"));
         QCOMPARE(UpdateSettingsRequest{}.toJson().keys(), QStringList{"settings"});
 
-        const auto created = Json::decode<CreateTransactionResponse>(QJsonObject{{"uuid", uuid.toString(QUuid::WithoutBraces)},
-                                                                             {"referenceNumber", 1234}, {"ticketNumber", 5678}});
+        const auto created = Json::decode<CreateTransactionResponse>(QJsonObject{
+            {"uuid", uuid.toString(QUuid::WithoutBraces)}, {"referenceNumber", 1234}, {"ticketNumber", 5678}});
         QCOMPARE(created.value().referenceNumber, QStringLiteral("1234"));
         QCOMPARE(Json::serialize(created.value().toJson()["ticketNumber"]), QByteArray("5678"));
-        QCOMPARE(failurePath<CreateTransactionResponse>(QJsonObject{{"uuid", uuid.toString(QUuid::WithoutBraces)},
-                                                                     {"referenceNumber", "1234"}, {"ticketNumber", 1}}),
+        QCOMPARE(failurePath<CreateTransactionResponse>(QJsonObject{
+                     {"uuid", uuid.toString(QUuid::WithoutBraces)}, {"referenceNumber", "1234"}, {"ticketNumber", 1}}),
                  QStringLiteral("referenceNumber"));
 
         CreateDirectPaymentTransactionRequest direct{Decimal(1), {}, {}, "ref", "N", "1", "2", Secret("987"), "p", "k"};
@@ -396,9 +437,15 @@ private slots:
         QTest::addColumn<QString>("number");
         QTest::addColumn<QString>("region");
         QTest::addColumn<QString>("e164");
-        QTest::newRow("us") << "(202) 555-0142" << "US" << "+12025550142";
-        QTest::newRow("us with extension") << "202-555-0142 ext. 12" << "US" << "+12025550142";
-        QTest::newRow("italian leading zero") << "02 1234 5678" << "IT" << "+390212345678";
+        QTest::newRow("us") << "(202) 555-0142"
+                            << "US"
+                            << "+12025550142";
+        QTest::newRow("us with extension") << "202-555-0142 ext. 12"
+                                           << "US"
+                                           << "+12025550142";
+        QTest::newRow("italian leading zero") << "02 1234 5678"
+                                              << "IT"
+                                              << "+390212345678";
     }
     void receiptContacts() {
         QFETCH(QString, number);
@@ -417,8 +464,9 @@ private slots:
         const QUuid uuid("0f8fad5b-d9cb-469f-a165-70867728950e");
         Setting::setOverride("api_base_url", "https://backend.example/ttp/v3");
         const auto cancel = Request{Mode::release(), Resource::cancelTransaction(uuid)}.urlRequest().value();
-        QCOMPARE(cancel.request.url().toString(),
-                 QStringLiteral("https://backend.example/ttp/v3/transactions/0F8FAD5B-D9CB-469F-A165-70867728950E/cancel"));
+        QCOMPARE(
+            cancel.request.url().toString(),
+            QStringLiteral("https://backend.example/ttp/v3/transactions/0F8FAD5B-D9CB-469F-A165-70867728950E/cancel"));
         QCOMPARE(cancel.method, QByteArray("PUT"));
         QVERIFY(cancel.body.isEmpty());
         QCOMPARE(cancel.request.transferTimeout(), 60000);
@@ -448,14 +496,18 @@ private slots:
     void errorEquality() {
         QCOMPARE(APIError::noCredentials(), APIError::noCredentials());
         QVERIFY(!(APIError::missingSessionToken() == APIError::notAuthorized()));
-        QCOMPARE(APIError::loginProvider({"HostError", 1, "No session", {}}), APIError::loginProvider({"Other", 9, "No session", {}}));
+        QCOMPARE(APIError::loginProvider({"HostError", 1, "No session", {}}),
+                 APIError::loginProvider({"Other", 9, "No session", {}}));
         QVERIFY(!(APIError::unknown({"A", 1, "x", {}}) == APIError::unknown({"A", 1, "y", {}})));
         QCOMPARE(APIError::from(APIError::forbidden()), APIError::forbidden());
-        QCOMPARE(APIError::from(DateDecodingError{"2024"}.asDecodingError("data.created")).kind(), APIError::Kind::unknown);
-        QCOMPARE(APIError::from(DecodingError{"data.id", "required value is missing"}).kind(), APIError::Kind::decoding);
+        QCOMPARE(APIError::from(DateDecodingError{"2024"}.asDecodingError("data.created")).kind(),
+                 APIError::Kind::unknown);
+        QCOMPARE(APIError::from(DecodingError{"data.id", "required value is missing"}).kind(),
+                 APIError::Kind::decoding);
         QCOMPARE(APIError::from(ProcessorError::missingValue()), APIError::processor(ProcessorError::missingValue()));
         QCOMPARE(APIError::response({400, "d", {}}).description(),
-                 QStringLiteral("response(ResponseError(statusCode: 400, description: \"d\", presentableDescription: nil))"));
+                 QStringLiteral(
+                     "response(ResponseError(statusCode: 400, description: \"d\", presentableDescription: nil))"));
     }
 };
 

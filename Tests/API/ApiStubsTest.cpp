@@ -18,7 +18,9 @@ const QUuid someUuid(QStringLiteral("0F8FAD5B-D9CB-469F-A165-70867728950E"));
 
 Stubs setOf(std::map<ResourceID, std::shared_ptr<Stub>> stubs) { return StubsAccess::make(std::move(stubs)); }
 
-std::shared_ptr<Stub> instant(QList<Stub::Payload> payloads) { return std::make_shared<Stub>(std::move(payloads), std::nullopt); }
+std::shared_ptr<Stub> instant(QList<Stub::Payload> payloads) {
+    return std::make_shared<Stub>(std::move(payloads), std::nullopt);
+}
 
 } // namespace
 
@@ -29,8 +31,8 @@ class ApiStubsTest : public QObject {
     ApiFixtures::ScriptedLogin login;
 
     std::shared_ptr<QuillmarkAPI> makeClient(ResponseProvider provider, std::optional<QString> token = std::nullopt) {
-        return QuillmarkAPI::make(QStringLiteral("key"), Mode::prerelease(Mode::PrereleaseEnvironment::staging), std::move(provider), false, std::move(token),
-                                  login.provider());
+        return QuillmarkAPI::make(QStringLiteral("key"), Mode::prerelease(Mode::PrereleaseEnvironment::staging),
+                                  std::move(provider), false, std::move(token), login.provider());
     }
 
     template <class T>
@@ -73,7 +75,10 @@ private slots:
         auto canceled = api->request<Transaction>(Resource::cancelTransaction(someUuid));
         auto refunded = api->request<Transaction>(Resource::refundTransaction(someUuid));
 
-        QVERIFY(ApiFixtures::wait(std::move(status)).value().enabled()->integration.processor.credential.worldPayCredentials());
+        QVERIFY(ApiFixtures::wait(std::move(status))
+                    .value()
+                    .enabled()
+                    ->integration.processor.credential.worldPayCredentials());
         const auto u = ApiFixtures::wait(std::move(created)).value();
         QCOMPARE(u.referenceNumber, QStringLiteral("1234"));
         QCOMPARE(u.ticketNumber, QStringLiteral("1234"));
@@ -139,7 +144,8 @@ private slots:
     }
     void routesFailOnceThenSucceed() {
         QFETCH(bool, webPrompts);
-        const Stubs set = webPrompts ? Stubs::webPrompts(QUrl("https://app.example.com/p"), QUrl(), QUrl()) : Stubs::failures();
+        const Stubs set =
+            webPrompts ? Stubs::webPrompts(QUrl("https://app.example.com/p"), QUrl(), QUrl()) : Stubs::failures();
         auto api = makeClient(ResponseProvider::stubs(set), QStringLiteral("tok"));
         const int refused = int(APIError::Kind::response);
         QCOMPARE(roundOfRoutes(api), QList<int>(7, refused));
@@ -158,7 +164,9 @@ private slots:
     void webPromptsServeEnrolmentThenMissingInfoThenSuccess() {
         const QUrl page(QStringLiteral("https://app.example.com/prompt"));
         auto api = makeClient(ResponseProvider::stubs(Stubs::webPrompts(page, QUrl(), QUrl())));
-        const auto next = [&] { return ApiFixtures::wait(api->performLogin(LoginReason::first, LoginEntryPoint::tapToPay)).value(); };
+        const auto next = [&] {
+            return ApiFixtures::wait(api->performLogin(LoginReason::first, LoginEntryPoint::tapToPay)).value();
+        };
         const auto first = next();
         QCOMPARE(first.status.needsEnrollment()->url, page);
         QVERIFY(!first.status.status());
@@ -197,7 +205,8 @@ private slots:
         std::map<ResourceID, std::shared_ptr<Stub>> map;
         if (withLoginStub) map.emplace(ResourceID::tokenLogin, Stub::success(ApiFixtures::loginSuccess("x")));
         const Stubs set = setOf(map);
-        auto api = makeClient(hybrid ? ResponseProvider::hybrid(set) : ResponseProvider::stubs(set), QStringLiteral("tok"));
+        auto api =
+            makeClient(hybrid ? ResponseProvider::hybrid(set) : ResponseProvider::stubs(set), QStringLiteral("tok"));
         QVERIFY(!Stubber::current() || Stubber::current()->stubs().isEmpty());
         QVERIFY(call<Transaction>(api, Resource::cancelTransaction(someUuid)).isSuccess());
         QCOMPARE(server->requests().size(), 1);
@@ -205,8 +214,10 @@ private slots:
 
     void endingAnyClientRemovesTheStubs() {
         auto stub = instant({Stub::Payload::success(ApiFixtures::transaction())});
-        auto first = makeClient(ResponseProvider::stubs(setOf({{ResourceID::refundTransaction, stub}})), QStringLiteral("t"));
-        auto second = makeClient(ResponseProvider::stubs(setOf({{ResourceID::refundTransaction, stub}})), QStringLiteral("t"));
+        auto first =
+            makeClient(ResponseProvider::stubs(setOf({{ResourceID::refundTransaction, stub}})), QStringLiteral("t"));
+        auto second =
+            makeClient(ResponseProvider::stubs(setOf({{ResourceID::refundTransaction, stub}})), QStringLiteral("t"));
         QVERIFY(call<Transaction>(second, Resource::refundTransaction(someUuid)).isSuccess());
         QVERIFY(server->requests().isEmpty());
         first.reset();
@@ -219,7 +230,8 @@ private slots:
         auto stub = instant({Stub::Payload::failure(409, refusal),
                              Stub::Payload::networkError({QNetworkReply::HostNotFoundError, QStringLiteral("offline")}),
                              Stub::Payload::success(ApiFixtures::transaction())});
-        auto api = makeClient(ResponseProvider::stubs(setOf({{ResourceID::syncTransaction, stub}})), QStringLiteral("t"));
+        auto api =
+            makeClient(ResponseProvider::stubs(setOf({{ResourceID::syncTransaction, stub}})), QStringLiteral("t"));
         const auto sync = [&](const QString& id) {
             return call<Transaction>(api, Resource::syncTransaction({someUuid, id, std::nullopt}));
         };
@@ -241,12 +253,15 @@ private slots:
         const auto kept = stub->requests();
         QCOMPARE(kept.size(), Stub::keptRequests);
         QVERIFY(kept.first().body.contains("\"transactionId\":\"5\""));
-        QVERIFY(kept.last().body.contains(QByteArray("\"transactionId\":\"") + QByteArray::number(Stub::keptRequests + 4) + '"'));
+        QVERIFY(kept.last().body.contains(QByteArray("\"transactionId\":\"") +
+                                          QByteArray::number(Stub::keptRequests + 4) + '"'));
     }
 
     void payloadDelayWinsOverTheStubDelay() {
-        auto stub = std::make_shared<Stub>(QList<Stub::Payload>{Stub::Payload::success(ApiFixtures::transaction(), 50ms)}, 3000ms);
-        auto api = makeClient(ResponseProvider::stubs(setOf({{ResourceID::cancelTransaction, stub}})), QStringLiteral("t"));
+        auto stub = std::make_shared<Stub>(
+            QList<Stub::Payload>{Stub::Payload::success(ApiFixtures::transaction(), 50ms)}, 3000ms);
+        auto api =
+            makeClient(ResponseProvider::stubs(setOf({{ResourceID::cancelTransaction, stub}})), QStringLiteral("t"));
         QElapsedTimer clock;
         clock.start();
         QVERIFY(call<Transaction>(api, Resource::cancelTransaction(someUuid)).isSuccess());

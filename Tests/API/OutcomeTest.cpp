@@ -55,13 +55,15 @@ private slots:
     }
 
     void descriptionsAndWording() {
-        QCOMPARE(description(FiservResponseCode::declinedBadAuthoriationNumber), QStringLiteral("Declined: Bad Authorization Number"));
+        QCOMPARE(description(FiservResponseCode::declinedBadAuthoriationNumber),
+                 QStringLiteral("Declined: Bad Authorization Number"));
         QCOMPARE(description(FiservResponseCode::unknown), QStringLiteral("Unknown FiservResponseCode"));
         QCOMPARE(description(ExpressResponseCode::decline), QStringLiteral("Declined"));
         QCOMPARE(description(ExpressResponseCode::approvedExceptCashback),
                  QStringLiteral("Purchase amount approved, cashback amount declined"));
         const QString approved = QStringLiteral("The transaction was approved.");
-        const QString failed = QStringLiteral("The transaction failed. Please try an alternate card or digital wallet.");
+        const QString failed =
+            QStringLiteral("The transaction failed. Please try an alternate card or digital wallet.");
         QCOMPARE(userFacingDescription(FiservResponseCode::approved), approved);
         QCOMPARE(userFacingDescription(ExpressResponseCode::approved), approved);
         for (auto code : {FiservResponseCode::unknown, FiservResponseCode::approvedAuthorizationVIPApproval})
@@ -87,7 +89,8 @@ private slots:
         const UnderlyingError a{QStringLiteral("A"), 1, QStringLiteral("same text"), std::nullopt};
         const UnderlyingError b{QStringLiteral("B"), 9, QStringLiteral("same text"), QStringLiteral("why")};
         QVERIFY(ProcessorError::underlying(a) == ProcessorError::underlying(b));
-        QVERIFY(ProcessorError::underlying(a) != ProcessorError::underlying({QStringLiteral("A"), 1, QStringLiteral("other"), std::nullopt}));
+        QVERIFY(ProcessorError::underlying(a) !=
+                ProcessorError::underlying({QStringLiteral("A"), 1, QStringLiteral("other"), std::nullopt}));
         QVERIFY(ProcessorError::missingValue() == ProcessorError::missingValue());
         QVERIFY(ProcessorError::missingValue() != ProcessorError::invalidCompletion());
         const auto code = ProcessorResponseCode::fiserv(FiservResponseCode::declined, QStringLiteral("x"));
@@ -98,9 +101,11 @@ private slots:
 
     void recognisesACancelledRead() {
         const UnderlyingError cancelled{QString::fromLatin1(contactlessReadErrorDomain),
-                                        static_cast<int>(ContactlessReadError::readCancelled), QStringLiteral("cancelled"), std::nullopt};
+                                        static_cast<int>(ContactlessReadError::readCancelled),
+                                        QStringLiteral("cancelled"), std::nullopt};
         const UnderlyingError timedOut{QString::fromLatin1(contactlessReadErrorDomain),
-                                       static_cast<int>(ContactlessReadError::readTimedOut), QStringLiteral("timed out"), std::nullopt};
+                                       static_cast<int>(ContactlessReadError::readTimedOut),
+                                       QStringLiteral("timed out"), std::nullopt};
         QVERIFY(ProcessorError::underlying(cancelled).isReadCancelled());
         QVERIFY(!ProcessorError::underlying(timedOut).isReadCancelled());
         QVERIFY(!ProcessorError::missingValue().isReadCancelled());

@@ -35,9 +35,11 @@ private slots:
         QTest::newRow("reason") << Action(Actions::PerformLogin{LoginReason::polling}) << "performLogin(polling)";
         QTest::newRow("labelled") << Action(Actions::ResetPaymentState{true, false})
                                   << "resetPaymentState(navigateBackToPresale: true, resetAmount: false)";
-        QTest::newRow("nested") << Action(Actions::Postsale{Postsale::Actions::TransactionDetails{TransactionDetails::Actions::Done{}}})
+        QTest::newRow("nested") << Action(Actions::Postsale{
+                                       Postsale::Actions::TransactionDetails{TransactionDetails::Actions::Done{}}})
                                 << "postsale(transactionDetails(done))";
-        QTest::newRow("navigation") << Action(Actions::SynchronizeNavigation{Navigation::navigate({Kind::presale, Kind::tips})})
+        QTest::newRow("navigation") << Action(Actions::SynchronizeNavigation{
+                                           Navigation::navigate({Kind::presale, Kind::tips})})
                                     << "synchronizeNavigation(navigate([presale, tips]))";
         QTest::newRow("decimal") << Action(Actions::SetTaxRate{Decimal::literal("0.0825")}) << "setTaxRate(0.0825)";
     }
@@ -92,10 +94,13 @@ private slots:
         flow.send(Actions::ManualCardEntryFailed{ManualCardEntryError::of(ManualCardEntryError::Kind::timeout)});
 
         const QString description = TapToPay::description(Actions::StartManualCardProcessor{typedCard()});
-        QCOMPARE(description, QStringLiteral("startManualCardProcessor(ManualCardExpandedProcessingDetails(cardNumber: ****4242, "
-                                             "cardName: <redacted>, cardExp: <redacted>, cardCVV: <redacted>, cardZip: <redacted>))"));
-        const QString chip = TapToPay::description(Actions::PerformSaleComplete{Result<ProcessorSale, APIError>::success(
-            ProcessorSale{QUuid::createUuid(), QStringLiteral("PROC-1"), emvData()})});
+        QCOMPARE(
+            description,
+            QStringLiteral("startManualCardProcessor(ManualCardExpandedProcessingDetails(cardNumber: ****4242, "
+                           "cardName: <redacted>, cardExp: <redacted>, cardCVV: <redacted>, cardZip: <redacted>))"));
+        const QString chip =
+            TapToPay::description(Actions::PerformSaleComplete{Result<ProcessorSale, APIError>::success(
+                ProcessorSale{QUuid::createUuid(), QStringLiteral("PROC-1"), emvData()})});
         QVERIFY(!chip.contains(emvData()));
         // Nor the card API key of the merchant's status.
         const auto login = Json::decode<LoginResponse>(Backend::login(Backend::enabled()));

@@ -115,14 +115,16 @@ private slots:
         QJsonObject p;
         switch (row) {
         case 0:
-            p = analytics.properties(AddedTip{Decimal::literal("10.00"), TipAmount::percentage(Decimal::literal("0.155"))});
+            p = analytics.properties(
+                AddedTip{Decimal::literal("10.00"), TipAmount::percentage(Decimal::literal("0.155"))});
             QCOMPARE(Decimal::fromJson(p.value("tip")), Decimal::literal("1.55"));
             QCOMPARE(Decimal::fromJson(p.value("total")), Decimal::literal("11.55"));
             QCOMPARE(p.value("kind").toString(), QStringLiteral("percentage"));
             QCOMPARE(Decimal::fromJson(p.value("value")), Decimal::literal("0.155"));
             break;
         case 1:
-            p = analytics.properties(AddedTip{Decimal::literal("10.00"), TipAmount::percentage(Decimal::literal("0.15501"))});
+            p = analytics.properties(
+                AddedTip{Decimal::literal("10.00"), TipAmount::percentage(Decimal::literal("0.15501"))});
             QCOMPARE(Decimal::fromJson(p.value("tip")), Decimal::literal("1.56"));
             break;
         case 2:
@@ -139,9 +141,11 @@ private slots:
             break;
         case 4: {
             Log::shared().log(QStringLiteral("a line just before the error"));
-            p = analytics.properties(InternalError{AnalyticsError::from(QStringLiteral("Failed"), QStringLiteral("failed(1)")),
-                                                   QStringLiteral("Sources/Architecture/TapToPay/TapToPayDomain.cpp"), 12});
-            QCOMPARE(p.value("location").toString(), QStringLiteral("Sources/Architecture/TapToPay/TapToPayDomain.cpp:12"));
+            p = analytics.properties(
+                InternalError{AnalyticsError::from(QStringLiteral("Failed"), QStringLiteral("failed(1)")),
+                              QStringLiteral("Sources/Architecture/TapToPay/TapToPayDomain.cpp"), 12});
+            QCOMPARE(p.value("location").toString(),
+                     QStringLiteral("Sources/Architecture/TapToPay/TapToPayDomain.cpp:12"));
             const QStringList logs = p.value("logs").toString().split('\n');
             QVERIFY(logs.size() <= 10);
             QVERIFY(logs.last().endsWith(QStringLiteral("] a line just before the error")));
@@ -166,8 +170,9 @@ private slots:
     void cancelledReads() {
         Observer observer;
         auto& analytics = Analytics::shared();
-        analytics.track(InternalError{AnalyticsError::from(APIError::processor(ProcessorError::underlying(cancelledRead()))),
-                                      QStringLiteral("file"), 1});
+        analytics.track(
+            InternalError{AnalyticsError::from(APIError::processor(ProcessorError::underlying(cancelledRead()))),
+                          QStringLiteral("file"), 1});
         QCOMPARE(observer.posted.size(), 1);
         QCOMPARE(observer.posted[0].name, Notifications::readCancelled());
         QVERIFY(observer.posted[0].userInfo.isEmpty());

@@ -21,7 +21,9 @@ std::optional<Decimal> decimal(const char* text) {
 
 Navigation screens(std::initializer_list<Kind> kinds) { return Navigation::navigate(kinds); }
 
-APIError networkError(QNetworkReply::NetworkError code) { return APIError::network(NetworkError{code, QStringLiteral("failed")}); }
+APIError networkError(QNetworkReply::NetworkError code) {
+    return APIError::network(NetworkError{code, QStringLiteral("failed")});
+}
 
 } // namespace
 
@@ -41,19 +43,43 @@ private slots:
         QTest::addColumn<QString>("tipAmount");
         QTest::addColumn<QString>("total");
 
-        const auto pct = [](const char* p) { return std::optional<TipAmount>(TipAmount::percentage(Decimal::literal(p))); };
+        const auto pct = [](const char* p) {
+            return std::optional<TipAmount>(TipAmount::percentage(Decimal::literal(p)));
+        };
         // 10.00 at 8.25 %: tax 0.825 up to 0.83; 15 % of 10.83 is 1.6245, up to 1.63.
-        QTest::newRow("worked example") << "10.00" << "0.0825" << true << true << pct("0.15") << "0.83" << "1.63" << "12.46";
-        QTest::newRow("tax off for this charge") << "10.00" << "0.0825" << false << true << pct("0.15") << "" << "1.50" << "11.50";
-        QTest::newRow("tax rounds up") << "9.99" << "0.06" << true << false << std::optional<TipAmount>() << "0.60" << "" << "10.59";
-        QTest::newRow("tip rounds up") << "10.00" << "0.06" << false << true << pct("0.15501") << "" << "1.56" << "11.56";
-        QTest::newRow("no tip chosen") << "10.00" << "0.06" << true << true << std::optional<TipAmount>(TipAmount::none())
-                                       << "0.60" << "0" << "10.60";
-        QTest::newRow("custom tip") << "20.00" << "0.06" << false << true
-                                    << std::optional<TipAmount>(TipAmount::customTip(amount("2.5"))) << "" << "2.50" << "22.50";
-        QTest::newRow("zero amount with tax") << "0" << "0.06" << true << false << std::optional<TipAmount>() << "0" << ""
+        QTest::newRow("worked example") << "10.00"
+                                        << "0.0825" << true << true << pct("0.15") << "0.83"
+                                        << "1.63"
+                                        << "12.46";
+        QTest::newRow("tax off for this charge") << "10.00"
+                                                 << "0.0825" << false << true << pct("0.15") << ""
+                                                 << "1.50"
+                                                 << "11.50";
+        QTest::newRow("tax rounds up") << "9.99"
+                                       << "0.06" << true << false << std::optional<TipAmount>() << "0.60"
+                                       << ""
+                                       << "10.59";
+        QTest::newRow("tip rounds up") << "10.00"
+                                       << "0.06" << false << true << pct("0.15501") << ""
+                                       << "1.56"
+                                       << "11.56";
+        QTest::newRow("no tip chosen") << "10.00"
+                                       << "0.06" << true << true << std::optional<TipAmount>(TipAmount::none())
+                                       << "0.60"
+                                       << "0"
+                                       << "10.60";
+        QTest::newRow("custom tip") << "20.00"
+                                    << "0.06" << false << true
+                                    << std::optional<TipAmount>(TipAmount::customTip(amount("2.5"))) << ""
+                                    << "2.50"
+                                    << "22.50";
+        QTest::newRow("zero amount with tax") << "0"
+                                              << "0.06" << true << false << std::optional<TipAmount>() << "0"
+                                              << ""
                                               << "0";
-        QTest::newRow("exact cents stay") << "1.20" << "0.5" << true << false << std::optional<TipAmount>() << "0.60" << ""
+        QTest::newRow("exact cents stay") << "1.20"
+                                          << "0.5" << true << false << std::optional<TipAmount>() << "0.60"
+                                          << ""
                                           << "1.80";
     }
     void total() {
@@ -75,9 +101,8 @@ private slots:
         store.receive(Actions::CalculateSalesTax{});
         store.send(Actions::EnableSalesTaxForThisTransaction{taxThisCharge},
                    [&](State& s) { s.isSalesTaxEnabledForThisTransaction = taxThisCharge; });
-        store.receive(Actions::CalculateSalesTax{}, [&](State& s) {
-            s.salesTaxAmount = taxThisCharge ? std::optional(Decimal(0)) : std::nullopt;
-        });
+        store.receive(Actions::CalculateSalesTax{},
+                      [&](State& s) { s.salesTaxAmount = taxThisCharge ? std::optional(Decimal(0)) : std::nullopt; });
         store.send(Actions::PaymentAmountInput{typed}, [&](State& s) { s.paymentAmountInput = typed; });
         store.receive(Actions::CalculateSalesTax{}, [&](State& s) { s.salesTaxAmount = decimal(tax.toLatin1()); });
         store.send(Actions::SetTransactionType{TransactionType::tapToPay});
@@ -88,23 +113,29 @@ private slots:
             store.send(Actions::SetTipAmount{tip}, [&](State& s) { s.tipAmount = decimal(tipAmount.toLatin1()); });
             store.receive(Actions::StartTransaction{});
         }
-        const TransactionSetup setup{Decimal::literal(total.toLatin1()), decimal(tipAmount.toLatin1()), decimal(tax.toLatin1())};
+        const TransactionSetup setup{Decimal::literal(total.toLatin1()), decimal(tipAmount.toLatin1()),
+                                     decimal(tax.toLatin1())};
         // Without an enabled merchant the Tap to Pay screen stays up with nothing running.
-        store.receive(Actions::StartTapToPayTransaction{setup},
-                      [](State& s) { s.navigation = screens({Kind::presale, Kind::tapToPay}); });
+        store.receive(Actions::StartTapToPayTransaction{setup}, [](State& s) {
+            s.navigation = screens({Kind::presale, Kind::tapToPay});
+        });
     }
 
     void perChargeSwitchFollowsAtOnce() {
         DomainFakes fakes;
         auto store = fakes.store();
-        store.send(Actions::PaymentAmountInput{amount("10.00")}, [](State& s) { s.paymentAmountInput = amount("10.00"); });
+        store.send(Actions::PaymentAmountInput{amount("10.00")},
+                   [](State& s) { s.paymentAmountInput = amount("10.00"); });
         store.receive(Actions::CalculateSalesTax{});
-        store.send(Actions::EnableSalesTaxForThisTransaction{true}, [](State& s) { s.isSalesTaxEnabledForThisTransaction = true; });
+        store.send(Actions::EnableSalesTaxForThisTransaction{true},
+                   [](State& s) { s.isSalesTaxEnabledForThisTransaction = true; });
         store.receive(Actions::CalculateSalesTax{}, [](State& s) { s.salesTaxAmount = decimal("0.60"); });
-        store.send(Actions::EnableSalesTaxForThisTransaction{false}, [](State& s) { s.isSalesTaxEnabledForThisTransaction = false; });
+        store.send(Actions::EnableSalesTaxForThisTransaction{false},
+                   [](State& s) { s.isSalesTaxEnabledForThisTransaction = false; });
         store.receive(Actions::CalculateSalesTax{}, [](State& s) { s.salesTaxAmount.reset(); });
         // Turning the merchant's setting on leaves the per-charge switch off.
-        store.send(Actions::EnableSalesTaxForThisTransaction{true}, [](State& s) { s.isSalesTaxEnabledForThisTransaction = true; });
+        store.send(Actions::EnableSalesTaxForThisTransaction{true},
+                   [](State& s) { s.isSalesTaxEnabledForThisTransaction = true; });
         store.receive(Actions::CalculateSalesTax{}, [](State& s) { s.salesTaxAmount = decimal("0.60"); });
         store.send(Actions::EnableSalesTax{true}, [](State& s) { s.isSalesTaxEnabledForThisTransaction = false; });
         store.receive(Actions::CalculateSalesTax{}, [](State& s) { s.salesTaxAmount.reset(); });
@@ -114,7 +145,8 @@ private slots:
         DomainFakes fakes;
         auto store = fakes.store();
         store.send(Actions::EnableTips{true}, [](State& s) { s.isTipsEnabled = true; });
-        store.send(Actions::PaymentAmountInput{amount("10.00")}, [](State& s) { s.paymentAmountInput = amount("10.00"); });
+        store.send(Actions::PaymentAmountInput{amount("10.00")},
+                   [](State& s) { s.paymentAmountInput = amount("10.00"); });
         store.receive(Actions::CalculateSalesTax{});
         store.send(Actions::CustomTipAmountInput{amount("2.555")}, [](State& s) {
             s.customTipAmountInput = amount("2.555");
@@ -123,14 +155,18 @@ private slots:
         // A tip is already there: the charge starts without asking again.
         store.send(Actions::StartTransaction{});
         store.receive(Actions::StartTapToPayTransaction{{Decimal::literal("12.555"), decimal("2.555"), std::nullopt}},
-                      [](State& s) { s.navigation = screens({Kind::presale, Kind::tapToPay}); });
+                      [](State& s) {
+                          s.navigation = screens({Kind::presale, Kind::tapToPay});
+                      });
     }
 
     void nilTipAsksAgain() {
         DomainFakes fakes;
         auto store = fakes.store();
         store.send(Actions::EnableTips{true}, [](State& s) { s.isTipsEnabled = true; });
-        store.send(Actions::SetTipAmount{std::nullopt}, [](State& s) { s.navigation = screens({Kind::presale, Kind::tips}); });
+        store.send(Actions::SetTipAmount{std::nullopt}, [](State& s) {
+            s.navigation = screens({Kind::presale, Kind::tips});
+        });
         store.receive(Actions::StartTransaction{});
         store.receive(Actions::ShowTips{});
     }
@@ -186,12 +222,12 @@ private slots:
         const auto tapToPay = TransactionType::tapToPay;
         const auto refused = APIError::response(ResponseError{500, QStringLiteral("failed"), std::nullopt});
         QTest::newRow("approved, record fails") << tapToPay << true << false << refused << F::approvedButUnrecorded;
-        QTest::newRow("approved, record fails, older sale kept") << tapToPay << true << true << refused
-                                                                 << F::approvedButUnrecorded;
+        QTest::newRow("approved, record fails, older sale kept")
+            << tapToPay << true << true << refused << F::approvedButUnrecorded;
         QTest::newRow("create refused, older sale kept") << tapToPay << false << true << refused << F::failed;
         QTest::newRow("keyed refused, older sale kept") << keyed << false << true << refused << F::failed;
-        QTest::newRow("create dropped: no card read") << tapToPay << false << false
-                                                      << networkError(QNetworkReply::RemoteHostClosedError) << F::failed;
+        QTest::newRow("create dropped: no card read")
+            << tapToPay << false << false << networkError(QNetworkReply::RemoteHostClosedError) << F::failed;
         QTest::newRow("processor answer without outcome")
             << tapToPay << false << false << APIError::processor(ProcessorError::missingValue()) << F::outcomeUnknown;
         QTest::newRow("processor charge without answer")
@@ -203,16 +239,16 @@ private slots:
             << tapToPay << false << false
             << APIError::processor(ProcessorError::underlying(UnderlyingError{"QM.Reader", 2, "No card", std::nullopt}))
             << F::failed;
-        QTest::newRow("keyed dropped after sending") << keyed << false << true
-                                                     << networkError(QNetworkReply::RemoteHostClosedError) << F::outcomeUnknown;
+        QTest::newRow("keyed dropped after sending")
+            << keyed << false << true << networkError(QNetworkReply::RemoteHostClosedError) << F::outcomeUnknown;
         QTest::newRow("keyed timed out") << keyed << false << false << networkError(QNetworkReply::TimeoutError)
                                          << F::outcomeUnknown;
         QTest::newRow("keyed answer unreadable")
             << keyed << false << false << APIError::decoding(DecodingError{"data", "cut short"}) << F::outcomeUnknown;
-        QTest::newRow("keyed connection refused") << keyed << false << false
-                                                  << networkError(QNetworkReply::ConnectionRefusedError) << F::failed;
-        QTest::newRow("keyed host unknown") << keyed << false << false << networkError(QNetworkReply::HostNotFoundError)
-                                            << F::failed;
+        QTest::newRow("keyed connection refused")
+            << keyed << false << false << networkError(QNetworkReply::ConnectionRefusedError) << F::failed;
+        QTest::newRow("keyed host unknown")
+            << keyed << false << false << networkError(QNetworkReply::HostNotFoundError) << F::failed;
     }
     void failureCardOfThisCharge() {
         QFETCH(TransactionType, road);
@@ -225,7 +261,8 @@ private slots:
         charging.navigation = screens({Kind::presale, Kind::tapToPay});
         charging.isSaleInProgress = true;
         charging.chargeAttempt = ChargeAttempt{road, std::nullopt};
-        if (olderSaleKept) charging.unsyncedSales << ProcessorSale{QUuid::createUuid(), QStringLiteral("OLD"), std::nullopt};
+        if (olderSaleKept)
+            charging.unsyncedSales << ProcessorSale{QUuid::createUuid(), QStringLiteral("OLD"), std::nullopt};
         if (approved) {
             const ProcessorSale sale{QUuid::createUuid(), QStringLiteral("NEW"), std::nullopt};
             charging.unsyncedSales << sale;
@@ -250,10 +287,10 @@ private slots:
         QTest::addColumn<bool>("tips");
         QTest::addColumn<bool>("salesTax");
         QTest::addColumn<QString>("taxRate");
-        QTest::newRow("8.25 percent") << std::optional<QJsonObject>(Backend::settings(true, true, "8.25")) << true << true
-                                      << "0.0825";
-        QTest::newRow("7 percent is exact") << std::optional<QJsonObject>(Backend::settings(false, true, "7")) << false << true
-                                            << "0.07";
+        QTest::newRow("8.25 percent") << std::optional<QJsonObject>(Backend::settings(true, true, "8.25")) << true
+                                      << true << "0.0825";
+        QTest::newRow("7 percent is exact")
+            << std::optional<QJsonObject>(Backend::settings(false, true, "7")) << false << true << "0.07";
         QTest::newRow("no settings") << std::optional<QJsonObject>() << false << false << "0.03";
     }
     void loginSettings() {

@@ -27,10 +27,11 @@ struct DomainFakes {
 
     TapToPay::Environment environment(bool onboarded = true) {
         TapToPay::Environment environment;
-        environment.api = QuillmarkAPI::make(QStringLiteral("SUB-KEY"), Mode::release(), ResponseProvider::live(), true,
-                                             std::nullopt, [](LoginReason) -> QCoro::Task<Result<LoginCredential, QString>> {
-                                                 co_return Result<LoginCredential, QString>::failure(QStringLiteral("none"));
-                                             });
+        environment.api =
+            QuillmarkAPI::make(QStringLiteral("SUB-KEY"), Mode::release(), ResponseProvider::live(), true, std::nullopt,
+                               [](LoginReason) -> QCoro::Task<Result<LoginCredential, QString>> {
+                                   co_return Result<LoginCredential, QString>::failure(QStringLiteral("none"));
+                               });
         environment.defaults = std::make_shared<Defaults>(
             std::make_shared<QSettings>(settingsDir.filePath("defaults.ini"), QSettings::IniFormat),
             QStringLiteral("co.quillmark.tapToPay."));

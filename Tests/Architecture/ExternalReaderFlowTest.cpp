@@ -37,7 +37,8 @@ std::shared_ptr<TriPOS> realTriPOS(Flow& flow, const QString& libraryPath) {
 
 void answerCharge(Flow& flow) {
     flow.answer("POST", "transactions",
-                Backend::envelope(QJsonObject{{"uuid", Backend::transactionUuid()}, {"referenceNumber", 4711}, {"ticketNumber", 815}}));
+                Backend::envelope(QJsonObject{
+                    {"uuid", Backend::transactionUuid()}, {"referenceNumber", 4711}, {"ticketNumber", 815}}));
     flow.answer("PUT", "transactions/" + Backend::transactionUuid(), Backend::envelope(Backend::transaction("10.00")));
     flow.answerLogin(Backend::login(Backend::enabled(Backend::worldPayCredential())));
 }
@@ -73,7 +74,8 @@ private slots:
         }
         QList<PreparationEvent> events;
         for (const Action& action : flow.actions)
-            if (const auto* received = std::get_if<Actions::ReceiveTapToPayPreparationEvent>(&action)) events << received->event;
+            if (const auto* received = std::get_if<Actions::ReceiveTapToPayPreparationEvent>(&action))
+                events << received->event;
         QList<PreparationEvent> expected{PreparationEvent::notReady()};
         for (int percent = 0; percent <= 100; percent += 10) expected << PreparationEvent::progress(percent);
         expected << PreparationEvent::ready();

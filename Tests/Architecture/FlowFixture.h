@@ -34,11 +34,12 @@ namespace Backend {
 inline QJsonObject user() { return {{"id", 42}, {"groupId", 3}, {"emailAddress", "m@example.com"}, {"isAdmin", true}}; }
 
 inline QJsonObject fiservCredential() {
-    return {{"apiKey", "KEY-0123456789"}, {"apiSecret", "SECRET-0123456789"}, {"merchantId", "M1"}, {"terminalId", "T1"}};
+    return {
+        {"apiKey", "KEY-0123456789"}, {"apiSecret", "SECRET-0123456789"}, {"merchantId", "M1"}, {"terminalId", "T1"}};
 }
 
 inline QJsonObject worldPayCredential() {
-    return {{"accountToken", "TOKEN-123456789"}, {"accountId", "1047263"},   {"acceptorId", "384019275"},
+    return {{"accountToken", "TOKEN-123456789"}, {"accountId", "1047263"},      {"acceptorId", "384019275"},
             {"applicationId", "10482"},          {"applicationVersion", "1.0"}, {"applicationName", "Quillmark"}};
 }
 
@@ -61,9 +62,10 @@ inline QJsonObject missingInfo(const QString& url) {
 }
 
 inline QJsonObject settings(bool tips, bool salesTax, const QString& rate) {
-    return {{"tipSettings", QJsonObject{{"isEnabled", tips},
-                                        {"allowCustomTips", true},
-                                        {"tipPercentages", QJsonArray{QJsonObject{{"percentage", 0.15}, {"displayText", "15%"}}}}}},
+    return {{"tipSettings",
+             QJsonObject{{"isEnabled", tips},
+                         {"allowCustomTips", true},
+                         {"tipPercentages", QJsonArray{QJsonObject{{"percentage", 0.15}, {"displayText", "15%"}}}}}},
             {"salesTaxSettings", QJsonObject{{"salesTaxEnabled", salesTax}, {"salesTaxRate", rate.toDouble()}}}};
 }
 
@@ -103,12 +105,11 @@ inline QJsonObject transaction(const QString& amount = QStringLiteral("10.00")) 
             {"canRequestReceipt", true}};
 }
 
-inline QJsonObject created() {
-    return {{"uuid", transactionUuid()}, {"referenceNumber", 1001}, {"ticketNumber", 77}};
-}
+inline QJsonObject created() { return {{"uuid", transactionUuid()}, {"referenceNumber", 1001}, {"ticketNumber", 77}}; }
 
 inline QByteArray envelope(const QJsonValue& data) {
-    return QJsonDocument(QJsonObject{{"id", "id"}, {"date", "2026-01-01T12:00:00.000Z"}, {"result", "Success"}, {"data", data}})
+    return QJsonDocument(
+               QJsonObject{{"id", "id"}, {"date", "2026-01-01T12:00:00.000Z"}, {"result", "Success"}, {"data", data}})
         .toJson(QJsonDocument::Compact);
 }
 
@@ -198,8 +199,8 @@ struct Flow {
             std::make_shared<QSettings>(settingsDir.filePath("defaults.ini"), QSettings::IniFormat),
             QStringLiteral("co.quillmark.tapToPay."));
         environment.defaults->setPreviouslyOnboarded(onboarded);
-        environment.paymentSession = std::make_shared<PaymentSession>(
-            std::make_shared<PaymentCardReader>(QStringLiteral("reader"), std::vector<PaymentCardReader::FailureStep>{}, clock));
+        environment.paymentSession = std::make_shared<PaymentSession>(std::make_shared<PaymentCardReader>(
+            QStringLiteral("reader"), std::vector<PaymentCardReader::FailureStep>{}, clock));
         environment.dismiss = [this](DismissalReason reason) { dismissals.append(reason); };
         environment.openURL = [](const QUrl&) {};
         environment.triPOS = triPOS;
@@ -211,8 +212,9 @@ struct Flow {
             actions.append(action);
             return std::nullopt;
         });
-        store = TapToPayStore::make(State::initial(false), TapToPayReducer::combine({recorder, loggingActions(reducer())}),
-                                    std::move(environment));
+        store =
+            TapToPayStore::make(State::initial(false), TapToPayReducer::combine({recorder, loggingActions(reducer())}),
+                                std::move(environment));
     }
 
     ~Flow() { Setting::setOverride(QStringLiteral("api_base_url"), std::nullopt); }
@@ -221,8 +223,9 @@ struct Flow {
     void send(const Action& action) { store->send(action); }
 
     void answer(const QString& method, const QString& path, QByteArray body, int status = 200) {
-        server.route(method, QStringLiteral("/ttp/v3/") + path,
-                     [body, status](const Test::TestServer::Request&) { return Test::TestServer::Reply(status, body); });
+        server.route(method, QStringLiteral("/ttp/v3/") + path, [body, status](const Test::TestServer::Request&) {
+            return Test::TestServer::Reply(status, body);
+        });
     }
     void answerLogin(const QJsonObject& login) { answer("POST", "login", Backend::envelope(login)); }
 
@@ -258,7 +261,9 @@ struct Flow {
         return waitUntil([this] { return count<Actions::LoadingFinished>() > 0; });
     }
 
-    static QJsonObject body(const Test::TestServer::Request& request) { return QJsonDocument::fromJson(request.body).object(); }
+    static QJsonObject body(const Test::TestServer::Request& request) {
+        return QJsonDocument::fromJson(request.body).object();
+    }
 };
 
 inline PaymentAmount amount(const char* text) { return PaymentAmount::of(Decimal::literal(text)); }

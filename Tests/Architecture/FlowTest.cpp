@@ -42,7 +42,8 @@ QList<ServerRequest> requests(const Flow& flow, const QString& method, const QSt
 void answerSale(Flow& flow, int syncStatus = 200) {
     flow.answer("POST", "transactions", Backend::envelope(Backend::created()));
     flow.answer("PUT", "transactions/" + Backend::transactionUuid(),
-                syncStatus == 200 ? Backend::envelope(Backend::transaction("10.83")) : Backend::failed(syncStatus), syncStatus);
+                syncStatus == 200 ? Backend::envelope(Backend::transaction("10.83")) : Backend::failed(syncStatus),
+                syncStatus);
 }
 
 // A 10.00 sale that the processor approves and the backend fails to record.
@@ -57,8 +58,8 @@ bool approveWithoutRecord(Flow& flow) {
 // Starts a keyed charge of `total` with a typed card.
 void startKeyedCharge(Flow& flow, const char* total) {
     flow.send(Actions::PaymentAmountInput{amount(total)});
-    flow.send(Actions::StartManualCardProcessor{
-        {QStringLiteral("4111111111114242"), QStringLiteral("Jane Payer"), "12/27", QStringLiteral("987"), QStringLiteral("94107")}});
+    flow.send(Actions::StartManualCardProcessor{{QStringLiteral("4111111111114242"), QStringLiteral("Jane Payer"),
+                                                 "12/27", QStringLiteral("987"), QStringLiteral("94107")}});
     flow.send(Actions::SetCardRef{QStringLiteral("CARDREF-1")});
     flow.send(Actions::SetKountSessionID{QStringLiteral("KOUNT-1")});
     flow.send(Actions::SetTransactionType{TransactionType::manualCardEntry});
@@ -66,8 +67,8 @@ void startKeyedCharge(Flow& flow, const char* total) {
 }
 
 APIError declined() {
-    return APIError::processor(ProcessorError::transactionDeclined(
-        ProcessorResponseCode::fiserv(FiservResponseCode::declinedInsufficientFunds, QStringLiteral("Insufficient funds"))));
+    return APIError::processor(ProcessorError::transactionDeclined(ProcessorResponseCode::fiserv(
+        FiservResponseCode::declinedInsufficientFunds, QStringLiteral("Insufficient funds"))));
 }
 
 } // namespace
@@ -121,8 +122,8 @@ private slots:
         QCOMPARE(syncBody.value("emvData").toString(), emvData());
 
         QCOMPARE(flow.state().navigation, Navigation::navigate({Navigation::Configuration::of(Kind::presale),
-                                                               Navigation::Configuration::of(Kind::tapToPay),
-                                                               Navigation::Configuration::postsale(true)}));
+                                                                Navigation::Configuration::of(Kind::tapToPay),
+                                                                Navigation::Configuration::postsale(true)}));
         QVERIFY(flow.state().postsaleState && flow.state().postsaleState->details);
         QCOMPARE(flow.state().postsaleState->details->source, TransactionDetails::Source::postsale);
         QVERIFY(flow.state().unsyncedSales.isEmpty());
@@ -145,10 +146,12 @@ private slots:
                                          << page("Needs Enrollment", "https://app.example.com/enrol") << false << true;
         QTest::newRow("missing info") << Backend::login(Backend::missingInfo("https://app.example.com/info"))
                                       << page("Has Missing Info", "https://app.example.com/info") << false << true;
-        QTest::newRow("pending approval") << Backend::login(Backend::described("MerchantPendingApprovalForTapToPay"))
-                                          << Navigation::navigate({Kind::waitingForApprovalForTapToPay}) << true << true;
-        QTest::newRow("enablement requested") << Backend::login(Backend::described("PaymentEnablementRequested"))
-                                              << Navigation::navigate({Kind::waitingForPaymentEnablement}) << true << true;
+        QTest::newRow("pending approval")
+            << Backend::login(Backend::described("MerchantPendingApprovalForTapToPay"))
+            << Navigation::navigate({Kind::waitingForApprovalForTapToPay}) << true << true;
+        QTest::newRow("enablement requested")
+            << Backend::login(Backend::described("PaymentEnablementRequested"))
+            << Navigation::navigate({Kind::waitingForPaymentEnablement}) << true << true;
         QTest::newRow("not enabled") << Backend::login(Backend::described("NotEnabled"))
                                      << Navigation::navigate({Kind::notEnabled}) << true << false;
     }
@@ -244,8 +247,8 @@ private slots:
         flow.send(Actions::Start{});
         QVERIFY(flow.waitUntil([&] { return flow.count<Actions::ReceiveLoginPreDelay>() == 1; }));
         if (closes) {
-            QCOMPARE(flow.dismissals,
-                     QList<DismissalReason>{status == 401 ? DismissalReason::notAuthorized : DismissalReason::forbidden});
+            QCOMPARE(flow.dismissals, QList<DismissalReason>{status == 401 ? DismissalReason::notAuthorized
+                                                                           : DismissalReason::forbidden});
             QCOMPARE(internalErrors.count, 0);
             QVERIFY(flow.state().loginState.isInitialLoading());
         } else {
@@ -511,8 +514,8 @@ private slots:
         QVERIFY(flow.reachPresale());
         flow.answer("POST", "transactions/direct-payment", Backend::envelope(Backend::transaction()));
         flow.send(Actions::PaymentAmountInput{amount("10.00")});
-        flow.send(Actions::StartManualCardProcessor{
-            {QStringLiteral("4111111111114242"), QStringLiteral("Jane Payer"), "12/27", QStringLiteral("987"), QStringLiteral("94107")}});
+        flow.send(Actions::StartManualCardProcessor{{QStringLiteral("4111111111114242"), QStringLiteral("Jane Payer"),
+                                                     "12/27", QStringLiteral("987"), QStringLiteral("94107")}});
         flow.send(Actions::SetCardRef{QStringLiteral("CARDREF-1")});
         flow.send(Actions::SetKountSessionID{QStringLiteral("KOUNT-1")});
         flow.send(Actions::SetTransactionType{TransactionType::manualCardEntry});
@@ -556,15 +559,24 @@ private slots:
         QTest::addColumn<bool>("withCardRef");
         QTest::addColumn<QString>("month");
         QTest::addColumn<QString>("year");
-        QTest::newRow("two-digit year") << "12/27" << true << "12" << "27";
-        QTest::newRow("four-digit year") << "3/2031" << true << "3" << "2031";
-        QTest::newRow("one-digit month") << "1/30" << true << "1" << "30";
-        QTest::newRow("month with its zero") << "01/30" << true << "01" << "30";
-        QTest::newRow("no slash") << "1227" << true << "" << "";
-        QTest::newRow("month 13") << "13/27" << true << "" << "";
-        QTest::newRow("three-digit year") << "12/270" << true << "" << "";
-        QTest::newRow("lone slash") << "/" << true << "" << "";
-        QTest::newRow("no card reference") << "12/27" << false << "" << "";
+        QTest::newRow("two-digit year") << "12/27" << true << "12"
+                                        << "27";
+        QTest::newRow("four-digit year") << "3/2031" << true << "3"
+                                         << "2031";
+        QTest::newRow("one-digit month") << "1/30" << true << "1"
+                                         << "30";
+        QTest::newRow("month with its zero") << "01/30" << true << "01"
+                                             << "30";
+        QTest::newRow("no slash") << "1227" << true << ""
+                                  << "";
+        QTest::newRow("month 13") << "13/27" << true << ""
+                                  << "";
+        QTest::newRow("three-digit year") << "12/270" << true << ""
+                                          << "";
+        QTest::newRow("lone slash") << "/" << true << ""
+                                    << "";
+        QTest::newRow("no card reference") << "12/27" << false << ""
+                                           << "";
     }
     void manualEntry() {
         QFETCH(QString, expiry);
@@ -575,8 +587,8 @@ private slots:
         QVERIFY(flow.reachPresale());
         flow.answer("POST", "transactions/direct-payment", Backend::envelope(Backend::transaction()));
         flow.send(Actions::PaymentAmountInput{amount("10.00")});
-        flow.send(Actions::StartManualCardProcessor{
-            {QStringLiteral("4111111111114242"), QStringLiteral("Jane Payer"), expiry, QStringLiteral("987"), QStringLiteral("94107")}});
+        flow.send(Actions::StartManualCardProcessor{{QStringLiteral("4111111111114242"), QStringLiteral("Jane Payer"),
+                                                     expiry, QStringLiteral("987"), QStringLiteral("94107")}});
         if (withCardRef) flow.send(Actions::SetCardRef{QStringLiteral("CARDREF-1")});
         flow.send(Actions::SetKountSessionID{QStringLiteral("KOUNT-1")});
         flow.send(Actions::SetTransactionType{TransactionType::manualCardEntry});
@@ -656,16 +668,21 @@ private slots:
         cancelled.insert("status", "Canceled");
         flow.answer("PUT", path + "/cancel", Backend::envelope(cancelled));
         flow.send(Actions::SelectTransaction{*Json::decode<Transaction>(Backend::transaction()).valueIfPresent()});
-        QCOMPARE(flow.state().navigation, Navigation::navigate({Kind::presale, Kind::transactions, Kind::transactionDetails}));
+        QCOMPARE(flow.state().navigation,
+                 Navigation::navigate({Kind::presale, Kind::transactions, Kind::transactionDetails}));
 
         using namespace TransactionDetails::Actions;
         const auto input = EmailOrPhoneInput::make(QStringLiteral(" payer@example.com "), std::nullopt);
-        flow.send(Actions::TransactionDetails{TransactionDetails::Actions::Receipt{QM::Receipt::Actions::ReceiptInput{input}}});
-        flow.send(Actions::TransactionDetails{TransactionDetails::Actions::Receipt{QM::Receipt::Actions::SendReceiptRequest{flow.state().selectedTransaction->transaction.uuid}}});
+        flow.send(Actions::TransactionDetails{
+            TransactionDetails::Actions::Receipt{QM::Receipt::Actions::ReceiptInput{input}}});
+        flow.send(Actions::TransactionDetails{TransactionDetails::Actions::Receipt{
+            QM::Receipt::Actions::SendReceiptRequest{flow.state().selectedTransaction->transaction.uuid}}});
         using Visible = QM::Receipt::InputVisibility::VisibleState;
-        QCOMPARE(flow.state().selectedTransaction->receipt.inputVisibility, QM::Receipt::InputVisibility::visible(Visible::loading));
+        QCOMPARE(flow.state().selectedTransaction->receipt.inputVisibility,
+                 QM::Receipt::InputVisibility::visible(Visible::loading));
         QVERIFY(flow.waitUntil([&] {
-            return flow.state().selectedTransaction->receipt.inputVisibility == QM::Receipt::InputVisibility::visible(Visible::success);
+            return flow.state().selectedTransaction->receipt.inputVisibility ==
+                   QM::Receipt::InputVisibility::visible(Visible::success);
         }));
         QCOMPARE(Flow::body(requests(flow, "POST", path + "/receipt").first()).value("EmailAddress").toString(),
                  QStringLiteral("payer@example.com"));
@@ -673,11 +690,13 @@ private slots:
         QCOMPARE(flow.state().postsaleState, std::nullopt);
         // Opened from the list, the input comes back for another receipt.
         flow.clock->advance(std::chrono::milliseconds(2000));
-        QCOMPARE(flow.state().selectedTransaction->receipt.inputVisibility, QM::Receipt::InputVisibility::visible(Visible::idle));
+        QCOMPARE(flow.state().selectedTransaction->receipt.inputVisibility,
+                 QM::Receipt::InputVisibility::visible(Visible::idle));
 
         flow.send(Actions::TransactionDetails{CancelTransaction{}});
         QVERIFY(flow.state().selectedTransaction->transactionUpdate.isInitialLoading());
-        QVERIFY(flow.waitUntil([&] { return flow.state().selectedTransaction->transactionUpdate.value().has_value(); }));
+        QVERIFY(
+            flow.waitUntil([&] { return flow.state().selectedTransaction->transactionUpdate.value().has_value(); }));
         QCOMPARE(flow.state().selectedTransaction->transaction.status, Transaction::Status::final);
         flow.clock->advance(std::chrono::milliseconds(1000));
         QCOMPARE(flow.state().selectedTransaction->transaction.status, Transaction::Status::canceled);
@@ -754,8 +773,9 @@ private slots:
         QFETCH(bool, realClock);
         Flow flow;
         if (realClock) {
-            flow.store->environment().paymentSession = std::make_shared<PaymentSession>(std::make_shared<PaymentCardReader>(
-                QStringLiteral("reader"), std::vector<PaymentCardReader::FailureStep>{}, SystemClock::shared()));
+            flow.store->environment().paymentSession =
+                std::make_shared<PaymentSession>(std::make_shared<PaymentCardReader>(
+                    QStringLiteral("reader"), std::vector<PaymentCardReader::FailureStep>{}, SystemClock::shared()));
         }
         flow.answerLogin(Backend::login(Backend::enabled(Backend::worldPayCredential())));
         flow.send(Actions::Start{});

@@ -21,7 +21,9 @@ void openPayment(Flow& flow) {
     QVERIFY(flow.state().selectedTransaction);
 }
 
-void sendToDetails(Flow& flow, const TransactionDetails::Action& action) { flow.send(Actions::TransactionDetails{action}); }
+void sendToDetails(Flow& flow, const TransactionDetails::Action& action) {
+    flow.send(Actions::TransactionDetails{action});
+}
 
 void sendToReceipt(Flow& flow, const QM::Receipt::Action& action) { sendToDetails(flow, Details::Receipt{action}); }
 
@@ -80,7 +82,8 @@ private slots:
     void textReceiptInInternationalForm() {
         Flow& flow = *flow_;
         openPayment(flow);
-        flow.answer("POST", "transactions/" + Backend::transactionUuid() + "/receipt", Backend::envelope(Backend::transaction()));
+        flow.answer("POST", "transactions/" + Backend::transactionUuid() + "/receipt",
+                    Backend::envelope(Backend::transaction()));
         const QString typed = QStringLiteral("(415) 555-2671");
         const auto input = EmailOrPhoneInput::make(typed, PhoneNumber::parse(typed, QStringLiteral("US")));
         QVERIFY(input.isValid);
@@ -111,8 +114,8 @@ private slots:
         auto changed = Backend::transaction();
         changed.insert("status", status);
         routeSlowly(flow, "PUT", kTransactionPath + route, Backend::envelope(changed));
-        const TransactionDetails::Action action =
-            refund ? TransactionDetails::Action{Details::RefundTransaction{}} : TransactionDetails::Action{Details::CancelTransaction{}};
+        const TransactionDetails::Action action = refund ? TransactionDetails::Action{Details::RefundTransaction{}}
+                                                         : TransactionDetails::Action{Details::CancelTransaction{}};
         sendToDetails(flow, action);
         sendToDetails(flow, action);
         QVERIFY(details(flow).transactionUpdate.isInitialLoading());
@@ -140,7 +143,8 @@ private slots:
         QFETCH(QByteArray, body);
         Flow& flow = *flow_;
         openPayment(flow);
-        flow.server.route("PUT", kTransactionPath + "/cancel", [&](const Test::TestServer::Request&) { return Reply(httpStatus, body); });
+        flow.server.route("PUT", kTransactionPath + "/cancel",
+                          [&](const Test::TestServer::Request&) { return Reply(httpStatus, body); });
         sendToDetails(flow, Details::CancelTransaction{});
         QVERIFY(flow.waitUntil([&] { return !details(flow).transactionUpdate.isLoading(); }));
         QVERIFY(details(flow).transactionUpdate.initialLoad() && !details(flow).transactionUpdate.isIdle());
@@ -157,17 +161,50 @@ private slots:
         QTest::addColumn<QString>("region");
         QTest::addColumn<QString>("kind"); // "email", "sms" or "" for nothing valid
         QTest::addColumn<QString>("sentAs");
-        QTest::newRow("address with spaces") << " payer@example.com " << "US" << "email" << "payer@example.com";
-        QTest::newRow("two at signs") << "a@b@example.com" << "US" << "email" << "a@b@example.com";
-        QTest::newRow("no dot after at") << "payer@example" << "US" << "" << "";
-        QTest::newRow("space inside") << "pay er@example.com" << "US" << "" << "";
-        QTest::newRow("US number") << "(415) 555-2671" << "US" << "sms" << "+14155552671";
-        QTest::newRow("same digits in GB") << "(415) 555-2671" << "GB" << "" << "";
-        QTest::newRow("GB number") << "07400 123456" << "GB" << "sms" << "+447400123456";
-        QTest::newRow("international prefix") << "+44 7400 123456" << "US" << "sms" << "+447400123456";
-        QTest::newRow("digits valid nowhere") << "123" << "US" << "" << "";
-        QTest::newRow("words") << "call me" << "US" << "" << "";
-        QTest::newRow("empty") << "   " << "US" << "" << "";
+        QTest::newRow("address with spaces") << " payer@example.com "
+                                             << "US"
+                                             << "email"
+                                             << "payer@example.com";
+        QTest::newRow("two at signs") << "a@b@example.com"
+                                      << "US"
+                                      << "email"
+                                      << "a@b@example.com";
+        QTest::newRow("no dot after at") << "payer@example"
+                                         << "US"
+                                         << ""
+                                         << "";
+        QTest::newRow("space inside") << "pay er@example.com"
+                                      << "US"
+                                      << ""
+                                      << "";
+        QTest::newRow("US number") << "(415) 555-2671"
+                                   << "US"
+                                   << "sms"
+                                   << "+14155552671";
+        QTest::newRow("same digits in GB") << "(415) 555-2671"
+                                           << "GB"
+                                           << ""
+                                           << "";
+        QTest::newRow("GB number") << "07400 123456"
+                                   << "GB"
+                                   << "sms"
+                                   << "+447400123456";
+        QTest::newRow("international prefix") << "+44 7400 123456"
+                                              << "US"
+                                              << "sms"
+                                              << "+447400123456";
+        QTest::newRow("digits valid nowhere") << "123"
+                                              << "US"
+                                              << ""
+                                              << "";
+        QTest::newRow("words") << "call me"
+                               << "US"
+                               << ""
+                               << "";
+        QTest::newRow("empty") << "   "
+                               << "US"
+                               << ""
+                               << "";
     }
     void contactClassification() {
         QFETCH(QString, typed);

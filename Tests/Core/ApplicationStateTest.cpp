@@ -46,8 +46,8 @@ private slots:
                                            Qt::ApplicationActive}
             << 1 << 1;
         QTest::newRow("suspended, then hidden, then back")
-            << QList<Qt::ApplicationState>{Qt::ApplicationSuspended, Qt::ApplicationHidden, Qt::ApplicationActive}
-            << 1 << 1;
+            << QList<Qt::ApplicationState>{Qt::ApplicationSuspended, Qt::ApplicationHidden, Qt::ApplicationActive} << 1
+            << 1;
         QTest::newRow("hidden and not back") << QList<Qt::ApplicationState>{Qt::ApplicationHidden} << 1 << 0;
     }
     void onlyHiddenOrSuspendedIsTheBackground() {

@@ -105,7 +105,8 @@ private slots:
         DeviceInfo::setOverride(DeviceInfo::Key::modelIdentifier, QStringLiteral("iPhone15,2"));
         DeviceInfo::setOverride(DeviceInfo::Key::hostBundleIdentifier, QStringLiteral("co.example.host"));
         DeviceInfo::setOverride(DeviceInfo::Key::hostShortVersion, QStringLiteral("3.1"));
-        QCOMPARE(userAgent(), QStringLiteral("QuillmarkSDK/%1 iOS/17.2 (iPhone15,2; co.example.host/3.1)").arg(version()));
+        QCOMPARE(userAgent(),
+                 QStringLiteral("QuillmarkSDK/%1 iOS/17.2 (iPhone15,2; co.example.host/3.1)").arg(version()));
         DeviceInfo::setOverride(DeviceInfo::Key::hostShortVersion, QString());
         QCOMPARE(userAgent(), QStringLiteral("QuillmarkSDK/%1 iOS/17.2 (iPhone15,2)").arg(version()));
         QVERIFY(!version().isEmpty());

@@ -48,8 +48,10 @@ private slots:
         QCOMPARE(Decimal::literal("123456789012345678.99").toString(), QStringLiteral("123456789012345678.99"));
         // Within the digits held, written out plainly, a value reads back as it was written.
         QCOMPARE(Decimal::literal("1e49").toString(), QStringLiteral("1") + QString(49, QLatin1Char('0')));
-        QCOMPARE(Decimal::literal("5e-50").toString(), QStringLiteral("0.") + QString(49, QLatin1Char('0')) + QLatin1Char('5'));
-        for (const char* bad : {"", "abc", "1.2.3", "1,5", "--1", "nan", "inf", "1e99999", "1e50", "5e-51", "553333332e-4022"})
+        QCOMPARE(Decimal::literal("5e-50").toString(),
+                 QStringLiteral("0.") + QString(49, QLatin1Char('0')) + QLatin1Char('5'));
+        for (const char* bad :
+             {"", "abc", "1.2.3", "1,5", "--1", "nan", "inf", "1e99999", "1e50", "5e-51", "553333332e-4022"})
             QVERIFY2(!Decimal::fromString(QString::fromLatin1(bad)), bad);
         QVERIFY(!Decimal::fromString(QString(200, QLatin1Char('9'))));
         QCOMPARE((Decimal(1) / Decimal(0)).toString(), QStringLiteral("0"));

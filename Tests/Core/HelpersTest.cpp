@@ -228,7 +228,8 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("defaults.ini"));
         {
-            Defaults fresh(std::make_shared<QSettings>(path, QSettings::IniFormat), QStringLiteral("co.quillmark.tapToPay."));
+            Defaults fresh(std::make_shared<QSettings>(path, QSettings::IniFormat),
+                           QStringLiteral("co.quillmark.tapToPay."));
             QVERIFY(!fresh.isPreviouslyLaunched());
             QVERIFY(!fresh.isPreviouslyOnboarded());
             fresh.setPreviouslyLaunched(true);

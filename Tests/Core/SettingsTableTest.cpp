@@ -150,7 +150,8 @@ private slots:
 
         // A camel-case key had an environment variable of its own; hosts that set it keep working.
         qputenv("QM_ANALYTICSENDPOINT", "https://metrics.example/v1/batch");
-        QCOMPARE(SettingsTable::analyticsEndpoint.value(true), QUrl(QStringLiteral("https://metrics.example/v1/batch")));
+        QCOMPARE(SettingsTable::analyticsEndpoint.value(true),
+                 QUrl(QStringLiteral("https://metrics.example/v1/batch")));
         qunsetenv("QM_ANALYTICSENDPOINT");
         QCOMPARE(SettingsTable::analyticsEndpoint.value(true), QUrl());
     }

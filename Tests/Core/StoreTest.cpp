@@ -9,12 +9,25 @@ using namespace QM;
 
 namespace {
 
-struct Increment { friend bool operator==(const Increment&, const Increment&) = default; };
-struct Noop { friend bool operator==(const Noop&, const Noop&) = default; };
-struct Echo { int value; friend bool operator==(const Echo&, const Echo&) = default; };
-struct Later { friend bool operator==(const Later&, const Later&) = default; };
-struct StartLoading { friend bool operator==(const StartLoading&, const StartLoading&) = default; };
-struct FinishLoading { friend bool operator==(const FinishLoading&, const FinishLoading&) = default; };
+struct Increment {
+    friend bool operator==(const Increment&, const Increment&) = default;
+};
+struct Noop {
+    friend bool operator==(const Noop&, const Noop&) = default;
+};
+struct Echo {
+    int value;
+    friend bool operator==(const Echo&, const Echo&) = default;
+};
+struct Later {
+    friend bool operator==(const Later&, const Later&) = default;
+};
+struct StartLoading {
+    friend bool operator==(const StartLoading&, const StartLoading&) = default;
+};
+struct FinishLoading {
+    friend bool operator==(const FinishLoading&, const FinishLoading&) = default;
+};
 using Action = std::variant<Increment, Noop, Echo, Later, StartLoading, FinishLoading>;
 
 struct State {
@@ -31,30 +44,32 @@ struct Env {
 Reducer<State, Action, Env> counter() {
     return Reducer<State, Action, Env>([](State& s, const Action& a, Env& env) -> std::optional<Effect<Action>> {
         return std::visit(overloaded{
-            [&](const Increment&) -> std::optional<Effect<Action>> {
-                ++s.count;
-                return Effect<Action>::send(Echo{s.count});
-            },
-            [&](const Noop&) -> std::optional<Effect<Action>> { return std::nullopt; },
-            [&](const Echo& e) -> std::optional<Effect<Action>> {
-                s.echoes.append(e.value);
-                return std::nullopt;
-            },
-            [&](const Later&) -> std::optional<Effect<Action>> {
-                return Effect<Action>::task([clock = env.clock](Sender<Action> send) -> QCoro::Task<> {
-                    co_await clock->sleep(std::chrono::seconds(5));
-                    send(Echo{99});
-                });
-            },
-            [&](const StartLoading&) -> std::optional<Effect<Action>> {
-                s.loading = true;
-                return std::nullopt;
-            },
-            [&](const FinishLoading&) -> std::optional<Effect<Action>> {
-                s.loading = false;
-                return std::nullopt;
-            },
-        }, a);
+                              [&](const Increment&) -> std::optional<Effect<Action>> {
+                                  ++s.count;
+                                  return Effect<Action>::send(Echo{s.count});
+                              },
+                              [&](const Noop&) -> std::optional<Effect<Action>> { return std::nullopt; },
+                              [&](const Echo& e) -> std::optional<Effect<Action>> {
+                                  s.echoes.append(e.value);
+                                  return std::nullopt;
+                              },
+                              [&](const Later&) -> std::optional<Effect<Action>> {
+                                  return Effect<Action>::task(
+                                      [clock = env.clock](Sender<Action> send) -> QCoro::Task<> {
+                                          co_await clock->sleep(std::chrono::seconds(5));
+                                          send(Echo{99});
+                                      });
+                              },
+                              [&](const StartLoading&) -> std::optional<Effect<Action>> {
+                                  s.loading = true;
+                                  return std::nullopt;
+                              },
+                              [&](const FinishLoading&) -> std::optional<Effect<Action>> {
+                                  s.loading = false;
+                                  return std::nullopt;
+                              },
+                          },
+                          a);
     });
 }
 
@@ -63,8 +78,13 @@ struct Parent {
     int writes = 0;
     friend bool operator==(const Parent&, const Parent&) = default;
 };
-struct Wrapped { Action action; friend bool operator==(const Wrapped&, const Wrapped&) = default; };
-struct Other { friend bool operator==(const Other&, const Other&) = default; };
+struct Wrapped {
+    Action action;
+    friend bool operator==(const Wrapped&, const Wrapped&) = default;
+};
+struct Other {
+    friend bool operator==(const Other&, const Other&) = default;
+};
 using PA = std::variant<Wrapped, Other>;
 
 } // namespace
@@ -214,7 +234,8 @@ private slots:
 
         // A child hears of a send only when its own part changed: once for the increment (its
         // echo included), never for actions that leave its part alone.
-        auto counted = parent->scope<int, Action>([](const State& s) { return s.count; }, [](const Action& a) { return a; });
+        auto counted =
+            parent->scope<int, Action>([](const State& s) { return s.count; }, [](const Action& a) { return a; });
         int willChange = 0;
         int published = 0;
         auto s1 = counted->objectWillChange().subscribe([&] { ++willChange; });

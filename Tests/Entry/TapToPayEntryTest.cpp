@@ -54,7 +54,8 @@ Configuration cannedConfiguration() {
 }
 
 QByteArray envelopeFailure(int status) {
-    return QStringLiteral(R"({"id":"id","date":"2026-01-01T12:00:00.000Z","result":"Failed","data":{"statusCode":%1,"description":"no"}})")
+    return QStringLiteral(
+               R"({"id":"id","date":"2026-01-01T12:00:00.000Z","result":"Failed","data":{"statusCode":%1,"description":"no"}})")
         .arg(status)
         .toUtf8();
 }
@@ -96,7 +97,9 @@ private slots:
         Test::TestServer server;
         Configuration configuration = cannedConfiguration();
         if (loginStatus) {
-            server.route("POST", "/ttp/v3/*", [&](const auto&) { return Test::TestServer::Reply::json(envelopeFailure(loginStatus), loginStatus); });
+            server.route("POST", "/ttp/v3/*", [&](const auto&) {
+                return Test::TestServer::Reply::json(envelopeFailure(loginStatus), loginStatus);
+            });
             Setting::setOverride(QStringLiteral("api_base_url"), server.url(QStringLiteral("/ttp/v3")).toString());
             configuration.responseProvider = ResponseProvider::live();
             configuration.shouldCloseOnAPIError = true; // a refused login then closes the flow
@@ -110,8 +113,7 @@ private slots:
             QCOMPARE(TapToPayFlowController::activeInstance(), host.flow());
             if (reason == DismissalReason::userInitiated)
                 QTest::mouseClick(host.flow()->findChild<QPushButton*>("closeButton"), Qt::LeftButton);
-            else if (reason == DismissalReason::stopped)
-                stop();
+            else if (reason == DismissalReason::stopped) stop();
             QTRY_COMPARE(host.completions, QList<DismissalReason>{reason});
             QVERIFY(!host.presented());
             QVERIFY(!TapToPayFlowController::activeInstance());
@@ -126,7 +128,8 @@ private slots:
     void aRefusedLoginKeepsTheFlowWithoutCloseOnAPIError() {
         Host host;
         Test::TestServer server;
-        server.route("POST", "/ttp/v3/*", [](const auto&) { return Test::TestServer::Reply::json(envelopeFailure(401), 401); });
+        server.route("POST", "/ttp/v3/*",
+                     [](const auto&) { return Test::TestServer::Reply::json(envelopeFailure(401), 401); });
         Setting::setOverride(QStringLiteral("api_base_url"), server.url(QStringLiteral("/ttp/v3")).toString());
         Defaults::standard(QStringLiteral("co.quillmark.tapToPay."))->setPreviouslyLaunched(true);
         Configuration configuration = cannedConfiguration();
@@ -224,14 +227,15 @@ private slots:
         QTest::mouseClick(host.flow()->findChild<QPushButton*>("closeButton"), Qt::LeftButton);
         QTRY_COMPARE(host.completions, QList<DismissalReason>{DismissalReason::userInitiated});
         QTRY_VERIFY(weakStore.expired()); // the flow and its services are gone
-        QTest::qWait(800); // the reader's answer comes too late for anyone
+        QTest::qWait(800);                // the reader's answer comes too late for anyone
         QCOMPARE(host.completions.size(), 1);
         defaults->setPreviouslyOnboarded(false);
     }
 
     void withoutAWindowNothingShows() {
         QList<DismissalReason> completions;
-        startTapToPay(QStringLiteral("SUB-KEY"), cannedConfiguration(), {}, [&](DismissalReason r) { completions << r; });
+        startTapToPay(QStringLiteral("SUB-KEY"), cannedConfiguration(), {},
+                      [&](DismissalReason r) { completions << r; });
         QVERIFY(!UI::topViewController());
         QVERIFY(!TapToPayFlowController::activeInstance());
         stop();
@@ -261,7 +265,8 @@ private slots:
     void aMadeControllerStartsWithTheHostsTokenAndIsNotPresented() {
         Host host;
         std::unique_ptr<QWidget> made(makeTapToPayController(QStringLiteral("SUB-KEY"), cannedConfiguration(),
-                                                             host.loginProvider(), QStringLiteral("BEARER"), host.completion()));
+                                                             host.loginProvider(), QStringLiteral("BEARER"),
+                                                             host.completion()));
         auto* flow = qobject_cast<TapToPayFlowController*>(made.get());
         QVERIFY(flow);
         QVERIFY(!host.presented());

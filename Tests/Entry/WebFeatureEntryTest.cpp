@@ -86,7 +86,8 @@ private slots:
         };
         row("payment form", &QM::makePaymentFormViewController, &QM::startPaymentForm, "Payment Link", "pay");
         row("invoicing", &QM::makeInvoicingViewController, &QM::startInvoicing, "Invoicing", "invoices");
-        row("checkout pages", &QM::makeCheckoutPagesViewController, &QM::startCheckoutPages, "Checkout Pages", "checkout");
+        row("checkout pages", &QM::makeCheckoutPagesViewController, &QM::startCheckoutPages, "Checkout Pages",
+            "checkout");
         row("full web application", &QM::makeFullQuillmarkViewController, &QM::startFullQuillmark, "Full Quillmark",
             "dashboard");
     }
@@ -99,7 +100,8 @@ private slots:
         servePage(host.server, "/" + page, "<p>" + page.toUtf8() + "</p>");
         std::unique_ptr<QWidget> made;
         if (make) {
-            made.reset(reinterpret_cast<Make>(make)("SUB-KEY", Host::credential(), Host::configuration(), host.completion()));
+            made.reset(
+                reinterpret_cast<Make>(make)("SUB-KEY", Host::credential(), Host::configuration(), host.completion()));
             made->resize(390, 760);
             made->show();
         } else {
@@ -107,7 +109,8 @@ private slots:
             QVERIFY(host.presented());
         }
         QTRY_VERIFY_WITH_TIMEOUT(!host.server.requestsTo("/" + page).isEmpty(), kTimeout);
-        QCOMPARE(host.server.requestsTo("/" + page).first().query.queryItemValue("qm-auth"), WebFeatureTest::accessToken());
+        QCOMPARE(host.server.requestsTo("/" + page).first().query.queryItemValue("qm-auth"),
+                 WebFeatureTest::accessToken());
         const auto login = QJsonDocument::fromJson(host.server.requestsTo("/ttp/v3/login").first().body).object();
         QCOMPARE(login.value("entryPoint").toString(), entryPoint);
         QCOMPARE(login.value("ssoPayload").toString(), Host::credential().token);
@@ -126,12 +129,13 @@ private slots:
         servePage(host.server, "/pay", "<p>pay</p>");
         DeviceInfo::setOverride(DeviceInfo::Key::modelIdentifier, QStringLiteral("iPad13,1"));
         QList<LoginReason> asked;
-        QM::startTapToPay("SUB-KEY", Host::configuration(),
-                          [&](LoginReason reason) -> QCoro::Task<Result<LoginCredential, QString>> {
-                              asked.append(reason);
-                              co_return Result<LoginCredential, QString>::success(Host::credential());
-                          },
-                          host.completion());
+        QM::startTapToPay(
+            "SUB-KEY", Host::configuration(),
+            [&](LoginReason reason) -> QCoro::Task<Result<LoginCredential, QString>> {
+                asked.append(reason);
+                co_return Result<LoginCredential, QString>::success(Host::credential());
+            },
+            host.completion());
         DeviceInfo::setOverride(DeviceInfo::Key::modelIdentifier, std::nullopt);
         QTRY_VERIFY_WITH_TIMEOUT(host.presented(), kTimeout);
         QCOMPARE(host.presented()->configuration().kind, WebFeatureConfiguration::Kind::paymentForm);
@@ -149,7 +153,8 @@ private slots:
         Host host;
         servePage(host.server, "/invoices",
                   "<a id=\"csv\">Export</a><script>"
-                  "document.getElementById('csv').href = URL.createObjectURL(new Blob(['n,total\\n1,9.99\\n'], {type: 'text/csv'}));"
+                  "document.getElementById('csv').href = URL.createObjectURL(new Blob(['n,total\\n1,9.99\\n'], {type: "
+                  "'text/csv'}));"
                   "document.title = 'ready';</script>");
         QM::startInvoicing("SUB-KEY", Host::credential(), Host::configuration(), host.completion());
         WebFeatureFlowController* flow = host.presented();
@@ -161,17 +166,19 @@ private slots:
 
         // The host hears of the page's activity through the kit's public notifications.
         QStringList heard;
-        const auto observation = QM::Notifications::observe(Notifications::userActivity(),
-                                                            [&](const QString& name, const QVariantMap&) { heard << name; });
+        const auto observation = QM::Notifications::observe(
+            Notifications::userActivity(), [&](const QString& name, const QVariantMap&) { heard << name; });
         page->page()->runJavaScript("window.webkit.messageHandlers.userActivity.postMessage({kind: 'saved'})");
         QTRY_COMPARE_WITH_TIMEOUT(heard, QStringList{Notifications::userActivity()}, kTimeout);
 
         page->page()->runJavaScript("document.getElementById('csv').click()");
         DiagnosticsAndLogs::ShareSheet* sheet = nullptr;
-        QVERIFY(QTest::qWaitFor([&] {
-            sheet = qobject_cast<DiagnosticsAndLogs::ShareSheet*>(page->presentedViewController());
-            return sheet;
-        }, kTimeout));
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                sheet = qobject_cast<DiagnosticsAndLogs::ShareSheet*>(page->presentedViewController());
+                return sheet;
+            },
+            kTimeout));
         QTemporaryDir target;
         QVERIFY(sheet->saveTo(target.filePath("invoices.csv")));
         QFile saved(target.filePath("invoices.csv"));

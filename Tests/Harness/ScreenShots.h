@@ -28,7 +28,8 @@ inline QImage shotWithDialogs(QWidget* widget) {
     QImage image = widget->grab().toImage();
     QPainter painter(&image);
     for (QWidget* top : QApplication::topLevelWidgets()) {
-        if (top == widget->window() || !top->isVisible() || !top->parentWidget() || top->parentWidget()->window() != widget->window())
+        if (top == widget->window() || !top->isVisible() || !top->parentWidget() ||
+            top->parentWidget()->window() != widget->window())
             continue;
         const QPixmap dialog = top->grab();
         const QSize logical = dialog.deviceIndependentSize().toSize();

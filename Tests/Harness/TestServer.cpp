@@ -131,10 +131,8 @@ void TestServer::respond(QTcpSocket* socket, const Reply& reply) {
     }
     QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonPhrase(reply.status) + "\r\n";
     if (!reply.contentType.isEmpty()) head += "Content-Type: " + reply.contentType + "\r\n";
-    if (reply.endlessChunks)
-        head += "Transfer-Encoding: chunked\r\n";
-    else
-        head += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
+    if (reply.endlessChunks) head += "Transfer-Encoding: chunked\r\n";
+    else head += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
     for (const auto& [name, value] : reply.headers) head += name + ": " + value + "\r\n";
     head += "Connection: keep-alive\r\n\r\n";
     socket->write(head);

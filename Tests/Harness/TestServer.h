@@ -36,9 +36,9 @@ public:
         QByteArray contentType = "application/json";
         QList<std::pair<QByteArray, QByteArray>> headers;
         int delayMs = 0;
-        bool drop = false;     // close the connection without an answer
-        int truncateAt = -1;   // send the full Content-Length but only this many body bytes
-        int trickleMs = 0;     // send the body one byte at a time, this many ms apart
+        bool drop = false;          // close the connection without an answer
+        int truncateAt = -1;        // send the full Content-Length but only this many body bytes
+        int trickleMs = 0;          // send the body one byte at a time, this many ms apart
         bool endlessChunks = false; // a chunked body that never ends, sent as fast as it is read
         static Reply json(const QByteArray& body, int status = 200) { return Reply{status, body}; }
     };

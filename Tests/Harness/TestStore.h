@@ -34,9 +34,11 @@ public:
     const S& state() const { return state_; }
     E& environment() { return environment_; }
 
-    void send(const A& action, const Change& change = {}, std::source_location where = std::source_location::current()) {
+    void send(const A& action, const Change& change = {},
+              std::source_location where = std::source_location::current()) {
         if (!received_->empty()) {
-            fail(QStringLiteral("%1 action(s) sent by effects must be received before sending another").arg(received_->size()),
+            fail(QStringLiteral("%1 action(s) sent by effects must be received before sending another")
+                     .arg(received_->size()),
                  where);
             return;
         }
@@ -45,7 +47,8 @@ public:
 
     // Takes the oldest action that an effect sent: it must equal `expected`. An effect that
     // waits on the world (a local server) is given `receiveTimeoutMs` to send it.
-    void receive(const A& expected, const Change& change = {}, std::source_location where = std::source_location::current()) {
+    void receive(const A& expected, const Change& change = {},
+                 std::source_location where = std::source_location::current()) {
         receiveWhere([&](const A& action) { return action == expected; }, change, where);
     }
 
@@ -53,7 +56,8 @@ public:
     // network): `matches` says whether it is the one expected.
     void receiveWhere(const std::function<bool(const A&)>& matches, const Change& change = {},
                       std::source_location where = std::source_location::current()) {
-        const bool sent = !received_->empty() || QTest::qWaitFor([this] { return !received_->empty(); }, receiveTimeoutMs);
+        const bool sent =
+            !received_->empty() || QTest::qWaitFor([this] { return !received_->empty(); }, receiveTimeoutMs);
         if (!sent) {
             fail(QStringLiteral("expected an action from an effect, but none was sent"), where);
             return;
@@ -80,7 +84,8 @@ public:
     void finish(std::source_location where = std::source_location::current()) {
         if (finished_) return;
         finished_ = true;
-        if (!received_->empty()) fail(QStringLiteral("%1 action(s) sent by effects were not received").arg(received_->size()), where);
+        if (!received_->empty())
+            fail(QStringLiteral("%1 action(s) sent by effects were not received").arg(received_->size()), where);
         if (runningEffects() > 0) fail(QStringLiteral("%1 effect(s) still running").arg(runningEffects()), where);
         lifetime_->end();
         received_->clear();

@@ -61,7 +61,8 @@ private slots:
         QCOMPARE(std::get<ContactlessReaderError>(refused), ContactlessReaderError::accountNotLinked);
         QCOMPARE(Test::wait(reader->linkAccount(QString())), ContactlessReaderError::invalidToken);
         QCOMPARE(Test::wait(reader->linkAccount(QStringLiteral("token"))), std::nullopt);
-        QCOMPARE(Test::wait(reader->linkAccount(QStringLiteral("token"))), ContactlessReaderError::accountAlreadyLinked);
+        QCOMPARE(Test::wait(reader->linkAccount(QStringLiteral("token"))),
+                 ContactlessReaderError::accountAlreadyLinked);
 
         QSignalSpy events(reader.get(), &ContactlessReader::eventOccurred);
         QVERIFY(prepared(*reader));
@@ -117,12 +118,18 @@ private slots:
         QTest::addColumn<QString>("currency");
         QTest::addColumn<int>("error");
         const int amount = int(ContactlessReadError::invalidAmount);
-        QTest::newRow("zero") << "0.00" << "USD" << amount;
-        QTest::newRow("three decimals") << "1.234" << "USD" << amount;
-        QTest::newRow("negative") << "-5" << "USD" << amount;
-        QTest::newRow("not a number") << "ten" << "USD" << amount;
-        QTest::newRow("lower-case currency") << "5" << "usd" << int(ContactlessReadError::invalidCurrencyCode);
-        QTest::newRow("no currency") << "5" << "" << int(ContactlessReadError::invalidCurrencyCode);
+        QTest::newRow("zero") << "0.00"
+                              << "USD" << amount;
+        QTest::newRow("three decimals") << "1.234"
+                                        << "USD" << amount;
+        QTest::newRow("negative") << "-5"
+                                  << "USD" << amount;
+        QTest::newRow("not a number") << "ten"
+                                      << "USD" << amount;
+        QTest::newRow("lower-case currency") << "5"
+                                             << "usd" << int(ContactlessReadError::invalidCurrencyCode);
+        QTest::newRow("no currency") << "5"
+                                     << "" << int(ContactlessReadError::invalidCurrencyCode);
     }
     void refusesWhatItCannotRead() {
         QFETCH(QString, amount);

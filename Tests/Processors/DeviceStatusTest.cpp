@@ -57,8 +57,10 @@ private slots:
         QTest::addColumn<bool>("blocked");
         QTest::addColumn<QString>("line");
         QTest::newRow("wifi") << DeviceStatus::Connection::wifi << false << "*** Reachability changed: WiFi";
-        QTest::newRow("cellular") << DeviceStatus::Connection::cellular << false << "*** Reachability changed: Cellular";
-        QTest::newRow("unavailable") << DeviceStatus::Connection::unavailable << true << "*** Reachability changed: No Connection";
+        QTest::newRow("cellular") << DeviceStatus::Connection::cellular << false
+                                  << "*** Reachability changed: Cellular";
+        QTest::newRow("unavailable") << DeviceStatus::Connection::unavailable << true
+                                     << "*** Reachability changed: No Connection";
         QTest::newRow("none") << DeviceStatus::Connection::none << true << "*** Reachability changed: unavailable";
     }
     void reachability() {

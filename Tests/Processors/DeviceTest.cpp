@@ -22,7 +22,8 @@ private slots:
         for (const auto& type : DeviceType::knownTypes()) QVERIFY(deviceDescription(type).has_value());
         QCOMPARE(description(DeviceDescription::iPhone4s), QStringLiteral("iPhone 4S"));
         QCOMPARE(description(DeviceDescription::iPadMini2), QStringLiteral("iPad mini 2"));
-        QCOMPARE(*deviceDescription(*DeviceType::fromIdentifier(QStringLiteral("iPhone7,1"))), DeviceDescription::iPhone6Plus);
+        QCOMPARE(*deviceDescription(*DeviceType::fromIdentifier(QStringLiteral("iPhone7,1"))),
+                 DeviceDescription::iPhone6Plus);
     }
 
     void capability_data() {
@@ -31,23 +32,40 @@ private slots:
         QTest::addColumn<bool>("parses");
         QTest::addColumn<QString>("model");
         QTest::addColumn<bool>("supported");
-        QTest::newRow("XS on 16.7") << "iPhone11,2" << "16.7" << true << "iPhone XS" << true;
-        QTest::newRow("XS on 16.6") << "iPhone11,2" << "16.6" << true << "iPhone XS" << false;
-        QTest::newRow("XS on 17") << "iPhone11,2" << "17.0.1" << true << "iPhone XS" << true;
-        QTest::newRow("X") << "iPhone10,3" << "17.0" << true << "iPhone X" << false;
-        QTest::newRow("X other") << "iPhone10,6" << "17.0" << true << "iPhone X" << false;
-        QTest::newRow("XR") << "iPhone11,8" << "17.0" << true << "iPhone XR" << true;
-        QTest::newRow("SE 2") << "iPhone12,8" << "17.0" << true << "iPhone SE (2nd generation)" << true;
-        QTest::newRow("SE 3") << "iPhone14,6" << "17.0" << true << "iPhone SE (3rd generation)" << true;
-        QTest::newRow("16 Pro Max") << "iPhone17,4" << "18.0" << true << "iPhone 16 Pro Max" << true;
-        QTest::newRow("newer than table") << "iPhone18,1" << "18.0" << true << "" << false;
-        QTest::newRow("numbering gap") << "iPhone11,3" << "18.0" << true << "" << false;
-        QTest::newRow("iPad") << "iPad14,5" << "18.0" << true << "iPad Pro (12.9-inch) (6th generation)" << false;
-        QTest::newRow("first iPhone") << "iPhone1,1" << "18.0" << true << "" << false;
-        QTest::newRow("trailing blank") << "iPhone11,2 " << "18.0" << false << "" << false;
-        QTest::newRow("three digits") << "iPhone100,1" << "18.0" << false << "" << false;
-        QTest::newRow("third number") << "iPhone11,2,1" << "18.0" << false << "" << false;
-        QTest::newRow("machine name") << "x86_64" << "18.0" << false << "" << false;
+        QTest::newRow("XS on 16.7") << "iPhone11,2"
+                                    << "16.7" << true << "iPhone XS" << true;
+        QTest::newRow("XS on 16.6") << "iPhone11,2"
+                                    << "16.6" << true << "iPhone XS" << false;
+        QTest::newRow("XS on 17") << "iPhone11,2"
+                                  << "17.0.1" << true << "iPhone XS" << true;
+        QTest::newRow("X") << "iPhone10,3"
+                           << "17.0" << true << "iPhone X" << false;
+        QTest::newRow("X other") << "iPhone10,6"
+                                 << "17.0" << true << "iPhone X" << false;
+        QTest::newRow("XR") << "iPhone11,8"
+                            << "17.0" << true << "iPhone XR" << true;
+        QTest::newRow("SE 2") << "iPhone12,8"
+                              << "17.0" << true << "iPhone SE (2nd generation)" << true;
+        QTest::newRow("SE 3") << "iPhone14,6"
+                              << "17.0" << true << "iPhone SE (3rd generation)" << true;
+        QTest::newRow("16 Pro Max") << "iPhone17,4"
+                                    << "18.0" << true << "iPhone 16 Pro Max" << true;
+        QTest::newRow("newer than table") << "iPhone18,1"
+                                          << "18.0" << true << "" << false;
+        QTest::newRow("numbering gap") << "iPhone11,3"
+                                       << "18.0" << true << "" << false;
+        QTest::newRow("iPad") << "iPad14,5"
+                              << "18.0" << true << "iPad Pro (12.9-inch) (6th generation)" << false;
+        QTest::newRow("first iPhone") << "iPhone1,1"
+                                      << "18.0" << true << "" << false;
+        QTest::newRow("trailing blank") << "iPhone11,2 "
+                                        << "18.0" << false << "" << false;
+        QTest::newRow("three digits") << "iPhone100,1"
+                                      << "18.0" << false << "" << false;
+        QTest::newRow("third number") << "iPhone11,2,1"
+                                      << "18.0" << false << "" << false;
+        QTest::newRow("machine name") << "x86_64"
+                                      << "18.0" << false << "" << false;
     }
     void capability() {
         QFETCH(QString, identifier);
@@ -82,8 +100,9 @@ private slots:
         QVERIFY(fromXS.contains(DeviceDescription::iPhoneSE2ndGeneration));
         QVERIFY(!fromXS.contains(DeviceDescription::iPhoneX));
         const auto iPods = supportedModels(DeviceDescription::iPodTouch);
-        QCOMPARE(iPods, (QSet<DeviceDescription>{DeviceDescription::iPodTouch, DeviceDescription::iPodTouch6thGeneration,
-                                                 DeviceDescription::iPodTouch7thGeneration}));
+        QCOMPARE(iPods,
+                 (QSet<DeviceDescription>{DeviceDescription::iPodTouch, DeviceDescription::iPodTouch6thGeneration,
+                                          DeviceDescription::iPodTouch7thGeneration}));
         for (auto model : supportedModels(DeviceDescription::iPadAir))
             QCOMPARE(deviceTypes(model).first().family, DeviceType::Family::iPad);
     }

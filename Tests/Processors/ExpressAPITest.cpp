@@ -76,7 +76,8 @@ QList<std::pair<QString, QString>> elements(const QByteArray& xml) {
             result << std::pair{path.join(QLatin1Char('/')), reader.text().toString()};
         }
     }
-    return reader.hasError() ? QList<std::pair<QString, QString>>{{QStringLiteral("error"), reader.errorString()}} : result;
+    return reader.hasError() ? QList<std::pair<QString, QString>>{{QStringLiteral("error"), reader.errorString()}}
+                             : result;
 }
 
 QString valueAt(const QList<std::pair<QString, QString>>& list, const QString& path) {
@@ -99,7 +100,8 @@ class ExpressAPITest : public QObject {
     std::unique_ptr<TestServer> server_;
     TestServer::Reply reply_;
 
-    Result<ExpressTransaction, APIError> sell(const Mode& mode = Mode::prerelease(Mode::PrereleaseEnvironment::staging)) {
+    Result<ExpressTransaction, APIError>
+    sell(const Mode& mode = Mode::prerelease(Mode::PrereleaseEnvironment::staging)) {
         ExpressAPI api(mode);
         return awaitTask(api.performTransaction(*Decimal::fromString(u"12.5"), credentials(), QStringLiteral("T-1"),
                                                 QStringLiteral("R-1")));
@@ -109,7 +111,8 @@ private slots:
     void init() {
         server_ = std::make_unique<TestServer>();
         reply_ = xmlReply(200, approval);
-        server_->route(QStringLiteral("POST"), QStringLiteral("/"), [this](const TestServer::Request&) { return reply_; });
+        server_->route(QStringLiteral("POST"), QStringLiteral("/"),
+                       [this](const TestServer::Request&) { return reply_; });
         Setting::setOverride(QStringLiteral("express_service_url"), server_->url(QStringLiteral("/")).toString());
     }
 
@@ -126,8 +129,10 @@ private slots:
         const auto sent = elements(requests[0].body);
         QCOMPARE(valueAt(sent, QStringLiteral("error")), QString());
         QCOMPARE(valueAt(sent, QStringLiteral("CreditCardSale/Credentials/AccountToken")), credentials().accountToken);
-        QCOMPARE(valueAt(sent, QStringLiteral("CreditCardSale/Application/ApplicationName")), credentials().applicationName);
-        QCOMPARE(valueAt(sent, QStringLiteral("CreditCardSale/Transaction/TransactionAmount")), QStringLiteral("12.50"));
+        QCOMPARE(valueAt(sent, QStringLiteral("CreditCardSale/Application/ApplicationName")),
+                 credentials().applicationName);
+        QCOMPARE(valueAt(sent, QStringLiteral("CreditCardSale/Transaction/TransactionAmount")),
+                 QStringLiteral("12.50"));
         QCOMPARE(valueAt(sent, QStringLiteral("CreditCardSale/Transaction/TicketNumber")), QStringLiteral("T-1"));
         QCOMPARE(valueAt(sent, QStringLiteral("CreditCardSale/Transaction/ReferenceNumber")), QStringLiteral("R-1"));
         QCOMPARE(valueAt(sent, QStringLiteral("CreditCardSale/Terminal/TerminalID")), QStringLiteral("0001"));
@@ -143,10 +148,14 @@ private slots:
     void amountsAreRoundedExactly_data() {
         QTest::addColumn<QString>("amount");
         QTest::addColumn<QString>("sent");
-        QTest::newRow("one decimal") << "12.5" << "12.50";
-        QTest::newRow("whole") << "7" << "7.00";
-        QTest::newRow("half a cent up") << "1.005" << "1.01";
-        QTest::newRow("below half") << "0.994" << "0.99";
+        QTest::newRow("one decimal") << "12.5"
+                                     << "12.50";
+        QTest::newRow("whole") << "7"
+                               << "7.00";
+        QTest::newRow("half a cent up") << "1.005"
+                                        << "1.01";
+        QTest::newRow("below half") << "0.994"
+                                    << "0.99";
     }
 
     void amountsAreRoundedExactly() {
@@ -175,18 +184,22 @@ private slots:
         const auto unknown = [](int code) {
             return APIError::unknown(UnderlyingError{QStringLiteral("ExpressAPI"), code, QString(), std::nullopt});
         };
-        QTest::newRow("decline") << 200 << answer("20", "Declined", "77") << Test::expressDeclined(ExpressResponseCode::decline, QStringLiteral("Declined"));
-        QTest::newRow("unknown code") << 200 << answer("999", "", "77") << Test::expressDeclined(ExpressResponseCode::unknown, std::nullopt);
-        QTest::newRow("partial approval") << 200 << answer("5", "Partial", "77")
-                                          << Test::expressDeclined(ExpressResponseCode::partialApproval, QStringLiteral("Partial"));
-        QTest::newRow("no transaction id") << 200 << answer("0", "Approved", QByteArray())
-                                           << APIError::processor(ProcessorError::missingValue());
-        QTest::newRow("empty transaction id") << 200 << answer("0", "Approved", "  ")
-                                              << APIError::processor(ProcessorError::missingValue());
-        QTest::newRow("no response code") << 200 << answer(QByteArray(), "Approved", "77")
-                                          << APIError::processor(ProcessorError::missingValue());
+        QTest::newRow("decline") << 200 << answer("20", "Declined", "77")
+                                 << Test::expressDeclined(ExpressResponseCode::decline, QStringLiteral("Declined"));
+        QTest::newRow("unknown code") << 200 << answer("999", "", "77")
+                                      << Test::expressDeclined(ExpressResponseCode::unknown, std::nullopt);
+        QTest::newRow("partial approval")
+            << 200 << answer("5", "Partial", "77")
+            << Test::expressDeclined(ExpressResponseCode::partialApproval, QStringLiteral("Partial"));
+        QTest::newRow("no transaction id")
+            << 200 << answer("0", "Approved", QByteArray()) << APIError::processor(ProcessorError::missingValue());
+        QTest::newRow("empty transaction id")
+            << 200 << answer("0", "Approved", "  ") << APIError::processor(ProcessorError::missingValue());
+        QTest::newRow("no response code")
+            << 200 << answer(QByteArray(), "Approved", "77") << APIError::processor(ProcessorError::missingValue());
         QTest::newRow("error status with an approval") << 500 << approval << unknown(2);
-        QTest::newRow("html error page") << 200 << QByteArray("<html><body>Bad gateway<br></body></html>") << unknown(3);
+        QTest::newRow("html error page") << 200 << QByteArray("<html><body>Bad gateway<br></body></html>")
+                                         << unknown(3);
         QTest::newRow("empty body") << 200 << QByteArray() << unknown(3);
         QTest::newRow("oversized answer") << 200 << "<R>" + QByteArray(2 * 1024 * 1024, ' ') + "</R>" << unknown(4);
     }
@@ -219,7 +232,8 @@ private slots:
         QFETCH(int, fault);
         QFETCH(QString, domain);
         TestServer elsewhere;
-        elsewhere.route(QStringLiteral("*"), QStringLiteral("/*"), [](const TestServer::Request&) { return xmlReply(200, approval); });
+        elsewhere.route(QStringLiteral("*"), QStringLiteral("/*"),
+                        [](const TestServer::Request&) { return xmlReply(200, approval); });
         reply_ = xmlReply(fault, {});
         reply_.drop = fault == 0;
         reply_.headers = {{"Location", elsewhere.url(QStringLiteral("/")).toString().toUtf8()}};
@@ -236,8 +250,8 @@ private slots:
         Setting::setOverride(QStringLiteral("express_namespace"), QStringLiteral("urn:sale"));
         WorldPayCredentials c = credentials();
         c.applicationName = QStringLiteral("A&B");
-        const QByteArray body = ExpressAPI::requestBody(*Decimal::fromString(u"12.5"), c, QStringLiteral("T-1"),
-                                                        QStringLiteral("R<1>"));
+        const QByteArray body =
+            ExpressAPI::requestBody(*Decimal::fromString(u"12.5"), c, QStringLiteral("T-1"), QStringLiteral("R<1>"));
         Setting::setOverride(QStringLiteral("express_namespace"), std::nullopt);
         const QByteArray expected = R"(        <CreditCardSale xmlns="urn:sale">
             <Credentials>
@@ -320,9 +334,9 @@ private slots:
     }
 
     void parserKeepsCardFieldsInsideCard() {
-        const auto parsed = ExpressTransactionParser::parse(
-            "<R><Card><BIN>1</BIN><TransactionID>card</TransactionID></Card><BIN>2</BIN><TransactionID>ok</TransactionID>"
-            "<ExpressResponseCode>0</ExpressResponseCode></R>");
+        const auto parsed = ExpressTransactionParser::parse("<R><Card><BIN>1</BIN><TransactionID>card</TransactionID></"
+                                                            "Card><BIN>2</BIN><TransactionID>ok</TransactionID>"
+                                                            "<ExpressResponseCode>0</ExpressResponseCode></R>");
         QVERIFY(parsed.isSuccess());
         QCOMPARE(parsed.value().card.bin, QStringLiteral("1"));
         QCOMPARE(parsed.value().transactionID, QStringLiteral("ok"));

@@ -10,7 +10,8 @@ namespace QM::Test {
 
 // The error a declined external-reader or XML sale comes back as.
 inline APIError expressDeclined(ExpressResponseCode code, std::optional<QString> message) {
-    return APIError::processor(ProcessorError::transactionDeclined(ProcessorResponseCode::express(code, std::move(message))));
+    return APIError::processor(
+        ProcessorError::transactionDeclined(ProcessorResponseCode::express(code, std::move(message))));
 }
 
 } // namespace QM::Test

@@ -32,7 +32,8 @@ QByteArray transactionBody(const QByteArray& member, const QByteArray& amount = 
     return R"({"id":"i","date":"2024-05-01T12:34:56.000Z","result":"Success","data":{"amount":)" + amount +
            R"(,"canRequestReceipt":true,"card":{},"created":"2024-05-01T12:34:56.000Z","formattedAmount":"$10.07",)"
            R"("receiptRecipients":[],"receiptsSent":[],"status":"Settled","type":"Sale",)"
-           R"("uuid":"0C7E4F3A-5B1D-4E2A-9F6B-1A2B3C4D5E6F")" + member + "}}" + after;
+           R"("uuid":"0C7E4F3A-5B1D-4E2A-9F6B-1A2B3C4D5E6F")" +
+           member + "}}" + after;
 }
 
 QByteArray chargeBody(const QByteArray& member, const QByteArray& total = "12.34", const QByteArray& after = {}) {
@@ -74,9 +75,9 @@ private slots:
 
     void chargeRequestBody() {
         FiservTTPServices services(config());
-        const auto body = services.chargeRequestBody({Decimal::literal("12.34"), QStringLiteral("USD"), QStringLiteral("T-17"),
-                                                      QStringLiteral("R-42"), QStringLiteral("140230"), QString(),
-                                                      QStringLiteral("cGF5"), QStringLiteral("read-1")});
+        const auto body = services.chargeRequestBody(
+            {Decimal::literal("12.34"), QStringLiteral("USD"), QStringLiteral("T-17"), QStringLiteral("R-42"),
+             QStringLiteral("140230"), QString(), QStringLiteral("cGF5"), QStringLiteral("read-1")});
         QVERIFY(body->contains("\"total\":12.34"));
         const auto json = object(body);
         const auto source = json.value("source").toObject();
@@ -89,37 +90,61 @@ private slots:
         const auto interaction = json.value("transactionInteraction").toObject();
         QCOMPARE(interaction.value("posEntryMode").toString(), QStringLiteral("CONTACTLESS"));
         QCOMPARE(interaction.value("additionalPosInformation").toObject().value("posFeatures").toObject(),
-                 (QJsonObject{{"pinAuthenticationCapability", "CANNOT_ACCEPT_PIN"}, {"terminalEntryCapability", "CONTACTLESS"}}));
-        QCOMPARE(json.value("additionalDataCommon").toObject().value("origin").toObject().value("processors").toObject(),
-                 (QJsonObject{{"processorName", "FISERV"}, {"processingPlatform", "NASHVILLE"},
-                              {"settlementPlatform", "NORTH"}, {"priority", "PRIMARY"}}));
+                 (QJsonObject{{"pinAuthenticationCapability", "CANNOT_ACCEPT_PIN"},
+                              {"terminalEntryCapability", "CONTACTLESS"}}));
+        QCOMPARE(
+            json.value("additionalDataCommon").toObject().value("origin").toObject().value("processors").toObject(),
+            (QJsonObject{{"processorName", "FISERV"},
+                         {"processingPlatform", "NASHVILLE"},
+                         {"settlementPlatform", "NORTH"},
+                         {"priority", "PRIMARY"}}));
         QCOMPARE(json.value("amount").toObject().value("currency").toString(), QStringLiteral("USD"));
     }
 
     void stripsGeneralCardData_data() {
-        QTest::addColumn<QString>("input");     // hex, or "b64:" followed by raw Base64
-        QTest::addColumn<QString>("expected");  // hex, or "none"
-        QTest::newRow("only removed tags") << "df81150100" "5a0141" "9f150172" "df310100" "9f7c0100" "df81290100" << "";
-        QTest::newRow("three-byte tag kept") << "df81160101" << "df81160101";
-        QTest::newRow("5a never opens a longer tag") << "5a0299999f020100" << "9f020100";
-        QTest::newRow("nine-f-eighty-two ends") << "9f8201aa" << "9f8201aa";
-        QTest::newRow("empty value kept") << "9f0200" << "9f0200";
-        QTest::newRow("repeated tag keeps the last") << "9f0201019f020102" << "9f020102";
-        QTest::newRow("long length byte") << QStringLiteral("9f02") + QStringLiteral("81") + QString("ab").repeated(0x81)
-                                          << QStringLiteral("9f0281") + QString("ab").repeated(0x81);
-        QTest::newRow("nine-byte tag") << "9f81818181818181010100" << "none";
-        QTest::newRow("no length byte") << "9f02" << "none";
-        QTest::newRow("value past the end") << "9f0205aa" << "none";
-        QTest::newRow("empty data") << "b64:" << "none";
-        QTest::newRow("line break") << "b64:nwIB\nAQ==" << "none";
-        QTest::newRow("missing padding") << "b64:nwIBAQ" << "none";
-        QTest::newRow("outside alphabet") << "b64:nwIB*Q==" << "none";
+        QTest::addColumn<QString>("input");    // hex, or "b64:" followed by raw Base64
+        QTest::addColumn<QString>("expected"); // hex, or "none"
+        QTest::newRow("only removed tags") << "df81150100"
+                                              "5a0141"
+                                              "9f150172"
+                                              "df310100"
+                                              "9f7c0100"
+                                              "df81290100"
+                                           << "";
+        QTest::newRow("three-byte tag kept") << "df81160101"
+                                             << "df81160101";
+        QTest::newRow("5a never opens a longer tag") << "5a0299999f020100"
+                                                     << "9f020100";
+        QTest::newRow("nine-f-eighty-two ends") << "9f8201aa"
+                                                << "9f8201aa";
+        QTest::newRow("empty value kept") << "9f0200"
+                                          << "9f0200";
+        QTest::newRow("repeated tag keeps the last") << "9f0201019f020102"
+                                                     << "9f020102";
+        QTest::newRow("long length byte")
+            << QStringLiteral("9f02") + QStringLiteral("81") + QString("ab").repeated(0x81)
+            << QStringLiteral("9f0281") + QString("ab").repeated(0x81);
+        QTest::newRow("nine-byte tag") << "9f81818181818181010100"
+                                       << "none";
+        QTest::newRow("no length byte") << "9f02"
+                                        << "none";
+        QTest::newRow("value past the end") << "9f0205aa"
+                                            << "none";
+        QTest::newRow("empty data") << "b64:"
+                                    << "none";
+        QTest::newRow("line break") << "b64:nwIB\nAQ=="
+                                    << "none";
+        QTest::newRow("missing padding") << "b64:nwIBAQ"
+                                         << "none";
+        QTest::newRow("outside alphabet") << "b64:nwIB*Q=="
+                                          << "none";
     }
     void stripsGeneralCardData() {
         QFETCH(QString, input);
         QFETCH(QString, expected);
-        const QString base64 = input.startsWith("b64:") ? input.mid(4)
-                                                        : QString::fromLatin1(QByteArray::fromHex(input.toLatin1()).toBase64());
+        const QString base64 = input.startsWith("b64:")
+                                   ? input.mid(4)
+                                   : QString::fromLatin1(QByteArray::fromHex(input.toLatin1()).toBase64());
         const auto stripped = FiservTTPServices::strippedGeneralCardData(base64);
         if (expected == QLatin1String("none")) {
             QVERIFY(!stripped);
@@ -134,19 +159,31 @@ private slots:
         QTest::addColumn<QByteArray>("json");
         QTest::addColumn<bool>("reads");
         QTest::newRow("empty gateway response")
-            << QByteArray(R"({"gatewayResponse":{},"accessToken":"t","accessTokenTimeToLive":182000,"accessTokenType":"Bearer","extra":[1]})") << true;
+            << QByteArray(
+                   R"({"gatewayResponse":{},"accessToken":"t","accessTokenTimeToLive":182000,"accessTokenType":"Bearer","extra":[1]})")
+            << true;
         QTest::newRow("no gateway response")
             << QByteArray(R"({"accessToken":"t","accessTokenTimeToLive":182000,"accessTokenType":"Bearer"})") << false;
         QTest::newRow("null gateway response")
-            << QByteArray(R"({"gatewayResponse":null,"accessToken":"t","accessTokenTimeToLive":182000,"accessTokenType":"Bearer"})") << false;
+            << QByteArray(
+                   R"({"gatewayResponse":null,"accessToken":"t","accessTokenTimeToLive":182000,"accessTokenType":"Bearer"})")
+            << false;
         QTest::newRow("gateway response not an object")
-            << QByteArray(R"({"gatewayResponse":"x","accessToken":"t","accessTokenTimeToLive":182000,"accessTokenType":"Bearer"})") << false;
+            << QByteArray(
+                   R"({"gatewayResponse":"x","accessToken":"t","accessTokenTimeToLive":182000,"accessTokenType":"Bearer"})")
+            << false;
         QTest::newRow("time to live as text")
-            << QByteArray(R"({"gatewayResponse":{},"accessToken":"t","accessTokenTimeToLive":"182000","accessTokenType":"Bearer"})") << false;
+            << QByteArray(
+                   R"({"gatewayResponse":{},"accessToken":"t","accessTokenTimeToLive":"182000","accessTokenType":"Bearer"})")
+            << false;
         QTest::newRow("time to live fractional")
-            << QByteArray(R"({"gatewayResponse":{},"accessToken":"t","accessTokenTimeToLive":1.5,"accessTokenType":"Bearer"})") << false;
+            << QByteArray(
+                   R"({"gatewayResponse":{},"accessToken":"t","accessTokenTimeToLive":1.5,"accessTokenType":"Bearer"})")
+            << false;
         QTest::newRow("null token")
-            << QByteArray(R"({"gatewayResponse":{},"accessToken":null,"accessTokenTimeToLive":1,"accessTokenType":"Bearer"})") << false;
+            << QByteArray(
+                   R"({"gatewayResponse":{},"accessToken":null,"accessTokenTimeToLive":1,"accessTokenType":"Bearer"})")
+            << false;
     }
     void readsTokenResponses() {
         QFETCH(QByteArray, json);
@@ -161,15 +198,23 @@ private slots:
         QTest::addColumn<bool>("reads");
         QTest::newRow("empty object") << QByteArray("{}") << true;
         QTest::newRow("null source") << QByteArray(R"({"source":null})") << true;
-        QTest::newRow("total as number") << QByteArray(R"({"paymentReceipt":{"approvedAmount":{"total":12.34}}})") << true;
-        QTest::newRow("total as text") << QByteArray(R"({"paymentReceipt":{"approvedAmount":{"total":"12.34"}}})") << false;
-        QTest::newRow("arrays") << QByteArray(R"({"paymentReceipt":{"processorResponseDetails":{"additionalInfo":[]}},)"
-                                              R"("cardDetails":{"lowBin":"4","extra":1,"debitPinlessIndicator":[{"debitNetworkId":"a"},{"debitNetworkId":"b"}]}})")
-                                << true;
-        QTest::newRow("info not an array") << QByteArray(R"({"paymentReceipt":{"processorResponseDetails":{"additionalInfo":{}}}})") << false;
+        QTest::newRow("total as number") << QByteArray(R"({"paymentReceipt":{"approvedAmount":{"total":12.34}}})")
+                                         << true;
+        QTest::newRow("total as text") << QByteArray(R"({"paymentReceipt":{"approvedAmount":{"total":"12.34"}}})")
+                                       << false;
+        QTest::newRow("arrays")
+            << QByteArray(
+                   R"({"paymentReceipt":{"processorResponseDetails":{"additionalInfo":[]}},)"
+                   R"("cardDetails":{"lowBin":"4","extra":1,"debitPinlessIndicator":[{"debitNetworkId":"a"},{"debitNetworkId":"b"}]}})")
+            << true;
+        QTest::newRow("info not an array")
+            << QByteArray(R"({"paymentReceipt":{"processorResponseDetails":{"additionalInfo":{}}}})") << false;
         QTest::newRow("indicator as number")
-            << QByteArray(R"({"paymentReceipt":{"processorResponseDetails":{"responseIndicators":{"signatureLineIndicator":1}}}})") << false;
-        QTest::newRow("capture flag as text") << QByteArray(R"({"transactionDetails":{"captureFlag":"true"}})") << false;
+            << QByteArray(
+                   R"({"paymentReceipt":{"processorResponseDetails":{"responseIndicators":{"signatureLineIndicator":1}}}})")
+            << false;
+        QTest::newRow("capture flag as text")
+            << QByteArray(R"({"transactionDetails":{"captureFlag":"true"}})") << false;
         QTest::newRow("last4 as number") << QByteArray(R"({"source":{"card":{"last4":1111}}})") << false;
         QTest::newRow("not an object") << QByteArray("[]") << false;
     }
@@ -181,9 +226,9 @@ private slots:
     }
 
     void chargeResponseKeepsValuesAndOrder() {
-        const auto decoded = Json::decode<FiservTTPChargeResponse>(
-            QByteArray(R"({"paymentReceipt":{"approvedAmount":{"total":12.34},"processorResponseDetails":{"additionalInfo":[]}},)"
-                       R"("cardDetails":{"debitPinlessIndicator":[{"debitNetworkId":"a"},{"debitNetworkId":"b"}]}})"));
+        const auto decoded = Json::decode<FiservTTPChargeResponse>(QByteArray(
+            R"({"paymentReceipt":{"approvedAmount":{"total":12.34},"processorResponseDetails":{"additionalInfo":[]}},)"
+            R"("cardDetails":{"debitPinlessIndicator":[{"debitNetworkId":"a"},{"debitNetworkId":"b"}]}})"));
         const auto& value = decoded.value();
         QCOMPARE(*value.paymentReceipt->approvedAmount->total, Decimal::literal("12.34"));
         QVERIFY(value.paymentReceipt->processorResponseDetails->additionalInfo->isEmpty());
@@ -248,7 +293,8 @@ private slots:
         if (!wellFormed) QCOMPARE(sale.error().kind(), APIError::Kind::decoding);
         const auto charge = Json::decode<FiservTTPChargeResponse>(chargeBody(member, "12.34", after));
         QCOMPARE(charge.isSuccess(), wellFormed);
-        if (!wellFormed) QVERIFY2(charge.error().message.startsWith("malformed JSON"), qPrintable(charge.error().description()));
+        if (!wellFormed)
+            QVERIFY2(charge.error().message.startsWith("malformed JSON"), qPrintable(charge.error().description()));
     }
 
     // Money is read from the number's own text: every digit survives, in any

@@ -18,7 +18,8 @@ namespace {
 const QString pan = QStringLiteral("4111111111111111");
 
 FiServCredentials credentials() {
-    return {TestProcessor::apiKey, TestProcessor::secret, QStringLiteral("100008000003683"), QStringLiteral("10000001")};
+    return {TestProcessor::apiKey, TestProcessor::secret, QStringLiteral("100008000003683"),
+            QStringLiteral("10000001")};
 }
 
 ProcessorTerminal terminal() {
@@ -101,24 +102,31 @@ private slots:
         const auto first = QJsonDocument::fromJson(charges.at(0).body).object();
         const auto second = QJsonDocument::fromJson(charges.at(1).body).object();
         QVERIFY(charges.at(0).body.contains("\"total\":12.34"));
-        QCOMPARE(first.value("transactionDetails").toObject().value("merchantOrderId").toString(), QStringLiteral("T-1"));
-        QCOMPARE(first.value("source").toObject().value("cardReaderId"), second.value("source").toObject().value("cardReaderId"));
-        const QByteArray sentGeneral = QByteArray::fromBase64(
-            first.value("source").toObject().value("generalCardData").toString().toLatin1());
+        QCOMPARE(first.value("transactionDetails").toObject().value("merchantOrderId").toString(),
+                 QStringLiteral("T-1"));
+        QCOMPARE(first.value("source").toObject().value("cardReaderId"),
+                 second.value("source").toObject().value("cardReaderId"));
+        const QByteArray sentGeneral =
+            QByteArray::fromBase64(first.value("source").toObject().value("generalCardData").toString().toLatin1());
         QVERIFY(!sentGeneral.toHex().contains(pan.toLatin1()));
 
         // Nothing secret reached the log.
         const QString log = Log::shared().text();
-        for (const QString& secret : {pan, TestProcessor::secret, QStringLiteral("reader-token-1")}) QVERIFY(!log.contains(secret));
+        for (const QString& secret : {pan, TestProcessor::secret, QStringLiteral("reader-token-1")})
+            QVERIFY(!log.contains(secret));
     }
 
     void readOutcomes_data() {
         QTest::addColumn<QString>("card");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("decline") << "decline" << "declined";
-        QTest::newRow("payer cancels") << "cancel" << "cancelled";
-        QTest::newRow("read failure") << "failure" << "unreadable";
-        QTest::newRow("time-out") << "timeout" << "timed out";
+        QTest::newRow("decline") << "decline"
+                                 << "declined";
+        QTest::newRow("payer cancels") << "cancel"
+                                       << "cancelled";
+        QTest::newRow("read failure") << "failure"
+                                      << "unreadable";
+        QTest::newRow("time-out") << "timeout"
+                                  << "timed out";
     }
     void readOutcomes() {
         QFETCH(QString, card);
@@ -132,7 +140,8 @@ private slots:
         const ProcessorError* error = result.error().processorError();
         QVERIFY(error);
         if (expected == QLatin1String("declined")) {
-            const auto code = ProcessorResponseCode::fiserv(FiservResponseCode::declinedDoNotHonor, QStringLiteral("DO NOT HONOR"));
+            const auto code =
+                ProcessorResponseCode::fiserv(FiservResponseCode::declinedDoNotHonor, QStringLiteral("DO NOT HONOR"));
             QCOMPARE(*error, ProcessorError::transactionDeclined(code));
             QCOMPARE(flow.declines, QList<ProcessorResponseCode>{code});
             QCOMPARE(code.userFacingDescription(),
@@ -156,25 +165,34 @@ private slots:
     void chargeAnswers_data() {
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");
-        // "sale", "missingValue", "declined:<raw>", "underlying:<text>", "unknown:<text>" (the card may have been charged)
+        // "sale", "missingValue", "declined:<raw>", "underlying:<text>", "unknown:<text>" (the card may have been
+        // charged)
         QTest::addColumn<QString>("expected");
         const QByteArray id = R"("gatewayResponse":{"transactionProcessingDetails":{"transactionId":"77"}})";
         const auto details = [&](const QByteArray& inner) {
             return "{" + id + R"(,"paymentReceipt":{"processorResponseDetails":{)" + inner + "}}}";
         };
         QTest::newRow("approved") << 200 << details(R"("approvalStatus":"APPROVED")") << "sale";
-        QTest::newRow("no receipt") << 200 << "{" + id + "}" << "missingValue";
-        QTest::newRow("no response details") << 200 << "{" + id + R"(,"paymentReceipt":{}})" << "missingValue";
+        QTest::newRow("no receipt") << 200 << "{" + id + "}"
+                                    << "missingValue";
+        QTest::newRow("no response details") << 200 << "{" + id + R"(,"paymentReceipt":{}})"
+                                             << "missingValue";
         QTest::newRow("no approval status") << 200 << details(R"("responseCode":"00")") << "missingValue";
-        QTest::newRow("lower-case approved") << 200 << details(R"("approvalStatus":"approved","responseCode":"05")")
-                                             << "declined:5";
-        QTest::newRow("referral") << 200 << details(R"("approvalStatus":"DECLINED","responseCode":"05","responseMessage":"CALL")")
+        QTest::newRow("lower-case approved")
+            << 200 << details(R"("approvalStatus":"approved","responseCode":"05")") << "declined:5";
+        QTest::newRow("referral") << 200
+                                  << details(
+                                         R"("approvalStatus":"DECLINED","responseCode":"05","responseMessage":"CALL")")
                                   << "declined:5";
-        QTest::newRow("unknown code") << 200 << details(R"("approvalStatus":"DECLINED","responseCode":"77")") << "declined:-1";
+        QTest::newRow("unknown code") << 200 << details(R"("approvalStatus":"DECLINED","responseCode":"77")")
+                                      << "declined:-1";
         QTest::newRow("no gateway response")
-            << 200 << QByteArray(R"({"paymentReceipt":{"processorResponseDetails":{"approvalStatus":"APPROVED"}}})") << "missingValue";
+            << 200 << QByteArray(R"({"paymentReceipt":{"processorResponseDetails":{"approvalStatus":"APPROVED"}}})")
+            << "missingValue";
         QTest::newRow("no transaction id")
-            << 200 << QByteArray(R"({"gatewayResponse":{},"paymentReceipt":{"processorResponseDetails":{"approvalStatus":"APPROVED"}}})")
+            << 200
+            << QByteArray(
+                   R"({"gatewayResponse":{},"paymentReceipt":{"processorResponseDetails":{"approvalStatus":"APPROVED"}}})")
             << "missingValue";
         QTest::newRow("not json") << 200 << QByteArray("{") << "unknown:Decode Response";
         QTest::newRow("wrong type") << 200 << details(R"("approvalStatus":true)") << "unknown:Decode Response";
@@ -248,7 +266,8 @@ private slots:
         const auto* code = result.error().processorError()->declinedResponseCode();
         QVERIFY2(code, "not a decline");
         QCOMPARE(code->description(), QStringLiteral("fiserv(Referral: Call Acquirer, Optional(\"CALL ACQUIRER\"))"));
-        QCOMPARE(*code, ProcessorResponseCode::fiserv(FiservResponseCode::referralCallAcquirer, QStringLiteral("CALL ACQUIRER")));
+        QCOMPARE(*code, ProcessorResponseCode::fiserv(FiservResponseCode::referralCallAcquirer,
+                                                      QStringLiteral("CALL ACQUIRER")));
     }
 
     void tokenFailureLeavesTheTokenAsItWas() {
@@ -275,8 +294,10 @@ private slots:
         wait(flow.fiserv.prepareTapToPay());
         const auto entries = Log::shared().entries().mid(before);
         QCOMPARE(entries.size(), 2);
-        QCOMPARE(entries.at(0).line, QStringLiteral("*** Fiserv account linking failed: ContactlessReaderError.networkError"));
-        QCOMPARE(entries.at(1).line, QStringLiteral("*** Fiserv session init failed: ContactlessReaderError.serviceConnectionError"));
+        QCOMPARE(entries.at(0).line,
+                 QStringLiteral("*** Fiserv account linking failed: ContactlessReaderError.networkError"));
+        QCOMPARE(entries.at(1).line,
+                 QStringLiteral("*** Fiserv session init failed: ContactlessReaderError.serviceConnectionError"));
         QCOMPARE(entries.at(0).severity, Log::Severity::error);
         QCOMPARE(flow.internalErrors.size(), 2);
         QCOMPARE(flow.internalErrors.at(0).file, QStringLiteral("Sources/Processors/Fiserv"));
@@ -348,12 +369,14 @@ private slots:
         QTest::addColumn<ProcessorTerminal>("terminal");
         QTest::addColumn<int>("environment");
         QTest::addColumn<QStringList>("values"); // currency, merchant name, category code
-        QTest::newRow("release, full terminal") << true << terminal() << int(FiservTTPEnvironment::Production)
-                                                << QStringList{"USD", "Corner Shop", "5812"};
-        QTest::newRow("staging, bare terminal") << false << ProcessorTerminal{"p", {}, {}, {}} << int(FiservTTPEnvironment::Sandbox)
-                                                << QStringList{"USD", "Quillmark", "7299"};
-        QTest::newRow("empty name stays empty") << false << ProcessorTerminal{"p", {}, QStringLiteral("CAD"), QString("")}
-                                                << int(FiservTTPEnvironment::Sandbox) << QStringList{"CAD", "", "7299"};
+        QTest::newRow("release, full terminal")
+            << true << terminal() << int(FiservTTPEnvironment::Production) << QStringList{"USD", "Corner Shop", "5812"};
+        QTest::newRow("staging, bare terminal")
+            << false << ProcessorTerminal{"p", {}, {}, {}} << int(FiservTTPEnvironment::Sandbox)
+            << QStringList{"USD", "Quillmark", "7299"};
+        QTest::newRow("empty name stays empty")
+            << false << ProcessorTerminal{"p", {}, QStringLiteral("CAD"), QString("")}
+            << int(FiservTTPEnvironment::Sandbox) << QStringList{"CAD", "", "7299"};
     }
     void configuration() {
         QFETCH(bool, release);

@@ -53,8 +53,8 @@ private slots:
 
         // The charge went out without the card number and the reader-private tag.
         const auto sent = QJsonDocument::fromJson(requests.at(1).body).object();
-        const auto general = QByteArray::fromBase64(
-            sent.value("source").toObject().value("generalCardData").toString().toLatin1());
+        const auto general =
+            QByteArray::fromBase64(sent.value("source").toObject().value("generalCardData").toString().toLatin1());
         QCOMPARE(general.toHex(), QByteArray("9f0206000000001234"));
     }
 
@@ -109,11 +109,13 @@ private slots:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("message");
         QTest::addColumn<std::optional<QString>>("reason");
-        const QByteArray good = R"({"gatewayResponse":{},"accessToken":"t","accessTokenTimeToLive":1,"accessTokenType":"B"})";
+        const QByteArray good =
+            R"({"gatewayResponse":{},"accessToken":"t","accessTokenTimeToLive":1,"accessTokenType":"B"})";
         QTest::newRow("200") << 200 << good << "" << std::optional<QString>();
         QTest::newRow("299") << 299 << good << "" << std::optional<QString>();
         QTest::newRow("204 empty") << 204 << QByteArray() << "Decode Response" << std::optional<QString>("*");
-        QTest::newRow("200 not json") << 200 << QByteArray("<html>") << "Decode Response" << std::optional<QString>("*");
+        QTest::newRow("200 not json") << 200 << QByteArray("<html>") << "Decode Response"
+                                      << std::optional<QString>("*");
         QTest::newRow("200 missing field") << 200 << QByteArray(R"({"gatewayResponse":{}})") << "Decode Response"
                                            << std::optional<QString>("accessToken: required value is missing");
         QTest::newRow("300") << 300 << QByteArray("moved") << "Unexpected Error" << std::optional<QString>("moved");
@@ -206,10 +208,11 @@ private slots:
         };
         (charge ? processor.chargeReply : processor.tokenReply) = misbehave;
         FiservTTPServices services(config());
-        const auto error = charge ? wait(services.charge(readResult(), Decimal::literal("12.34"), QStringLiteral("USD"),
-                                                         QStringLiteral("T-1"), QStringLiteral("R-1"), QStringLiteral("99")))
-                                        .error()
-                                  : requestToken(services).error();
+        const auto error =
+            charge ? wait(services.charge(readResult(), Decimal::literal("12.34"), QStringLiteral("USD"),
+                                          QStringLiteral("T-1"), QStringLiteral("R-1"), QStringLiteral("99")))
+                         .error()
+                   : requestToken(services).error();
         QCOMPARE(error.errorMessage, errorMessage);
         QCOMPARE(processor.server.requests().size(), 1);
         QVERIFY(elsewhere.requests().isEmpty());
@@ -241,7 +244,8 @@ private slots:
                                                  QStringLiteral("T-1"), QStringLiteral("R-1"), QStringLiteral("99")));
         QVERIFY(!result.isSuccess());
         QVERIFY2(elapsed.elapsed() < (endless ? 1000 : 2000), qPrintable(QString::number(elapsed.elapsed())));
-        QCOMPARE(result.error().errorMessage, endless ? QStringLiteral("Response Too Large") : QStringLiteral("Unknown Error"));
+        QCOMPARE(result.error().errorMessage,
+                 endless ? QStringLiteral("Response Too Large") : QStringLiteral("Unknown Error"));
         QCOMPARE(processor.server.requests().size(), 1);
     }
 
@@ -268,9 +272,11 @@ private slots:
         QFETCH(std::optional<QString>, payment);
         TestProcessor processor;
         FiservTTPServices services(config());
-        const auto result = wait(services.charge({QStringLiteral("r"), general, payment}, Decimal(5), QStringLiteral("USD"),
-                                                 QStringLiteral("T"), QStringLiteral("R"), QStringLiteral("1")));
-        QCOMPARE(result.error(), (FiservTTPRequestError{QStringLiteral("Payment Card data missing or corrupt."), std::nullopt}));
+        const auto result =
+            wait(services.charge({QStringLiteral("r"), general, payment}, Decimal(5), QStringLiteral("USD"),
+                                 QStringLiteral("T"), QStringLiteral("R"), QStringLiteral("1")));
+        QCOMPARE(result.error(),
+                 (FiservTTPRequestError{QStringLiteral("Payment Card data missing or corrupt."), std::nullopt}));
         QVERIFY(processor.server.requests().isEmpty());
     }
 
@@ -282,7 +288,8 @@ private slots:
                  QStringLiteral("reader-token-1"));
         Setting::setOverride(QStringLiteral("fiserv_ttp_production_url"), processor.server.url().toString());
         QCOMPARE(FiservTTPServices::baseURL(FiservTTPEnvironment::Production), QUrl("https://prod.api.fiservapps.com"));
-        Setting::setOverride(QStringLiteral("fiserv_ttp_production_url"), QStringLiteral("https://processor.example/v2"));
+        Setting::setOverride(QStringLiteral("fiserv_ttp_production_url"),
+                             QStringLiteral("https://processor.example/v2"));
         QCOMPARE(FiservTTPServices::baseURL(FiservTTPEnvironment::Production), QUrl("https://processor.example/v2"));
         Setting::setOverride(QStringLiteral("fiserv_ttp_production_url"), std::nullopt);
         Setting::setOverride(QStringLiteral("fiserv_ttp_cat_url"), QStringLiteral("not a url"));

@@ -43,12 +43,15 @@ inline QString signatureProblem(const TestServer::Request& request, const QStrin
     const QString id = request.header(QStringLiteral("Client-Request-Id"));
     const QString timestamp = request.header(QStringLiteral("Timestamp"));
     if (request.header(QStringLiteral("Api-Key")) != apiKey) return QStringLiteral("wrong Api-Key");
-    if (request.header(QStringLiteral("Auth-Token-Type")) != QLatin1String("HMAC")) return QStringLiteral("wrong Auth-Token-Type");
+    if (request.header(QStringLiteral("Auth-Token-Type")) != QLatin1String("HMAC"))
+        return QStringLiteral("wrong Auth-Token-Type");
     if (!eightDigits.match(id).hasMatch()) return QStringLiteral("bad Client-Request-Id ") + id;
-    if (qAbs(timestamp.toLongLong() - QDateTime::currentMSecsSinceEpoch()) > 60'000) return QStringLiteral("stale Timestamp");
+    if (qAbs(timestamp.toLongLong() - QDateTime::currentMSecsSinceEpoch()) > 60'000)
+        return QStringLiteral("stale Timestamp");
     const QByteArray message = apiKey.toUtf8() + id.toUtf8() + timestamp.toUtf8() + request.body;
     const QByteArray expected = independentHmacSha256(secret.toUtf8(), message).toBase64();
-    if (request.header(QStringLiteral("Authorization")).toLatin1() != expected) return QStringLiteral("signature mismatch");
+    if (request.header(QStringLiteral("Authorization")).toLatin1() != expected)
+        return QStringLiteral("signature mismatch");
     return {};
 }
 
@@ -65,8 +68,9 @@ public:
     int signatureFailures = 0;
     QStringList problems;
     std::function<TestServer::Reply(const TestServer::Request&)> tokenReply = [](const TestServer::Request&) {
-        return TestServer::Reply::json(R"({"gatewayResponse":{"transactionType":"TOKEN"},"accessToken":"reader-token-1",)"
-                                       R"("accessTokenTimeToLive":182000,"accessTokenType":"Bearer"})");
+        return TestServer::Reply::json(
+            R"({"gatewayResponse":{"transactionType":"TOKEN"},"accessToken":"reader-token-1",)"
+            R"("accessTokenTimeToLive":182000,"accessTokenType":"Bearer"})");
     };
     std::function<TestServer::Reply(const TestServer::Request&)> chargeReply = &TestProcessor::decideByCard;
 
@@ -84,41 +88,46 @@ public:
         }
         Setting::setOverride(QStringLiteral("fiserv_ttp_sandbox_url"), server.url().toString());
     }
-    ~TestProcessor() {
-        Setting::setOverride(QStringLiteral("fiserv_ttp_sandbox_url"), std::nullopt);
-    }
+    ~TestProcessor() { Setting::setOverride(QStringLiteral("fiserv_ttp_sandbox_url"), std::nullopt); }
 
     // The card number of a charge, read from the payment data's tag 5A.
     static QString cardNumber(const TestServer::Request& request) {
         const auto body = QJsonDocument::fromJson(request.body).object();
-        const QByteArray payment = QByteArray::fromBase64(
-            body.value(QStringLiteral("source")).toObject().value(QStringLiteral("paymentCardData")).toString().toLatin1());
+        const QByteArray payment = QByteArray::fromBase64(body.value(QStringLiteral("source"))
+                                                              .toObject()
+                                                              .value(QStringLiteral("paymentCardData"))
+                                                              .toString()
+                                                              .toLatin1());
         for (int i = 0; i + 1 < payment.size();) {
             const bool twoByteTag = (static_cast<unsigned char>(payment[i]) & 0x1F) == 0x1F;
             const QByteArray tag = payment.mid(i, twoByteTag ? 2 : 1);
             i += tag.size();
             const int length = static_cast<unsigned char>(payment[i++]);
-            if (tag == QByteArray::fromHex("5a")) return QString::fromLatin1(payment.mid(i, length).toHex()).remove(QLatin1Char('f'));
+            if (tag == QByteArray::fromHex("5a"))
+                return QString::fromLatin1(payment.mid(i, length).toHex()).remove(QLatin1Char('f'));
             i += length;
         }
         return {};
     }
 
     static QByteArray answer(const QString& status, const QString& code, const QString& message) {
-        return QStringLiteral(R"({"gatewayResponse":{"transactionState":"CAPTURED","transactionProcessingDetails":)"
-                              R"({"transactionId":"84356531338","clientRequestId":"1"}},)"
-                              R"("source":{"sourceType":"AppleTapToPay","emvData":"processor-echo","card":{"last4":"1111"}},)"
-                              R"("paymentReceipt":{"approvedAmount":{"total":12.34,"currency":"USD"},)"
-                              R"("processorResponseDetails":{"approvalStatus":"%1","responseCode":"%2","responseMessage":"%3"}}})")
+        return QStringLiteral(
+                   R"({"gatewayResponse":{"transactionState":"CAPTURED","transactionProcessingDetails":)"
+                   R"({"transactionId":"84356531338","clientRequestId":"1"}},)"
+                   R"("source":{"sourceType":"AppleTapToPay","emvData":"processor-echo","card":{"last4":"1111"}},)"
+                   R"("paymentReceipt":{"approvedAmount":{"total":12.34,"currency":"USD"},)"
+                   R"("processorResponseDetails":{"approvalStatus":"%1","responseCode":"%2","responseMessage":"%3"}}})")
             .arg(status, code, message)
             .toUtf8();
     }
 
     static TestServer::Reply decideByCard(const TestServer::Request& request) {
         if (cardNumber(request) == QLatin1String("4000000000000002")) {
-            return TestServer::Reply::json(answer(QStringLiteral("DECLINED"), QStringLiteral("07"), QStringLiteral("DO NOT HONOR")));
+            return TestServer::Reply::json(
+                answer(QStringLiteral("DECLINED"), QStringLiteral("07"), QStringLiteral("DO NOT HONOR")));
         }
-        return TestServer::Reply::json(answer(QStringLiteral("APPROVED"), QStringLiteral("00"), QStringLiteral("APPROVAL")));
+        return TestServer::Reply::json(
+            answer(QStringLiteral("APPROVED"), QStringLiteral("00"), QStringLiteral("APPROVAL")));
     }
 };
 

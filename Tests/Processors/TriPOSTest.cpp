@@ -167,7 +167,8 @@ private slots:
     void missingCredentials_data() {
         QTest::addColumn<Mode>("mode");
         QTest::addColumn<bool>("usesTestAccount");
-        QTest::newRow("prerelease uses the test account") << Mode::prerelease(Mode::PrereleaseEnvironment::development) << true;
+        QTest::newRow("prerelease uses the test account")
+            << Mode::prerelease(Mode::PrereleaseEnvironment::development) << true;
         QTest::newRow("release refuses") << Mode::release() << false;
     }
 
@@ -235,8 +236,9 @@ private slots:
         clock_->advance(std::chrono::seconds(1));
         QVERIFY(task.isReady());
         const auto result = awaitTask(task);
-        QCOMPARE(result.error(), underlyingFailure(QStringLiteral("TriPOS"), 3,
-                                                   QStringLiteral("The card reader did not connect within 60 seconds.")));
+        QCOMPARE(result.error(),
+                 underlyingFailure(QStringLiteral("TriPOS"), 3,
+                                   QStringLiteral("The card reader did not connect within 60 seconds.")));
         QCOMPARE(simulator().delegateCount(), 1);
         // A reader that connects afterwards changes nothing but the device status.
         simulator().simulateConnect();
@@ -248,7 +250,7 @@ private slots:
         QTest::addColumn<QString>("declineCode");
         QTest::addColumn<QString>("declineMessage");
         QTest::addColumn<std::optional<APIError>>("expected"); // none: an approved sale
-        QTest::addColumn<int>("reportLine");                    // 0: no internal error
+        QTest::addColumn<int>("reportLine");                   // 0: no internal error
         using S = ReaderScript::Sale;
         const QString declinedText = QStringLiteral("Declined");
         QTest::newRow("approved") << S::approve << QString() << QString() << std::optional<APIError>() << 0;
@@ -259,13 +261,15 @@ private slots:
             << S::decline << "2x" << declinedText
             << std::optional(Test::expressDeclined(ExpressResponseCode::unknown, declinedText)) << 0;
         QTest::newRow("declined with an empty code")
-            << S::decline << "" << declinedText << std::optional(Test::expressDeclined(ExpressResponseCode::unknown, declinedText)) << 0;
+            << S::decline << "" << declinedText
+            << std::optional(Test::expressDeclined(ExpressResponseCode::unknown, declinedText)) << 0;
         QTest::newRow("declined without code or message")
-            << S::decline << QString() << QString() << std::optional(Test::expressDeclined(ExpressResponseCode::unknown, std::nullopt))
-            << 0;
+            << S::decline << QString() << QString()
+            << std::optional(Test::expressDeclined(ExpressResponseCode::unknown, std::nullopt)) << 0;
         QTest::newRow("error") << S::error << QString() << QString()
-                               << std::optional(underlyingFailure(QStringLiteral("ReaderSDK"), 5,
-                                                                  QStringLiteral("The processor host could not be reached.")))
+                               << std::optional(
+                                      underlyingFailure(QStringLiteral("ReaderSDK"), 5,
+                                                        QStringLiteral("The processor host could not be reached.")))
                                << 341;
         QTest::newRow("error handler without error")
             << S::errorWithoutError << QString() << QString()
@@ -275,9 +279,9 @@ private slots:
         QTest::newRow("approved without transaction id")
             << S::missingTransactionID << QString() << QString()
             << std::optional(APIError::processor(ProcessorError::missingValue())) << 0;
-        QTest::newRow("approved without card") << S::missingCard << QString() << QString()
-                                               << std::optional(APIError::processor(ProcessorError::invalidCompletion()))
-                                               << 0;
+        QTest::newRow("approved without card")
+            << S::missingCard << QString() << QString()
+            << std::optional(APIError::processor(ProcessorError::invalidCompletion())) << 0;
         QTest::newRow("reader disconnects mid-sale")
             << S::disconnect << QString() << QString()
             << std::optional(underlyingFailure(QStringLiteral("ReaderSDK"), 6,
@@ -300,8 +304,8 @@ private slots:
         });
         const auto logStart = Log::shared().entries().size();
         const QUuid uuid = QUuid::createUuid();
-        const auto result = awaitTask(triPOS->performSale(*Decimal::fromString(u"12.345"), QStringLiteral("T-9"),
-                                                          QStringLiteral("R-9"), uuid));
+        const auto result = awaitTask(
+            triPOS->performSale(*Decimal::fromString(u"12.345"), QStringLiteral("T-9"), QStringLiteral("R-9"), uuid));
 
         const auto request = simulator().lastSaleRequest();
         QVERIFY(request);
@@ -317,16 +321,18 @@ private slots:
             QVERIFY(!result.value().transactionID.isEmpty());
             QCOMPARE(result.value().emvData, std::nullopt);
             // The success line names the transaction, never the card.
-            const auto at = findLine(logStart, QStringLiteral("*** Sale succeeded: transaction ") + result.value().transactionID);
+            const auto at =
+                findLine(logStart, QStringLiteral("*** Sale succeeded: transaction ") + result.value().transactionID);
             QVERIFY(at >= 0);
             QVERIFY(!Log::shared().entries()[at].line.contains(QStringLiteral("0119")));
         } else {
             QVERIFY(!result.isSuccess());
             QCOMPARE(result.error(), *expected);
         }
-        const auto* declinedCode = expected && expected->processorError() ? expected->processorError()->declinedResponseCode()
-                                                                           : nullptr;
-        QCOMPARE(declines_, declinedCode ? QList<ProcessorResponseCode>{*declinedCode} : QList<ProcessorResponseCode>{});
+        const auto* declinedCode =
+            expected && expected->processorError() ? expected->processorError()->declinedResponseCode() : nullptr;
+        QCOMPARE(declines_,
+                 declinedCode ? QList<ProcessorResponseCode>{*declinedCode} : QList<ProcessorResponseCode>{});
         QCOMPARE(reports_.size(), reportLine ? 1 : 0);
         if (reportLine) QCOMPARE(reports_[0].line, reportLine);
         QTRY_COMPARE(disconnects_, sale == ReaderScript::Sale::disconnect ? 1 : 0);
@@ -337,10 +343,12 @@ private slots:
         auto triPOS = make();
         startReader(*triPOS);
         const auto logStart = Log::shared().entries().size();
-        const auto result = awaitTask(triPOS->performSale(Decimal(5), QStringLiteral("T"), QStringLiteral("R"), QUuid::createUuid()));
+        const auto result =
+            awaitTask(triPOS->performSale(Decimal(5), QStringLiteral("T"), QStringLiteral("R"), QUuid::createUuid()));
         QVERIFY(result.isSuccess());
         QTRY_VERIFY(findLine(logStart, QStringLiteral("*** Ignored a late reader callback: sale completion")) >= 0);
-        QCOMPARE(findLine(findLine(logStart, QStringLiteral("*** Sale succeeded")) + 1, QStringLiteral("*** Sale succeeded")),
+        QCOMPARE(findLine(findLine(logStart, QStringLiteral("*** Sale succeeded")) + 1,
+                          QStringLiteral("*** Sale succeeded")),
                  qsizetype(-1));
     }
 
@@ -393,23 +401,26 @@ private slots:
 
     void absentLibraryFailsClearly() {
         const auto logStart = Log::shared().entries().size();
-        auto triPOS = make(Mode::prerelease(Mode::PrereleaseEnvironment::staging), QStringLiteral("/nonexistent/libQMReaderSDK.so"));
+        auto triPOS = make(Mode::prerelease(Mode::PrereleaseEnvironment::staging),
+                           QStringLiteral("/nonexistent/libQMReaderSDK.so"));
         QVERIFY(!triPOS->isSDKAvailable());
         QVERIFY(!triPOS->sdkUnavailableReason().isEmpty());
         QVERIFY(findLine(logStart, QStringLiteral("*** Card reader SDK not available")) >= 0);
-        const APIError unavailable =
-            underlyingFailure(QStringLiteral("TriPOS"), 1, QStringLiteral("The card reader software is not installed in this app."));
+        const APIError unavailable = underlyingFailure(
+            QStringLiteral("TriPOS"), 1, QStringLiteral("The card reader software is not installed in this app."));
         QCOMPARE(awaitTask(triPOS->start(credentials(), terminal())).error(), unavailable);
-        QCOMPARE(awaitTask(triPOS->performSale(Decimal(1), QStringLiteral("T"), QStringLiteral("R"), QUuid::createUuid())).error(),
-                 unavailable);
+        QCOMPARE(
+            awaitTask(triPOS->performSale(Decimal(1), QStringLiteral("T"), QStringLiteral("R"), QUuid::createUuid()))
+                .error(),
+            unavailable);
         triPOS->deinitialize();
         QCOMPARE(simulator().initializeCount(), 0);
     }
 
     void externalReaderFlow() {
         auto triPOS = make();
-        auto session = std::make_shared<PaymentSession>(
-            std::make_shared<PaymentCardReader>(QStringLiteral("flow"), PaymentCardReader::flowPreparationFailures(), clock_));
+        auto session = std::make_shared<PaymentSession>(std::make_shared<PaymentCardReader>(
+            QStringLiteral("flow"), PaymentCardReader::flowPreparationFailures(), clock_));
 
         startReader(*triPOS);
         QList<PreparationEvent> events;
@@ -423,7 +434,8 @@ private slots:
         QCOMPARE(events.last(), PreparationEvent::ready());
 
         const QUuid uuid = QUuid::createUuid();
-        const auto sale = awaitTask(triPOS->performSale(Decimal(20), QStringLiteral("T-1"), QStringLiteral("R-1"), uuid));
+        const auto sale =
+            awaitTask(triPOS->performSale(Decimal(20), QStringLiteral("T-1"), QStringLiteral("R-1"), uuid));
         QVERIFY(sale.isSuccess());
         QCOMPARE(sale.value().uuid, uuid);
 
@@ -466,7 +478,8 @@ private slots:
             QVERIFY(file.setFileTime(base.addSecs(3600 * (names.size() - i)), QFileDevice::FileModificationTime));
         }
         QList<QUrl> expected;
-        for (const char* name : {"a.log", "c.log", "b.log"}) expected << QUrl::fromLocalFile(logs.filePath(QString::fromLatin1(name)));
+        for (const char* name : {"a.log", "c.log", "b.log"})
+            expected << QUrl::fromLocalFile(logs.filePath(QString::fromLatin1(name)));
         QCOMPARE(TriPOS::logFileURLs(), expected);
     }
 };

@@ -17,7 +17,8 @@ public:
     ScriptedReader(std::shared_ptr<Clock> clock, std::vector<ReaderFailure> failures)
         : PaymentCardReader(QStringLiteral("scripted"), {}, std::move(clock)), failures_(std::move(failures)) {}
 
-    QCoro::Task<PrepareResult> prepare(QString token, UpdateHandler handler, std::shared_ptr<Lifetime> lifetime) override {
+    QCoro::Task<PrepareResult> prepare(QString token, UpdateHandler handler,
+                                       std::shared_ptr<Lifetime> lifetime) override {
         auto result = co_await PaymentCardReader::prepare(token, handler, lifetime);
         if (failures_.empty()) co_return result;
         const ReaderFailure failure = failures_.front();
@@ -89,8 +90,8 @@ private slots:
 
     void streamEndsWithReadyAfterTheSessionIsStored() {
         auto clock = std::make_shared<TestClock>();
-        auto session = std::make_shared<PaymentSession>(
-            std::make_shared<PaymentCardReader>(QStringLiteral("r"), PaymentCardReader::flowPreparationFailures(), clock));
+        auto session = std::make_shared<PaymentSession>(std::make_shared<PaymentCardReader>(
+            QStringLiteral("r"), PaymentCardReader::flowPreparationFailures(), clock));
         QVERIFY(!session->session());
 
         auto stream = session->preparationEvents();
@@ -142,8 +143,8 @@ private slots:
                                       << "*** Preparation failed: modelNotSupported" << 205;
         QTest::newRow("other error") << QList<ReaderFailure>{other} << false
                                      << "Reader received other error: socket closed" << 210;
-        QTest::newRow("reader error after linking") << QList<ReaderFailure>{notLinked, model} << true
-                                                    << "*** Preparation failed: modelNotSupported" << 197;
+        QTest::newRow("reader error after linking")
+            << QList<ReaderFailure>{notLinked, model} << true << "*** Preparation failed: modelNotSupported" << 197;
         QTest::newRow("other error after linking") << QList<ReaderFailure>{notLinked, other} << false
                                                    << "Inner reader received other error: socket closed" << 201;
     }
@@ -154,7 +155,8 @@ private slots:
         QFETCH(QString, logLine);
         QFETCH(int, line);
         auto clock = std::make_shared<TestClock>();
-        auto reader = std::make_shared<ScriptedReader>(clock, std::vector<ReaderFailure>(failures.begin(), failures.end()));
+        auto reader =
+            std::make_shared<ScriptedReader>(clock, std::vector<ReaderFailure>(failures.begin(), failures.end()));
         QList<InternalErrorReport> reports;
         ProcessorAnalytics analytics;
         analytics.internalError = [&](const InternalErrorReport& report) { reports << report; };
@@ -192,11 +194,13 @@ private slots:
         QCOMPARE(ReadEvent::complete(ReadResult{a}), ReadEvent::complete(ReadResult{b}));
 
         // Only the VAS cases carry their text.
-        QCOMPARE(ReadError(ReadError::Case::cardReadFailed, QStringLiteral("x")), ReadError(ReadError::Case::cardReadFailed));
+        QCOMPARE(ReadError(ReadError::Case::cardReadFailed, QStringLiteral("x")),
+                 ReadError(ReadError::Case::cardReadFailed));
         QVERIFY(ReadError(ReadError::Case::invalidVASMerchants, QStringLiteral("x")) !=
                 ReadError(ReadError::Case::invalidVASMerchants));
-        QCOMPARE(ReadError(PaymentCardReaderSession::ReadError(PaymentCardReaderSession::ReadError::Case::pinNotAllowed)),
-                 ReadError(ReadError::Case::pinNotAllowed));
+        QCOMPARE(
+            ReadError(PaymentCardReaderSession::ReadError(PaymentCardReaderSession::ReadError::Case::pinNotAllowed)),
+            ReadError(ReadError::Case::pinNotAllowed));
         QCOMPARE(PreparationEvent::progress(40).description(), QStringLiteral("progress(40)"));
     }
 };

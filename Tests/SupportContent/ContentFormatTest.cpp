@@ -48,21 +48,36 @@ private slots:
 void ContentFormatTest::semanticVersionParses_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("normalized"); // empty: does not parse
-    QTest::newRow("plain") << "1.2.3" << "1.2.3";
-    QTest::newRow("leading v") << "v1.2.3" << "1.2.3";
-    QTest::newRow("pre-release and build") << "1.0.0-alpha.1+exp.sha-5114f85" << "1.0.0-alpha.1+exp.sha-5114f85";
-    QTest::newRow("hyphen in pre-release") << "1.0.0-x-y-z.--" << "1.0.0-x-y-z.--";
-    QTest::newRow("build with leading zero") << "1.0.0+001" << "1.0.0+001";
-    QTest::newRow("two numbers") << "1.2" << "";
-    QTest::newRow("trailing space") << "1.2.3 " << "";
-    QTest::newRow("leading zero") << "01.2.3" << "";
-    QTest::newRow("numeric pre-release leading zero") << "1.2.3-01" << "";
-    QTest::newRow("empty pre-release identifier") << "1.2.3-a..b" << "";
-    QTest::newRow("empty build") << "1.2.3+" << "";
-    QTest::newRow("bundle id") << "co.example.pos" << "";
-    QTest::newRow("zero alone") << "0" << "";
-    QTest::newRow("double v") << "vv1.2.3" << "";
-    QTest::newRow("capital V") << "V1.2.3" << "";
+    QTest::newRow("plain") << "1.2.3"
+                           << "1.2.3";
+    QTest::newRow("leading v") << "v1.2.3"
+                               << "1.2.3";
+    QTest::newRow("pre-release and build") << "1.0.0-alpha.1+exp.sha-5114f85"
+                                           << "1.0.0-alpha.1+exp.sha-5114f85";
+    QTest::newRow("hyphen in pre-release") << "1.0.0-x-y-z.--"
+                                           << "1.0.0-x-y-z.--";
+    QTest::newRow("build with leading zero") << "1.0.0+001"
+                                             << "1.0.0+001";
+    QTest::newRow("two numbers") << "1.2"
+                                 << "";
+    QTest::newRow("trailing space") << "1.2.3 "
+                                    << "";
+    QTest::newRow("leading zero") << "01.2.3"
+                                  << "";
+    QTest::newRow("numeric pre-release leading zero") << "1.2.3-01"
+                                                      << "";
+    QTest::newRow("empty pre-release identifier") << "1.2.3-a..b"
+                                                  << "";
+    QTest::newRow("empty build") << "1.2.3+"
+                                 << "";
+    QTest::newRow("bundle id") << "co.example.pos"
+                               << "";
+    QTest::newRow("zero alone") << "0"
+                                << "";
+    QTest::newRow("double v") << "vv1.2.3"
+                              << "";
+    QTest::newRow("capital V") << "V1.2.3"
+                               << "";
 }
 
 void ContentFormatTest::semanticVersionParses() {
@@ -75,8 +90,10 @@ void ContentFormatTest::semanticVersionParses() {
 
 void ContentFormatTest::semanticVersionPrecedence() {
     // The chain from the standard, lowest first.
-    const QStringList chain{"1.0.0-alpha", "1.0.0-alpha.1", "1.0.0-alpha.beta", "1.0.0-beta", "1.0.0-beta.2",
-                            "1.0.0-beta.11", "1.0.0-rc.1", "1.0.0", "1.0.1", "1.1.0", "2.0.0"};
+    const QStringList chain{"1.0.0-alpha", "1.0.0-alpha.1", "1.0.0-alpha.beta",
+                            "1.0.0-beta",  "1.0.0-beta.2",  "1.0.0-beta.11",
+                            "1.0.0-rc.1",  "1.0.0",         "1.0.1",
+                            "1.1.0",       "2.0.0"};
     for (qsizetype i = 0; i + 1 < chain.size(); ++i) {
         const auto a = *SemanticVersion::parse(chain[i]);
         const auto b = *SemanticVersion::parse(chain[i + 1]);
@@ -94,30 +111,78 @@ void ContentFormatTest::targetReadsAndMatches_data() {
     QTest::addColumn<QString>("hostBundle");
     QTest::addColumn<QString>("hostVersion");
     QTest::addColumn<bool>("matches");
-    QTest::newRow("+ everyone") << "+" << "a.b" << "1.0.0" << true;
-    QTest::newRow("- nobody") << "-" << "a.b" << "1.0.0" << false;
-    QTest::newRow("+B@ that app") << "+a.b@" << "a.b" << "9.9.9" << true;
-    QTest::newRow("+B@ other app") << "+a.b@" << "x.y" << "1.0.0" << false;
-    QTest::newRow("-B@ other app") << "-a.b@" << "x.y" << "1.0.0" << true;
-    QTest::newRow("-B@ that app") << "-a.b@" << "a.b" << "1.0.0" << false;
-    QTest::newRow("+B@V right version") << "+a.b@1.2.0" << "a.b" << "1.2.0" << true;
-    QTest::newRow("+B@V other version") << "+a.b@1.2.0" << "a.b" << "1.2.1" << false;
-    QTest::newRow("-B@V other app same version") << "-a.b@1.2.0" << "x.y" << "1.2.0" << true;
-    QTest::newRow("-B@V other app other version") << "-a.b@1.2.0" << "x.y" << "1.3.0" << false;
-    QTest::newRow("+V every app at V") << "+1.2.0" << "x.y" << "1.2.0" << true;
-    QTest::newRow("+@V") << "+@1.2.0" << "x.y" << "1.2.0" << true;
-    QTest::newRow("+ V with space") << "+ 1.2.0" << "x.y" << "1.2.0" << true;
-    QTest::newRow("+ vV") << "+v1.2.0" << "x.y" << "1.2.0" << true;
-    QTest::newRow("+V host other version") << "+1.2.0" << "x.y" << "1.2.1" << false;
-    QTest::newRow("+B without @ admits all") << "+a.b" << "x.y" << "0" << true;
-    QTest::newRow("+ space B@V admits all") << "+ a.b@1.2.0" << "x.y" << "5" << true;
-    QTest::newRow("prefix ignored") << "xyz+a.b@" << "a.b" << "1.0.0" << true;
-    QTest::newRow("host two numbers") << "+1.2" << "x.y" << "1.2" << true; // "1.2" is no version: no restriction
-    QTest::newRow("host version of two numbers never equal") << "+1.2.0" << "x.y" << "1.2" << false;
-    QTest::newRow("host build metadata differs") << "+1.2.0" << "x.y" << "1.2.0+5" << false;
-    QTest::newRow("host without version") << "+a.b@1.0.0" << "a.b" << "0" << false;
-    QTest::newRow("bundle case sensitive") << "+A.B@" << "a.b" << "1.0.0" << false;
-    QTest::newRow("version ends at line break") << "+a.b@1.0.0\nrest" << "a.b" << "1.0.0" << true;
+    QTest::newRow("+ everyone") << "+"
+                                << "a.b"
+                                << "1.0.0" << true;
+    QTest::newRow("- nobody") << "-"
+                              << "a.b"
+                              << "1.0.0" << false;
+    QTest::newRow("+B@ that app") << "+a.b@"
+                                  << "a.b"
+                                  << "9.9.9" << true;
+    QTest::newRow("+B@ other app") << "+a.b@"
+                                   << "x.y"
+                                   << "1.0.0" << false;
+    QTest::newRow("-B@ other app") << "-a.b@"
+                                   << "x.y"
+                                   << "1.0.0" << true;
+    QTest::newRow("-B@ that app") << "-a.b@"
+                                  << "a.b"
+                                  << "1.0.0" << false;
+    QTest::newRow("+B@V right version") << "+a.b@1.2.0"
+                                        << "a.b"
+                                        << "1.2.0" << true;
+    QTest::newRow("+B@V other version") << "+a.b@1.2.0"
+                                        << "a.b"
+                                        << "1.2.1" << false;
+    QTest::newRow("-B@V other app same version") << "-a.b@1.2.0"
+                                                 << "x.y"
+                                                 << "1.2.0" << true;
+    QTest::newRow("-B@V other app other version") << "-a.b@1.2.0"
+                                                  << "x.y"
+                                                  << "1.3.0" << false;
+    QTest::newRow("+V every app at V") << "+1.2.0"
+                                       << "x.y"
+                                       << "1.2.0" << true;
+    QTest::newRow("+@V") << "+@1.2.0"
+                         << "x.y"
+                         << "1.2.0" << true;
+    QTest::newRow("+ V with space") << "+ 1.2.0"
+                                    << "x.y"
+                                    << "1.2.0" << true;
+    QTest::newRow("+ vV") << "+v1.2.0"
+                          << "x.y"
+                          << "1.2.0" << true;
+    QTest::newRow("+V host other version") << "+1.2.0"
+                                           << "x.y"
+                                           << "1.2.1" << false;
+    QTest::newRow("+B without @ admits all") << "+a.b"
+                                             << "x.y"
+                                             << "0" << true;
+    QTest::newRow("+ space B@V admits all") << "+ a.b@1.2.0"
+                                            << "x.y"
+                                            << "5" << true;
+    QTest::newRow("prefix ignored") << "xyz+a.b@"
+                                    << "a.b"
+                                    << "1.0.0" << true;
+    QTest::newRow("host two numbers") << "+1.2"
+                                      << "x.y"
+                                      << "1.2" << true; // "1.2" is no version: no restriction
+    QTest::newRow("host version of two numbers never equal") << "+1.2.0"
+                                                             << "x.y"
+                                                             << "1.2" << false;
+    QTest::newRow("host build metadata differs") << "+1.2.0"
+                                                 << "x.y"
+                                                 << "1.2.0+5" << false;
+    QTest::newRow("host without version") << "+a.b@1.0.0"
+                                          << "a.b"
+                                          << "0" << false;
+    QTest::newRow("bundle case sensitive") << "+A.B@"
+                                           << "a.b"
+                                           << "1.0.0" << false;
+    QTest::newRow("version ends at line break") << "+a.b@1.0.0\nrest"
+                                                << "a.b"
+                                                << "1.0.0" << true;
 }
 
 void ContentFormatTest::targetReadsAndMatches() {
@@ -240,9 +305,13 @@ void ContentFormatTest::pageSetOrderAndLookups() {
     QStringList many;
     for (int i = 0; i < 12; ++i) many << QStringLiteral("id%1").arg(i);
     json["page_sets"] = QJsonArray{
-        QJsonObject{{"id", "s"}, {"ids", QJsonArray::fromStringList(many)}, {"order_randomly", true}, {"offset_randomly", true}},
+        QJsonObject{{"id", "s"},
+                    {"ids", QJsonArray::fromStringList(many)},
+                    {"order_randomly", true},
+                    {"offset_randomly", true}},
         QJsonObject{{"id", "dup"}, {"ids", QJsonArray{"first"}}, {"order_randomly", false}, {"offset_randomly", false}},
-        QJsonObject{{"id", "dup"}, {"ids", QJsonArray{"second"}}, {"order_randomly", false}, {"offset_randomly", false}}};
+        QJsonObject{
+            {"id", "dup"}, {"ids", QJsonArray{"second"}}, {"order_randomly", false}, {"offset_randomly", false}}};
     QSet<QString> orders;
     for (int i = 0; i < 5; ++i) {
         const auto p = Package::decode(Test::supportPackageBytes(json), kHost).value();
@@ -256,8 +325,10 @@ void ContentFormatTest::pageSetOrderAndLookups() {
 
 void ContentFormatTest::relativeURLs() {
     const QUrl base(QStringLiteral("https://content.example/ttp/"));
-    QCOMPARE(RelativeURL::resolve("posters/a.png", base).value().value, QUrl("https://content.example/ttp/posters/a.png"));
-    QCOMPARE(RelativeURL::resolve("https://other.example/x.png", base).value().value, QUrl("https://other.example/x.png"));
+    QCOMPARE(RelativeURL::resolve("posters/a.png", base).value().value,
+             QUrl("https://content.example/ttp/posters/a.png"));
+    QCOMPARE(RelativeURL::resolve("https://other.example/x.png", base).value().value,
+             QUrl("https://other.example/x.png"));
     QCOMPARE(RelativeURL::resolve("", base).error(), QStringLiteral("Invalid URL string: \"\""));
     QVERIFY(RelativeURL::baseURL().path().endsWith("/ttp/"));
 }

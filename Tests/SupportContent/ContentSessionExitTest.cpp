@@ -57,12 +57,12 @@ int main(int argc, char** argv) {
         awaitDownload(server.url("/slow"), &slowOutcome);
         QElapsedTimer waited;
         waited.start();
-        while (server.requestsTo("/slow").isEmpty() && waited.elapsed() < 10'000) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        while (server.requestsTo("/slow").isEmpty() && waited.elapsed() < 10'000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
         check(slowOutcome.isEmpty() && !server.requestsTo("/slow").isEmpty(), "the slow request is under way");
 
-        QObject::connect(&ContentSession::shared(), &QObject::destroyed, [&] {
-            sessionGoneWithApplication = QCoreApplication::instance() != nullptr;
-        });
+        QObject::connect(&ContentSession::shared(), &QObject::destroyed,
+                         [&] { sessionGoneWithApplication = QCoreApplication::instance() != nullptr; });
 
         // Later registrations go first; one deleted by its owner beforehand is skipped.
         for (int i = 0; i < 3; ++i) {

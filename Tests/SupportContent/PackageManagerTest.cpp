@@ -66,7 +66,8 @@ private:
     };
 
     // Runs one manager to its end over the given caches and bundle.
-    Run launch(const QString& cacheDir, const QString& bundled, std::chrono::milliseconds timeout = std::chrono::seconds(5),
+    Run launch(const QString& cacheDir, const QString& bundled,
+               std::chrono::milliseconds timeout = std::chrono::seconds(5),
                const std::function<void()>& whileRunning = {}) {
         auto printed = std::make_shared<QStringList>();
         Package::Manager::Configuration c;
@@ -98,9 +99,8 @@ private slots:
             TestServer::Reply reply = answer(200, png, "image/png");
             return reply;
         });
-        server->route("GET", "/ttp/pages/p1.png", [](const TestServer::Request&) {
-            return answer(404, "missing", "text/plain");
-        });
+        server->route("GET", "/ttp/pages/p1.png",
+                      [](const TestServer::Request&) { return answer(404, "missing", "text/plain"); });
     }
 
     void firstLaunchOfflineSeedsAndReadsTheBundledCopy() {
@@ -124,9 +124,8 @@ private slots:
         QJsonObject newer = Test::supportPackageJson();
         newer["settings"] = QJsonObject{{"minimum_durations", QJsonObject{{"ttp", 7}}}};
         const QByteArray newerBytes = Test::supportPackageBytes(newer);
-        server->route("GET", "/ttp/support.json", [newerBytes](const TestServer::Request&) {
-            return TestServer::Reply::json(newerBytes);
-        });
+        server->route("GET", "/ttp/support.json",
+                      [newerBytes](const TestServer::Request&) { return TestServer::Reply::json(newerBytes); });
         launch(cache, bundlePath_); // seeds, downloads
         const auto run = launch(cache, bundlePath_);
         QCOMPARE(run.logLines, QStringList{"support.json downloaded and saved to caches directory"});
@@ -204,9 +203,8 @@ private slots:
         QJsonObject old = Test::supportPackageJson();
         old["settings"] = QJsonObject{};
         writeFile(cache + "/support.json", Test::supportPackageBytes(old));
-        server->route("GET", "/ttp/support.json", [](const TestServer::Request&) {
-            return answer(500, {}, "text/plain");
-        });
+        server->route("GET", "/ttp/support.json",
+                      [](const TestServer::Request&) { return answer(500, {}, "text/plain"); });
         const auto run = launch(cache, bundlePath_);
         QCOMPARE(readFile(cache + "/support.json"), Test::supportPackageBytes(old));
         QCOMPARE(run.manager->minimumDuration(LoadingFlow::tapToPay).count(), 0);
@@ -214,9 +212,8 @@ private slots:
 
     void picturesArePreloadedOnceAndOnlyOn200() {
         const QString cache = dir_.filePath("assets");
-        server->route("GET", "/ttp/support.json", [](const TestServer::Request&) {
-            return TestServer::Reply::json(Test::supportPackageBytes());
-        });
+        server->route("GET", "/ttp/support.json",
+                      [](const TestServer::Request&) { return TestServer::Reply::json(Test::supportPackageBytes()); });
         server->clearRequests();
         const auto run = launch(cache, bundlePath_);
         // shared.png serves an article and a video: one download.
@@ -234,9 +231,8 @@ private slots:
         QCOMPARE(server->requestsTo("/ttp/posters/shared.png").size(), 0);
 
         // A cached picture loads without the network.
-        server->route("GET", "/ttp/posters/*", [](const TestServer::Request&) {
-            return answer(500, {}, "text/plain");
-        });
+        server->route("GET", "/ttp/posters/*",
+                      [](const TestServer::Request&) { return answer(500, {}, "text/plain"); });
         const auto download = ContentSession::shared().get(server->url("/ttp/posters/a2.png"), true);
         const auto result = QCoro::waitFor(download);
         QCOMPARE(result.status, 200);
@@ -248,9 +244,8 @@ private slots:
     void aPictureBeingCachedIsDownloadedOnce() {
         const QString cache = dir_.filePath("race");
         const QString path = QStringLiteral("/ttp/posters/a2.png");
-        server->route("GET", "/ttp/support.json", [](const TestServer::Request&) {
-            return TestServer::Reply::json(Test::supportPackageBytes());
-        });
+        server->route("GET", "/ttp/support.json",
+                      [](const TestServer::Request&) { return TestServer::Reply::json(Test::supportPackageBytes()); });
         server->route("GET", path, [png = pngBytes()](const TestServer::Request&) {
             TestServer::Reply reply = answer(200, png, "image/png");
             reply.delayMs = 300;
@@ -274,15 +269,14 @@ private slots:
     // A picture the manager cached loads from the memory tier: no request, no disk.
     void aCachedPictureLoadsFromMemory() {
         const QString cache = dir_.filePath("memory");
-        server->route("GET", "/ttp/support.json", [](const TestServer::Request&) {
-            return TestServer::Reply::json(Test::supportPackageBytes());
-        });
-        server->route("GET", "/ttp/posters/*", [png = pngBytes()](const TestServer::Request&) {
-            return answer(200, png, "image/png");
-        });
+        server->route("GET", "/ttp/support.json",
+                      [](const TestServer::Request&) { return TestServer::Reply::json(Test::supportPackageBytes()); });
+        server->route("GET", "/ttp/posters/*",
+                      [png = pngBytes()](const TestServer::Request&) { return answer(200, png, "image/png"); });
         launch(cache, bundlePath_);
         QVERIFY(QDir(cache + QStringLiteral("/co.quillmark.urlCache")).removeRecursively());
-        server->route("GET", "/ttp/posters/*", [](const TestServer::Request&) { return answer(500, {}, "text/plain"); });
+        server->route("GET", "/ttp/posters/*",
+                      [](const TestServer::Request&) { return answer(500, {}, "text/plain"); });
         server->clearRequests();
         const auto result = QCoro::waitFor(ContentSession::shared().get(server->url("/ttp/posters/shared.png"), true));
         QCOMPARE(result.status, 200);
@@ -305,7 +299,8 @@ private slots:
         QFETCH(bool, picture);
         QFETCH(int, fault);
         TestServer elsewhere;
-        elsewhere.route("GET", "/*", [png = pngBytes()](const TestServer::Request&) { return answer(200, png, "image/png"); });
+        elsewhere.route("GET", "/*",
+                        [png = pngBytes()](const TestServer::Request&) { return answer(200, png, "image/png"); });
         server->route("GET", "/ttp/moved/*", [&](const TestServer::Request& request) {
             TestServer::Reply reply(fault, "");
             reply.drop = fault == 0;
@@ -329,9 +324,8 @@ private slots:
 
     // Content comes from outside: an answer past the limit is an error with nothing kept.
     void oversizedContentIsRefused() {
-        server->route("GET", "/ttp/articles/huge.md", [](const TestServer::Request&) {
-            return answer(200, QByteArray(8192, 'x'), "text/markdown");
-        });
+        server->route("GET", "/ttp/articles/huge.md",
+                      [](const TestServer::Request&) { return answer(200, QByteArray(8192, 'x'), "text/markdown"); });
         Setting::setOverride(QStringLiteral("support_max_response_bytes"), QStringLiteral("1024"));
         const auto result = QCoro::waitFor(ContentSession::shared().get(server->url("/ttp/articles/huge.md")));
         Setting::setOverride(QStringLiteral("support_max_response_bytes"), std::nullopt);
@@ -347,7 +341,8 @@ int main(int argc, char** argv) {
     server = &testServer;
     // Relative content URLs resolve against the local server.
     Test::detectPrereleaseBuild();
-    Setting::setOverride(QStringLiteral("SUPPORT_CONTENT_BASE_URL"), testServer.url(QStringLiteral("/ttp/")).toString());
+    Setting::setOverride(QStringLiteral("SUPPORT_CONTENT_BASE_URL"),
+                         testServer.url(QStringLiteral("/ttp/")).toString());
     PackageManagerTest test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -55,7 +55,8 @@ private slots:
         put(cache, "a.png", 600);
         QVERIFY(cache.inMemory(urlOf("a.png")));
         QCOMPARE(read(cache, "a.png"), QByteArray(600, 'a'));
-        QCOMPARE(cache.metaData(urlOf("a.png")).attributes().value(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+        QCOMPARE(cache.metaData(urlOf("a.png")).attributes().value(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
+                 200);
         QCOMPARE(watched->reads, 0);
         QVERIFY(cache.cacheSize() >= 600); // kept on disk as well
     }

@@ -29,8 +29,8 @@ private slots:
         auto observer = NotificationCenter::defaultCenter().addObserver({}, [&](const Notification& n) {
             if (n.name.startsWith("co.quillmark.sdk.cancellationSupport")) order << n.name;
         });
-        std::optional<Support::Package> package =
-            Test::packageWithSet("cancellation", {Test::page("A", std::nullopt, QStringLiteral("The card was not read"))});
+        std::optional<Support::Package> package = Test::packageWithSet(
+            "cancellation", {Test::page("A", std::nullopt, QStringLiteral("The card was not read"))});
         CancellationSupportScreen screen({[&] { order << "tryAgain"; }, [&] { order << "openManualCardEntry"; }},
                                          std::make_shared<TestClock>(), [&] { return package; });
         screen.resize(390, 700);

@@ -32,7 +32,8 @@ private slots:
     }
 
     void eachPageStaysForItsDurationAndOneWithoutStops() {
-        package_ = Test::packageWithSet("loading-ttp", {Test::page("A", 3), Test::page("B", 5), Test::page("C", std::nullopt)});
+        package_ = Test::packageWithSet("loading-ttp",
+                                        {Test::page("A", 3), Test::page("B", 5), Test::page("C", std::nullopt)});
         auto view = makeView();
         view->show();
         QCOMPARE(view->pageIDs(), (QStringList{"A", "B", "C"}));

@@ -30,7 +30,8 @@ LoginResponse enabledWith(ProcessorCredentials credentials, Status::Enabled::Int
     enabled.integration.kind = kind;
     enabled.integration.processor.credential = std::move(credentials);
     LoginResponse response;
-    response.status.value = LoginResponse::LoginStatus::Success{QStringLiteral("token"), Status{enabled}, std::nullopt, std::nullopt};
+    response.status.value =
+        LoginResponse::LoginStatus::Success{QStringLiteral("token"), Status{enabled}, std::nullopt, std::nullopt};
     return response;
 }
 
@@ -60,7 +61,8 @@ QList<int> rowsPerSection(const QStringList& outline) {
 
 QString infoValue(QWidget* screen, const QString& title) {
     for (auto* row : screen->findChildren<QWidget*>("infoRow"))
-        if (row->property("title").toString() == title && !row->isHidden()) return row->findChild<QLabel*>("infoValue")->text();
+        if (row->property("title").toString() == title && !row->isHidden())
+            return row->findChild<QLabel*>("infoValue")->text();
     return {};
 }
 
@@ -102,8 +104,8 @@ private slots:
         for (const QString& e : list)
             if (e != "row") headers << e;
         QCOMPARE(headers, (QStringList{"DEVICE INFORMATION", "QUILLMARK", "IDENTITY", "API", "PROCESSING", "ANALYTICS",
-                                       "APPLICATION", "CDN", "QUILLMARK GRAPHQL", "HUBSPOT", "FONTS", "FRAUD MONITORING",
-                                       "USER EXPERIENCE", "LOGS"}));
+                                       "APPLICATION", "CDN", "QUILLMARK GRAPHQL", "HUBSPOT", "FONTS",
+                                       "FRAUD MONITORING", "USER EXPERIENCE", "LOGS"}));
         QCOMPARE(rowsPerSection(list), (QList<int>{3, 2, 4, 3, 6, 2, 6, 4, 3, 8, 2, 1, 1, 3}));
         QCOMPARE(screen.findChildren<DomainRow*>().size(), 36);
         QCOMPARE(screen.title(), QStringLiteral("Diagnostics & Logs"));
@@ -112,7 +114,8 @@ private slots:
     void identityAndProcessorFollowTheFlow() {
         std::optional<LoginResponse> login;
         Subject<> changed;
-        DiagnosticsScreen screen({[&] { return login; }, [&](std::function<void()> f) { return changed.subscribe(f); }});
+        DiagnosticsScreen screen(
+            {[&] { return login; }, [&](std::function<void()> f) { return changed.subscribe(f); }});
         screen.show();
         QCOMPARE(infoValue(&screen, "Processor"), QStringLiteral("None"));
         QCOMPARE(infoValue(&screen, "User ID"), QStringLiteral("None"));
@@ -128,7 +131,8 @@ private slots:
         QCOMPARE(infoValue(&screen, "E-mail"), QStringLiteral("m@example.com"));
         Analytics::shared().reset();
 
-        QCOMPARE(processorName(enabledWith(ProcessorCredentials{WorldPayCredentials{}}, Status::Enabled::Integration::Kind::fiserv)),
+        QCOMPARE(processorName(enabledWith(ProcessorCredentials{WorldPayCredentials{}},
+                                           Status::Enabled::Integration::Kind::fiserv)),
                  QStringLiteral("WorldPay"));
         LoginResponse enrolment;
         enrolment.status.value = LoginResponse::LoginStatus::NeedsEnrollment{QUrl("https://example.com")};
@@ -161,9 +165,11 @@ private slots:
     }
 
     void readerLogsAreListedWithCaptions() {
-        QCOMPARE(DiagnosticsScreen::fileCaption(QUrl::fromLocalFile("/x/co.example.pos 2026-12-01.log"), "co.example.pos"),
-                 QStringLiteral("2026-12-01.log"));
-        QCOMPARE(DiagnosticsScreen::fileCaption(QUrl::fromLocalFile("/x/ plain.log "), "co.example.pos"), QStringLiteral("plain.log"));
+        QCOMPARE(
+            DiagnosticsScreen::fileCaption(QUrl::fromLocalFile("/x/co.example.pos 2026-12-01.log"), "co.example.pos"),
+            QStringLiteral("2026-12-01.log"));
+        QCOMPARE(DiagnosticsScreen::fileCaption(QUrl::fromLocalFile("/x/ plain.log "), "co.example.pos"),
+                 QStringLiteral("plain.log"));
         DiagnosticsScreen screen;
         QStringList captions;
         for (auto* label : screen.findChildren<QLabel*>("logLinkCaption")) captions << label->text();

@@ -47,7 +47,8 @@ private:
     std::unique_ptr<LoadingScreen<FlowAction>> makeScreen() {
         auto scoped = LoadingScreenStore<FlowAction>::scopeFrom<FlowState, FlowEnvironment>(
             flow_, [](const FlowState& s) { return s.initialLoad; });
-        auto screen = std::make_unique<LoadingScreen<FlowAction>>(scoped, [this] { return package_; }, clock_);
+        auto screen = std::make_unique<LoadingScreen<FlowAction>>(
+            scoped, [this] { return package_; }, clock_);
         screen->resize(390, 700);
         screen->show();
         return screen;
@@ -63,12 +64,13 @@ private slots:
         Test::useSupportedSystem();
         clock_ = std::make_shared<TestClock>();
         package_.reset();
-        flow_ = FlowStore::make(FlowState{}, Reducer<FlowState, FlowAction, FlowEnvironment>(
-                                                 [](FlowState& s, const FlowAction&, FlowEnvironment&) {
-                                                     ++s.retries;
-                                                     return std::optional<Effect<FlowAction>>();
-                                                 }),
-                                FlowEnvironment{});
+        flow_ = FlowStore::make(
+            FlowState{},
+            Reducer<FlowState, FlowAction, FlowEnvironment>([](FlowState& s, const FlowAction&, FlowEnvironment&) {
+                ++s.retries;
+                return std::optional<Effect<FlowAction>>();
+            }),
+            FlowEnvironment{});
     }
 
     void idleAndFinishedAreEmpty() {
@@ -103,7 +105,8 @@ private slots:
         QTRY_COMPARE(bar->value(), 10);
         const auto running = [bar] {
             int count = 0;
-            for (auto* move : bar->findChildren<QPropertyAnimation*>()) count += move->state() == QAbstractAnimation::Running;
+            for (auto* move : bar->findChildren<QPropertyAnimation*>())
+                count += move->state() == QAbstractAnimation::Running;
             return count;
         };
         for (int step : {30, 60, 40}) {
@@ -175,10 +178,12 @@ private slots:
     void theScopedStoreHandsActionsToTheFlow() {
         auto scoped = LoadingScreenStore<FlowAction>::scopeFrom<FlowState, FlowEnvironment>(
             flow_, [](const FlowState& s) { return s.initialLoad; });
-        const LoadingScreenStore<FlowAction>::ViewAction retry = LoadingScreenStore<FlowAction>::PerformParentAction{Retry{}};
+        const LoadingScreenStore<FlowAction>::ViewAction retry =
+            LoadingScreenStore<FlowAction>::PerformParentAction{Retry{}};
         scoped->send(retry);
         QCOMPARE(flow_->state().retries, 1);
-        QCOMPARE(LoadingScreenStore<FlowAction>::description(retry, [](const FlowAction&) { return QStringLiteral("retry"); }),
+        QCOMPARE(LoadingScreenStore<FlowAction>::description(retry,
+                                                             [](const FlowAction&) { return QStringLiteral("retry"); }),
                  QStringLiteral("performParentAction(retry)"));
         setLoad(loading(QStringLiteral("x"), 1));
         QCOMPARE(scoped->state().initialLoad, loading(QStringLiteral("x"), 1));

@@ -53,7 +53,8 @@ private slots:
 
     void rawHtmlIsOnlyText() {
         QTextDocument doc;
-        MarkdownRenderer::render(QStringLiteral("<img src=x onerror=alert(1)>\n\nHi <b>there</b> <iframe src=y>"), &doc);
+        MarkdownRenderer::render(QStringLiteral("<img src=x onerror=alert(1)>\n\nHi <b>there</b> <iframe src=y>"),
+                                 &doc);
         const QString text = doc.toPlainText();
         QVERIFY(text.contains(QStringLiteral("<img src=x onerror=alert(1)>")));
         QVERIFY(text.contains(QStringLiteral("<b>there</b>")));

@@ -52,10 +52,11 @@ private slots:
 
     void callUsRunsTheActionThenTracks() {
         QStringList order;
-        auto observer = NotificationCenter::defaultCenter().addObserver(Notifications::tappedCallUs(),
-                                                                        [&](const Notification&) { order << "tracked"; });
+        auto observer = NotificationCenter::defaultCenter().addObserver(
+            Notifications::tappedCallUs(), [&](const Notification&) { order << "tracked"; });
         MessageActionView card("Something Went Wrong", "Please try again", MessageActionView::SourceDomain::tapToPay,
-                               std::nullopt, std::nullopt, MessageActionView::Action{"not shown", [&] { order << "called"; }});
+                               std::nullopt, std::nullopt,
+                               MessageActionView::Action{"not shown", [&] { order << "called"; }});
         card.resize(390, 700);
         card.show();
         auto* callUs = card.findChild<QPushButton*>("messageCallUsAction");

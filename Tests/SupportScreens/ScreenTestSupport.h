@@ -24,9 +24,9 @@ inline void useSupportedSystem() { DeviceInfo::setOverride(DeviceInfo::Key::syst
 // Points every host of the diagnostics screen at loopback addresses: the first host at
 // `reachablePort` on 127.0.0.1, the others at addresses nothing listens on.
 inline QStringList useLocalDiagnosticsHosts(quint16 reachablePort, quint16 closedPort) {
-    const QList<std::pair<const char*, int>> sections{{"API", 3},         {"PROCESSING", 6}, {"ANALYTICS", 2}, {"APPLICATION", 6},
-                                                      {"CDN", 4},         {"GRAPHQL", 3},    {"HUBSPOT", 8},   {"FONTS", 2},
-                                                      {"FRAUD", 1},       {"UX", 1}};
+    const QList<std::pair<const char*, int>> sections{
+        {"API", 3},     {"PROCESSING", 6}, {"ANALYTICS", 2}, {"APPLICATION", 6}, {"CDN", 4},
+        {"GRAPHQL", 3}, {"HUBSPOT", 8},    {"FONTS", 2},     {"FRAUD", 1},       {"UX", 1}};
     QStringList all;
     int section = 0;
     for (const auto& [key, count] : sections) {

@@ -101,7 +101,8 @@ private slots:
         QStandardPaths::setTestModeEnabled(true);
         Test::detectPrereleaseBuild();
         Setting::setOverride(QStringLiteral("SUPPORT_CONTENT_BASE_URL"), base_.toString());
-        server_.route("GET", "/ttp/posters/*", [](const TestServer::Request&) { return answer(200, png(QColor("#3a6ea5")), "image/png"); });
+        server_.route("GET", "/ttp/posters/*",
+                      [](const TestServer::Request&) { return answer(200, png(QColor("#3a6ea5")), "image/png"); });
         server_.route("GET", "/ttp/articles/a1.md", [](const TestServer::Request&) {
             return answer(200,
                           "# Getting paid\n\nHold the card ~~away~~ **near** the phone.\n\n"
@@ -109,14 +110,15 @@ private slots:
                           "<script>alert(1)</script>\n\nSee https://example.com",
                           "text/markdown");
         });
-        server_.route("GET", "/ttp/articles/broken.md", [](const TestServer::Request&) {
-            return answer(404, "<html>Not Found</html>", "text/html");
-        });
+        server_.route("GET", "/ttp/articles/broken.md",
+                      [](const TestServer::Request&) { return answer(404, "<html>Not Found</html>", "text/html"); });
         server_.route("GET", "/ttp/articles/latin1.md", [](const TestServer::Request&) {
             return answer(200, QByteArray("caf\xe9 \xff"), "text/markdown");
         });
-        server_.route("GET", "/ttp/videos/*", [](const TestServer::Request&) { return answer(200, "not a video", "video/mp4"); });
-        Category category{QStringLiteral("c1"), QStringLiteral("Getting started"), QStringLiteral("star"), std::nullopt};
+        server_.route("GET", "/ttp/videos/*",
+                      [](const TestServer::Request&) { return answer(200, "not a video", "video/mp4"); });
+        Category category{QStringLiteral("c1"), QStringLiteral("Getting started"), QStringLiteral("star"),
+                          std::nullopt};
         package_.categories = {category};
         package_.articles = {article("a1", "Taking a payment", std::nullopt, base_),
                              article("a2", "Refunds", QStringLiteral("money back"), base_),
@@ -129,14 +131,22 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("context");
         QTest::addColumn<QStringList>("shown");
-        QTest::newRow("nothing typed") << "" << "" << QStringList{"a1", "a2", "a3", "v1", "v2"};
-        QTest::newRow("capitals find lower case") << "PAYMENT" << "" << QStringList{"a1"};
-        QTest::newRow("context of an article") << "money" << "" << QStringList{"a2"};
-        QTest::newRow("subtitle is not searched") << "Subtitle" << "" << QStringList{};
-        QTest::newRow("accents count") << "Cafe" << "" << QStringList{};
-        QTest::newRow("videos need a context") << "card" << "" << QStringList{"v1"};
-        QTest::newRow("spaces are searched as typed") << "  " << "" << QStringList{};
-        QTest::newRow("search context alone") << "" << "refund" << QStringList{"a2"};
+        QTest::newRow("nothing typed") << ""
+                                       << "" << QStringList{"a1", "a2", "a3", "v1", "v2"};
+        QTest::newRow("capitals find lower case") << "PAYMENT"
+                                                  << "" << QStringList{"a1"};
+        QTest::newRow("context of an article") << "money"
+                                               << "" << QStringList{"a2"};
+        QTest::newRow("subtitle is not searched") << "Subtitle"
+                                                  << "" << QStringList{};
+        QTest::newRow("accents count") << "Cafe"
+                                       << "" << QStringList{};
+        QTest::newRow("videos need a context") << "card"
+                                               << "" << QStringList{"v1"};
+        QTest::newRow("spaces are searched as typed") << "  "
+                                                      << "" << QStringList{};
+        QTest::newRow("search context alone") << ""
+                                              << "refund" << QStringList{"a2"};
     }
     void searchFilters() {
         QFETCH(QString, text);
@@ -151,7 +161,8 @@ private slots:
         Test::useSupportedSystem();
         ViewedScreens viewed;
         std::optional<Package> current;
-        auto* home = new SupportHomeScreen({}, false, {}, [&] { return current; }, clock_);
+        auto* home = new SupportHomeScreen(
+            {}, false, {}, [&] { return current; }, clock_);
         UI::NavigationController nav(home);
         nav.resize(390, 844);
         nav.show();

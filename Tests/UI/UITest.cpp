@@ -137,7 +137,8 @@ private slots:
         QCOMPARE(window.minimumSize(), QSize(420, 640));
         QList<QWidget*> reached;
         for (const auto key : {Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Backtab, Qt::Key_Backtab}) {
-            QTest::keyClick(QApplication::focusWidget(), key, key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+            QTest::keyClick(QApplication::focusWidget(), key,
+                            key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
             reached << QApplication::focusWidget();
         }
         QVERIFY(!reached.contains(stop));
@@ -190,7 +191,8 @@ private slots:
         QVERIFY(box->findChild<QLabel*>("qt_msgbox_label")->font().bold());
         QPushButton* cancel = nullptr;
         QPushButton* destructive = nullptr;
-        for (auto* b : box->findChildren<QPushButton*>("alertAction")) (b->text() == "Cancel" ? cancel : destructive) = b;
+        for (auto* b : box->findChildren<QPushButton*>("alertAction"))
+            (b->text() == "Cancel" ? cancel : destructive) = b;
         QCOMPARE(cancel->palette().color(QPalette::ButtonText), ButtonStyle::primary(Style::defaultStyle()));
         QCOMPARE(destructive->palette().color(QPalette::ButtonText), SystemColors::red());
         QCOMPARE(QApplication::focusWidget(), cancel);
@@ -249,21 +251,25 @@ private slots:
         // The host sets the action colour only; everything else falls back to the primary colour.
         QTest::newRow("action") << ButtonStyle::action() << true << false << action << white;
         QTest::newRow("action pressed") << ButtonStyle::action() << true << true << alpha(action, 0.75) << white;
-        QTest::newRow("action disabled, pressing changes nothing") << ButtonStyle::action() << false << true << pale << faint;
+        QTest::newRow("action disabled, pressing changes nothing")
+            << ButtonStyle::action() << false << true << pale << faint;
         QTest::newRow("tips") << ButtonStyle::tips() << true << false << action << white;
         QTest::newRow("custom tip") << ButtonStyle::customTip() << true << false << systemBackground << action;
         QTest::newRow("no tip") << ButtonStyle::noTip() << true << false << systemBackground << action;
         QTest::newRow("secondary") << ButtonStyle::secondary() << true << false << alpha(primary, 0.15) << primary;
-        QTest::newRow("secondary pressed") << ButtonStyle::secondary() << true << true << alpha(primary, 0.3) << primary;
+        QTest::newRow("secondary pressed")
+            << ButtonStyle::secondary() << true << true << alpha(primary, 0.3) << primary;
         QTest::newRow("secondary disabled") << ButtonStyle::secondary() << false << false << pale << faint;
         QTest::newRow("failure") << ButtonStyle::secondary(true) << true << true << alpha(red, 0.15) << red;
-        QTest::newRow("failure disabled keeps its red") << ButtonStyle::secondary(true) << false << false << alpha(red, 0.15) << faint;
+        QTest::newRow("failure disabled keeps its red")
+            << ButtonStyle::secondary(true) << false << false << alpha(red, 0.15) << faint;
         QTest::newRow("tertiary") << ButtonStyle::tertiary() << true << false << systemBackground << primary;
-        QTest::newRow("tertiary pressed") << ButtonStyle::tertiary() << true << true << systemBackground << alpha(primary, 0.5);
-        QTest::newRow("tertiary disabled looks idle") << ButtonStyle::tertiary(QColor(Qt::red)) << false << false
-                                                      << systemBackground << QColor(Qt::red);
-        QTest::newRow("tertiary own disabled colour")
-            << ButtonStyle::tertiary(QColor(Qt::red), QColor(Qt::gray)) << false << false << systemBackground << QColor(Qt::gray);
+        QTest::newRow("tertiary pressed")
+            << ButtonStyle::tertiary() << true << true << systemBackground << alpha(primary, 0.5);
+        QTest::newRow("tertiary disabled looks idle")
+            << ButtonStyle::tertiary(QColor(Qt::red)) << false << false << systemBackground << QColor(Qt::red);
+        QTest::newRow("tertiary own disabled colour") << ButtonStyle::tertiary(QColor(Qt::red), QColor(Qt::gray))
+                                                      << false << false << systemBackground << QColor(Qt::gray);
     }
 
     void buttonLooks() {
@@ -288,8 +294,9 @@ private slots:
         StyleSheet::apply(&root, style);
         auto* layout = new QVBoxLayout(&root);
         QList<QPushButton*> buttons;
-        for (const auto& look : {ButtonStyle::action(), ButtonStyle::secondary(), ButtonStyle::secondary(true), ButtonStyle::tertiary(),
-                                 ButtonStyle::tips(), ButtonStyle::customTip(), ButtonStyle::noTip()}) {
+        for (const auto& look :
+             {ButtonStyle::action(), ButtonStyle::secondary(), ButtonStyle::secondary(true), ButtonStyle::tertiary(),
+              ButtonStyle::tips(), ButtonStyle::customTip(), ButtonStyle::noTip()}) {
             auto* button = new QPushButton(look.lookName(), &root);
             look.apply(button);
             layout->addWidget(button);
@@ -328,8 +335,8 @@ private slots:
         QApplication::processEvents();
         QTRY_VERIFY(longLabel->height() > 50);
         QCOMPARE(shortLabel->height(), 50);
-        const QRect lines = longLabel->fontMetrics().boundingRect(longLabel->rect().adjusted(16, 0, -16, 0),
-                                                                  Qt::AlignCenter | Qt::TextWordWrap, longLabel->text());
+        const QRect lines = longLabel->fontMetrics().boundingRect(
+            longLabel->rect().adjusted(16, 0, -16, 0), Qt::AlignCenter | Qt::TextWordWrap, longLabel->text());
         QVERIFY(longLabel->rect().contains(lines));
         // Wider, it is one line again.
         root.resize(900, 400);
@@ -340,7 +347,9 @@ private slots:
     }
 
 private:
-    static void saveShot(QWidget* w, const QString& name) { w->grab().save(QDir(Test::outputDirectory()).filePath(name + ".png")); }
+    static void saveShot(QWidget* w, const QString& name) {
+        w->grab().save(QDir(Test::outputDirectory()).filePath(name + ".png"));
+    }
 };
 
 QTEST_MAIN(UITest)

@@ -9,10 +9,10 @@
 // Names of the notifications the kit posts on the default notification centre.
 namespace QM::Notifications {
 
-#define QM_NOTIFICATION(member, text) \
-    inline const QString& member() {  \
-        static const QString name = QStringLiteral(text); \
-        return name;                  \
+#define QM_NOTIFICATION(member, text)                                                                                  \
+    inline const QString& member() {                                                                                   \
+        static const QString name = QStringLiteral(text);                                                              \
+        return name;                                                                                                   \
     }
 
 QM_NOTIFICATION(userActivity, "co.quillmark.sdk.userActivity")

@@ -29,7 +29,8 @@ QString maskedURL(const std::optional<QUrl>& url) {
         QList<QueryItem> items;
         for (const QString& piece : url->query(QUrl::FullyEncoded).split(QLatin1Char('&'))) {
             const qsizetype equals = piece.indexOf(QLatin1Char('='));
-            items.append(equals < 0 ? QueryItem{piece, QString()} : QueryItem{piece.left(equals), piece.mid(equals + 1)});
+            items.append(equals < 0 ? QueryItem{piece, QString()}
+                                    : QueryItem{piece.left(equals), piece.mid(equals + 1)});
         }
         QStringList pieces;
         for (const auto& [name, value] : replacingAuthQueryItem(items, QStringLiteral("********")))
@@ -75,8 +76,7 @@ std::optional<LoginSettings> LoginResponse::LoginStatus::settings() const {
 
 QString LoginResponse::LoginStatus::Success::description() const {
     return QStringLiteral("Success(accessToken: %1, status: %2, settings: %3)")
-        .arg(maskMiddle(accessToken), status.description(),
-             settings ? settings->description() : QStringLiteral("nil"));
+        .arg(maskMiddle(accessToken), status.description(), settings ? settings->description() : QStringLiteral("nil"));
 }
 
 QString LoginResponse::LoginStatus::description() const {
@@ -157,9 +157,9 @@ QJsonObject LoginResponse::toJson() const {
         object.insert(QStringLiteral("login"), login);
     } else {
         object.insert(QStringLiteral("loginStatus"), QStringLiteral("NeedsEnrollment"));
-        object.insert(QStringLiteral("login"),
-                      QJsonObject{{QStringLiteral("webViewUrl"),
-                                   status.needsEnrollment()->url.toString(QUrl::FullyEncoded)}});
+        object.insert(
+            QStringLiteral("login"),
+            QJsonObject{{QStringLiteral("webViewUrl"), status.needsEnrollment()->url.toString(QUrl::FullyEncoded)}});
     }
     QJsonObject urls;
     insertURL(urls, invoicingKey, webFeatureURLs.invoicing);

@@ -13,8 +13,7 @@ QString flag(bool value) { return value ? QStringLiteral("true") : QStringLitera
 
 Result<TipPercentage, DecodingError> TipPercentage::fromJson(Json::Value json, const Json::Path& path) {
     using T = TipPercentage;
-    return Json::fromFields(json, path,
-                            Json::field("percentage", &T::percentage),
+    return Json::fromFields(json, path, Json::field("percentage", &T::percentage),
                             Json::field("displayText", &T::displayText));
 }
 
@@ -28,8 +27,7 @@ QString TipPercentage::description() const {
 
 Result<TipSettings, DecodingError> TipSettings::fromJson(Json::Value json, const Json::Path& path) {
     using T = TipSettings;
-    return Json::fromFields(json, path,
-                            Json::field("isEnabled", &T::isEnabled),
+    return Json::fromFields(json, path, Json::field("isEnabled", &T::isEnabled),
                             Json::field("allowCustomTips", &T::allowCustomTips),
                             Json::field("tipPercentages", &T::tipPercentages));
 }
@@ -51,13 +49,13 @@ QString TipSettings::description() const {
 
 Result<SalesTaxSettings, DecodingError> SalesTaxSettings::fromJson(Json::Value json, const Json::Path& path) {
     using T = SalesTaxSettings;
-    return Json::fromFields(json, path,
-                            Json::field("salesTaxEnabled", &T::salesTaxEnabled),
+    return Json::fromFields(json, path, Json::field("salesTaxEnabled", &T::salesTaxEnabled),
                             Json::field("salesTaxRate", &T::salesTaxRate));
 }
 
 QJsonObject SalesTaxSettings::toJson() const {
-    return {{QStringLiteral("salesTaxEnabled"), salesTaxEnabled}, {QStringLiteral("salesTaxRate"), salesTaxRate.toJson()}};
+    return {{QStringLiteral("salesTaxEnabled"), salesTaxEnabled},
+            {QStringLiteral("salesTaxRate"), salesTaxRate.toJson()}};
 }
 
 QString SalesTaxSettings::description() const {
@@ -67,8 +65,7 @@ QString SalesTaxSettings::description() const {
 
 Result<LoginSettings, DecodingError> LoginSettings::fromJson(Json::Value json, const Json::Path& path) {
     using T = LoginSettings;
-    return Json::fromFields(json, path,
-                            Json::field("tipSettings", &T::tipSettings),
+    return Json::fromFields(json, path, Json::field("tipSettings", &T::tipSettings),
                             Json::field("salesTaxSettings", &T::salesTaxSettings));
 }
 

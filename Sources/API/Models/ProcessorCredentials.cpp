@@ -6,13 +6,10 @@ namespace QM {
 
 Result<WorldPayCredentials, DecodingError> WorldPayCredentials::fromJson(Json::Value json, const Json::Path& path) {
     using T = WorldPayCredentials;
-    return Json::fromFields(json, path,
-                            Json::field("accountToken", &T::accountToken),
-                            Json::field("accountId", &T::accountId),
-                            Json::field("acceptorId", &T::acceptorId),
-                            Json::field("applicationId", &T::applicationId),
-                            Json::field("applicationVersion", &T::applicationVersion),
-                            Json::field("applicationName", &T::applicationName));
+    return Json::fromFields(
+        json, path, Json::field("accountToken", &T::accountToken), Json::field("accountId", &T::accountId),
+        Json::field("acceptorId", &T::acceptorId), Json::field("applicationId", &T::applicationId),
+        Json::field("applicationVersion", &T::applicationVersion), Json::field("applicationName", &T::applicationName));
 }
 
 QJsonObject WorldPayCredentials::toJson() const {
@@ -27,17 +24,13 @@ QJsonObject WorldPayCredentials::toJson() const {
 QString WorldPayCredentials::description() const {
     return QStringLiteral("WorldPayCredentials(accountToken: %1, accountId: %2, acceptorId: %3, applicationId: %4, "
                           "applicationVersion: %5, applicationName: %6)")
-        .arg(maskMiddle(accountToken), accountId, acceptorId, applicationId, applicationVersion,
-             applicationName);
+        .arg(maskMiddle(accountToken), accountId, acceptorId, applicationId, applicationVersion, applicationName);
 }
 
 Result<FiServCredentials, DecodingError> FiServCredentials::fromJson(Json::Value json, const Json::Path& path) {
     using T = FiServCredentials;
-    return Json::fromFields(json, path,
-                            Json::field("apiKey", &T::apiKey),
-                            Json::field("apiSecret", &T::apiSecret),
-                            Json::field("merchantId", &T::merchantId),
-                            Json::field("terminalId", &T::terminalId));
+    return Json::fromFields(json, path, Json::field("apiKey", &T::apiKey), Json::field("apiSecret", &T::apiSecret),
+                            Json::field("merchantId", &T::merchantId), Json::field("terminalId", &T::terminalId));
 }
 
 QJsonObject FiServCredentials::toJson() const {
@@ -69,8 +62,8 @@ QString ProcessorCredentials::description() const {
     return std::visit(
         [](const auto& c) {
             using C = std::decay_t<decltype(c)>;
-            const QString name = std::is_same_v<C, WorldPayCredentials> ? QStringLiteral("worldPay")
-                                                                         : QStringLiteral("fiserv");
+            const QString name =
+                std::is_same_v<C, WorldPayCredentials> ? QStringLiteral("worldPay") : QStringLiteral("fiserv");
             return name + QLatin1Char('(') + c.description() + QLatin1Char(')');
         },
         value);

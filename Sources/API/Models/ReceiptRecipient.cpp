@@ -15,8 +15,7 @@ constexpr std::pair<const char*, ReceiptRecipientV2::ReceiptType> receiptTypes[]
 
 Result<ReceiptRecipientV1, DecodingError> ReceiptRecipientV1::fromJson(Json::Value json, const Json::Path& path) {
     using T = ReceiptRecipientV1;
-    return Json::fromFields(json, path,
-                            Json::field("email", &T::email));
+    return Json::fromFields(json, path, Json::field("email", &T::email));
 }
 
 Result<ReceiptRecipientV2, DecodingError> ReceiptRecipientV2::fromJson(Json::Value json, const Json::Path& path) {
@@ -28,16 +27,15 @@ Result<ReceiptRecipientV2, DecodingError> ReceiptRecipientV2::fromJson(Json::Val
     if (const auto text = reader.optionalText("sentAt")) {
         r.sentAt = JsonDates::decode(*text);
         if (!r.sentAt)
-            reader.fail("sentAt",
-                        QStringLiteral("Date string does not match format expected by formatter."));
+            reader.fail("sentAt", QStringLiteral("Date string does not match format expected by formatter."));
     }
     return reader.finish(r);
 }
 
 QJsonObject ReceiptRecipientV2::toJson() const {
     QJsonObject o{{QStringLiteral("recipient"), recipient},
-                  {QStringLiteral("receiptType"), receiptType == ReceiptType::email ? QStringLiteral("Email")
-                                                                                    : QStringLiteral("SMS")}};
+                  {QStringLiteral("receiptType"),
+                   receiptType == ReceiptType::email ? QStringLiteral("Email") : QStringLiteral("SMS")}};
     if (sentAt) o.insert(QStringLiteral("sentAt"), JsonDates::encode(*sentAt));
     return o;
 }

@@ -61,7 +61,8 @@ struct KountReader {
         Json::Reader reader(json, path);
         Kount kount;
         kount.clientId = reader.string("clientId");
-        kount.environment = ModelReading::rawValue(reader, "environment", environments).value_or(Kount::Environment::test);
+        kount.environment =
+            ModelReading::rawValue(reader, "environment", environments).value_or(Kount::Environment::test);
         return reader.finish(kount);
     }
 };
@@ -82,9 +83,7 @@ QString terminalText(const std::optional<ProcessorTerminal>& t) { return t ? t->
 
 Result<ProcessorTerminal, DecodingError> ProcessorTerminal::fromJson(Json::Value json, const Json::Path& path) {
     using T = ProcessorTerminal;
-    return Json::fromFields(json, path,
-                            Json::field("profileId", &T::profileId),
-                            Json::field("mccCode", &T::mccCode),
+    return Json::fromFields(json, path, Json::field("profileId", &T::profileId), Json::field("mccCode", &T::mccCode),
                             Json::field("currencyCode", &T::currencyCode),
                             Json::field("merchantName", &T::merchantName));
 }
@@ -147,14 +146,14 @@ QJsonObject Status::toJson() const {
                 QJsonObject processor{{QStringLiteral("credential"), v.integration.processor.credential.toJson()}};
                 if (v.integration.processor.terminal)
                     processor.insert(QStringLiteral("terminal"), v.integration.processor.terminal->toJson());
-                return {{QStringLiteral("integration"),
-                         QJsonObject{{QStringLiteral("kind"), rawValue(v.integration.kind)},
-                                     {QStringLiteral("processor"), processor}}},
-                        {QStringLiteral("user"), v.user.toJson()},
-                        {QStringLiteral("cdeApiKey"), v.cdeApiKey},
-                        {QStringLiteral("kountSdkOptions"),
-                         QJsonObject{{QStringLiteral("clientId"), v.kountSdkOptions.clientId},
-                                     {QStringLiteral("environment"), rawValue(v.kountSdkOptions.environment)}}}};
+                return {
+                    {QStringLiteral("integration"), QJsonObject{{QStringLiteral("kind"), rawValue(v.integration.kind)},
+                                                                {QStringLiteral("processor"), processor}}},
+                    {QStringLiteral("user"), v.user.toJson()},
+                    {QStringLiteral("cdeApiKey"), v.cdeApiKey},
+                    {QStringLiteral("kountSdkOptions"),
+                     QJsonObject{{QStringLiteral("clientId"), v.kountSdkOptions.clientId},
+                                 {QStringLiteral("environment"), rawValue(v.kountSdkOptions.environment)}}}};
             } else {
                 return {{QStringLiteral("presentableDescription"), v.presentableDescription}};
             }
@@ -175,15 +174,15 @@ QString Status::description() const {
                                       "credential: %2, terminal: %3)), user: %4, cdeApiKey: \"%5\", "
                                       "kountSdkOptions: KountSdkOptions(clientId: \"%6\", environment: %7)))")
                     .arg(v.integration.kind == Integration::Kind::worldPay ? QStringLiteral("worldPay")
-                                                                            : QStringLiteral("fiserv"),
+                                                                           : QStringLiteral("fiserv"),
                          p.credential.description(), terminalText(p.terminal), v.user.description(),
-                         maskMiddle(v.cdeApiKey),
-                         v.kountSdkOptions.clientId,
+                         maskMiddle(v.cdeApiKey), v.kountSdkOptions.clientId,
                          v.kountSdkOptions.environment == Kount::Environment::test ? QStringLiteral("test")
-                                                                                    : QStringLiteral("production"));
+                                                                                   : QStringLiteral("production"));
             } else {
                 QString name;
-                if constexpr (std::is_same_v<V, PaymentEnablementRequested>) name = QStringLiteral("paymentEnablementRequested");
+                if constexpr (std::is_same_v<V, PaymentEnablementRequested>)
+                    name = QStringLiteral("paymentEnablementRequested");
                 if constexpr (std::is_same_v<V, MerchantPendingApprovalForTapToPay>)
                     name = QStringLiteral("merchantPendingApprovalForTapToPay");
                 if constexpr (std::is_same_v<V, NotEnabled>) name = QStringLiteral("notEnabled");

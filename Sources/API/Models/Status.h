@@ -27,7 +27,13 @@ struct ProcessorTerminal {
 
 // Where the merchant stands with payments, read from {"kind", "status"}.
 struct Status {
-    enum class Kind { hasMissingInfo, paymentEnablementRequested, merchantPendingApprovalForTapToPay, notEnabled, enabled };
+    enum class Kind {
+        hasMissingInfo,
+        paymentEnablementRequested,
+        merchantPendingApprovalForTapToPay,
+        notEnabled,
+        enabled
+    };
 
     struct HasMissingInfo {
         QUrl url;

@@ -53,7 +53,6 @@ QString wireText(Status status) {
     return {};
 }
 
-
 template <class T>
 QString listText(const QList<T>& items) {
     QStringList texts;
@@ -149,14 +148,16 @@ QJsonObject Transaction::toJson() const {
     if (tipAmount) o.insert(QStringLiteral("tipAmount"), tipAmount->toJson());
     if (salesTaxAmount) o.insert(QStringLiteral("salesTaxAmount"), salesTaxAmount->toJson());
     if (associatedTransactionRequestDate)
-        o.insert(QStringLiteral("associatedTransactionRequestDate"), JsonDates::encode(*associatedTransactionRequestDate));
+        o.insert(QStringLiteral("associatedTransactionRequestDate"),
+                 JsonDates::encode(*associatedTransactionRequestDate));
     return o;
 }
 
 QString Transaction::description() const {
-    return QStringLiteral("Transaction(uuid: %1, createdOn: %2, formattedAmount: \"%3\", tipAmount: %4, "
-                          "salesTaxAmount: %5, amount: %6, type: %7, status: %8, receiptRecipients: %9, "
-                          "receiptsSent: %10, card: %11, associatedTransactionRequestDate: %12, canRequestReceipt: %13)")
+    return QStringLiteral(
+               "Transaction(uuid: %1, createdOn: %2, formattedAmount: \"%3\", tipAmount: %4, "
+               "salesTaxAmount: %5, amount: %6, type: %7, status: %8, receiptRecipients: %9, "
+               "receiptsSent: %10, card: %11, associatedTransactionRequestDate: %12, canRequestReceipt: %13)")
         .arg(ModelReading::canonicalUuid(uuid), JsonDates::encode(createdOn), formattedAmount,
              Decimal::describe(tipAmount), Decimal::describe(salesTaxAmount), amount.toString(), rawValue(type),
              rawValue(status), listText(receiptRecipients))
@@ -180,7 +181,8 @@ Transaction Transaction::random(const QUuid& uuid) {
     const auto statuses = allStatuses();
     t.status = statuses.at(generator->bounded(qsizetype(statuses.size())));
     t.type = Type::sale;
-    t.card = Card{QStringLiteral("Jane Payer"), QStringLiteral("Visa"), QStringLiteral("Credit"), QStringLiteral("1234")};
+    t.card =
+        Card{QStringLiteral("Jane Payer"), QStringLiteral("Visa"), QStringLiteral("Credit"), QStringLiteral("1234")};
     t.canRequestReceipt = true;
     return t;
 }

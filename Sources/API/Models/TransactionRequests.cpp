@@ -27,7 +27,8 @@ QJsonValue integerValue(const QString& text) {
 
 } // namespace
 
-Result<CreateTransactionRequest, DecodingError> CreateTransactionRequest::fromJson(Json::Value json, const Json::Path& path) {
+Result<CreateTransactionRequest, DecodingError> CreateTransactionRequest::fromJson(Json::Value json,
+                                                                                   const Json::Path& path) {
     Json::Reader reader(json, path);
     CreateTransactionRequest r;
     r.amount = reader.decimal("amount");
@@ -50,10 +51,12 @@ QJsonObject CreateTransactionRequest::toJson() const {
 
 QString CreateTransactionRequest::description() const {
     return QStringLiteral("CreateTransactionRequest(amount: %1, tipAmount: %2, salesTaxAmount: %3, type: %4)")
-        .arg(amount.toString(), Decimal::describe(tipAmount), Decimal::describe(salesTaxAmount), Transaction::rawValue(type));
+        .arg(amount.toString(), Decimal::describe(tipAmount), Decimal::describe(salesTaxAmount),
+             Transaction::rawValue(type));
 }
 
-Result<CreateTransactionResponse, DecodingError> CreateTransactionResponse::fromJson(Json::Value json, const Json::Path& path) {
+Result<CreateTransactionResponse, DecodingError> CreateTransactionResponse::fromJson(Json::Value json,
+                                                                                     const Json::Path& path) {
     Json::Reader reader(json, path);
     CreateTransactionResponse r;
     r.uuid = ModelReading::uuid(reader, "uuid").value_or(QUuid());
@@ -135,7 +138,8 @@ QJsonObject ReceiptRequest::toJson() const {
     if (const auto* email = std::get_if<ReceiptContactInfo::Email>(&contactInfo.value))
         o.insert(QStringLiteral("EmailAddress"), email->address);
     else
-        o.insert(QStringLiteral("PhoneNumber"), std::get<ReceiptContactInfo::Sms>(contactInfo.value).phoneNumber.e164());
+        o.insert(QStringLiteral("PhoneNumber"),
+                 std::get<ReceiptContactInfo::Sms>(contactInfo.value).phoneNumber.e164());
     return o;
 }
 

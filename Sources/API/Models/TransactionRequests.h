@@ -52,7 +52,8 @@ struct CreateDirectPaymentTransactionRequest {
     QString postalCode;
     QString kountSessionId;
 
-    static Result<CreateDirectPaymentTransactionRequest, DecodingError> fromJson(Json::Value json, const Json::Path& path = {});
+    static Result<CreateDirectPaymentTransactionRequest, DecodingError> fromJson(Json::Value json,
+                                                                                 const Json::Path& path = {});
     QJsonObject toJson() const;
     // The security code never shows.
     QString description() const;
@@ -75,7 +76,9 @@ struct UpdateSettingsRequest {
     LoginSettings settings;
 
     QJsonObject toJson() const { return {{QStringLiteral("settings"), settings.toJson()}}; }
-    QString description() const { return QStringLiteral("UpdateSettingsRequest(settings: %1)").arg(settings.description()); }
+    QString description() const {
+        return QStringLiteral("UpdateSettingsRequest(settings: %1)").arg(settings.description());
+    }
     friend bool operator==(const UpdateSettingsRequest&, const UpdateSettingsRequest&) = default;
 };
 

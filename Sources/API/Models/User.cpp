@@ -6,11 +6,8 @@ namespace QM {
 
 Result<User, DecodingError> User::fromJson(Json::Value json, const Json::Path& path) {
     using T = User;
-    return Json::fromFields(json, path,
-                            Json::field("id", &T::id),
-                            Json::field("groupId", &T::groupId),
-                            Json::field("emailAddress", &T::emailAddress),
-                            Json::field("isAdmin", &T::isAdmin));
+    return Json::fromFields(json, path, Json::field("id", &T::id), Json::field("groupId", &T::groupId),
+                            Json::field("emailAddress", &T::emailAddress), Json::field("isAdmin", &T::isAdmin));
 }
 
 QJsonObject User::toJson() const {

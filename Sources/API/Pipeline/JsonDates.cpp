@@ -44,7 +44,8 @@ qsizetype fraction(QStringView text, qsizetype pos, int& milliseconds) {
     qsizetype end = pos;
     while (end < text.size() && text[end] >= u'0' && text[end] <= u'9') ++end;
     milliseconds = 0;
-    for (qsizetype i = pos; i < pos + 3; ++i) milliseconds = milliseconds * 10 + (i < end ? text[i].unicode() - u'0' : 0);
+    for (qsizetype i = pos; i < pos + 3; ++i)
+        milliseconds = milliseconds * 10 + (i < end ? text[i].unicode() - u'0' : 0);
     return end - pos;
 }
 
@@ -93,9 +94,7 @@ std::optional<DateDecodingError> DateDecodingError::from(const DecodingError& er
 
 namespace JsonDates {
 
-QString encode(const QDateTime& date) {
-    return date.toUTC().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz'Z'"));
-}
+QString encode(const QDateTime& date) { return date.toUTC().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz'Z'")); }
 
 std::optional<QDateTime> parseISO8601(const QString& text) {
     const QStringView view(text);

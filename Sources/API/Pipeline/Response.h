@@ -18,7 +18,9 @@ namespace QM {
 // fromJson, or a list of them.
 template <class T>
 struct JsonModel {
-    static Result<T, DecodingError> fromJson(Json::Value json, const Json::Path& path) { return T::fromJson(json, path); }
+    static Result<T, DecodingError> fromJson(Json::Value json, const Json::Path& path) {
+        return T::fromJson(json, path);
+    }
 };
 
 template <class T>

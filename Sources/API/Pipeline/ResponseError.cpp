@@ -6,8 +6,7 @@ namespace QM {
 
 Result<ResponseError, DecodingError> ResponseError::fromJson(Json::Value json, const Json::Path& path) {
     using T = ResponseError;
-    return Json::fromFields(json, path,
-                            Json::field("statusCode", &T::statusCode),
+    return Json::fromFields(json, path, Json::field("statusCode", &T::statusCode),
                             Json::field("description", &T::description),
                             Json::field("presentableDescription", &T::presentableDescription));
 }

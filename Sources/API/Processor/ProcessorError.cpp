@@ -18,9 +18,13 @@ bool ProcessorError::isReadCancelled() const {
 }
 
 QString ProcessorError::description() const {
-    if (const auto* code = declinedResponseCode()) return QStringLiteral("transactionDeclined(%1)").arg(code->description());
+    if (const auto* code = declinedResponseCode())
+        return QStringLiteral("transactionDeclined(%1)").arg(code->description());
     if (const auto* error = underlyingError()) {
-        return QStringLiteral("underlying(%1 %2: %3)").arg(error->domain).arg(error->code).arg(error->localizedDescription);
+        return QStringLiteral("underlying(%1 %2: %3)")
+            .arg(error->domain)
+            .arg(error->code)
+            .arg(error->localizedDescription);
     }
     return isInvalidCompletion() ? QStringLiteral("invalidCompletion") : QStringLiteral("missingValue");
 }
@@ -28,7 +32,8 @@ QString ProcessorError::description() const {
 bool operator==(const ProcessorError& a, const ProcessorError& b) {
     if (a.value_.index() != b.value_.index()) return false;
     if (const auto* code = a.declinedResponseCode()) return *code == *b.declinedResponseCode();
-    if (const auto* error = a.underlyingError()) return error->localizedDescription == b.underlyingError()->localizedDescription;
+    if (const auto* error = a.underlyingError())
+        return error->localizedDescription == b.underlyingError()->localizedDescription;
     return true;
 }
 

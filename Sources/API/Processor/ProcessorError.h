@@ -21,7 +21,9 @@ public:
     struct InvalidCompletion {};
     struct MissingValue {};
 
-    static ProcessorError transactionDeclined(ProcessorResponseCode code) { return ProcessorError(TransactionDeclined{std::move(code)}); }
+    static ProcessorError transactionDeclined(ProcessorResponseCode code) {
+        return ProcessorError(TransactionDeclined{std::move(code)});
+    }
     static ProcessorError underlying(UnderlyingError error) { return ProcessorError(Underlying{std::move(error)}); }
     static ProcessorError invalidCompletion() { return ProcessorError(InvalidCompletion{}); }
     static ProcessorError missingValue() { return ProcessorError(MissingValue{}); }

@@ -56,14 +56,16 @@ const FiservEntry fiservTable[] = {
     {FiservResponseCode::transactionNotAllowed, "Transaction Not Allowed"},
     {FiservResponseCode::serviceNotAllowed, "Service Not Allowed"},
     {FiservResponseCode::invalidDETOK, "Invalid DETOK"},
-    {FiservResponseCode::approvedAuthorizationHonorWithIdentification, "Approved Authorization, Honor with Identification"},
+    {FiservResponseCode::approvedAuthorizationHonorWithIdentification,
+     "Approved Authorization, Honor with Identification"},
     {FiservResponseCode::approvedAuthorizationVIPApproval, "Approved Authorization, VIP Approval"},
     {FiservResponseCode::pickupCard, "Pick up card"},
     {FiservResponseCode::declinedBadAuthoriationNumber, "Declined: Bad Authorization Number"},
     {FiservResponseCode::cardholderAuthenticationRequired, "Cardholder Authentication Required"},
     {FiservResponseCode::hostKeyError, "Host Key Error"},
     {FiservResponseCode::paymentInstrumentNotFound, "Payment instrument Not Found"},
-    {FiservResponseCode::paymentInstrumentBlockedFrozenOrRestricted, "Payment instrument Blocked, Frozen or Restricted"},
+    {FiservResponseCode::paymentInstrumentBlockedFrozenOrRestricted,
+     "Payment instrument Blocked, Frozen or Restricted"},
     {FiservResponseCode::paymentInstrumentClosed, "Payment instrument Closed"},
     {FiservResponseCode::paymentInstrumentLostOrStolen, "Payment instrument Lost or Stolen"},
     {FiservResponseCode::accountOnWarningBulletin, "Account on Warning Bulletin"},
@@ -136,8 +138,12 @@ QString quotedOptional(const std::optional<QString>& text) {
 
 } // namespace
 
-std::optional<FiservResponseCode> fiservResponseCodeFromRawValue(qint64 rawValue) { return fromRaw(fiservTable, rawValue); }
-std::optional<ExpressResponseCode> expressResponseCodeFromRawValue(qint64 rawValue) { return fromRaw(expressTable, rawValue); }
+std::optional<FiservResponseCode> fiservResponseCodeFromRawValue(qint64 rawValue) {
+    return fromRaw(fiservTable, rawValue);
+}
+std::optional<ExpressResponseCode> expressResponseCodeFromRawValue(qint64 rawValue) {
+    return fromRaw(expressTable, rawValue);
+}
 
 FiservResponseCode fiservResponseCodeFromText(const std::optional<QString>& text) {
     const auto value = parseWireInteger(text);

@@ -16,8 +16,14 @@ namespace QM {
 
 // One backend route with its payload.
 struct Resource {
-    struct TokenLogin { TokenLoginRequest request; friend bool operator==(const TokenLogin&, const TokenLogin&) = default; };
-    struct Receipt { ReceiptRequest request; friend bool operator==(const Receipt&, const Receipt&) = default; };
+    struct TokenLogin {
+        TokenLoginRequest request;
+        friend bool operator==(const TokenLogin&, const TokenLogin&) = default;
+    };
+    struct Receipt {
+        ReceiptRequest request;
+        friend bool operator==(const Receipt&, const Receipt&) = default;
+    };
     struct CreateTransaction {
         CreateTransactionRequest request;
         friend bool operator==(const CreateTransaction&, const CreateTransaction&) = default;
@@ -30,15 +36,27 @@ struct Resource {
         SyncTransactionRequest request;
         friend bool operator==(const SyncTransaction&, const SyncTransaction&) = default;
     };
-    struct CancelTransaction { QUuid uuid; friend bool operator==(const CancelTransaction&, const CancelTransaction&) = default; };
-    struct RefundTransaction { QUuid uuid; friend bool operator==(const RefundTransaction&, const RefundTransaction&) = default; };
+    struct CancelTransaction {
+        QUuid uuid;
+        friend bool operator==(const CancelTransaction&, const CancelTransaction&) = default;
+    };
+    struct RefundTransaction {
+        QUuid uuid;
+        friend bool operator==(const RefundTransaction&, const RefundTransaction&) = default;
+    };
     struct UpdateSettings {
         UpdateSettingsRequest request;
         friend bool operator==(const UpdateSettings&, const UpdateSettings&) = default;
     };
-    struct Status { friend bool operator==(const Status&, const Status&) = default; };
-    struct Transactions { friend bool operator==(const Transactions&, const Transactions&) = default; };
-    struct VirtualTerminalURL { friend bool operator==(const VirtualTerminalURL&, const VirtualTerminalURL&) = default; };
+    struct Status {
+        friend bool operator==(const Status&, const Status&) = default;
+    };
+    struct Transactions {
+        friend bool operator==(const Transactions&, const Transactions&) = default;
+    };
+    struct VirtualTerminalURL {
+        friend bool operator==(const VirtualTerminalURL&, const VirtualTerminalURL&) = default;
+    };
 
     // id() maps each alternative to its route name.
     std::variant<TokenLogin, Receipt, CreateTransaction, CreateDirectPaymentTransaction, SyncTransaction,

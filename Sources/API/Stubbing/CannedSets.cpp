@@ -13,16 +13,15 @@ namespace QM {
 
 namespace {
 
-
 const QString webHost = QStringLiteral("https://app.quillmark.co");
 
 Status cannedStatus() {
     Status::Enabled enabled;
     enabled.integration.kind = Status::Enabled::Integration::Kind::worldPay;
-    enabled.integration.processor.credential = ProcessorCredentials::worldPay(WorldPayCredentials{
-        QStringLiteral("6D2A0F93E5B17C48D0A3F6E19B2C75D40E8A13F69C5B27E04D1A86F3B9C02E75A4D18B3F"),
-        QStringLiteral("1047263"), QStringLiteral("384019275"), QStringLiteral("10482"), QStringLiteral("1.0.0"),
-        QStringLiteral("Quillmark")});
+    enabled.integration.processor.credential = ProcessorCredentials::worldPay(
+        WorldPayCredentials{QStringLiteral("6D2A0F93E5B17C48D0A3F6E19B2C75D40E8A13F69C5B27E04D1A86F3B9C02E75A4D18B3F"),
+                            QStringLiteral("1047263"), QStringLiteral("384019275"), QStringLiteral("10482"),
+                            QStringLiteral("1.0.0"), QStringLiteral("Quillmark")});
     enabled.integration.processor.terminal = ProcessorTerminal{QStringLiteral("5F3C2A1B-8D4E-4F6A-9B7C-0E1D2C3B4A59"),
                                                                std::nullopt, std::nullopt, std::nullopt};
     enabled.user = User{1, 1, QStringLiteral("merchant@example.com"), true};
@@ -156,14 +155,15 @@ Stubs Stubs::failures() { return failingSet(failingOnce(cannedLoginResponse().to
 
 Stubs Stubs::webPrompts(const QUrl& loadedWebURL, const QUrl&, const QUrl&) {
     const LoginResponse enrollment = loginResponse({LoginResponse::LoginStatus::NeedsEnrollment{loadedWebURL}});
-    LoginResponse::LoginStatus::Success missingInfo{QStringLiteral("accessToken"), Status{Status::HasMissingInfo{loadedWebURL}},
-                                                    cannedSettings(), std::nullopt};
+    LoginResponse::LoginStatus::Success missingInfo{
+        QStringLiteral("accessToken"), Status{Status::HasMissingInfo{loadedWebURL}}, cannedSettings(), std::nullopt};
     const LoginResponse missing = loginResponse({missingInfo});
     const Stub::Delay wait = Stub::defaultDelay();
-    auto login = std::make_shared<Stub>(QList<Stub::Payload>{Stub::Payload::success(enrollment.toJson(), wait),
-                                                             Stub::Payload::success(missing.toJson(), wait),
-                                                             Stub::Payload::success(cannedLoginResponse().toJson(), wait)},
-                                        wait);
+    auto login =
+        std::make_shared<Stub>(QList<Stub::Payload>{Stub::Payload::success(enrollment.toJson(), wait),
+                                                    Stub::Payload::success(missing.toJson(), wait),
+                                                    Stub::Payload::success(cannedLoginResponse().toJson(), wait)},
+                               wait);
     return failingSet(std::move(login));
 }
 

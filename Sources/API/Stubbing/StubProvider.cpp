@@ -54,7 +54,8 @@ StubReply::StubReply(std::shared_ptr<Stub> stub, const QNetworkRequest& request,
     if (delay && delay->count() > 0) {
         QTimer::singleShot(*delay, this, [this, payload] { deliver(payload); });
     } else {
-        QMetaObject::invokeMethod(this, [this, payload] { deliver(payload); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, payload] { deliver(payload); }, Qt::QueuedConnection);
     }
 }
 

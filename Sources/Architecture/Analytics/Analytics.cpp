@@ -146,73 +146,74 @@ QJsonObject Analytics::properties(const AnalyticsEvent& event) const {
         p.insert(QStringLiteral("environment"), identity->mode.description());
     }
     using namespace AnalyticsEvents;
-    std::visit(overloaded{
-                   [&](const VisitedTransactions& e) { p.insert(QStringLiteral("empty"), e.isEmpty); },
-                   [&](const TappedCharge& e) { p.insert(QStringLiteral("amount"), e.amount.toJson()); },
-                   [&](const TappedSendReceipt& e) { p.insert(QStringLiteral("type"), contactText(e.contact)); },
-                   [&](const TappedSendAnotherReceipt& e) { p.insert(QStringLiteral("type"), contactText(e.contact)); },
-                   [&](const SomethingWentWrong& e) { p.insert(QStringLiteral("screen"), e.screen); },
-                   [&](const InternalError& e) {
-                       p.insert(QStringLiteral("error"), e.error.localizedDescription);
-                       p.insert(QStringLiteral("description"), e.error.description);
-                       p.insert(QStringLiteral("location"), e.filename + QLatin1Char(':') + QString::number(e.line));
-                       p.insert(QStringLiteral("logs"), logs);
-                   },
-                   [&](const TransactionDeclined& e) {
-                       p.insert(QStringLiteral("message"), e.code.message().value_or(QString()));
-                       p.insert(QStringLiteral("code"), e.code.rawValue());
-                       p.insert(QStringLiteral("processor"),
-                                e.code.isExpress() ? QStringLiteral("worldpay") : QStringLiteral("fiserv"));
-                       p.insert(QStringLiteral("logs"), logs);
-                   },
-                   [&](const ViewedScreen& e) { addScreen(p, e.screen, e.seconds); },
-                   [&](const ScreenTimerWarning& e) {
-                       addScreen(p, e.screen, e.seconds);
-                       p.insert(QStringLiteral("logs"), logs);
-                   },
-                   [&](const AddedTip& e) {
-                       const Decimal tip = e.tipAmount.tipOn(e.amount);
-                       p.insert(QStringLiteral("subtotal"), e.amount.toJson());
-                       p.insert(QStringLiteral("tip"), tip.toJson());
-                       p.insert(QStringLiteral("total"), (e.amount + tip).toJson());
-                       std::visit(overloaded{
-                                      [&](const TipAmount::Percentage& t) {
-                                          p.insert(QStringLiteral("kind"), QStringLiteral("percentage"));
-                                          p.insert(QStringLiteral("value"), t.fraction.toJson());
-                                      },
-                                      [&](const TipAmount::CustomTip& t) {
-                                          p.insert(QStringLiteral("kind"), QStringLiteral("custom"));
-                                          p.insert(QStringLiteral("value"), t.amount.decimal.toJson());
-                                      },
-                                      [&](const TipAmount::None&) {
-                                          p.insert(QStringLiteral("kind"), QStringLiteral("none"));
-                                          p.insert(QStringLiteral("value"), Decimal(0).toJson());
-                                      },
-                                  },
-                                  e.tipAmount.value());
-                   },
-                   [&](const ToggledTips& e) { p.insert(QStringLiteral("new_value"), e.newValue); },
-                   [&](const ToggledSalexTaxForThisTransaction& e) { p.insert(QStringLiteral("new_value"), e.newValue); },
-                   [&](const ToggledSalesTax& e) { p.insert(QStringLiteral("new_value"), e.newValue); },
-                   [&](const ManualCardEntryErrorEvent& e) {
-                       p.insert(QStringLiteral("error"), e.error.localizedDescription());
-                       p.insert(QStringLiteral("description"), e.error.description());
-                       p.insert(QStringLiteral("logs"), logs);
-                   },
-                   [&](const ManualCardEntryScanner& e) {
-                       p.insert(QStringLiteral("scanned"), QJsonArray::fromStringList(e.scanned));
-                   },
-                   [](const auto&) {},
-               },
-               event);
+    std::visit(
+        overloaded{
+            [&](const VisitedTransactions& e) { p.insert(QStringLiteral("empty"), e.isEmpty); },
+            [&](const TappedCharge& e) { p.insert(QStringLiteral("amount"), e.amount.toJson()); },
+            [&](const TappedSendReceipt& e) { p.insert(QStringLiteral("type"), contactText(e.contact)); },
+            [&](const TappedSendAnotherReceipt& e) { p.insert(QStringLiteral("type"), contactText(e.contact)); },
+            [&](const SomethingWentWrong& e) { p.insert(QStringLiteral("screen"), e.screen); },
+            [&](const InternalError& e) {
+                p.insert(QStringLiteral("error"), e.error.localizedDescription);
+                p.insert(QStringLiteral("description"), e.error.description);
+                p.insert(QStringLiteral("location"), e.filename + QLatin1Char(':') + QString::number(e.line));
+                p.insert(QStringLiteral("logs"), logs);
+            },
+            [&](const TransactionDeclined& e) {
+                p.insert(QStringLiteral("message"), e.code.message().value_or(QString()));
+                p.insert(QStringLiteral("code"), e.code.rawValue());
+                p.insert(QStringLiteral("processor"),
+                         e.code.isExpress() ? QStringLiteral("worldpay") : QStringLiteral("fiserv"));
+                p.insert(QStringLiteral("logs"), logs);
+            },
+            [&](const ViewedScreen& e) { addScreen(p, e.screen, e.seconds); },
+            [&](const ScreenTimerWarning& e) {
+                addScreen(p, e.screen, e.seconds);
+                p.insert(QStringLiteral("logs"), logs);
+            },
+            [&](const AddedTip& e) {
+                const Decimal tip = e.tipAmount.tipOn(e.amount);
+                p.insert(QStringLiteral("subtotal"), e.amount.toJson());
+                p.insert(QStringLiteral("tip"), tip.toJson());
+                p.insert(QStringLiteral("total"), (e.amount + tip).toJson());
+                std::visit(overloaded{
+                               [&](const TipAmount::Percentage& t) {
+                                   p.insert(QStringLiteral("kind"), QStringLiteral("percentage"));
+                                   p.insert(QStringLiteral("value"), t.fraction.toJson());
+                               },
+                               [&](const TipAmount::CustomTip& t) {
+                                   p.insert(QStringLiteral("kind"), QStringLiteral("custom"));
+                                   p.insert(QStringLiteral("value"), t.amount.decimal.toJson());
+                               },
+                               [&](const TipAmount::None&) {
+                                   p.insert(QStringLiteral("kind"), QStringLiteral("none"));
+                                   p.insert(QStringLiteral("value"), Decimal(0).toJson());
+                               },
+                           },
+                           e.tipAmount.value());
+            },
+            [&](const ToggledTips& e) { p.insert(QStringLiteral("new_value"), e.newValue); },
+            [&](const ToggledSalexTaxForThisTransaction& e) { p.insert(QStringLiteral("new_value"), e.newValue); },
+            [&](const ToggledSalesTax& e) { p.insert(QStringLiteral("new_value"), e.newValue); },
+            [&](const ManualCardEntryErrorEvent& e) {
+                p.insert(QStringLiteral("error"), e.error.localizedDescription());
+                p.insert(QStringLiteral("description"), e.error.description());
+                p.insert(QStringLiteral("logs"), logs);
+            },
+            [&](const ManualCardEntryScanner& e) {
+                p.insert(QStringLiteral("scanned"), QJsonArray::fromStringList(e.scanned));
+            },
+            [](const auto&) {},
+        },
+        event);
     return p;
 }
 
 ProcessorAnalytics Analytics::processorAnalytics() {
     ProcessorAnalytics hooks;
     hooks.internalError = [](const InternalErrorReport& report) {
-        shared().track(AnalyticsEvents::InternalError{AnalyticsError::from(report.localizedDescription, report.description),
-                                                      report.file, report.line});
+        shared().track(AnalyticsEvents::InternalError{
+            AnalyticsError::from(report.localizedDescription, report.description), report.file, report.line});
     };
     hooks.transactionDeclined = [](const ProcessorResponseCode& code) {
         shared().track(AnalyticsEvents::TransactionDeclined{code});

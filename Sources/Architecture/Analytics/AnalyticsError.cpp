@@ -12,7 +12,8 @@ QString localized(const APIError& error) {
     if (const auto* e = error.processorError()) {
         if (const auto* underlying = e->underlyingError()) return underlying->localizedDescription;
     }
-    return QStringLiteral("The operation couldn't be completed. (QM.APIError error %1.)").arg(static_cast<int>(error.kind()));
+    return QStringLiteral("The operation couldn't be completed. (QM.APIError error %1.)")
+        .arg(static_cast<int>(error.kind()));
 }
 
 } // namespace
@@ -30,8 +31,9 @@ AnalyticsError AnalyticsError::from(const PaymentCardReaderError& error) {
 }
 
 AnalyticsError AnalyticsError::from(const UnderlyingError& error) {
-    AnalyticsError result{error.localizedDescription,
-                          QStringLiteral("%1 %2: %3").arg(error.domain).arg(error.code).arg(error.localizedDescription)};
+    AnalyticsError result{
+        error.localizedDescription,
+        QStringLiteral("%1 %2: %3").arg(error.domain).arg(error.code).arg(error.localizedDescription)};
     result.isCancelledRead = error.isCancelledRead();
     return result;
 }

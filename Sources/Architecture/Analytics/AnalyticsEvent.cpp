@@ -20,7 +20,8 @@ EventInfo info(const AnalyticsEvent& event) {
     return std::visit(
         overloaded{
             [](const VisitedTransactions&) {
-                return EventInfo{QStringLiteral("[Tap To Pay] Visited Transactions List"), N::visitedTransactions(), true};
+                return EventInfo{QStringLiteral("[Tap To Pay] Visited Transactions List"), N::visitedTransactions(),
+                                 true};
             },
             [](const TappedCharge&) {
                 return EventInfo{QStringLiteral("[Tap To Pay] Tapped Charge"), N::tappedCharge(), true};
@@ -29,8 +30,8 @@ EventInfo info(const AnalyticsEvent& event) {
                 return EventInfo{QStringLiteral("[Tap To Pay] Tapped Send Receipt"), N::tappedSendReceipt(), true};
             },
             [](const TappedSendAnotherReceipt&) {
-                return EventInfo{QStringLiteral("[Tap To Pay] Tapped Send Another Receipt"), N::tappedSendAnotherReceipt(),
-                                 true};
+                return EventInfo{QStringLiteral("[Tap To Pay] Tapped Send Another Receipt"),
+                                 N::tappedSendAnotherReceipt(), true};
             },
             [](const SomethingWentWrong&) {
                 return EventInfo{QStringLiteral("[Tap To Pay] Something Went Wrong"), N::somethingWentWrong(), true};
@@ -47,7 +48,9 @@ EventInfo info(const AnalyticsEvent& event) {
             [](const ScreenTimerWarning&) {
                 return EventInfo{QStringLiteral("[Tap to Pay] Screen Timer Warning"), N::screenTimerWarning(), true};
             },
-            [](const AddedTip&) { return EventInfo{QStringLiteral("[Tap to Pay] Added a Tip"), N::addedTip(), true}; },
+            [](const AddedTip&) {
+                return EventInfo{QStringLiteral("[Tap to Pay] Added a Tip"), N::addedTip(), true};
+            },
             [](const ToggledTips&) {
                 return EventInfo{QStringLiteral("[Tap to Pay] Toggled Tips"), N::toggledTip(), true};
             },
@@ -59,7 +62,8 @@ EventInfo info(const AnalyticsEvent& event) {
                 return EventInfo{QStringLiteral("[Tap to Pay] Toggled Sales Tax"), N::toggledSalesTax(), true};
             },
             [](const ManualCardEntryErrorEvent&) {
-                return EventInfo{QStringLiteral("[Tap to Pay] Manual Card Entry: Error"), N::manualCardEntryError(), true};
+                return EventInfo{QStringLiteral("[Tap to Pay] Manual Card Entry: Error"), N::manualCardEntryError(),
+                                 true};
             },
             [](const ManualCardEntryScanner&) {
                 return EventInfo{QStringLiteral("[Tap to Pay] Manual Card Entry: Scanner"), N::manualCardEntryScanner(),

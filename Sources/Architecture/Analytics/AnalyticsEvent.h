@@ -19,21 +19,56 @@ namespace QM {
 // One tracked analytics event.
 namespace AnalyticsEvents {
 
-struct VisitedTransactions { bool isEmpty = false; };
-struct TappedCharge { Decimal amount; };
-struct TappedSendReceipt { std::optional<ReceiptContactInfo> contact; };
-struct TappedSendAnotherReceipt { std::optional<ReceiptContactInfo> contact; };
-struct SomethingWentWrong { QString screen; };
-struct InternalError { AnalyticsError error; QString filename; int line = 0; };
-struct TransactionDeclined { ProcessorResponseCode code; };
-struct ViewedScreen { TrackedScreen screen; std::optional<double> seconds; };
-struct ScreenTimerWarning { TrackedScreen screen; std::optional<double> seconds; };
-struct AddedTip { Decimal amount; TipAmount tipAmount; };
-struct ToggledTips { bool newValue = false; };
-struct ToggledSalexTaxForThisTransaction { bool newValue = false; };
-struct ToggledSalesTax { bool newValue = false; };
-struct ManualCardEntryErrorEvent { ManualCardEntryError error; };
-struct ManualCardEntryScanner { QStringList scanned; };
+struct VisitedTransactions {
+    bool isEmpty = false;
+};
+struct TappedCharge {
+    Decimal amount;
+};
+struct TappedSendReceipt {
+    std::optional<ReceiptContactInfo> contact;
+};
+struct TappedSendAnotherReceipt {
+    std::optional<ReceiptContactInfo> contact;
+};
+struct SomethingWentWrong {
+    QString screen;
+};
+struct InternalError {
+    AnalyticsError error;
+    QString filename;
+    int line = 0;
+};
+struct TransactionDeclined {
+    ProcessorResponseCode code;
+};
+struct ViewedScreen {
+    TrackedScreen screen;
+    std::optional<double> seconds;
+};
+struct ScreenTimerWarning {
+    TrackedScreen screen;
+    std::optional<double> seconds;
+};
+struct AddedTip {
+    Decimal amount;
+    TipAmount tipAmount;
+};
+struct ToggledTips {
+    bool newValue = false;
+};
+struct ToggledSalexTaxForThisTransaction {
+    bool newValue = false;
+};
+struct ToggledSalesTax {
+    bool newValue = false;
+};
+struct ManualCardEntryErrorEvent {
+    ManualCardEntryError error;
+};
+struct ManualCardEntryScanner {
+    QStringList scanned;
+};
 struct TappedManualEntry {};
 struct TappedRefund {};
 struct TappedCancel {};
@@ -51,11 +86,11 @@ using AnalyticsEvent = std::variant<
     AnalyticsEvents::TappedSendAnotherReceipt, AnalyticsEvents::SomethingWentWrong, AnalyticsEvents::InternalError,
     AnalyticsEvents::TransactionDeclined, AnalyticsEvents::ViewedScreen, AnalyticsEvents::ScreenTimerWarning,
     AnalyticsEvents::AddedTip, AnalyticsEvents::ToggledTips, AnalyticsEvents::ToggledSalexTaxForThisTransaction,
-    AnalyticsEvents::ToggledSalesTax, AnalyticsEvents::ManualCardEntryErrorEvent, AnalyticsEvents::ManualCardEntryScanner,
-    AnalyticsEvents::TappedManualEntry, AnalyticsEvents::TappedRefund, AnalyticsEvents::TappedCancel,
-    AnalyticsEvents::TappedSkip, AnalyticsEvents::TappedCallUs, AnalyticsEvents::ReadCancelled,
-    AnalyticsEvents::CancellationSupportDismissal, AnalyticsEvents::CancellationSupportTryAgain,
-    AnalyticsEvents::CancellationSupportOpenVirtualTerminal>;
+    AnalyticsEvents::ToggledSalesTax, AnalyticsEvents::ManualCardEntryErrorEvent,
+    AnalyticsEvents::ManualCardEntryScanner, AnalyticsEvents::TappedManualEntry, AnalyticsEvents::TappedRefund,
+    AnalyticsEvents::TappedCancel, AnalyticsEvents::TappedSkip, AnalyticsEvents::TappedCallUs,
+    AnalyticsEvents::ReadCancelled, AnalyticsEvents::CancellationSupportDismissal,
+    AnalyticsEvents::CancellationSupportTryAgain, AnalyticsEvents::CancellationSupportOpenVirtualTerminal>;
 
 // The event's name as the analytics service receives it.
 QString eventName(const AnalyticsEvent& event);

@@ -49,7 +49,8 @@ void CardScannerCoordinator::processRecognizedItems() {
         return;
     }
     // Counts only: the lines themselves may be card data.
-    Log::print(QStringLiteral("Checking %1 items (%2 skipped).. ").arg(recognizedItems_.size()).arg(skippedItems_.size()));
+    Log::print(
+        QStringLiteral("Checking %1 items (%2 skipped).. ").arg(recognizedItems_.size()).arg(skippedItems_.size()));
     for (const auto& candidate : std::as_const(recognizedItems_)) {
         if (skippedItems_.contains(candidate)) continue;
         bool found = false;

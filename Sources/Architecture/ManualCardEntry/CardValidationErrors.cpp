@@ -7,7 +7,8 @@
 namespace QM {
 
 CardValidationErrors CardValidationErrors::validate(const CardFormFields& fields) {
-    for (const QString* text : {&fields.cardName, &fields.cardNumber, &fields.cardExp, &fields.cardCVV, &fields.cardZip}) {
+    for (const QString* text :
+         {&fields.cardName, &fields.cardNumber, &fields.cardExp, &fields.cardCVV, &fields.cardZip}) {
         if (text->isEmpty()) return incomplete;
     }
     int raw = 0;

@@ -70,8 +70,8 @@ Result<Response, DecodingError> Response::fromJson(Json::Value json, const Json:
     Response response;
     reader.fields(response, Json::field("CardRef", &Response::cardRef), Json::field("CardType", &Response::cardType),
                   Json::field("ErrorCode", &Response::errorCode), Json::field("Message", &Response::message),
-                  Json::field("IsDuplicate", &Response::isDuplicate), Json::field("IsSuccessful", &Response::isSuccessful),
-                  Json::field("IsError", &Response::isError));
+                  Json::field("IsDuplicate", &Response::isDuplicate),
+                  Json::field("IsSuccessful", &Response::isSuccessful), Json::field("IsError", &Response::isError));
     return reader.finish(std::move(response));
 }
 
@@ -87,13 +87,15 @@ QString Response::description() const {
 }
 
 QString describe(const Failure& failure) {
-    return std::visit(overloaded{[](const ManualCardEntryError& e) { return e.description(); },
-                                 [](const DecodingError& e) { return QStringLiteral("decodingError(%1)").arg(e.description()); }},
-                      failure);
+    return std::visit(
+        overloaded{[](const ManualCardEntryError& e) { return e.description(); },
+                   [](const DecodingError& e) { return QStringLiteral("decodingError(%1)").arg(e.description()); }},
+        failure);
 }
 
 QUrl endpointURL(const Mode& mode) {
-    return ManualCardEntryHosts::url(ManualCardEntryHosts::payments, mode, QStringLiteral("/api/v1/ttp/creditcard/cardref"));
+    return ManualCardEntryHosts::url(ManualCardEntryHosts::payments, mode,
+                                     QStringLiteral("/api/v1/ttp/creditcard/cardref"));
 }
 
 QCoro::Task<Result<Response, Failure>> requestCardRef(Mode mode, Secret apiKey, std::optional<QString> challengeToken,
@@ -115,7 +117,8 @@ QCoro::Task<Result<Response, Failure>> requestCardRef(Mode mode, Secret apiKey, 
         const QString text = answer.tooLarge ? QStringLiteral("answer too large") : answer.transportErrorText;
         co_return R::failure(ManualCardEntryError::carrying(Kind::cardRefUrlSessionError, text));
     }
-    if (answer.status < 200 || answer.status > 299) co_return R::failure(ManualCardEntryError::of(Kind::cardRefHttpError));
+    if (answer.status < 200 || answer.status > 299)
+        co_return R::failure(ManualCardEntryError::of(Kind::cardRefHttpError));
     const QByteArray& body = answer.body;
     if (body.isEmpty()) co_return R::failure(ManualCardEntryError::of(Kind::cardRefNoBodyError));
     const auto document = Json::Document::parse(body);

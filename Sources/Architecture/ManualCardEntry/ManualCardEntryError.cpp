@@ -40,7 +40,8 @@ QString ManualCardEntryError::description() const {
 }
 
 QString ManualCardEntryError::localizedDescription() const {
-    QString text = QStringLiteral("The operation couldn't be completed. (QM.ManualCardEntryError error %1.)").arg(code());
+    QString text =
+        QStringLiteral("The operation couldn't be completed. (QM.ManualCardEntryError error %1.)").arg(code());
     if (carriesError() && !carriedError.isEmpty()) text += QLatin1Char(' ') + carriedError;
     return text;
 }

@@ -11,7 +11,8 @@ QUrl url(const Service& service, const Mode& mode, const QString& path) {
     } else {
         name = service.staging.value();
     }
-    QUrl out = service.baseOverride.value(mode.isRelease(), [&name] { return QUrl(QStringLiteral("https://") + name); });
+    QUrl out =
+        service.baseOverride.value(mode.isRelease(), [&name] { return QUrl(QStringLiteral("https://") + name); });
     out.setPath(path);
     return out;
 }

@@ -12,7 +12,8 @@ struct ManualCardEntrySettings {
     qint64 groupID = 0;
     QString cdeAPIKey;
     QString kountMerchantID;
-    Status::Enabled::KountSdkOptions::Environment kountEnvironment = Status::Enabled::KountSdkOptions::Environment::test;
+    Status::Enabled::KountSdkOptions::Environment kountEnvironment =
+        Status::Enabled::KountSdkOptions::Environment::test;
 
     friend bool operator==(const ManualCardEntrySettings&, const ManualCardEntrySettings&) = default;
 };

@@ -9,8 +9,9 @@ QString ManualCardExpandedProcessingDetails::description() const {
     }
     const QString lastFour = digits.size() >= 4 ? digits.right(4) : QString();
     const QString number = lastFour.isEmpty() ? QStringLiteral("<redacted>") : QStringLiteral("****") + lastFour;
-    return QStringLiteral("ManualCardExpandedProcessingDetails(cardNumber: %1, cardName: <redacted>, cardExp: <redacted>, "
-                          "cardCVV: <redacted>, cardZip: <redacted>)")
+    return QStringLiteral(
+               "ManualCardExpandedProcessingDetails(cardNumber: %1, cardName: <redacted>, cardExp: <redacted>, "
+               "cardCVV: <redacted>, cardZip: <redacted>)")
         .arg(number);
 }
 

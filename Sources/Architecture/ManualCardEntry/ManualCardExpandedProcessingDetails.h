@@ -15,7 +15,8 @@ struct ManualCardExpandedProcessingDetails {
     // Card data never shows in a text form: the number as its last four digits, the rest hidden.
     QString description() const;
 
-    friend bool operator==(const ManualCardExpandedProcessingDetails&, const ManualCardExpandedProcessingDetails&) = default;
+    friend bool operator==(const ManualCardExpandedProcessingDetails&,
+                           const ManualCardExpandedProcessingDetails&) = default;
 };
 
 } // namespace QM

@@ -147,7 +147,8 @@ QString Navigation::description() const {
     QStringList items;
     for (const auto& c : stack_) items << c.description();
     return QStringLiteral("%1([%2])")
-        .arg(mode_ == Mode::navigate ? QStringLiteral("navigate") : QStringLiteral("reset"), items.join(QStringLiteral(", ")));
+        .arg(mode_ == Mode::navigate ? QStringLiteral("navigate") : QStringLiteral("reset"),
+             items.join(QStringLiteral(", ")));
 }
 
 } // namespace QM

@@ -23,7 +23,8 @@ PaymentAmount PaymentAmount::of(const Decimal& value) {
 
 QString PaymentAmount::description() const {
     return QStringLiteral("PaymentAmount(decimal: %1, formatted: \"%2\", validity: %3, isValid: %4)")
-        .arg(decimal.toString(), formatted, QM::description(validity), isValid ? QStringLiteral("true") : QStringLiteral("false"));
+        .arg(decimal.toString(), formatted, QM::description(validity),
+             isValid ? QStringLiteral("true") : QStringLiteral("false"));
 }
 
 } // namespace QM

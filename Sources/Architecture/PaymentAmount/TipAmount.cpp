@@ -14,12 +14,13 @@ Decimal TipAmount::tipOn(const Decimal& base) const {
 }
 
 QString TipAmount::description() const {
-    return std::visit(overloaded{
-                          [](const Percentage& p) { return QStringLiteral("percentage(%1)").arg(p.fraction.toString()); },
-                          [](const CustomTip& c) { return QStringLiteral("customTip(%1)").arg(c.amount.description()); },
-                          [](const None&) { return QStringLiteral("none"); },
-                      },
-                      value_);
+    return std::visit(
+        overloaded{
+            [](const Percentage& p) { return QStringLiteral("percentage(%1)").arg(p.fraction.toString()); },
+            [](const CustomTip& c) { return QStringLiteral("customTip(%1)").arg(c.amount.description()); },
+            [](const None&) { return QStringLiteral("none"); },
+        },
+        value_);
 }
 
 } // namespace QM

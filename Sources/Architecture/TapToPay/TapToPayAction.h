@@ -36,17 +36,17 @@ namespace QM::TapToPay {
 namespace Actions {
 
 // The case name is the struct's name with a lower-case first letter ("performLogin").
-#define QM_TTP_ACTION(Name)                                          \
-    struct Name {                                                    \
-        static constexpr const char* typeName = #Name;               \
-        friend bool operator==(const Name&, const Name&) = default;  \
+#define QM_TTP_ACTION(Name)                                                                                            \
+    struct Name {                                                                                                      \
+        static constexpr const char* typeName = #Name;                                                                 \
+        friend bool operator==(const Name&, const Name&) = default;                                                    \
     };
-#define QM_TTP_ACTION_WITH(Name, member, ...)                        \
-    struct Name {                                                    \
-        static constexpr const char* typeName = #Name;               \
-        __VA_ARGS__ member;                                          \
-        const auto& payload() const { return member; }               \
-        friend bool operator==(const Name&, const Name&) = default;  \
+#define QM_TTP_ACTION_WITH(Name, member, ...)                                                                          \
+    struct Name {                                                                                                      \
+        static constexpr const char* typeName = #Name;                                                                 \
+        __VA_ARGS__ member;                                                                                            \
+        const auto& payload() const { return member; }                                                                 \
+        friend bool operator==(const Name&, const Name&) = default;                                                    \
     };
 
 QM_TTP_ACTION_WITH(PerformLogin, reason, LoginReason)
@@ -149,17 +149,18 @@ using Action = std::variant<
     Actions::PaymentAmountInput, Actions::CustomTipAmountInput, Actions::SetTransactionType,
     Actions::StartTapToPayTransaction, Actions::StartManualCardEntryTransaction, Actions::ShowTransactionDeclined,
     Actions::SetTipAmount, Actions::TapToPayEvent, Actions::TapToPayFailed, Actions::TapToPayComplete,
-    Actions::TransactionComplete, Actions::ReceiveKeptSaleSync, Actions::TransactionDeclined, Actions::ResetPaymentState, Actions::CloseTapToPay,
-    Actions::Postsale, Actions::SynchronizeNavigation, Actions::ReceiveTransactionsResponse, Actions::SelectTransaction,
-    Actions::TransactionDetails, Actions::OpenURL, Actions::StartManualCardProcessor, Actions::ManualCardEntryFailed,
-    Actions::EnableTips, Actions::EnableSalesTax, Actions::EnableSalesTaxForThisTransaction, Actions::SetTaxRate,
-    Actions::SetCardRef, Actions::SetKountSessionID, Actions::Start, Actions::FetchStatus, Actions::SetupProcessor,
-    Actions::PrepareTapToPay, Actions::ReaderReady, Actions::FirstTimeReaderReady, Actions::LoadingFinished,
-    Actions::StartTransaction, Actions::StartProcessorTransaction, Actions::RetryTransaction,
-    Actions::ShowCancellationSupport, Actions::CancellationSupportTryAgain,
-    Actions::CancellationSupportOpenManualCardEntry, Actions::ShowSupport, Actions::ShowSettings, Actions::ShowTips,
-    Actions::ShowTransactions, Actions::FetchTransactions, Actions::StartManualCardEntry, Actions::CardEducation,
-    Actions::PhoneEducation, Actions::FirstTimeSetup, Actions::CalculateSalesTax>;
+    Actions::TransactionComplete, Actions::ReceiveKeptSaleSync, Actions::TransactionDeclined,
+    Actions::ResetPaymentState, Actions::CloseTapToPay, Actions::Postsale, Actions::SynchronizeNavigation,
+    Actions::ReceiveTransactionsResponse, Actions::SelectTransaction, Actions::TransactionDetails, Actions::OpenURL,
+    Actions::StartManualCardProcessor, Actions::ManualCardEntryFailed, Actions::EnableTips, Actions::EnableSalesTax,
+    Actions::EnableSalesTaxForThisTransaction, Actions::SetTaxRate, Actions::SetCardRef, Actions::SetKountSessionID,
+    Actions::Start, Actions::FetchStatus, Actions::SetupProcessor, Actions::PrepareTapToPay, Actions::ReaderReady,
+    Actions::FirstTimeReaderReady, Actions::LoadingFinished, Actions::StartTransaction,
+    Actions::StartProcessorTransaction, Actions::RetryTransaction, Actions::ShowCancellationSupport,
+    Actions::CancellationSupportTryAgain, Actions::CancellationSupportOpenManualCardEntry, Actions::ShowSupport,
+    Actions::ShowSettings, Actions::ShowTips, Actions::ShowTransactions, Actions::FetchTransactions,
+    Actions::StartManualCardEntry, Actions::CardEducation, Actions::PhoneEducation, Actions::FirstTimeSetup,
+    Actions::CalculateSalesTax>;
 
 // "caseName" for a case without payload, "caseName(payload)" otherwise; the action logger
 // posts it as a notification name. Card data and keys never show in it.

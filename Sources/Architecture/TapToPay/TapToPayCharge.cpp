@@ -41,7 +41,8 @@ Reduced manualEntryAborted(const QString& line) {
 }
 
 Reduced ignoredWhileASaleRuns() {
-    return Effects::log(QStringLiteral("*** Ignored a charge while another one is in progress"), Log::Severity::warning);
+    return Effects::log(QStringLiteral("*** Ignored a charge while another one is in progress"),
+                        Log::Severity::warning);
 }
 
 } // namespace
@@ -127,22 +128,25 @@ Reduced reduce(State& state, const Actions::StartTapToPayTransaction& action, En
     if (state.isSaleInProgress) return ignoredWhileASaleRuns();
     state.isSaleInProgress = true;
     state.chargeAttempt = ChargeAttempt{TransactionType::tapToPay, std::nullopt};
-    return Effects::tapToPaySale(environment, action.setup, enabled->integration.processor.credential, state.unsyncedSales);
+    return Effects::tapToPaySale(environment, action.setup, enabled->integration.processor.credential,
+                                 state.unsyncedSales);
 }
 
 Reduced reduce(State& state, const Actions::StartManualCardEntryTransaction& action, Environment& environment) {
     state.responseCode.reset();
     if (state.isSaleInProgress) return ignoredWhileASaleRuns();
     if (!state.manualCardEntryDetails) {
-        return TapToPayEffect::merge(Effects::print({QStringLiteral("*** No manualCardEntryDetails, starting manual card entry")}),
-                                     TapToPayEffect::send(Actions::StartManualCardEntry{}));
+        return TapToPayEffect::merge(
+            Effects::print({QStringLiteral("*** No manualCardEntryDetails, starting manual card entry")}),
+            TapToPayEffect::send(Actions::StartManualCardEntry{}));
     }
     const auto& details = *state.manualCardEntryDetails;
     const QStringList pieces = details.cardExp.split(QLatin1Char('/'), Qt::SkipEmptyParts);
     if (pieces.isEmpty()) return manualEntryAborted(QStringLiteral("*** Abort, no expiration"));
     const auto expiry = validExpiry(pieces);
     if (!expiry) return manualEntryAborted(QStringLiteral("*** Abort, invalid expiration"));
-    if (!state.cardRef || !state.kountSessionID) return manualEntryAborted(QStringLiteral("*** Abort, mmissing fields"));
+    if (!state.cardRef || !state.kountSessionID)
+        return manualEntryAborted(QStringLiteral("*** Abort, mmissing fields"));
     CreateDirectPaymentTransactionRequest request;
     request.amount = action.setup.amount;
     request.tipAmount = action.setup.tipAmount;

@@ -23,13 +23,13 @@ Clock::Duration waitFor(double remaining) {
 
 template <class MakeAction>
 TapToPayEffect delayed(const Environment& environment, double minimum, double remaining, MakeAction makeAction) {
-    return TapToPayEffect::task([clock = environment.clock, minimum, remaining,
-                                 makeAction](Sender<Action> send) -> QCoro::Task<> {
-        Log::shared().log(QStringLiteral("*** TTP delayed ") + secondsText(minimum) + QLatin1Char('+') +
-                          secondsText(remaining));
-        co_await clock->sleep(waitFor(remaining), send.lifetime);
-        send(makeAction());
-    });
+    return TapToPayEffect::task(
+        [clock = environment.clock, minimum, remaining, makeAction](Sender<Action> send) -> QCoro::Task<> {
+            Log::shared().log(QStringLiteral("*** TTP delayed ") + secondsText(minimum) + QLatin1Char('+') +
+                              secondsText(remaining));
+            co_await clock->sleep(waitFor(remaining), send.lifetime);
+            send(makeAction());
+        });
 }
 
 QCoro::Task<Result<Transaction, APIError>> sync(std::shared_ptr<QuillmarkAPI> api, ProcessorSale sale) {
@@ -87,7 +87,8 @@ TapToPayEffect fetchStatus(const Environment& environment) {
 
 TapToPayEffect setupProcessor() { return TapToPayEffect::send(Actions::SetupProcessor{}); }
 
-TapToPayEffect setupTriPOS(const Environment& environment, WorldPayCredentials credentials, ProcessorTerminal terminal) {
+TapToPayEffect setupTriPOS(const Environment& environment, WorldPayCredentials credentials,
+                           ProcessorTerminal terminal) {
     return TapToPayEffect::task([triPOS = environment.triPOS, credentials = std::move(credentials),
                                  terminal = std::move(terminal)](Sender<Action> send) -> QCoro::Task<> {
         auto result = co_await triPOS->start(credentials, terminal);
@@ -104,36 +105,36 @@ TapToPayEffect setupFiserv(const Environment& environment, FiServCredentials cre
 }
 
 TapToPayEffect prepareReader(const Environment& environment) {
-    return TapToPayEffect::task([session = environment.paymentSession,
-                                 defaults = environment.defaults](Sender<Action> send) -> QCoro::Task<> {
-        auto stream = session->preparationEvents();
-        for (;;) {
-            // Ends with the flow: the stream then goes with this frame and the reader stops.
-            auto next = stream.next(send.lifetime);
-            auto event = co_await next;
-            if (!event) break;
-            send(Actions::ReceiveTapToPayPreparationEvent{*event});
-            if (event->kind() == PreparationEvent::Case::ready) {
-                if (defaults->isPreviouslyOnboarded()) {
-                    send(Actions::ReaderReady{});
-                } else {
-                    send(Actions::FirstTimeReaderReady{});
+    return TapToPayEffect::task(
+        [session = environment.paymentSession, defaults = environment.defaults](Sender<Action> send) -> QCoro::Task<> {
+            auto stream = session->preparationEvents();
+            for (;;) {
+                // Ends with the flow: the stream then goes with this frame and the reader stops.
+                auto next = stream.next(send.lifetime);
+                auto event = co_await next;
+                if (!event) break;
+                send(Actions::ReceiveTapToPayPreparationEvent{*event});
+                if (event->kind() == PreparationEvent::Case::ready) {
+                    if (defaults->isPreviouslyOnboarded()) {
+                        send(Actions::ReaderReady{});
+                    } else {
+                        send(Actions::FirstTimeReaderReady{});
+                    }
                 }
             }
-        }
-    });
+        });
 }
 
 TapToPayEffect prepareFiservReader(const Environment& environment) {
-    return TapToPayEffect::task([fiserv = environment.fiserv,
-                                 defaults = environment.defaults](Sender<Action> send) -> QCoro::Task<> {
-        co_await fiserv->prepareTapToPay();
-        if (defaults->isPreviouslyOnboarded()) {
-            send(Actions::ReaderReady{});
-        } else {
-            send(Actions::FirstTimeReaderReady{});
-        }
-    });
+    return TapToPayEffect::task(
+        [fiserv = environment.fiserv, defaults = environment.defaults](Sender<Action> send) -> QCoro::Task<> {
+            co_await fiserv->prepareTapToPay();
+            if (defaults->isPreviouslyOnboarded()) {
+                send(Actions::ReaderReady{});
+            } else {
+                send(Actions::FirstTimeReaderReady{});
+            }
+        });
 }
 
 TapToPayEffect firstTimeReaderReady(const Environment& environment) {
@@ -175,14 +176,15 @@ TapToPayEffect tapToPaySale(const Environment& environment, TransactionSetup set
 }
 
 TapToPayEffect syncSale(const Environment& environment, Result<ProcessorSale, APIError> result) {
-    return TapToPayEffect::task([api = environment.api, result = std::move(result)](Sender<Action> send) -> QCoro::Task<> {
-        if (!result.isSuccess()) {
-            send(Actions::TransactionComplete{Result<Transaction, APIError>::failure(result.error())});
-            co_return;
-        }
-        auto synced = co_await sync(api, result.value());
-        send(Actions::TransactionComplete{std::move(synced)});
-    });
+    return TapToPayEffect::task(
+        [api = environment.api, result = std::move(result)](Sender<Action> send) -> QCoro::Task<> {
+            if (!result.isSuccess()) {
+                send(Actions::TransactionComplete{Result<Transaction, APIError>::failure(result.error())});
+                co_return;
+            }
+            auto synced = co_await sync(api, result.value());
+            send(Actions::TransactionComplete{std::move(synced)});
+        });
 }
 
 TapToPayEffect directPayment(const Environment& environment, CreateDirectPaymentTransactionRequest request,
@@ -220,9 +222,8 @@ TapToPayEffect setPreviouslyOnboarded(const Environment& environment) {
 
 TapToPayEffect identify(const Environment& environment, const Status::Enabled& enabled) {
     return TapToPayEffect::fireAndForget([analytics = environment.analytics, id = QString::number(enabled.user.id),
-                                          mode = environment.api->mode(), email = enabled.user.emailAddress] {
-        analytics->identify(id, mode, email);
-    });
+                                          mode = environment.api->mode(),
+                                          email = enabled.user.emailAddress] { analytics->identify(id, mode, email); });
 }
 
 TapToPayEffect track(const Environment& environment, AnalyticsEvent event) {
@@ -238,15 +239,15 @@ TapToPayEffect trackInternalError(const Environment& environment, AnalyticsError
 
 TapToPayEffect startTokenRefresh(const Environment& environment) {
     // One refresh loop per flow: a later start replaces the running one; closing or the flow's end stops it.
-    auto refreshes = TapToPayEffect::task([api = environment.api,
-                                           clock = environment.clock](Sender<Action> send) -> QCoro::Task<> {
-        if (!send.lifetime) co_return;
-        for (;;) {
-            co_await clock->sleep(std::chrono::seconds(300), send.lifetime);
-            if (send.lifetime->hasEnded()) co_return;
-            refreshToken(api);
-        }
-    });
+    auto refreshes =
+        TapToPayEffect::task([api = environment.api, clock = environment.clock](Sender<Action> send) -> QCoro::Task<> {
+            if (!send.lifetime) co_return;
+            for (;;) {
+                co_await clock->sleep(std::chrono::seconds(300), send.lifetime);
+                if (send.lifetime->hasEnded()) co_return;
+                refreshToken(api);
+            }
+        });
     auto foreground = TapToPayEffect::fireAndForget([api = environment.api] {
         if (!api->notificationsInitialized()) {
             api->observeWillEnterForeground();

@@ -52,7 +52,7 @@ TapToPayEffect identify(const Environment& environment, const Status::Enabled& e
 TapToPayEffect track(const Environment& environment, AnalyticsEvent event);
 // An unexpected failure, with the place in the domain's sources that met it.
 TapToPayEffect trackInternalError(const Environment& environment, AnalyticsError error, const char* file, int line);
-#define QM_TRACK_INTERNAL_ERROR(environment, error) \
+#define QM_TRACK_INTERNAL_ERROR(environment, error)                                                                    \
     ::QM::TapToPay::Effects::trackInternalError((environment), (error), __FILE__, __LINE__)
 
 // Starts the 300 s token refresh on the environment's clock after stopping the one before;

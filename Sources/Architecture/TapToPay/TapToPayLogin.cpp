@@ -106,8 +106,8 @@ Reduced reduce(State& state, const Actions::ReceiveStatus& action, Environment& 
     const auto& status = result.value();
     switch (status.kind()) {
     case Status::Kind::hasMissingInfo:
-        state.navigation = Navigation::navigate(
-            {Config::webview({QStringLiteral("Has Missing Info"), std::get<Status::HasMissingInfo>(status.value).url})});
+        state.navigation = Navigation::navigate({Config::webview(
+            {QStringLiteral("Has Missing Info"), std::get<Status::HasMissingInfo>(status.value).url})});
         return std::nullopt;
     case Status::Kind::merchantPendingApprovalForTapToPay:
         state.navigation = Navigation::navigate({Kind::waitingForApprovalForTapToPay});
@@ -115,9 +115,7 @@ Reduced reduce(State& state, const Actions::ReceiveStatus& action, Environment& 
     case Status::Kind::paymentEnablementRequested:
         state.navigation = Navigation::navigate({Kind::waitingForPaymentEnablement});
         return std::nullopt;
-    case Status::Kind::notEnabled:
-        state.navigation = Navigation::navigate({Kind::notEnabled});
-        return std::nullopt;
+    case Status::Kind::notEnabled: state.navigation = Navigation::navigate({Kind::notEnabled}); return std::nullopt;
     case Status::Kind::enabled: return Effects::setupProcessor();
     }
     return std::nullopt;

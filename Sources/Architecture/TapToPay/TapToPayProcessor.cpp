@@ -51,8 +51,9 @@ Reduced reduce(State& state, const Actions::SetupProcessor&, Environment& enviro
         // Nothing can be set up without a terminal: show the failure instead of waiting forever.
         showSetupFailure(state, loadingState(kSettingUpProcessor, Actions::SetupProcessor{}, true));
         return TapToPayEffect::merge(
-            identify, QM_TRACK_INTERNAL_ERROR(environment, AnalyticsError::from(QStringLiteral("The merchant's processor has no terminal."),
-                                                                            QStringLiteral("missingTerminal"))));
+            identify, QM_TRACK_INTERNAL_ERROR(
+                          environment, AnalyticsError::from(QStringLiteral("The merchant's processor has no terminal."),
+                                                            QStringLiteral("missingTerminal"))));
     }
     if (const auto* worldPay = processor.credential.worldPayCredentials()) {
         return TapToPayEffect::merge(identify, Effects::setupTriPOS(environment, *worldPay, *processor.terminal));
@@ -93,11 +94,13 @@ Reduced reduce(State& state, const Actions::ReceiveTapToPayPreparationEvent& act
 
 Reduced reduce(State& state, const Actions::ReaderReady&, Environment& environment) {
     const double minimum = environment.minimumLoadingTime();
-    return Effects::delayLoadingFinished(environment, minimum, Reduce::remainingLoadingTime(state, environment, minimum));
+    return Effects::delayLoadingFinished(environment, minimum,
+                                         Reduce::remainingLoadingTime(state, environment, minimum));
 }
 
 Reduced reduce(State&, const Actions::FirstTimeReaderReady&, Environment& environment) {
-    return TapToPayEffect::merge(Effects::setPreviouslyOnboarded(environment), Effects::firstTimeReaderReady(environment));
+    return TapToPayEffect::merge(Effects::setPreviouslyOnboarded(environment),
+                                 Effects::firstTimeReaderReady(environment));
 }
 
 Reduced reduce(State& state, const Actions::LoadingFinished&, Environment& environment) {

@@ -53,8 +53,8 @@ TapToPayReducer reducer() {
         [](DetailsEnvironment& environment) -> DetailsEnvironment& { return environment; });
 
     return TapToPayReducer::combine({
-        postsale.optional().pullback<State, Action, Environment>(&State::postsaleState,
-                                                                 CasePath<Action, Actions::Postsale>{}, childEnvironment),
+        postsale.optional().pullback<State, Action, Environment>(
+            &State::postsaleState, CasePath<Action, Actions::Postsale>{}, childEnvironment),
         details.pullback<State, Action, Environment>(&State::selectedTransaction,
                                                      CasePath<Action, Actions::TransactionDetails>{}, childEnvironment),
         coreReducer(),
@@ -62,13 +62,14 @@ TapToPayReducer reducer() {
 }
 
 TapToPayReducer loggingActions(TapToPayReducer wrapped) {
-    return TapToPayReducer([wrapped = std::move(wrapped)](State& state, const Action& action, Environment& environment) {
-        const QString name = description(action);
-        Log::shared().log(QStringLiteral("*** Action: ") + name, Log::Severity::debug);
-        NotificationCenter::defaultCenter().post(name);
-        NotificationCenter::defaultCenter().post(Notifications::userActivity());
-        return wrapped(state, action, environment);
-    });
+    return TapToPayReducer(
+        [wrapped = std::move(wrapped)](State& state, const Action& action, Environment& environment) {
+            const QString name = description(action);
+            Log::shared().log(QStringLiteral("*** Action: ") + name, Log::Severity::debug);
+            NotificationCenter::defaultCenter().post(name);
+            NotificationCenter::defaultCenter().post(Notifications::userActivity());
+            return wrapped(state, action, environment);
+        });
 }
 
 } // namespace QM::TapToPay

@@ -61,8 +61,9 @@ Reduced reduce(State& state, const Actions::PerformSaleComplete& action, Environ
     } else if (auto close = Reduce::closeOnRefusal(error)) {
         return TapToPayEffect::merge(logged, close);
     }
-    return TapToPayEffect::merge(TapToPayEffect::merge(logged, QM_TRACK_INTERNAL_ERROR(environment, AnalyticsError::from(error))),
-                                 Effects::syncSale(environment, result));
+    return TapToPayEffect::merge(
+        TapToPayEffect::merge(logged, QM_TRACK_INTERNAL_ERROR(environment, AnalyticsError::from(error))),
+        Effects::syncSale(environment, result));
 }
 
 Reduced reduce(State& state, const Actions::TransactionComplete& action, Environment& environment) {

@@ -1,13 +1,11 @@
 #include "Architecture/TapToPay/TapToPayState.h"
 
-
-
 namespace QM::TapToPay {
 
 State State::initial(bool isPreviouslyLaunched) {
     State state;
-    state.navigation = Navigation::navigate({isPreviouslyLaunched ? Navigation::Configuration::Kind::loading
-                                                                  : Navigation::Configuration::Kind::start});
+    state.navigation = Navigation::navigate(
+        {isPreviouslyLaunched ? Navigation::Configuration::Kind::loading : Navigation::Configuration::Kind::start});
     return state;
 }
 

@@ -17,7 +17,9 @@ LoginResponse::LoginStatus withSettings(const LoginResponse& login, const LoginS
 void storeSettings(State& state, const LoginSettings& settings) {
     auto& loaded = std::get<Loaded<LoginResponse, APIError>>(state.loginState.kind);
     std::visit(overloaded{
-                   [&](typename Loaded<LoginResponse, APIError>::Value& v) { v.value.status = withSettings(v.value, settings); },
+                   [&](typename Loaded<LoginResponse, APIError>::Value& v) {
+                       v.value.status = withSettings(v.value, settings);
+                   },
                    [&](typename Loaded<LoginResponse, APIError>::Failed& f) {
                        f.previousValue.status = withSettings(f.previousValue, settings);
                    },
@@ -105,12 +107,14 @@ Reduced reduce(State& state, const Actions::EnableTips& action, Environment& env
 Reduced reduce(State& state, const Actions::EnableSalesTax& action, Environment& environment) {
     state.isSalesTaxEnabled = action.isEnabled;
     state.isSalesTaxEnabledForThisTransaction = false;
-    return TapToPayEffect::merge(updateSettings(state, environment), TapToPayEffect::send(Actions::CalculateSalesTax{}));
+    return TapToPayEffect::merge(updateSettings(state, environment),
+                                 TapToPayEffect::send(Actions::CalculateSalesTax{}));
 }
 
 Reduced reduce(State& state, const Actions::SetTaxRate& action, Environment& environment) {
     state.taxRate = action.rate;
-    return TapToPayEffect::merge(updateSettings(state, environment), TapToPayEffect::send(Actions::CalculateSalesTax{}));
+    return TapToPayEffect::merge(updateSettings(state, environment),
+                                 TapToPayEffect::send(Actions::CalculateSalesTax{}));
 }
 
 } // namespace QM::TapToPay

@@ -4,9 +4,7 @@ namespace QM::TapToPay {
 
 namespace {
 
-QString optionalText(const std::optional<Decimal>& value) {
-    return value ? value->toString() : QStringLiteral("nil");
-}
+QString optionalText(const std::optional<Decimal>& value) { return value ? value->toString() : QStringLiteral("nil"); }
 
 } // namespace
 

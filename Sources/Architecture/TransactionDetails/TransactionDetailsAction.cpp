@@ -7,21 +7,22 @@ namespace QM::TransactionDetails {
 
 QString description(const Action& action) {
     using namespace Actions;
-    return std::visit(overloaded{
-                          [](const ReceiveTransactionUpdate& a) {
-                              return Describe::withPayload("receiveTransactionUpdate", a.result);
-                          },
-                          [](const Receipt& a) {
-                              return QStringLiteral("receipt(") + ::QM::Receipt::description(a.action) + QLatin1Char(')');
-                          },
-                          [](const UpdateTransaction& a) { return Describe::withPayload("updateTransaction", a.transaction); },
-                          [](const CancelTransaction&) { return QStringLiteral("cancelTransaction"); },
-                          [](const Done&) { return QStringLiteral("done"); },
-                          [](const OnDisappear&) { return QStringLiteral("onDisappear"); },
-                          [](const RefundTransaction&) { return QStringLiteral("refundTransaction"); },
-                          [](const ResetTransactionToIdle&) { return QStringLiteral("resetTransactionToIdle"); },
-                      },
-                      action);
+    return std::visit(
+        overloaded{
+            [](const ReceiveTransactionUpdate& a) {
+                return Describe::withPayload("receiveTransactionUpdate", a.result);
+            },
+            [](const Receipt& a) {
+                return QStringLiteral("receipt(") + ::QM::Receipt::description(a.action) + QLatin1Char(')');
+            },
+            [](const UpdateTransaction& a) { return Describe::withPayload("updateTransaction", a.transaction); },
+            [](const CancelTransaction&) { return QStringLiteral("cancelTransaction"); },
+            [](const Done&) { return QStringLiteral("done"); },
+            [](const OnDisappear&) { return QStringLiteral("onDisappear"); },
+            [](const RefundTransaction&) { return QStringLiteral("refundTransaction"); },
+            [](const ResetTransactionToIdle&) { return QStringLiteral("resetTransactionToIdle"); },
+        },
+        action);
 }
 
 } // namespace QM::TransactionDetails

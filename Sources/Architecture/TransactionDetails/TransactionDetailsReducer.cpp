@@ -10,16 +10,18 @@ namespace {
 using DetailsEffect = Effect<Action>;
 
 DetailsEffect updateEffect(const Environment& environment, Resource resource) {
-    return DetailsEffect::task([api = environment.api, resource = std::move(resource)](Sender<Action> send) -> QCoro::Task<> {
-        auto result = co_await api->request<Transaction>(resource);
-        send(Actions::ReceiveTransactionUpdate{std::move(result)});
-    });
+    return DetailsEffect::task(
+        [api = environment.api, resource = std::move(resource)](Sender<Action> send) -> QCoro::Task<> {
+            auto result = co_await api->request<Transaction>(resource);
+            send(Actions::ReceiveTransactionUpdate{std::move(result)});
+        });
 }
 
 } // namespace
 
 Reducer<State, Action, Environment> reducer() {
-    return Reducer<State, Action, Environment>([](State& state, const Action& action, Environment& environment) -> std::optional<DetailsEffect> {
+    return Reducer<State, Action, Environment>([](State& state, const Action& action,
+                                                  Environment& environment) -> std::optional<DetailsEffect> {
         using namespace Actions;
         return std::visit(
             overloaded{

@@ -13,12 +13,14 @@ using LoadingState = InitialLoad<Action>::LoadingState;
 
 LoadingState kindLoadingState(Kind kind) {
     const auto& t = traits(kind);
-    return LoadingState{t.loadingTitle, t.icon, std::nullopt, Actions::PerformLogin{}, false, std::nullopt, t.pageSetKey};
+    return LoadingState{t.loadingTitle, t.icon,       std::nullopt, Actions::PerformLogin{},
+                        false,          std::nullopt, t.pageSetKey};
 }
 
 LoadingState loginFailureLoadingState() {
     return LoadingState{QStringLiteral("Loading\u2026"), std::nullopt, QStringLiteral("Logging in\u2026"),
-                        Actions::PerformLogin{}, true, std::nullopt, QStringLiteral("loading-login")};
+                        Actions::PerformLogin{},         true,         std::nullopt,
+                        QStringLiteral("loading-login")};
 }
 
 Handled reduce(State&, const Actions::CloseWebFeature& a, Environment& environment, Kind) {

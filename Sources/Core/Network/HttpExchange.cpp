@@ -37,9 +37,7 @@ struct Reception {
 
 // Aborted on the next turn: the reply's finished signal may end whoever owns its manager,
 // which must not happen inside abort() itself, nor inside one of the reply's own signals.
-void abortSoon(QNetworkReply* reply) {
-    QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
-}
+void abortSoon(QNetworkReply* reply) { QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection); }
 
 void take(QNetworkReply& reply, Reception& reception) {
     if (reception.tooLarge || reception.timedOut) return;
@@ -77,7 +75,8 @@ std::shared_ptr<Reception> watch(QNetworkReply* reply, qint64 limit, int deadlin
     auto reception = std::make_shared<Reception>();
     reception->limit = limit;
     reply->setReadBufferSize(readBufferBytes);
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, reception] { announced(*reply, *reception); });
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply,
+                     [reply, reception] { announced(*reply, *reception); });
     QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, reception] { take(*reply, *reception); });
     if (deadlineMs > 0) {
         auto* deadline = new QTimer(reply);
@@ -168,9 +167,7 @@ QCoro::Task<HttpExchange::Answer> receive(ReplyHandle sent, std::shared_ptr<Rece
             answer.transportError = QNetworkReply::UnknownNetworkError;
             answer.transportErrorText = QStringLiteral("No HTTP answer");
             break;
-        default:
-            answer.transportError = error;
-            answer.transportErrorText = reply->errorString();
+        default: answer.transportError = error; answer.transportErrorText = reply->errorString();
         }
         co_return answer;
     }

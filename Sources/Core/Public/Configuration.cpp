@@ -8,9 +8,9 @@ const Configuration& Configuration::defaultConfiguration() {
 }
 
 Configuration Configuration::make(Mode mode, Style style, ResponseProvider responseProvider,
-                                  bool shouldFallBackToPaymentForm, bool shouldConfirmClose,
-                                  bool shouldCloseOnAPIError, CloseButtonStyle closeButtonStyle,
-                                  bool webViewsShowControls, TextReceiptRegion textReceiptRegion,
+                                  bool shouldFallBackToPaymentForm, bool shouldConfirmClose, bool shouldCloseOnAPIError,
+                                  CloseButtonStyle closeButtonStyle, bool webViewsShowControls,
+                                  TextReceiptRegion textReceiptRegion,
                                   TextReceiptPrefixRequirement textReceiptPrefixRequirement) {
     Configuration c{mode};
     c.style = std::move(style);

@@ -9,9 +9,9 @@ namespace QM {
 
 Mode Mode::detect() {
     // A development or ad-hoc build ships a provisioning profile that lists devices.
-    const QString defaultPath = QCoreApplication::instance()
-        ? QCoreApplication::applicationDirPath() + QStringLiteral("/embedded.mobileprovision")
-        : QString();
+    const QString defaultPath = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() +
+                                                                   QStringLiteral("/embedded.mobileprovision")
+                                                             : QString();
     const QString path = SettingsTable::provisioningProfile.value(defaultPath);
     QFile file(path);
     if (path.isEmpty() || !file.open(QIODevice::ReadOnly)) return release();
@@ -27,19 +27,20 @@ QList<Mode> Mode::allCases() {
 
 QString Mode::description() const {
     if (!prerelease_) return QStringLiteral("production");
-    return environment_ == PrereleaseEnvironment::development ? QStringLiteral("development") : QStringLiteral("staging");
+    return environment_ == PrereleaseEnvironment::development ? QStringLiteral("development")
+                                                              : QStringLiteral("staging");
 }
 
 QString Mode::apiGatewayHost() const {
     if (!prerelease_) return SettingsTable::apiHostRelease.value();
-    if (environment_ == PrereleaseEnvironment::development)
-        return SettingsTable::apiHostDevelopment.value();
+    if (environment_ == PrereleaseEnvironment::development) return SettingsTable::apiHostDevelopment.value();
     return SettingsTable::apiHostStaging.value();
 }
 
 QUrl Mode::tapToPayServiceURL() const {
-    return SettingsTable::apiBaseUrl.value(
-        isRelease(), [this] { return QUrl(QStringLiteral("https://") + apiGatewayHost() + QStringLiteral("/ttp/v3")); });
+    return SettingsTable::apiBaseUrl.value(isRelease(), [this] {
+        return QUrl(QStringLiteral("https://") + apiGatewayHost() + QStringLiteral("/ttp/v3"));
+    });
 }
 
 size_t qHash(const Mode& mode, size_t seed) {

@@ -17,7 +17,10 @@ const Style::CustomNavigationBar& Style::CustomNavigationBar::defaultBar() {
     return bar;
 }
 
-Style::Style(QColor primaryColor) { colors = Colors(); colors.primaryColor = primaryColor; }
+Style::Style(QColor primaryColor) {
+    colors = Colors();
+    colors.primaryColor = primaryColor;
+}
 
 const Style& Style::defaultStyle() {
     static const Style style{};

@@ -24,7 +24,9 @@ QString newId() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
 AnalyticsClient::AnalyticsClient(Configuration configuration, QObject* parent)
     : QObject(parent), configuration_(std::move(configuration)), anonymousId_(newId()) {
     if (!configuration_.serialize) {
-        configuration_.serialize = [](const QJsonObject& object) { return QJsonDocument(object).toJson(QJsonDocument::Compact); };
+        configuration_.serialize = [](const QJsonObject& object) {
+            return QJsonDocument(object).toJson(QJsonDocument::Compact);
+        };
     }
     if (configuration_.flushAt < 1) configuration_.flushAt = 1;
     network_ = new QNetworkAccessManager(this);

@@ -27,12 +27,12 @@ class AnalyticsClient : public QObject {
 public:
     struct Configuration {
         QString writeKey;
-        QUrl endpoint;                 // empty: log only
+        QUrl endpoint; // empty: log only
         bool trackApplicationLifecycleEvents = true;
-        int flushAt = 1;               // deliver once this many events are queued
+        int flushAt = 1; // deliver once this many events are queued
         std::chrono::milliseconds flushInterval{1000};
-        std::function<void(const QString&)> log;                  // where names go without an endpoint
-        std::function<QByteArray(const QJsonObject&)> serialize;  // body writer (exact decimals)
+        std::function<void(const QString&)> log;                 // where names go without an endpoint
+        std::function<QByteArray(const QJsonObject&)> serialize; // body writer (exact decimals)
     };
 
     explicit AnalyticsClient(Configuration configuration, QObject* parent = nullptr);

@@ -23,7 +23,8 @@ QString localizedDescription(ContactlessReadError error) {
     case ContactlessReadError::invalidAmount: return QStringLiteral("The amount is not valid.");
     case ContactlessReadError::invalidCurrencyCode: return QStringLiteral("The currency code is not valid.");
     case ContactlessReadError::readerSessionExpired: return QStringLiteral("The reader session has expired.");
-    case ContactlessReadError::readerSessionBusy: return QStringLiteral("The reader session is busy with another read.");
+    case ContactlessReadError::readerSessionBusy:
+        return QStringLiteral("The reader session is busy with another read.");
     }
     return QStringLiteral("The card read failed.");
 }

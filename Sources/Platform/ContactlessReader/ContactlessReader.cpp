@@ -46,8 +46,6 @@ void ContactlessReader::reportNotReady() {
     emit eventOccurred(QStringLiteral("notReady"), -1);
 }
 
-int ContactlessReader::eventListenerCount() const {
-    return receivers(SIGNAL(eventOccurred(QString,int)));
-}
+int ContactlessReader::eventListenerCount() const { return receivers(SIGNAL(eventOccurred(QString, int))); }
 
 } // namespace QM

@@ -19,12 +19,15 @@ QString caseName(ContactlessReaderError error) {
 QString localizedDescription(ContactlessReaderError error) {
     switch (error) {
     case ContactlessReaderError::invalidToken: return QStringLiteral("The reader token is not valid.");
-    case ContactlessReaderError::accountNotLinked: return QStringLiteral("No merchant account is linked to this reader.");
+    case ContactlessReaderError::accountNotLinked:
+        return QStringLiteral("No merchant account is linked to this reader.");
     case ContactlessReaderError::accountAlreadyLinked: return QStringLiteral("The merchant account is already linked.");
-    case ContactlessReaderError::accountLinkingFailed: return QStringLiteral("The merchant account could not be linked.");
+    case ContactlessReaderError::accountLinkingFailed:
+        return QStringLiteral("The merchant account could not be linked.");
     case ContactlessReaderError::notReady: return QStringLiteral("The card reader is not ready.");
     case ContactlessReaderError::networkError: return QStringLiteral("The card reader could not reach its service.");
-    case ContactlessReaderError::serviceConnectionError: return QStringLiteral("The card reader service is unavailable.");
+    case ContactlessReaderError::serviceConnectionError:
+        return QStringLiteral("The card reader service is unavailable.");
     case ContactlessReaderError::prepareFailed: return QStringLiteral("The card reader could not be prepared.");
     }
     return QStringLiteral("The card reader failed.");

@@ -66,7 +66,8 @@ ContactlessReadResult makeResult(const ContactlessTestCard& card, const Contactl
     appendObject(general, "9f02", bcd(minor, 6));
     appendObject(general, "5f2a", bcd(currencyNumeric(request.currencyCode), 2));
     appendObject(general, "9a", bcd(QDate::currentDate().toString(QStringLiteral("yyMMdd")), 3));
-    appendObject(general, "9c", QByteArray(1, request.type == ContactlessTransactionRequest::Type::refund ? '\x20' : '\x00'));
+    appendObject(general, "9c",
+                 QByteArray(1, request.type == ContactlessTransactionRequest::Type::refund ? '\x20' : '\x00'));
     appendObject(general, "9f1a", bcd(QStringLiteral("840"), 2));
     appendObject(general, "82", QByteArray::fromHex("1980"));
     appendObject(general, "95", QByteArray(5, '\0'));
@@ -104,7 +105,8 @@ ContactlessReaderSession::readPaymentCard(ContactlessTransactionRequest request)
     using Outcome = std::variant<ContactlessReadResult, ContactlessReadError>;
     auto self = shared_from_this();
     auto reader = reader_.lock();
-    if (!reader || reader->sessionGeneration() != generation_) co_return Outcome(ContactlessReadError::readerSessionExpired);
+    if (!reader || reader->sessionGeneration() != generation_)
+        co_return Outcome(ContactlessReadError::readerSessionExpired);
     if (busy_) co_return Outcome(ContactlessReadError::readerSessionBusy);
     const auto minor = minorUnits(request.amount);
     if (!minor) co_return Outcome(ContactlessReadError::invalidAmount);
@@ -121,15 +123,9 @@ ContactlessReaderSession::readPaymentCard(ContactlessTransactionRequest request)
 
     Outcome outcome(ContactlessReadError::cardReadFailed);
     switch (card.behaviour) {
-    case ContactlessTestCard::Behaviour::tap:
-        outcome = makeResult(card, request, *minor, true);
-        break;
-    case ContactlessTestCard::Behaviour::unreadable:
-        outcome = makeResult(card, request, *minor, false);
-        break;
-    case ContactlessTestCard::Behaviour::cancel:
-        outcome = ContactlessReadError::readCancelled;
-        break;
+    case ContactlessTestCard::Behaviour::tap: outcome = makeResult(card, request, *minor, true); break;
+    case ContactlessTestCard::Behaviour::unreadable: outcome = makeResult(card, request, *minor, false); break;
+    case ContactlessTestCard::Behaviour::cancel: outcome = ContactlessReadError::readCancelled; break;
     case ContactlessTestCard::Behaviour::noTap:
         co_await QCoro::sleepFor(timeout);
         outcome = ContactlessReadError::readTimedOut;

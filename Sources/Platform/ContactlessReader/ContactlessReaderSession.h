@@ -19,7 +19,8 @@ public:
     ContactlessReaderSession(std::weak_ptr<ContactlessReader> reader, int generation);
 
     // Reads one card for the request; the reader shows its own reading interface meanwhile.
-    QCoro::Task<std::variant<ContactlessReadResult, ContactlessReadError>> readPaymentCard(ContactlessTransactionRequest request);
+    QCoro::Task<std::variant<ContactlessReadResult, ContactlessReadError>>
+    readPaymentCard(ContactlessTransactionRequest request);
 
     bool isBusy() const { return busy_; }
 

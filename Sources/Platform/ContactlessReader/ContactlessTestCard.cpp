@@ -16,7 +16,8 @@ ContactlessTestCard ContactlessTestCard::payerCancel() {
 }
 
 ContactlessTestCard ContactlessTestCard::readFailure() {
-    return {QStringLiteral("failure"), QStringLiteral("4111111111111111"), QStringLiteral("3012"), Behaviour::unreadable};
+    return {QStringLiteral("failure"), QStringLiteral("4111111111111111"), QStringLiteral("3012"),
+            Behaviour::unreadable};
 }
 
 ContactlessTestCard ContactlessTestCard::timeOut() {

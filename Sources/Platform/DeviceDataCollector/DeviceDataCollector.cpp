@@ -41,7 +41,8 @@ void DeviceDataAnalyticsController::collect(QString sessionID, bool analyticsSwi
                         if (status == 0) {
                             completion(sessionID, false, error);
                         } else if (status < 200 || status > 299) {
-                            completion(sessionID, false, QStringLiteral("The collector answered with status %1.").arg(status));
+                            completion(sessionID, false,
+                                       QStringLiteral("The collector answered with status %1.").arg(status));
                         } else {
                             completion(sessionID, true, std::nullopt);
                         }

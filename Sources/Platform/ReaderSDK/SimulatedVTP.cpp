@@ -51,8 +51,8 @@ bool SimulatedVTP::initializeWithConfiguration(const VTPConfiguration& configura
         script = script_;
     }
     const auto& host = configuration.hostConfiguration();
-    const bool hasAccount = !host.accountId.isEmpty() && !host.accountToken.isEmpty() &&
-                            !host.acceptorId.isEmpty() && !host.applicationId.isEmpty();
+    const bool hasAccount = !host.accountId.isEmpty() && !host.accountToken.isEmpty() && !host.acceptorId.isEmpty() &&
+                            !host.applicationId.isEmpty();
     if (script.initialization == ReaderScript::Initialization::refuse || !hasAccount) {
         const VTPError refusal = hasAccount ? makeError(1, QStringLiteral("The card reader could not be initialised."))
                                             : makeError(2, QStringLiteral("The host account is incomplete."));
@@ -77,8 +77,7 @@ bool SimulatedVTP::initializeWithConfiguration(const VTPConfiguration& configura
         });
         break;
     case ReaderScript::Initialization::silent:
-    case ReaderScript::Initialization::refuse:
-        break;
+    case ReaderScript::Initialization::refuse: break;
     }
     return true;
 }
@@ -90,7 +89,8 @@ void SimulatedVTP::connectDevice(int times) {
     }
     log_.write(QStringLiteral("device connected: ") + deviceModel);
     for (int i = 0; i < times; ++i)
-        for (const auto& delegate : delegates()) delegate->deviceDidConnect(deviceDescription, deviceModel, deviceSerial);
+        for (const auto& delegate : delegates())
+            delegate->deviceDidConnect(deviceDescription, deviceModel, deviceSerial);
 }
 
 VTPSaleResponse SimulatedVTP::approvedResponse(bool withCard, bool withTransactionID) {
@@ -132,8 +132,8 @@ void SimulatedVTP::processSaleRequest(const VTPSaleRequest& request, SaleComplet
     }
     log_.write(QStringLiteral("sale: amount %1, reference %2").arg(request.transactionAmount, request.referenceNumber));
     const int times = script.repeatCallbacks ? 2 : 1;
-    auto deliver = [this, times, completion = std::move(completion), errorHandler = std::move(errorHandler),
-                    script, connected] {
+    auto deliver = [this, times, completion = std::move(completion), errorHandler = std::move(errorHandler), script,
+                    connected] {
         using Sale = ReaderScript::Sale;
         for (int i = 0; i < times; ++i) {
             if (!connected) {
@@ -141,21 +141,13 @@ void SimulatedVTP::processSaleRequest(const VTPSaleRequest& request, SaleComplet
                 continue;
             }
             switch (script.sale) {
-            case Sale::approve:
-                completion(approvedResponse(true, true));
-                break;
-            case Sale::decline:
-                completion(declinedResponse(script));
-                break;
+            case Sale::approve: completion(approvedResponse(true, true)); break;
+            case Sale::decline: completion(declinedResponse(script)); break;
             case Sale::error:
                 errorHandler(makeError(5, QStringLiteral("The processor host could not be reached.")));
                 break;
-            case Sale::errorWithoutError:
-                errorHandler(std::nullopt);
-                break;
-            case Sale::noResponse:
-                completion(std::nullopt);
-                break;
+            case Sale::errorWithoutError: errorHandler(std::nullopt); break;
+            case Sale::noResponse: completion(std::nullopt); break;
             case Sale::disconnect:
                 if (i == 0) {
                     {
@@ -167,12 +159,8 @@ void SimulatedVTP::processSaleRequest(const VTPSaleRequest& request, SaleComplet
                 }
                 errorHandler(makeError(6, QStringLiteral("The card reader disconnected during the sale.")));
                 break;
-            case Sale::missingTransactionID:
-                completion(approvedResponse(true, false));
-                break;
-            case Sale::missingCard:
-                completion(approvedResponse(false, true));
-                break;
+            case Sale::missingTransactionID: completion(approvedResponse(true, false)); break;
+            case Sale::missingCard: completion(approvedResponse(false, true)); break;
             }
         }
         log_.write(QStringLiteral("sale finished"));

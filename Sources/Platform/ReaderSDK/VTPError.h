@@ -10,7 +10,9 @@ struct VTPError {
     int code = 0;
     QString localizedDescription;
 
-    QString description() const { return domain + QLatin1Char('(') + QString::number(code) + QStringLiteral("): ") + localizedDescription; }
+    QString description() const {
+        return domain + QLatin1Char('(') + QString::number(code) + QStringLiteral("): ") + localizedDescription;
+    }
 
     friend bool operator==(const VTPError&, const VTPError&) = default;
 };

@@ -28,23 +28,34 @@ const Row rows[] = {
     {DeviceDescription::iPadAir, "iPadAir", "iPad4,1 iPad4,2 iPad4,3", "iPad Air"},
     {DeviceDescription::iPadAir3rdGeneration, "iPadAir3rdGeneration", "iPad11,3 iPad11,4", "iPad Air (3rd generation)"},
     {DeviceDescription::iPadAir4thGeneration, "iPadAir4thGeneration", "iPad13,1 iPad13,2", "iPad Air (4th generation)"},
-    {DeviceDescription::iPadAir5thGeneration, "iPadAir5thGeneration", "iPad13,16 iPad13,17", "iPad Air (5th generation)"},
+    {DeviceDescription::iPadAir5thGeneration, "iPadAir5thGeneration", "iPad13,16 iPad13,17",
+     "iPad Air (5th generation)"},
     {DeviceDescription::iPadAir2, "iPadAir2", "iPad5,3 iPad5,4", "iPad Air 2"},
     {DeviceDescription::iPadPro105Inch, "iPadPro105Inch", "iPad7,3 iPad7,4", "iPad Pro (10.5-inch)"},
     {DeviceDescription::iPadPro11Inch, "iPadPro11Inch", "iPad8,1 iPad8,2 iPad8,3 iPad8,4", "iPad Pro (11-inch)"},
-    {DeviceDescription::iPadPro11Inch2ndGeneration, "iPadPro11Inch2ndGeneration", "iPad8,9 iPad8,10", "iPad Pro (11-inch) (2nd generation)"},
-    {DeviceDescription::iPadPro11Inch3rdGeneration, "iPadPro11Inch3rdGeneration", "iPad13,4 iPad13,5 iPad13,6 iPad13,7", "iPad Pro (11-inch) (3rd generation)"},
-    {DeviceDescription::iPadPro11Inch4thGeneration, "iPadPro11Inch4thGeneration", "iPad14,3 iPad14,4", "iPad Pro (11-inch) (4th generation)"},
+    {DeviceDescription::iPadPro11Inch2ndGeneration, "iPadPro11Inch2ndGeneration", "iPad8,9 iPad8,10",
+     "iPad Pro (11-inch) (2nd generation)"},
+    {DeviceDescription::iPadPro11Inch3rdGeneration, "iPadPro11Inch3rdGeneration", "iPad13,4 iPad13,5 iPad13,6 iPad13,7",
+     "iPad Pro (11-inch) (3rd generation)"},
+    {DeviceDescription::iPadPro11Inch4thGeneration, "iPadPro11Inch4thGeneration", "iPad14,3 iPad14,4",
+     "iPad Pro (11-inch) (4th generation)"},
     {DeviceDescription::iPadPro129Inch, "iPadPro129Inch", "iPad6,7 iPad6,8", "iPad Pro (12.9-inch)"},
-    {DeviceDescription::iPadPro129Inch2ndGeneration, "iPadPro129Inch2ndGeneration", "iPad7,1 iPad7,2", "iPad Pro (12.9-inch) (2nd generation)"},
-    {DeviceDescription::iPadPro129Inch3rdGeneration, "iPadPro129Inch3rdGeneration", "iPad8,5 iPad8,6 iPad8,7 iPad8,8", "iPad Pro (12.9-inch) (3rd generation)"},
-    {DeviceDescription::iPadPro129Inch4thGeneration, "iPadPro129Inch4thGeneration", "iPad8,11 iPad8,12", "iPad Pro (12.9-inch) (4th generation)"},
-    {DeviceDescription::iPadPro129Inch5thGeneration, "iPadPro129Inch5thGeneration", "iPad13,8 iPad13,9 iPad13,10 iPad13,11", "iPad Pro (12.9-inch) (5th generation)"},
-    {DeviceDescription::iPadPro129Inch6thGeneration, "iPadPro129Inch6thGeneration", "iPad14,5 iPad14,6", "iPad Pro (12.9-inch) (6th generation)"},
+    {DeviceDescription::iPadPro129Inch2ndGeneration, "iPadPro129Inch2ndGeneration", "iPad7,1 iPad7,2",
+     "iPad Pro (12.9-inch) (2nd generation)"},
+    {DeviceDescription::iPadPro129Inch3rdGeneration, "iPadPro129Inch3rdGeneration", "iPad8,5 iPad8,6 iPad8,7 iPad8,8",
+     "iPad Pro (12.9-inch) (3rd generation)"},
+    {DeviceDescription::iPadPro129Inch4thGeneration, "iPadPro129Inch4thGeneration", "iPad8,11 iPad8,12",
+     "iPad Pro (12.9-inch) (4th generation)"},
+    {DeviceDescription::iPadPro129Inch5thGeneration, "iPadPro129Inch5thGeneration",
+     "iPad13,8 iPad13,9 iPad13,10 iPad13,11", "iPad Pro (12.9-inch) (5th generation)"},
+    {DeviceDescription::iPadPro129Inch6thGeneration, "iPadPro129Inch6thGeneration", "iPad14,5 iPad14,6",
+     "iPad Pro (12.9-inch) (6th generation)"},
     {DeviceDescription::iPadPro97Inch, "iPadPro97Inch", "iPad6,3 iPad6,4", "iPad Pro (9.7-inch)"},
     {DeviceDescription::iPadMini, "iPadMini", "iPad2,5 iPad2,6 iPad2,7", "iPad mini"},
-    {DeviceDescription::iPadMini5thGeneration, "iPadMini5thGeneration", "iPad11,1 iPad11,2", "iPad mini (5th generation)"},
-    {DeviceDescription::iPadMini6thGeneration, "iPadMini6thGeneration", "iPad14,1 iPad14,2", "iPad mini (6th generation)"},
+    {DeviceDescription::iPadMini5thGeneration, "iPadMini5thGeneration", "iPad11,1 iPad11,2",
+     "iPad mini (5th generation)"},
+    {DeviceDescription::iPadMini6thGeneration, "iPadMini6thGeneration", "iPad14,1 iPad14,2",
+     "iPad mini (6th generation)"},
     {DeviceDescription::iPadMini2, "iPadMini2", "iPad4,4 iPad4,5 iPad4,6", "iPad mini 2"},
     {DeviceDescription::iPadMini3, "iPadMini3", "iPad4,7 iPad4,8 iPad4,9", "iPad mini 3"},
     {DeviceDescription::iPadMini4, "iPadMini4", "iPad5,1 iPad5,2", "iPad mini 4"},
@@ -135,9 +146,8 @@ QSet<DeviceDescription> supportedModels(DeviceDescription from) {
     const QList<DeviceType> own = deviceTypes(from);
     QSet<DeviceDescription> models;
     if (own.isEmpty()) return models;
-    const DeviceType least = *std::min_element(own.begin(), own.end(), [](const DeviceType& a, const DeviceType& b) {
-        return a < b;
-    });
+    const DeviceType least =
+        *std::min_element(own.begin(), own.end(), [](const DeviceType& a, const DeviceType& b) { return a < b; });
     for (const auto& type : DeviceType::knownTypes()) {
         if (type.family == least.family && !(type < least)) {
             if (auto model = deviceDescription(type)) models.insert(*model);

@@ -16,10 +16,8 @@ DeviceStatus::Connection connection(const QNetworkInformation& information) {
         return information.transportMedium() == QNetworkInformation::TransportMedium::Cellular
                    ? DeviceStatus::Connection::cellular
                    : DeviceStatus::Connection::wifi;
-    case QNetworkInformation::Reachability::Unknown:
-        return DeviceStatus::Connection::none;
-    default:
-        return DeviceStatus::Connection::unavailable;
+    case QNetworkInformation::Reachability::Unknown: return DeviceStatus::Connection::none;
+    default: return DeviceStatus::Connection::unavailable;
     }
 }
 

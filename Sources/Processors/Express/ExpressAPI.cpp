@@ -77,8 +77,7 @@ QUrl ExpressAPI::serviceURL() { return SettingsTable::expressServiceUrl.value(fa
 QByteArray ExpressAPI::requestBody(const Decimal& amount, const WorldPayCredentials& credentials,
                                    const QString& ticketNumber, const QString& referenceNumber) {
     XmlLines xml;
-    xml.open("CreditCardSale", QStringLiteral(" xmlns=\"%1\"")
-                                   .arg(escaped(SettingsTable::expressNamespace.value())));
+    xml.open("CreditCardSale", QStringLiteral(" xmlns=\"%1\"").arg(escaped(SettingsTable::expressNamespace.value())));
 
     xml.open("Credentials");
     xml.element("AccountID", credentials.accountId);
@@ -130,10 +129,9 @@ QByteArray ExpressAPI::requestBody(const Decimal& amount, const WorldPayCredenti
     return xml.text.toUtf8();
 }
 
-QCoro::Task<Result<ExpressTransaction, APIError>> ExpressAPI::performTransaction(Decimal amount,
-                                                                                 WorldPayCredentials merchantCredentials,
-                                                                                 QString ticketNumber,
-                                                                                 QString referenceNumber) {
+QCoro::Task<Result<ExpressTransaction, APIError>>
+ExpressAPI::performTransaction(Decimal amount, WorldPayCredentials merchantCredentials, QString ticketNumber,
+                               QString referenceNumber) {
     if (isRelease_) {
         // The service is the processor's certification host with a test card: never for real sales.
         Log::shared().log(QStringLiteral("*** XML card sale refused in release mode"), Log::Severity::error);
@@ -150,11 +148,14 @@ QCoro::Task<Result<ExpressTransaction, APIError>> ExpressAPI::performTransaction
                                       ExpressTransactionParser::maximumBodySize);
     const HttpExchange::Answer answer = co_await std::move(sending);
 
-    if (answer.tooLarge) co_return SaleResult::failure(unknownError(oversizedAnswer, QStringLiteral("The answer is too large.")));
+    if (answer.tooLarge)
+        co_return SaleResult::failure(unknownError(oversizedAnswer, QStringLiteral("The answer is too large.")));
     if (!answer.arrived()) {
-        Log::shared().log(QStringLiteral("*** XML card sale failed: ") + answer.transportErrorText, Log::Severity::error);
-        co_return SaleResult::failure(APIError::unknown(UnderlyingError{
-            QStringLiteral("QNetworkReply"), static_cast<int>(answer.transportError), answer.transportErrorText, std::nullopt}));
+        Log::shared().log(QStringLiteral("*** XML card sale failed: ") + answer.transportErrorText,
+                          Log::Severity::error);
+        co_return SaleResult::failure(
+            APIError::unknown(UnderlyingError{QStringLiteral("QNetworkReply"), static_cast<int>(answer.transportError),
+                                              answer.transportErrorText, std::nullopt}));
     }
     const QByteArray& data = answer.body;
     const int statusCode = answer.status;
@@ -184,8 +185,8 @@ QCoro::Task<Result<ExpressTransaction, APIError>> ExpressAPI::performTransaction
                                                    : std::optional<QString>(transaction.expressResponseMessage);
         Log::shared().log(QStringLiteral("*** XML card sale declined: code %1").arg(transaction.expressResponseCode),
                           Log::Severity::info);
-        co_return SaleResult::failure(APIError::processor(
-            ProcessorError::transactionDeclined(ProcessorResponseCode::express(code, message))));
+        co_return SaleResult::failure(
+            APIError::processor(ProcessorError::transactionDeclined(ProcessorResponseCode::express(code, message))));
     }
     if (transaction.transactionID.isEmpty()) {
         co_return SaleResult::failure(APIError::processor(ProcessorError::missingValue()));

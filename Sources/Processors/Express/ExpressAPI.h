@@ -27,10 +27,9 @@ public:
     // An approved sale with a transaction id, or the error: a transport failure,
     // a non-2xx status, an answer that is not the service's XML, a decline
     // (processor transactionDeclined), or a missing value.
-    virtual QCoro::Task<Result<ExpressTransaction, APIError>> performTransaction(Decimal amount,
-                                                                                 WorldPayCredentials merchantCredentials,
-                                                                                 QString ticketNumber,
-                                                                                 QString referenceNumber);
+    virtual QCoro::Task<Result<ExpressTransaction, APIError>>
+    performTransaction(Decimal amount, WorldPayCredentials merchantCredentials, QString ticketNumber,
+                       QString referenceNumber);
 
     // The "CreditCardSale" request body; every value is escaped.
     static QByteArray requestBody(const Decimal& amount, const WorldPayCredentials& credentials,

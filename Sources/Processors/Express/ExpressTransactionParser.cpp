@@ -85,12 +85,9 @@ Result<ExpressTransaction, ExpressParseError> ExpressTransactionParser::parse(co
         case QXmlStreamReader::DTD:
             // No document types: they bring entity declarations and expansion.
             return failure(QStringLiteral("A document type declaration is not accepted"));
-        case QXmlStreamReader::EntityReference:
-            return failure(QStringLiteral("An entity reference is not accepted"));
-        case QXmlStreamReader::Invalid:
-            return failure(xml.errorString());
-        default:
-            break;
+        case QXmlStreamReader::EntityReference: return failure(QStringLiteral("An entity reference is not accepted"));
+        case QXmlStreamReader::Invalid: return failure(xml.errorString());
+        default: break;
         }
     }
     if (xml.hasError()) return failure(xml.errorString());

@@ -26,9 +26,7 @@ const QString Fiserv::didEnterBackgroundNotification = ApplicationState::didEnte
 
 Fiserv::Fiserv(Mode mode) : mode_(std::move(mode)), self_(std::make_shared<Fiserv*>(this)) {}
 
-Fiserv::~Fiserv() {
-    removeNotificationObservers();
-}
+Fiserv::~Fiserv() { removeNotificationObservers(); }
 
 FiservTTPConfig Fiserv::makeConfig(const Mode& mode, const FiServCredentials& credentials,
                                    const ProcessorTerminal& terminal) {
@@ -55,14 +53,16 @@ QCoro::Task<Result<Nothing, APIError>> Fiserv::setup(FiServCredentials credentia
 
     if (!notificationsInitialized_) {
         auto& center = NotificationCenter::defaultCenter();
-        foregroundSubscription_ = center.addObserver(willEnterForegroundNotification,
-                                                     [this](const Notification&) { performLoginFromApplicationNotification(); });
-        backgroundSubscription_ = center.addObserver(didEnterBackgroundNotification,
-                                                     [this](const Notification&) { deviceDidDisconnectNotification(); });
+        foregroundSubscription_ = center.addObserver(willEnterForegroundNotification, [this](const Notification&) {
+            performLoginFromApplicationNotification();
+        });
+        backgroundSubscription_ = center.addObserver(
+            didEnterBackgroundNotification, [this](const Notification&) { deviceDidDisconnectNotification(); });
         notificationsInitialized_ = true;
     }
     // Only the current reader reports readiness; the replaced reader's subscription goes with it.
-    sessionReadySubscription_ = reader->sessionReadySubject().subscribe([this](bool ready) { cardReaderActive_ = ready; });
+    sessionReadySubscription_ =
+        reader->sessionReadySubject().subscribe([this](bool ready) { cardReaderActive_ = ready; });
 
     isBusy_ = true;
     const auto token = co_await reader->requestToken();
@@ -122,8 +122,9 @@ QCoro::Task<Result<ProcessorSale, APIError>> Fiserv::performSale(Decimal amount,
     const std::weak_ptr<Fiserv*> alive = self_;
     auto reader = cardReader_;
     if (!reader) {
-        co_return R::failure(processorFailure(FiservTTPCardReaderError{
-            QStringLiteral("Read Payment Card"), QStringLiteral("The card reader has not been set up."), std::nullopt}));
+        co_return R::failure(processorFailure(
+            FiservTTPCardReaderError{QStringLiteral("Read Payment Card"),
+                                     QStringLiteral("The card reader has not been set up."), std::nullopt}));
     }
     isBusy_ = true;
     auto charging = reader->charge(amount, ticketNumber, referenceNumber);
@@ -148,8 +149,8 @@ QCoro::Task<Result<ProcessorSale, APIError>> Fiserv::performSale(Decimal amount,
         co_return R::success(ProcessorSale{uuid, *transactionId, emvData});
     }
 
-    const auto code = ProcessorResponseCode::fiserv(fiservResponseCodeFromText(details->responseCode),
-                                                    details->responseMessage);
+    const auto code =
+        ProcessorResponseCode::fiserv(fiservResponseCodeFromText(details->responseCode), details->responseMessage);
     if (!alive.expired()) analytics_.reportDeclined(code);
     co_return R::failure(APIError::processor(ProcessorError::transactionDeclined(code)));
 }
@@ -166,9 +167,7 @@ void Fiserv::performLoginFromApplicationNotification() {
     }(alive);
 }
 
-void Fiserv::deviceDidDisconnectNotification() {
-    deviceStatus().deviceDidDisconnect();
-}
+void Fiserv::deviceDidDisconnectNotification() { deviceStatus().deviceDidDisconnect(); }
 
 void Fiserv::removeNotificationObservers() {
     foregroundSubscription_.cancel();
@@ -176,9 +175,7 @@ void Fiserv::removeNotificationObservers() {
     notificationsInitialized_ = false;
 }
 
-DeviceStatus& Fiserv::deviceStatus() const {
-    return deviceStatus_ ? *deviceStatus_ : DeviceStatus::shared();
-}
+DeviceStatus& Fiserv::deviceStatus() const { return deviceStatus_ ? *deviceStatus_ : DeviceStatus::shared(); }
 
 void Fiserv::reportInternalError(const QString& localizedDescription, const QString& description, int line) const {
     analytics_.reportInternalError({localizedDescription, description, sourceFile, line});

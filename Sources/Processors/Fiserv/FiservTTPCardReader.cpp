@@ -13,7 +13,8 @@ namespace {
 // The general card data as read, in lowercase hexadecimal; none when it is not strict Base64.
 std::optional<QString> hexadecimal(const std::optional<QString>& base64) {
     if (!base64) return std::nullopt;
-    static const QRegularExpression alphabet(QStringLiteral("^(?:[A-Za-z0-9+/]{4})*(?:[A-Za-z0-9+/]{2}==|[A-Za-z0-9+/]{3}=)?$"));
+    static const QRegularExpression alphabet(
+        QStringLiteral("^(?:[A-Za-z0-9+/]{4})*(?:[A-Za-z0-9+/]{2}==|[A-Za-z0-9+/]{3}=)?$"));
     if (!alphabet.match(*base64).hasMatch()) return std::nullopt;
     auto decoded = QByteArray::fromBase64Encoding(base64->toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded) return std::nullopt;
@@ -23,8 +24,7 @@ std::optional<QString> hexadecimal(const std::optional<QString>& base64) {
 } // namespace
 
 FiservTTPCardReader::FiservTTPCardReader(FiservTTPConfig configuration, std::shared_ptr<ContactlessReader> reader)
-    : configuration_(configuration),
-      services_(configuration),
+    : configuration_(configuration), services_(configuration),
       fiservTTPReader_(std::make_shared<FiservTTPReader>(configuration, std::move(reader))) {}
 
 FiservTTPCardReader::~FiservTTPCardReader() = default;
@@ -51,7 +51,8 @@ QCoro::Task<Result<Nothing, FiservTTPError>> FiservTTPCardReader::linkAccount() 
     if (!token_) {
         co_return R::failure(FiservTTPCardReaderError{
             QStringLiteral("Missing Token"),
-            QCoreApplication::translate("Quillmark", "Unable to link this account, a token is required."), std::nullopt});
+            QCoreApplication::translate("Quillmark", "Unable to link this account, a token is required."),
+            std::nullopt});
     }
     const QString token = token_->reveal();
     auto link = fiservTTPReader_->linkAccount(token);
@@ -80,9 +81,8 @@ QCoro::Task<Result<Nothing, FiservTTPError>> FiservTTPCardReader::prepareSession
     co_return R::success({});
 }
 
-QCoro::Task<Result<FiservTTPChargeResponse, FiservTTPError>> FiservTTPCardReader::charge(Decimal amount,
-                                                                                         QString merchantOrderId,
-                                                                                         QString merchantTransactionId) {
+QCoro::Task<Result<FiservTTPChargeResponse, FiservTTPError>>
+FiservTTPCardReader::charge(Decimal amount, QString merchantOrderId, QString merchantTransactionId) {
     using R = Result<FiservTTPChargeResponse, FiservTTPError>;
     auto self = shared_from_this();
     const auto& platformReader = fiservTTPReader_->paymentCardReader();

@@ -17,12 +17,13 @@ QString FiservTTPCardReaderError::description() const {
 }
 
 QString description(const FiservTTPError& error) {
-    return std::visit(overloaded{
-                          [](const FiservTTPCardReaderError& e) { return e.description(); },
-                          [](ContactlessReaderError e) { return QStringLiteral("ContactlessReaderError.") + caseName(e); },
-                          [](ContactlessReadError e) { return QStringLiteral("ContactlessReadError.") + caseName(e); },
-                      },
-                      error);
+    return std::visit(
+        overloaded{
+            [](const FiservTTPCardReaderError& e) { return e.description(); },
+            [](ContactlessReaderError e) { return QStringLiteral("ContactlessReaderError.") + caseName(e); },
+            [](ContactlessReadError e) { return QStringLiteral("ContactlessReadError.") + caseName(e); },
+        },
+        error);
 }
 
 QString localizedDescription(const FiservTTPError& error) {

@@ -28,7 +28,8 @@ QJsonObject FiservTTPChargeRequestPosFeatures::toJson() const {
 }
 
 QJsonObject FiservTTPChargeRequestDataEntrySource::toJson() const {
-    return {{QStringLiteral("dataEntrySource"), dataEntrySource}, {QStringLiteral("posFeatures"), posFeatures.toJson()}};
+    return {{QStringLiteral("dataEntrySource"), dataEntrySource},
+            {QStringLiteral("posFeatures"), posFeatures.toJson()}};
 }
 
 QJsonObject FiservTTPChargeRequestTransactionInteraction::toJson() const {

@@ -42,7 +42,8 @@ struct FiservTTPChargeRequestPosFeatures {
     QString pinAuthenticationCapability;
     QString terminalEntryCapability;
     QJsonObject toJson() const;
-    friend bool operator==(const FiservTTPChargeRequestPosFeatures&, const FiservTTPChargeRequestPosFeatures&) = default;
+    friend bool operator==(const FiservTTPChargeRequestPosFeatures&,
+                           const FiservTTPChargeRequestPosFeatures&) = default;
 };
 
 struct FiservTTPChargeRequestDataEntrySource {

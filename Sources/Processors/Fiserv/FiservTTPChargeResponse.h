@@ -38,8 +38,10 @@ struct FiservTTPChargeResponseApprovedAmount {
     std::optional<Decimal> total;
     std::optional<QString> currency;
 
-    static Result<FiservTTPChargeResponseApprovedAmount, DecodingError> fromJson(Json::Value json, const Json::Path& path = {});
-    friend bool operator==(const FiservTTPChargeResponseApprovedAmount&, const FiservTTPChargeResponseApprovedAmount&) = default;
+    static Result<FiservTTPChargeResponseApprovedAmount, DecodingError> fromJson(Json::Value json,
+                                                                                 const Json::Path& path = {});
+    friend bool operator==(const FiservTTPChargeResponseApprovedAmount&,
+                           const FiservTTPChargeResponseApprovedAmount&) = default;
 };
 
 struct FiservTTPChargeResponseProcessorResponseIndicators {
@@ -47,23 +49,29 @@ struct FiservTTPChargeResponseProcessorResponseIndicators {
     std::optional<bool> signatureLineIndicator;
     std::optional<bool> signatureDebitRouteIndicator;
 
-    static Result<FiservTTPChargeResponseProcessorResponseIndicators, DecodingError> fromJson(Json::Value json, const Json::Path& path = {});
-    friend bool operator==(const FiservTTPChargeResponseProcessorResponseIndicators&, const FiservTTPChargeResponseProcessorResponseIndicators&) = default;
+    static Result<FiservTTPChargeResponseProcessorResponseIndicators, DecodingError>
+    fromJson(Json::Value json, const Json::Path& path = {});
+    friend bool operator==(const FiservTTPChargeResponseProcessorResponseIndicators&,
+                           const FiservTTPChargeResponseProcessorResponseIndicators&) = default;
 };
 
 struct FiservTTPChargeResponseBankAssociationDetails {
     std::optional<QString> associationResponseCode;
 
-    static Result<FiservTTPChargeResponseBankAssociationDetails, DecodingError> fromJson(Json::Value json, const Json::Path& path = {});
-    friend bool operator==(const FiservTTPChargeResponseBankAssociationDetails&, const FiservTTPChargeResponseBankAssociationDetails&) = default;
+    static Result<FiservTTPChargeResponseBankAssociationDetails, DecodingError> fromJson(Json::Value json,
+                                                                                         const Json::Path& path = {});
+    friend bool operator==(const FiservTTPChargeResponseBankAssociationDetails&,
+                           const FiservTTPChargeResponseBankAssociationDetails&) = default;
 };
 
 struct FiservTTPChargeResponseAdditionalInfo {
     std::optional<QString> name;
     std::optional<QString> value;
 
-    static Result<FiservTTPChargeResponseAdditionalInfo, DecodingError> fromJson(Json::Value json, const Json::Path& path = {});
-    friend bool operator==(const FiservTTPChargeResponseAdditionalInfo&, const FiservTTPChargeResponseAdditionalInfo&) = default;
+    static Result<FiservTTPChargeResponseAdditionalInfo, DecodingError> fromJson(Json::Value json,
+                                                                                 const Json::Path& path = {});
+    friend bool operator==(const FiservTTPChargeResponseAdditionalInfo&,
+                           const FiservTTPChargeResponseAdditionalInfo&) = default;
 };
 
 struct FiservTTPChargeResponseProcessorResponseDetails {
@@ -82,16 +90,20 @@ struct FiservTTPChargeResponseProcessorResponseDetails {
     std::optional<FiservTTPChargeResponseBankAssociationDetails> bankAssociationDetails;
     std::optional<QList<FiservTTPChargeResponseAdditionalInfo>> additionalInfo;
 
-    static Result<FiservTTPChargeResponseProcessorResponseDetails, DecodingError> fromJson(Json::Value json, const Json::Path& path = {});
-    friend bool operator==(const FiservTTPChargeResponseProcessorResponseDetails&, const FiservTTPChargeResponseProcessorResponseDetails&) = default;
+    static Result<FiservTTPChargeResponseProcessorResponseDetails, DecodingError> fromJson(Json::Value json,
+                                                                                           const Json::Path& path = {});
+    friend bool operator==(const FiservTTPChargeResponseProcessorResponseDetails&,
+                           const FiservTTPChargeResponseProcessorResponseDetails&) = default;
 };
 
 struct FiservTTPChargeResponsePaymentReceipt {
     std::optional<FiservTTPChargeResponseApprovedAmount> approvedAmount;
     std::optional<FiservTTPChargeResponseProcessorResponseDetails> processorResponseDetails;
 
-    static Result<FiservTTPChargeResponsePaymentReceipt, DecodingError> fromJson(Json::Value json, const Json::Path& path = {});
-    friend bool operator==(const FiservTTPChargeResponsePaymentReceipt&, const FiservTTPChargeResponsePaymentReceipt&) = default;
+    static Result<FiservTTPChargeResponsePaymentReceipt, DecodingError> fromJson(Json::Value json,
+                                                                                 const Json::Path& path = {});
+    friend bool operator==(const FiservTTPChargeResponsePaymentReceipt&,
+                           const FiservTTPChargeResponsePaymentReceipt&) = default;
 };
 
 struct FiservTTPChargeResponseTransactionDetails {
@@ -104,16 +116,20 @@ struct FiservTTPChargeResponseTransactionDetails {
     std::optional<bool> createToken;
     std::optional<QString> retrievalReferenceNumber;
 
-    static Result<FiservTTPChargeResponseTransactionDetails, DecodingError> fromJson(Json::Value json, const Json::Path& path = {});
-    friend bool operator==(const FiservTTPChargeResponseTransactionDetails&, const FiservTTPChargeResponseTransactionDetails&) = default;
+    static Result<FiservTTPChargeResponseTransactionDetails, DecodingError> fromJson(Json::Value json,
+                                                                                     const Json::Path& path = {});
+    friend bool operator==(const FiservTTPChargeResponseTransactionDetails&,
+                           const FiservTTPChargeResponseTransactionDetails&) = default;
 };
 
 struct FiservTTPChargeResponsePosFeatures {
     std::optional<QString> pinAuthenticationCapability;
     std::optional<QString> terminalEntryCapability;
 
-    static Result<FiservTTPChargeResponsePosFeatures, DecodingError> fromJson(Json::Value json, const Json::Path& path = {});
-    friend bool operator==(const FiservTTPChargeResponsePosFeatures&, const FiservTTPChargeResponsePosFeatures&) = default;
+    static Result<FiservTTPChargeResponsePosFeatures, DecodingError> fromJson(Json::Value json,
+                                                                              const Json::Path& path = {});
+    friend bool operator==(const FiservTTPChargeResponsePosFeatures&,
+                           const FiservTTPChargeResponsePosFeatures&) = default;
 };
 
 struct FiservTTPChargeResponseAdditionalPosInformation {
@@ -121,8 +137,10 @@ struct FiservTTPChargeResponseAdditionalPosInformation {
     std::optional<QString> dataEntrySource;
     std::optional<FiservTTPChargeResponsePosFeatures> posFeatures;
 
-    static Result<FiservTTPChargeResponseAdditionalPosInformation, DecodingError> fromJson(Json::Value json, const Json::Path& path = {});
-    friend bool operator==(const FiservTTPChargeResponseAdditionalPosInformation&, const FiservTTPChargeResponseAdditionalPosInformation&) = default;
+    static Result<FiservTTPChargeResponseAdditionalPosInformation, DecodingError> fromJson(Json::Value json,
+                                                                                           const Json::Path& path = {});
+    friend bool operator==(const FiservTTPChargeResponseAdditionalPosInformation&,
+                           const FiservTTPChargeResponseAdditionalPosInformation&) = default;
 };
 
 struct FiservTTPChargeResponseTransactionInteraction {
@@ -133,8 +151,10 @@ struct FiservTTPChargeResponseTransactionInteraction {
     std::optional<QString> hostPosEntryMode;
     std::optional<QString> hostPosConditionCode;
 
-    static Result<FiservTTPChargeResponseTransactionInteraction, DecodingError> fromJson(Json::Value json, const Json::Path& path = {});
-    friend bool operator==(const FiservTTPChargeResponseTransactionInteraction&, const FiservTTPChargeResponseTransactionInteraction&) = default;
+    static Result<FiservTTPChargeResponseTransactionInteraction, DecodingError> fromJson(Json::Value json,
+                                                                                         const Json::Path& path = {});
+    friend bool operator==(const FiservTTPChargeResponseTransactionInteraction&,
+                           const FiservTTPChargeResponseTransactionInteraction&) = default;
 };
 
 struct FiservTTPChargeResponseMerchantDetails {
@@ -142,15 +162,18 @@ struct FiservTTPChargeResponseMerchantDetails {
     std::optional<QString> terminalId;
     std::optional<QString> merchantId;
 
-    static Result<FiservTTPChargeResponseMerchantDetails, DecodingError> fromJson(Json::Value json, const Json::Path& path = {});
-    friend bool operator==(const FiservTTPChargeResponseMerchantDetails&, const FiservTTPChargeResponseMerchantDetails&) = default;
+    static Result<FiservTTPChargeResponseMerchantDetails, DecodingError> fromJson(Json::Value json,
+                                                                                  const Json::Path& path = {});
+    friend bool operator==(const FiservTTPChargeResponseMerchantDetails&,
+                           const FiservTTPChargeResponseMerchantDetails&) = default;
 };
 
 struct FiservTTPChargeResponseNetwork {
     std::optional<QString> network;
     std::optional<QString> cardAuthenticationResultCode;
 
-    static Result<FiservTTPChargeResponseNetwork, DecodingError> fromJson(Json::Value json, const Json::Path& path = {});
+    static Result<FiservTTPChargeResponseNetwork, DecodingError> fromJson(Json::Value json,
+                                                                          const Json::Path& path = {});
     friend bool operator==(const FiservTTPChargeResponseNetwork&, const FiservTTPChargeResponseNetwork&) = default;
 };
 
@@ -161,16 +184,20 @@ struct FiservTTPChargeResponseNetworkDetails {
     std::optional<QString> validationCode;
     std::optional<QString> transactionIdentifier;
 
-    static Result<FiservTTPChargeResponseNetworkDetails, DecodingError> fromJson(Json::Value json, const Json::Path& path = {});
-    friend bool operator==(const FiservTTPChargeResponseNetworkDetails&, const FiservTTPChargeResponseNetworkDetails&) = default;
+    static Result<FiservTTPChargeResponseNetworkDetails, DecodingError> fromJson(Json::Value json,
+                                                                                 const Json::Path& path = {});
+    friend bool operator==(const FiservTTPChargeResponseNetworkDetails&,
+                           const FiservTTPChargeResponseNetworkDetails&) = default;
 };
 
 struct FiservTTPChargeResponseDebitPinlessIndicator {
     std::optional<QString> debitNetworkId;
     std::optional<QString> pinnedPOS;
 
-    static Result<FiservTTPChargeResponseDebitPinlessIndicator, DecodingError> fromJson(Json::Value json, const Json::Path& path = {});
-    friend bool operator==(const FiservTTPChargeResponseDebitPinlessIndicator&, const FiservTTPChargeResponseDebitPinlessIndicator&) = default;
+    static Result<FiservTTPChargeResponseDebitPinlessIndicator, DecodingError> fromJson(Json::Value json,
+                                                                                        const Json::Path& path = {});
+    friend bool operator==(const FiservTTPChargeResponseDebitPinlessIndicator&,
+                           const FiservTTPChargeResponseDebitPinlessIndicator&) = default;
 };
 
 struct FiservTTPChargeResponseCardDetails {
@@ -207,8 +234,10 @@ struct FiservTTPChargeResponseCardDetails {
     std::optional<QString> panLengthMin;
     std::optional<QString> panLengthMax;
 
-    static Result<FiservTTPChargeResponseCardDetails, DecodingError> fromJson(Json::Value json, const Json::Path& path = {});
-    friend bool operator==(const FiservTTPChargeResponseCardDetails&, const FiservTTPChargeResponseCardDetails&) = default;
+    static Result<FiservTTPChargeResponseCardDetails, DecodingError> fromJson(Json::Value json,
+                                                                              const Json::Path& path = {});
+    friend bool operator==(const FiservTTPChargeResponseCardDetails&,
+                           const FiservTTPChargeResponseCardDetails&) = default;
 };
 
 // The processor's answer to a charge. Every member is optional; what an absent

@@ -2,20 +2,19 @@
 
 namespace QM {
 
-Result<FiservTTPChargeResponseTransactionProcessingDetails, DecodingError> FiservTTPChargeResponseTransactionProcessingDetails::fromJson(Json::Value json, const Json::Path& path) {
+Result<FiservTTPChargeResponseTransactionProcessingDetails, DecodingError>
+FiservTTPChargeResponseTransactionProcessingDetails::fromJson(Json::Value json, const Json::Path& path) {
     using T = FiservTTPChargeResponseTransactionProcessingDetails;
-    return Json::fromFields(json, path,
-                            Json::field("orderId", &T::orderId),
-                            Json::field("transactionTimestamp", &T::transactionTimestamp),
-                            Json::field("apiTraceId", &T::apiTraceId),
-                            Json::field("clientRequestId", &T::clientRequestId),
-                            Json::field("transactionId", &T::transactionId));
+    return Json::fromFields(
+        json, path, Json::field("orderId", &T::orderId), Json::field("transactionTimestamp", &T::transactionTimestamp),
+        Json::field("apiTraceId", &T::apiTraceId), Json::field("clientRequestId", &T::clientRequestId),
+        Json::field("transactionId", &T::transactionId));
 }
 
-Result<FiservTTPChargeResponseGatewayResponse, DecodingError> FiservTTPChargeResponseGatewayResponse::fromJson(Json::Value json, const Json::Path& path) {
+Result<FiservTTPChargeResponseGatewayResponse, DecodingError>
+FiservTTPChargeResponseGatewayResponse::fromJson(Json::Value json, const Json::Path& path) {
     using T = FiservTTPChargeResponseGatewayResponse;
-    return Json::fromFields(json, path,
-                            Json::field("transactionType", &T::transactionType),
+    return Json::fromFields(json, path, Json::field("transactionType", &T::transactionType),
                             Json::field("transactionState", &T::transactionState),
                             Json::field("transactionOrigin", &T::transactionOrigin),
                             Json::field("transactionProcessingDetails", &T::transactionProcessingDetails));

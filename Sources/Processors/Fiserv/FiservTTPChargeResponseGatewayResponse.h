@@ -19,8 +19,10 @@ struct FiservTTPChargeResponseTransactionProcessingDetails {
     std::optional<QString> clientRequestId;
     std::optional<QString> transactionId;
 
-    static Result<FiservTTPChargeResponseTransactionProcessingDetails, DecodingError> fromJson(Json::Value json, const Json::Path& path = {});
-    friend bool operator==(const FiservTTPChargeResponseTransactionProcessingDetails&, const FiservTTPChargeResponseTransactionProcessingDetails&) = default;
+    static Result<FiservTTPChargeResponseTransactionProcessingDetails, DecodingError>
+    fromJson(Json::Value json, const Json::Path& path = {});
+    friend bool operator==(const FiservTTPChargeResponseTransactionProcessingDetails&,
+                           const FiservTTPChargeResponseTransactionProcessingDetails&) = default;
 };
 
 // The gateway part of a token or charge answer.
@@ -30,8 +32,10 @@ struct FiservTTPChargeResponseGatewayResponse {
     std::optional<QString> transactionOrigin;
     std::optional<FiservTTPChargeResponseTransactionProcessingDetails> transactionProcessingDetails;
 
-    static Result<FiservTTPChargeResponseGatewayResponse, DecodingError> fromJson(Json::Value json, const Json::Path& path = {});
-    friend bool operator==(const FiservTTPChargeResponseGatewayResponse&, const FiservTTPChargeResponseGatewayResponse&) = default;
+    static Result<FiservTTPChargeResponseGatewayResponse, DecodingError> fromJson(Json::Value json,
+                                                                                  const Json::Path& path = {});
+    friend bool operator==(const FiservTTPChargeResponseGatewayResponse&,
+                           const FiservTTPChargeResponseGatewayResponse&) = default;
 };
 
 } // namespace QM

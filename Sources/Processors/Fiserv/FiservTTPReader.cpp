@@ -17,12 +17,11 @@ FiservTTPCardReaderError readerUnavailable(const char* title) {
 } // namespace
 
 FiservTTPReader::FiservTTPReader(FiservTTPConfig config, std::shared_ptr<ContactlessReader> reader)
-    : paymentCardReader_(reader ? std::move(reader) : std::make_shared<ContactlessReader>(ContactlessReader::Options{})),
+    : paymentCardReader_(reader ? std::move(reader)
+                                : std::make_shared<ContactlessReader>(ContactlessReader::Options{})),
       config_(std::move(config)) {}
 
-FiservTTPReader::~FiservTTPReader() {
-    QObject::disconnect(eventListener_);
-}
+FiservTTPReader::~FiservTTPReader() { QObject::disconnect(eventListener_); }
 
 QCoro::Task<Result<Nothing, FiservTTPError>> FiservTTPReader::linkAccount(QString token) {
     using R = Result<Nothing, FiservTTPError>;
@@ -35,8 +34,8 @@ QCoro::Task<Result<Nothing, FiservTTPError>> FiservTTPReader::linkAccount(QStrin
     co_return R::failure(*error);
 }
 
-QCoro::Task<Result<Nothing, FiservTTPError>> FiservTTPReader::initializeSession(
-    QString token, std::function<void(const QString&)> onEvent) {
+QCoro::Task<Result<Nothing, FiservTTPError>>
+FiservTTPReader::initializeSession(QString token, std::function<void(const QString&)> onEvent) {
     using R = Result<Nothing, FiservTTPError>;
     auto self = shared_from_this();
     auto reader = paymentCardReader_;
@@ -57,7 +56,7 @@ QCoro::Task<Result<Nothing, FiservTTPError>> FiservTTPReader::initializeSession(
 }
 
 QCoro::Task<Result<FiservTTPReader::ReadOutcome, FiservTTPError>> FiservTTPReader::readCard(Decimal amount,
-                                                                                           QString currencyCode) {
+                                                                                            QString currencyCode) {
     using R = Result<ReadOutcome, FiservTTPError>;
     auto self = shared_from_this();
     // The read keeps the session it started with, even if a preparation replaces it meanwhile.
@@ -65,15 +64,18 @@ QCoro::Task<Result<FiservTTPReader::ReadOutcome, FiservTTPError>> FiservTTPReade
     if (!session) {
         co_return R::success(ReadOutcome::failure(
             {QStringLiteral("Invalid Session"),
-             QCoreApplication::translate("Quillmark", "The card reader session has not been initialized."), std::nullopt}));
+             QCoreApplication::translate("Quillmark", "The card reader session has not been initialized."),
+             std::nullopt}));
     }
-    ContactlessTransactionRequest request{amount.toString(), currencyCode, ContactlessTransactionRequest::Type::purchase};
+    ContactlessTransactionRequest request{amount.toString(), currencyCode,
+                                          ContactlessTransactionRequest::Type::purchase};
     auto outcome = co_await session->readPaymentCard(request);
     if (auto* error = std::get_if<ContactlessReadError>(&outcome)) co_return R::failure(*error);
     auto& result = std::get<ContactlessReadResult>(outcome);
     if (result.generalCardData && result.paymentCardData) co_return R::success(ReadOutcome::success(std::move(result)));
-    co_return R::success(ReadOutcome::failure(
-        {QStringLiteral("Read Payment Card"), QStringLiteral("The card was unable to be successfully read."), std::nullopt}));
+    co_return R::success(
+        ReadOutcome::failure({QStringLiteral("Read Payment Card"),
+                              QStringLiteral("The card was unable to be successfully read."), std::nullopt}));
 }
 
 } // namespace QM

@@ -38,7 +38,7 @@ public:
     // `onEvent` gets every reader event's name on the main thread. The reader
     // has one listener: a later call replaces the earlier one.
     virtual QCoro::Task<Result<Nothing, FiservTTPError>> initializeSession(QString token,
-                                                                         std::function<void(const QString&)> onEvent);
+                                                                           std::function<void(const QString&)> onEvent);
     virtual QCoro::Task<Result<ReadOutcome, FiservTTPError>> readCard(Decimal amount, QString currencyCode);
 
     const std::shared_ptr<ContactlessReader>& paymentCardReader() const { return paymentCardReader_; }

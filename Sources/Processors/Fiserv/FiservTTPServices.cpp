@@ -20,7 +20,8 @@ namespace QM {
 
 namespace {
 
-FiservTTPEndpoint endpoint(const FiservTTPConfig& config, FiservTTPPath::Kind kind, const char* path, const char* name) {
+FiservTTPEndpoint endpoint(const FiservTTPConfig& config, FiservTTPPath::Kind kind, const char* path,
+                           const char* name) {
     return {config, FiservTTPRequestMethod::post, {kind, QString::fromLatin1(path), QString::fromLatin1(name)}};
 }
 
@@ -39,7 +40,8 @@ QString statusText(int status) {
 }
 
 std::optional<QByteArray> strictBase64(const QString& text) {
-    static const QRegularExpression alphabet(QStringLiteral("^(?:[A-Za-z0-9+/]{4})*(?:[A-Za-z0-9+/]{2}==|[A-Za-z0-9+/]{3}=)?$"));
+    static const QRegularExpression alphabet(
+        QStringLiteral("^(?:[A-Za-z0-9+/]{4})*(?:[A-Za-z0-9+/]{2}==|[A-Za-z0-9+/]{3}=)?$"));
     if (!alphabet.match(text).hasMatch()) return std::nullopt;
     auto decoded = QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded) return std::nullopt;
@@ -83,12 +85,13 @@ std::optional<QList<DataObject>> readDataObjects(const QByteArray& data) {
 } // namespace
 
 FiservTTPServices::FiservTTPServices(FiservTTPConfig configuration)
-    : tokenEndpoint(endpoint(configuration, FiservTTPPath::Kind::token, "/ch/security/v1/ttpcredentials", "Token Request")),
-      chargeEndpoint(endpoint(configuration, FiservTTPPath::Kind::charge, "/ch/payments/v1/charges", "Charges Request")),
+    : tokenEndpoint(
+          endpoint(configuration, FiservTTPPath::Kind::token, "/ch/security/v1/ttpcredentials", "Token Request")),
+      chargeEndpoint(
+          endpoint(configuration, FiservTTPPath::Kind::charge, "/ch/payments/v1/charges", "Charges Request")),
       voidEndpoint(endpoint(configuration, FiservTTPPath::Kind::charge, "/ch/payments/v1/cancels", "Void Request")),
       refundEndpoint(endpoint(configuration, FiservTTPPath::Kind::charge, "/ch/payments/v1/refunds", "Refund Request")),
-      config(std::move(configuration)),
-      network_(std::make_shared<QNetworkAccessManager>()),
+      config(std::move(configuration)), network_(std::make_shared<QNetworkAccessManager>()),
       // Read once: a settings lookup may read the host's settings file, too slow for every request.
       maxResponseBytes_(SettingsTable::fiservTtpMaxResponseBytes.value()) {}
 
@@ -106,17 +109,17 @@ std::optional<QByteArray> FiservTTPServices::tokenRequestBody() const {
 std::optional<QByteArray> FiservTTPServices::chargeRequestBody(const ChargeInputs& in) const {
     FiservTTPChargeRequest request;
     request.amount = {in.amount, in.currencyCode};
-    request.source = {QStringLiteral("AppleTapToPay"), in.generalCardData, in.paymentCardData, in.cardReaderId,
-                      in.cardReaderTransactionId, config.appleTtpMerchantId};
+    request.source = {QStringLiteral("AppleTapToPay"), in.generalCardData,       in.paymentCardData, in.cardReaderId,
+                      in.cardReaderTransactionId,      config.appleTtpMerchantId};
     request.transactionDetails = {true, in.merchantOrderId, in.merchantTransactionId};
-    request.transactionInteraction = {QStringLiteral("POS"),
-                                      QStringLiteral("CONTACTLESS"),
-                                      QStringLiteral("CARD_PRESENT"),
-                                      {QStringLiteral("MOBILE_TERMINAL"),
-                                       {QStringLiteral("CANNOT_ACCEPT_PIN"), QStringLiteral("CONTACTLESS")}}};
+    request.transactionInteraction = {
+        QStringLiteral("POS"),
+        QStringLiteral("CONTACTLESS"),
+        QStringLiteral("CARD_PRESENT"),
+        {QStringLiteral("MOBILE_TERMINAL"), {QStringLiteral("CANNOT_ACCEPT_PIN"), QStringLiteral("CONTACTLESS")}}};
     request.merchantDetails = {config.merchantId, config.terminalId};
-    request.additionalDataCommon = {{{QStringLiteral("FISERV"), QStringLiteral("NASHVILLE"), QStringLiteral("NORTH"),
-                                      QStringLiteral("PRIMARY")}}};
+    request.additionalDataCommon = {
+        {{QStringLiteral("FISERV"), QStringLiteral("NASHVILLE"), QStringLiteral("NORTH"), QStringLiteral("PRIMARY")}}};
     return Json::serialize(request.toJson());
 }
 
@@ -156,8 +159,8 @@ QUrl FiservTTPServices::baseURL(FiservTTPEnvironment environment) {
 QString FiservTTPServices::signature(const QString& apiKey, qint64 clientRequestId, qint64 timestamp,
                                      const QString& bodyText, const Secret& secretKey) {
     const QString message = apiKey + QString::number(clientRequestId) + QString::number(timestamp) + bodyText;
-    const QByteArray mac = QMessageAuthenticationCode::hash(message.toUtf8(), secretKey.reveal().toUtf8(),
-                                                            QCryptographicHash::Sha256);
+    const QByteArray mac =
+        QMessageAuthenticationCode::hash(message.toUtf8(), secretKey.reveal().toUtf8(), QCryptographicHash::Sha256);
     return QString::fromLatin1(mac.toBase64());
 }
 
@@ -173,7 +176,7 @@ qint64 FiservTTPServices::makeClientRequestId() {
 }
 
 QCoro::Task<Result<QByteArray, FiservTTPRequestError>> FiservTTPServices::send(FiservTTPEndpoint endpoint,
-                                                                             std::optional<QByteArray> body) const {
+                                                                               std::optional<QByteArray> body) const {
     using R = Result<QByteArray, FiservTTPRequestError>;
     const auto network = network_;
     const auto timeout = timeout_;
@@ -215,8 +218,8 @@ QCoro::Task<Result<QByteArray, FiservTTPRequestError>> FiservTTPServices::send(F
     co_return R::failure({statusText(answer.status), QString::fromUtf8(answer.body)});
 }
 
-QCoro::Task<Result<FiservTTPTokenResponse, FiservTTPRequestError>> FiservTTPServices::requestToken(
-    FiservTTPEndpoint endpoint, std::optional<QByteArray> body) const {
+QCoro::Task<Result<FiservTTPTokenResponse, FiservTTPRequestError>>
+FiservTTPServices::requestToken(FiservTTPEndpoint endpoint, std::optional<QByteArray> body) const {
     using R = Result<FiservTTPTokenResponse, FiservTTPRequestError>;
     auto sending = send(std::move(endpoint), std::move(body));
     const auto data = co_await std::move(sending);
@@ -226,9 +229,9 @@ QCoro::Task<Result<FiservTTPTokenResponse, FiservTTPRequestError>> FiservTTPServ
     co_return R::success(std::move(decoded).value());
 }
 
-QCoro::Task<Result<FiservTTPChargeResponse, FiservTTPRequestError>> FiservTTPServices::charge(
-    ContactlessReadResult readResult, Decimal amount, QString currencyCode, QString merchantOrderId,
-    QString merchantTransactionId, QString cardReaderId) const {
+QCoro::Task<Result<FiservTTPChargeResponse, FiservTTPRequestError>>
+FiservTTPServices::charge(ContactlessReadResult readResult, Decimal amount, QString currencyCode,
+                          QString merchantOrderId, QString merchantTransactionId, QString cardReaderId) const {
     using R = Result<FiservTTPChargeResponse, FiservTTPRequestError>;
     const FiservTTPRequestError corrupt{QStringLiteral("Payment Card data missing or corrupt."), std::nullopt};
     const auto general = strippedGeneralCardData(readResult.generalCardData);

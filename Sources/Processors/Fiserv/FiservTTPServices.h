@@ -53,13 +53,11 @@ public:
     // receive; none when the data is absent or corrupt.
     static std::optional<QString> strippedGeneralCardData(const std::optional<QString>& generalCardData);
 
-    QCoro::Task<Result<FiservTTPTokenResponse, FiservTTPRequestError>> requestToken(FiservTTPEndpoint endpoint,
-                                                                                     std::optional<QByteArray> body) const;
-    QCoro::Task<Result<FiservTTPChargeResponse, FiservTTPRequestError>> charge(ContactlessReadResult readResult,
-                                                                                Decimal amount, QString currencyCode,
-                                                                                QString merchantOrderId,
-                                                                                QString merchantTransactionId,
-                                                                                QString cardReaderId) const;
+    QCoro::Task<Result<FiservTTPTokenResponse, FiservTTPRequestError>>
+    requestToken(FiservTTPEndpoint endpoint, std::optional<QByteArray> body) const;
+    QCoro::Task<Result<FiservTTPChargeResponse, FiservTTPRequestError>>
+    charge(ContactlessReadResult readResult, Decimal amount, QString currencyCode, QString merchantOrderId,
+           QString merchantTransactionId, QString cardReaderId) const;
 
     // The service's base URL for an environment: the setting
     // "fiserv_ttp_<environment>_url" (QM_FISERV_TTP_<ENVIRONMENT>_URL) or the built-in host;
@@ -76,7 +74,7 @@ public:
 
 private:
     QCoro::Task<Result<QByteArray, FiservTTPRequestError>> send(FiservTTPEndpoint endpoint,
-                                                                 std::optional<QByteArray> body) const;
+                                                                std::optional<QByteArray> body) const;
 
     std::shared_ptr<QNetworkAccessManager> network_;
     std::chrono::milliseconds timeout_{std::chrono::seconds(60)};

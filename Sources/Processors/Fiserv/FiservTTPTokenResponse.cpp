@@ -2,10 +2,10 @@
 
 namespace QM {
 
-Result<FiservTTPTokenResponse, DecodingError> FiservTTPTokenResponse::fromJson(Json::Value json, const Json::Path& path) {
+Result<FiservTTPTokenResponse, DecodingError> FiservTTPTokenResponse::fromJson(Json::Value json,
+                                                                               const Json::Path& path) {
     using T = FiservTTPTokenResponse;
-    return Json::fromFields(json, path,
-                            Json::field("gatewayResponse", &T::gatewayResponse),
+    return Json::fromFields(json, path, Json::field("gatewayResponse", &T::gatewayResponse),
                             Json::field("accessToken", &T::accessToken),
                             Json::field("accessTokenTimeToLive", &T::accessTokenTimeToLive),
                             Json::field("accessTokenType", &T::accessTokenType));

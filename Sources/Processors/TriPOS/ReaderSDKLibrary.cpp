@@ -25,7 +25,8 @@ QStringList candidatePaths(const QString& path) {
         const QString appDir = QCoreApplication::applicationDirPath();
         paths << appDir + QLatin1Char('/') + baseName << appDir + QStringLiteral("/../lib/") + baseName;
     }
-    if (qmInstalledLibraryDirectory) paths << QString::fromUtf8(qmInstalledLibraryDirectory()) + QLatin1Char('/') + baseName;
+    if (qmInstalledLibraryDirectory)
+        paths << QString::fromUtf8(qmInstalledLibraryDirectory()) + QLatin1Char('/') + baseName;
     paths << baseName;
     return paths;
 }

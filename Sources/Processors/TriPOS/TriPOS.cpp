@@ -31,13 +31,21 @@ const QString sourceFile = QStringLiteral("Sources/Processors/TriPOS");
 const QString kitErrorDomain = QStringLiteral("TriPOS");
 
 // Our own failures, beside the SDK's.
-enum KitErrorCode { sdkUnavailable = 1, noCredentials = 2, startTimedOut = 3, deviceErrorWithoutError = 4, incompleteSale = 5 };
+enum KitErrorCode {
+    sdkUnavailable = 1,
+    noCredentials = 2,
+    startTimedOut = 3,
+    deviceErrorWithoutError = 4,
+    incompleteSale = 5
+};
 
 UnderlyingError underlying(const VTPError& error) {
     return UnderlyingError{error.domain, error.code, error.localizedDescription, std::nullopt};
 }
 
-UnderlyingError kitError(KitErrorCode code, const QString& text) { return UnderlyingError{kitErrorDomain, code, text, std::nullopt}; }
+UnderlyingError kitError(KitErrorCode code, const QString& text) {
+    return UnderlyingError{kitErrorDomain, code, text, std::nullopt};
+}
 
 APIError processorFailure(ProcessorError error) { return APIError::processor(std::move(error)); }
 
@@ -92,7 +100,8 @@ public:
     void start() {
         VTPError error;
         if (!sdk_->sharedVtp()->initializeWithConfiguration(configuration_, &error)) {
-            Log::shared().log(QStringLiteral("*** vtp.initialize failed: ") + error.description(), Log::Severity::error);
+            Log::shared().log(QStringLiteral("*** vtp.initialize failed: ") + error.description(),
+                              Log::Severity::error);
             analytics_.reportInternalError({error.localizedDescription, error.description(), sourceFile, 248});
             finish(StartResult::failure(processorFailure(ProcessorError::underlying(underlying(error)))));
             return;
@@ -109,7 +118,8 @@ public:
                           const std::optional<QString>&) override {
         onMainThread([self = shared_from_this(), description] {
             if (self->continuation_.isResumed()) return logLateCallback(QStringLiteral("deviceDidConnect"));
-            Log::shared().log(QStringLiteral("*** deviceDidConnect: ") + optionalText(description), Log::Severity::info);
+            Log::shared().log(QStringLiteral("*** deviceDidConnect: ") + optionalText(description),
+                              Log::Severity::info);
             self->finish(StartResult::success(Nothing{}));
         });
     }
@@ -120,12 +130,15 @@ public:
             if (self->continuation_.isResumed()) return logLateCallback(QStringLiteral("deviceDidError"));
             const UnderlyingError failure =
                 error ? underlying(*error)
-                      : kitError(deviceErrorWithoutError, QStringLiteral("The card reader reported an unknown device error."));
-            Log::shared().log(QStringLiteral("*** deviceDidError: ") +
-                                  (error ? QStringLiteral("Optional(%1)").arg(error->description()) : QStringLiteral("nil")),
-                              Log::Severity::error);
-            self->analytics_.reportInternalError(
-                {failure.localizedDescription, error ? error->description() : failure.localizedDescription, sourceFile, 262});
+                      : kitError(deviceErrorWithoutError,
+                                 QStringLiteral("The card reader reported an unknown device error."));
+            Log::shared().log(
+                QStringLiteral("*** deviceDidError: ") +
+                    (error ? QStringLiteral("Optional(%1)").arg(error->description()) : QStringLiteral("nil")),
+                Log::Severity::error);
+            self->analytics_.reportInternalError({failure.localizedDescription,
+                                                  error ? error->description() : failure.localizedDescription,
+                                                  sourceFile, 262});
             self->finish(StartResult::failure(processorFailure(ProcessorError::underlying(failure))));
         });
     }
@@ -134,7 +147,8 @@ private:
     void timedOut() {
         if (continuation_.isResumed()) return;
         const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(timeout_).count();
-        Log::shared().log(QStringLiteral("*** The card reader did not connect within %1 s").arg(seconds), Log::Severity::error);
+        Log::shared().log(QStringLiteral("*** The card reader did not connect within %1 s").arg(seconds),
+                          Log::Severity::error);
         finish(StartResult::failure(processorFailure(ProcessorError::underlying(kitError(
             startTimedOut, QStringLiteral("The card reader did not connect within %1 seconds.").arg(seconds))))));
     }
@@ -162,12 +176,12 @@ TriPOS::TriPOS(const Mode& mode, ProcessorAnalytics analytics, Options options)
       startTimeout_(options.startTimeout.value_or(
           std::chrono::seconds(std::max(1, SettingsTable::readerStartTimeoutSeconds.value())))),
       library_(ReaderSDKLibrary::load(options.libraryPath)), configuration_(std::make_unique<VTPConfiguration>()) {
-    auto connect = options.deviceDidConnect ? std::move(options.deviceDidConnect) : [](std::optional<QString> description) {
-        DeviceStatus::shared().deviceDidConnect(description, std::nullopt, std::nullopt);
-    };
-    auto disconnect = options.deviceDidDisconnect ? std::move(options.deviceDidDisconnect) : [] {
-        DeviceStatus::shared().deviceDidDisconnect();
-    };
+    auto connect =
+        options.deviceDidConnect ? std::move(options.deviceDidConnect) : [](std::optional<QString> description) {
+            DeviceStatus::shared().deviceDidConnect(description, std::nullopt, std::nullopt);
+        };
+    auto disconnect = options.deviceDidDisconnect ? std::move(options.deviceDidDisconnect)
+                                                  : [] { DeviceStatus::shared().deviceDidDisconnect(); };
     deviceStatusDelegate_ = std::make_shared<DeviceStatusDelegate>(std::move(connect), std::move(disconnect));
 
     if (!sdk()) {
@@ -325,7 +339,8 @@ QCoro::Task<Result<ProcessorSale, APIError>> TriPOS::performSale(Decimal amount,
                 continuation.resume(SaleResult::failure(processorFailure(ProcessorError::invalidCompletion())));
                 return;
             }
-            Log::shared().log(QStringLiteral("*** Sale failed due to error: ") + error->description(), Log::Severity::error);
+            Log::shared().log(QStringLiteral("*** Sale failed due to error: ") + error->description(),
+                              Log::Severity::error);
             analytics.reportInternalError({error->localizedDescription, error->description(), sourceFile, 341});
             continuation.resume(SaleResult::failure(processorFailure(ProcessorError::underlying(underlying(*error)))));
         });
@@ -341,7 +356,8 @@ void TriPOS::deinitialize() {
     if (!sdk) return;
     VTPError error;
     if (!sdk->sharedVtp()->deinitialize(&error)) {
-        Log::shared().log(QStringLiteral("*** VTP failed to deinitialize: ") + error.description(), Log::Severity::error);
+        Log::shared().log(QStringLiteral("*** VTP failed to deinitialize: ") + error.description(),
+                          Log::Severity::error);
         analytics_.reportInternalError({error.localizedDescription, error.description(), sourceFile, 202});
     }
 }

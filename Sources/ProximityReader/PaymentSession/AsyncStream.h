@@ -94,7 +94,9 @@ public:
 
     Continuation continuation() const { return Continuation(state_); }
     // The next value; nothing once the stream finished or, given one, once `lifetime` ended.
-    NextAwaiter next(std::shared_ptr<Lifetime> lifetime = nullptr) const { return NextAwaiter{state_, std::move(lifetime)}; }
+    NextAwaiter next(std::shared_ptr<Lifetime> lifetime = nullptr) const {
+        return NextAwaiter{state_, std::move(lifetime)};
+    }
 
 private:
     std::shared_ptr<State> state_;

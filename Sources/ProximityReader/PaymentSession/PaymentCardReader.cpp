@@ -9,14 +9,16 @@ namespace QM {
 PaymentCardReader::PaymentCardReader(QString id, std::vector<FailureStep> preparationFailures,
                                      std::shared_ptr<Clock> clock)
     : preparationFailures(std::move(preparationFailures)), id_(std::move(id)),
-      clock_(clock ? std::move(clock) : SystemClock::shared()),
-      stepWait_(SettingsTable::readerStepDelayMs.value()) {}
+      clock_(clock ? std::move(clock) : SystemClock::shared()), stepWait_(SettingsTable::readerStepDelayMs.value()) {}
 
 PaymentCardReader::~PaymentCardReader() = default;
 
 std::vector<PaymentCardReader::FailureStep> PaymentCardReader::flowPreparationFailures() {
     return {
-        [] { return Result<Nothing, PaymentCardReaderError>::failure(PaymentCardReaderError::Case::serviceConnectionError); },
+        [] {
+            return Result<Nothing, PaymentCardReaderError>::failure(
+                PaymentCardReaderError::Case::serviceConnectionError);
+        },
         [] { return Result<Nothing, PaymentCardReaderError>::success(Nothing{}); },
     };
 }
@@ -39,7 +41,8 @@ QCoro::Task<PaymentCardReader::PrepareResult> PaymentCardReader::prepare(QString
         for (int percent = 10; percent <= 100; percent += 10) {
             co_await clock->sleep(stepWait_, lifetime);
             if (lifetime && lifetime->hasEnded())
-                co_return PrepareResult::failure(UnexpectedReaderError{QStringLiteral("The preparation was cancelled.")});
+                co_return PrepareResult::failure(
+                    UnexpectedReaderError{QStringLiteral("The preparation was cancelled.")});
             updateHandler(percent);
         }
     }

@@ -38,8 +38,7 @@ public:
     using PrepareResult = Result<std::shared_ptr<PaymentCardReaderSession>, ReaderFailure>;
 
     // A null clock means the system clock.
-    PaymentCardReader(QString id, std::vector<FailureStep> preparationFailures,
-                      std::shared_ptr<Clock> clock = nullptr);
+    PaymentCardReader(QString id, std::vector<FailureStep> preparationFailures, std::shared_ptr<Clock> clock = nullptr);
     virtual ~PaymentCardReader();
 
     // The two steps a flow's reader is made with: a service connection error, then nothing.

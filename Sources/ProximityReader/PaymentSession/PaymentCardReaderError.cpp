@@ -62,10 +62,9 @@ QString PaymentCardReaderError::description() const {
                QLatin1Char(')');
     case Case::invalidReaderToken:
     case Case::prepareFailed:
-        return name + QLatin1Char('(') + (text_ ? QLatin1Char('"') + *text_ + QLatin1Char('"') : QStringLiteral("nil")) +
-               QLatin1Char(')');
-    default:
-        return name;
+        return name + QLatin1Char('(') +
+               (text_ ? QLatin1Char('"') + *text_ + QLatin1Char('"') : QStringLiteral("nil")) + QLatin1Char(')');
+    default: return name;
     }
 }
 

@@ -17,9 +17,7 @@ public:
 
     class ReadError {
     public:
-        enum class Case {
-            QM_READ_ERROR_CASES(QM_READ_ERROR_ENUM_CASE)
-        };
+        enum class Case { QM_READ_ERROR_CASES(QM_READ_ERROR_ENUM_CASE) };
 
         ReadError(Case kind, std::optional<QString> text = std::nullopt); // NOLINT: implicit, like an enum case
 

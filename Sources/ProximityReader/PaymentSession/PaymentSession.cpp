@@ -38,22 +38,23 @@ QCoro::Task<> PaymentSession::prepare(std::shared_ptr<PaymentSession> self,
         continuation.yield(PreparationEvent::ready());
         continuation.finish();
     };
-    const auto fail = [&](const ReaderFailure& failure, int readerErrorLine, const QString& otherPrefix, int otherLine) {
-        std::visit(overloaded{
-                       [&](const PaymentCardReaderError& error) {
-                           Log::shared().log(QStringLiteral("*** Preparation failed: ") + error.description(),
-                                             Log::Severity::error);
-                           self->analytics_.reportInternalError(
-                               {error.description(), error.description(), sourceFile, readerErrorLine});
-                           continuation.yield(PreparationEvent::error(error));
-                       },
-                       [&](const UnexpectedReaderError& error) {
-                           Log::shared().log(otherPrefix + error.description, Log::Severity::error);
-                           self->analytics_.reportInternalError(
-                               {error.description, error.description, sourceFile, otherLine});
-                       },
-                   },
-                   failure);
+    const auto fail = [&](const ReaderFailure& failure, int readerErrorLine, const QString& otherPrefix,
+                          int otherLine) {
+        std::visit(
+            overloaded{
+                [&](const PaymentCardReaderError& error) {
+                    Log::shared().log(QStringLiteral("*** Preparation failed: ") + error.description(),
+                                      Log::Severity::error);
+                    self->analytics_.reportInternalError(
+                        {error.description(), error.description(), sourceFile, readerErrorLine});
+                    continuation.yield(PreparationEvent::error(error));
+                },
+                [&](const UnexpectedReaderError& error) {
+                    Log::shared().log(otherPrefix + error.description, Log::Severity::error);
+                    self->analytics_.reportInternalError({error.description, error.description, sourceFile, otherLine});
+                },
+            },
+            failure);
         continuation.finish();
     };
 

@@ -4,14 +4,10 @@ namespace QM {
 
 QString PreparationEvent::description() const {
     switch (kind_) {
-    case Case::progress:
-        return QStringLiteral("progress(%1)").arg(percent_);
-    case Case::error:
-        return QStringLiteral("error(%1)").arg(error_ ? error_->description() : QString());
-    case Case::notReady:
-        return QStringLiteral("notReady");
-    case Case::ready:
-        return QStringLiteral("ready");
+    case Case::progress: return QStringLiteral("progress(%1)").arg(percent_);
+    case Case::error: return QStringLiteral("error(%1)").arg(error_ ? error_->description() : QString());
+    case Case::notReady: return QStringLiteral("notReady");
+    case Case::ready: return QStringLiteral("ready");
     }
     return {};
 }

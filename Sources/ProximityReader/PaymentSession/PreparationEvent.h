@@ -14,7 +14,9 @@ public:
     enum class Case { progress, error, notReady, ready };
 
     static PreparationEvent progress(int percent) { return PreparationEvent(Case::progress, percent, std::nullopt); }
-    static PreparationEvent error(PaymentCardReaderError error) { return PreparationEvent(Case::error, 0, std::move(error)); }
+    static PreparationEvent error(PaymentCardReaderError error) {
+        return PreparationEvent(Case::error, 0, std::move(error));
+    }
     static PreparationEvent notReady() { return PreparationEvent(Case::notReady, 0, std::nullopt); }
     static PreparationEvent ready() { return PreparationEvent(Case::ready, 0, std::nullopt); }
 

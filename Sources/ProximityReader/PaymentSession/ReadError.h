@@ -13,8 +13,7 @@ namespace QM {
 class ReadError {
 public:
     enum class Case {
-        QM_READ_ERROR_CASES(QM_READ_ERROR_ENUM_CASE)
-        unknown,
+        QM_READ_ERROR_CASES(QM_READ_ERROR_ENUM_CASE) unknown,
     };
 
     // Only the two VAS cases keep a text.

@@ -65,8 +65,7 @@ void AmountState::updateValidity(UpdateReason reason) {
         if (cents.size() == 2)
             validity = reason == UpdateReason::overInsertion && decimal > maxAmount ? PaymentValidity::tooMuch
                                                                                     : PaymentValidity::valid;
-        else
-            validity = PaymentValidity::missingCents;
+        else validity = PaymentValidity::missingCents;
     } else if (!dollars.isEmpty()) {
         validity = reason == UpdateReason::overInsertion ? PaymentValidity::tooMuch : PaymentValidity::valid;
     } else {

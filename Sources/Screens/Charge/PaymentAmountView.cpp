@@ -65,7 +65,8 @@ PaymentAmountView::PaymentAmountView(bool showBorder, QWidget* parent) : QWidget
     framed->setContentsMargins(0, padding, 0, padding);
     framed->addWidget(control_);
     layout->addLayout(framed);
-    connect(control_, &PaymentAmountControl::primaryActionTriggered, this, [this] { emit amountChanged(control_->amount()); });
+    connect(control_, &PaymentAmountControl::primaryActionTriggered, this,
+            [this] { emit amountChanged(control_->amount()); });
     refreshMessage();
 }
 

@@ -46,7 +46,9 @@ bool PercentTextField::isSavable(const QString& text) {
     return text != QStringLiteral(".") && isAcceptable(text) && number && !number->isZero();
 }
 
-QString PercentTextField::format(const Decimal& value) { return value.rounded(3, Decimal::Rounding::plain).toString(1); }
+QString PercentTextField::format(const Decimal& value) {
+    return value.rounded(3, Decimal::Rounding::plain).toString(1);
+}
 
 PercentTextField::PercentTextField(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("percentTextField"));

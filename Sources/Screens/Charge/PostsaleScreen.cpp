@@ -19,7 +19,8 @@ MessageActionView* PostsaleScreen::failureContent(const std::shared_ptr<Postsale
     const auto retry = [weak] {
         if (auto s = weak.lock()) s->send(Postsale::Actions::RetryTransaction{});
     };
-    const MessageActionView::Action callUs{MessageActionView::callUsText(QColor()), [] { Support::SupportPhone::callSupport(); }};
+    const MessageActionView::Action callUs{MessageActionView::callUsText(QColor()),
+                                           [] { Support::SupportPhone::callSupport(); }};
     const auto card = [&](const QString& title, const QString& message, const QString& action) {
         return new MessageActionView(title, message, MessageActionView::SourceDomain::tapToPay,
                                      MessageActionView::Action{action, retry}, std::nullopt, callUs, parent);
@@ -52,7 +53,8 @@ PostsaleScreen::PostsaleScreen(std::shared_ptr<TapToPayStore> store, SummaryFact
     setObjectName(QStringLiteral("postsaleScreen"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    subscription_ = store_->statePublisher().subscribe([this](const PostsaleViewStore::ViewState& state) { render(state); });
+    subscription_ =
+        store_->statePublisher().subscribe([this](const PostsaleViewStore::ViewState& state) { render(state); });
 }
 
 void PostsaleScreen::render(const PostsaleViewStore::ViewState& state) {

@@ -22,9 +22,11 @@ class PostsaleScreen : public UI::ViewController {
     Q_OBJECT
 public:
     // Makes the payment's summary over the details store.
-    using SummaryFactory = std::function<QWidget*(const std::shared_ptr<PostsaleViewStore::DetailsStore>&, QWidget* parent)>;
+    using SummaryFactory =
+        std::function<QWidget*(const std::shared_ptr<PostsaleViewStore::DetailsStore>&, QWidget* parent)>;
 
-    explicit PostsaleScreen(std::shared_ptr<TapToPayStore> store, SummaryFactory summary = {}, QWidget* parent = nullptr);
+    explicit PostsaleScreen(std::shared_ptr<TapToPayStore> store, SummaryFactory summary = {},
+                            QWidget* parent = nullptr);
 
     // The card shown without a payment to summarise.
     static Support::MessageActionView* failureContent(const std::shared_ptr<PostsaleViewStore::Store>& store,

@@ -26,19 +26,24 @@ struct PostsaleViewStore {
     using ViewAction = Postsale::Action;
     using Store = ViewStoreOf<ViewState, ViewAction>;
     // The summary's store: the transaction's details, whose actions go to the postsale domain.
-    using DetailsStore = QM::Store<std::optional<TransactionDetails::State>, TransactionDetails::Action, ViewEnvironment>;
+    using DetailsStore =
+        QM::Store<std::optional<TransactionDetails::State>, TransactionDetails::Action, ViewEnvironment>;
 
     static std::shared_ptr<Store> scope(const std::shared_ptr<TapToPayStore>& store) {
         return store->template scope<ViewState, ViewAction, ViewEnvironment>(
-            &ViewState::from, [](const ViewAction& action) -> TapToPay::Action { return TapToPay::Actions::Postsale{action}; },
+            &ViewState::from,
+            [](const ViewAction& action) -> TapToPay::Action { return TapToPay::Actions::Postsale{action}; },
             ViewEnvironment{});
     }
 
     static std::shared_ptr<DetailsStore> details(const std::shared_ptr<Store>& store) {
-        return store->template scope<std::optional<TransactionDetails::State>, TransactionDetails::Action, ViewEnvironment>(
-            [](const ViewState& state) { return state.details; },
-            [](const TransactionDetails::Action& action) -> ViewAction { return Postsale::Actions::TransactionDetails{action}; },
-            ViewEnvironment{});
+        return store
+            ->template scope<std::optional<TransactionDetails::State>, TransactionDetails::Action, ViewEnvironment>(
+                [](const ViewState& state) { return state.details; },
+                [](const TransactionDetails::Action& action) -> ViewAction {
+                    return Postsale::Actions::TransactionDetails{action};
+                },
+                ViewEnvironment{});
     }
 };
 

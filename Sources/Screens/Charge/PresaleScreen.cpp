@@ -41,7 +41,8 @@ QString PresaleScreen::formatPercent(const Decimal& rate, const QLocale& locale)
     const qsizetype point = plain.indexOf(QLatin1Char('.'));
     const QString whole = point < 0 ? plain : plain.left(point);
     QString text = locale.toString(whole.toLongLong());
-    if (whole.startsWith(QLatin1Char('-')) && !text.startsWith(locale.negativeSign())) text.prepend(locale.negativeSign());
+    if (whole.startsWith(QLatin1Char('-')) && !text.startsWith(locale.negativeSign()))
+        text.prepend(locale.negativeSign());
     if (point >= 0) text += locale.decimalPoint() + plain.mid(point + 1);
     return text + locale.percent();
 }
@@ -126,10 +127,10 @@ PresaleScreen::PresaleScreen(std::shared_ptr<TapToPayStore> store, DeclinedSheet
         activityStep_ = (activityStep_ + 1) % ActivityIndicator::spokes;
         renderProblems();
     });
-    if (deviceStatus_)
-        connect(deviceStatus_, &DeviceStatus::problemsChanged, this, [this] { renderProblems(); });
+    if (deviceStatus_) connect(deviceStatus_, &DeviceStatus::problemsChanged, this, [this] { renderProblems(); });
 
-    subscription_ = store_->statePublisher().subscribe([this](const PresaleViewStore::ViewState& state) { render(state); });
+    subscription_ =
+        store_->statePublisher().subscribe([this](const PresaleViewStore::ViewState& state) { render(state); });
     renderProblems();
 }
 
@@ -161,7 +162,8 @@ void PresaleScreen::renderProblems() {
     const qreal ratio = devicePixelRatioF();
     // The first problem that holds names itself; a waiting reader shows the activity mark.
     if (problems.testFlag(Problem::readerDisconnected)) {
-        charge_->setIcon(QIcon(ActivityIndicator::frame(activityStep_, side, UI::SystemColors::tertiaryLabel(), ratio)));
+        charge_->setIcon(
+            QIcon(ActivityIndicator::frame(activityStep_, side, UI::SystemColors::tertiaryLabel(), ratio)));
         charge_->setText(tr("Charge"));
         if (!activity_->isActive()) activity_->start();
         return;
@@ -185,7 +187,8 @@ void PresaleScreen::charge(TapToPay::TransactionType type) {
         amount_->setShowValidity(true);
         return;
     }
-    if (type == TapToPay::TransactionType::tapToPay) Analytics::shared().track(AnalyticsEvents::TappedCharge{amount.decimal});
+    if (type == TapToPay::TransactionType::tapToPay)
+        Analytics::shared().track(AnalyticsEvents::TappedCharge{amount.decimal});
     else Analytics::shared().track(AnalyticsEvents::TappedManualEntry{});
     store_->send(TapToPay::Actions::SetTransactionType{type});
     store_->send(TapToPay::Actions::StartTransaction{});
@@ -229,7 +232,8 @@ void PresaleScreen::showDeclinedSheet(bool showing) {
     // A sheet closed by the user tells the flow; one closed by the flow has nothing to say.
     connect(declined_, &UI::ViewController::dismissed, this, [this] {
         declined_ = nullptr;
-        if (store_->state().isShowingTransactionDeclined) store_->send(TapToPay::Actions::ShowTransactionDeclined{false});
+        if (store_->state().isShowingTransactionDeclined)
+            store_->send(TapToPay::Actions::ShowTransactionDeclined{false});
     });
     present(declined_);
 }

@@ -32,10 +32,11 @@ struct PresaleViewStore {
         friend bool operator==(const ViewState&, const ViewState&) = default;
     };
 
-    using ViewAction = std::variant<TapToPay::Actions::PaymentAmountInput, TapToPay::Actions::EnableSalesTaxForThisTransaction,
-                                    TapToPay::Actions::SetTransactionType, TapToPay::Actions::StartTransaction,
-                                    TapToPay::Actions::ShowTransactionDeclined, TapToPay::Actions::ShowSettings,
-                                    TapToPay::Actions::ResetPaymentState>;
+    using ViewAction =
+        std::variant<TapToPay::Actions::PaymentAmountInput, TapToPay::Actions::EnableSalesTaxForThisTransaction,
+                     TapToPay::Actions::SetTransactionType, TapToPay::Actions::StartTransaction,
+                     TapToPay::Actions::ShowTransactionDeclined, TapToPay::Actions::ShowSettings,
+                     TapToPay::Actions::ResetPaymentState>;
     using Store = ViewStoreOf<ViewState, ViewAction>;
 
     static std::shared_ptr<Store> scope(const std::shared_ptr<TapToPayStore>& store) {

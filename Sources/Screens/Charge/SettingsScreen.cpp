@@ -19,7 +19,8 @@ namespace {
 QFrame* makeSection(QWidget* parent, const char* name) {
     auto* section = new QFrame(parent);
     section->setObjectName(QString::fromLatin1(name));
-    section->setStyleSheet(QStringLiteral("QFrame#%1 { background: white; border-radius: 10px; }").arg(QString::fromLatin1(name)));
+    section->setStyleSheet(
+        QStringLiteral("QFrame#%1 { background: white; border-radius: 10px; }").arg(QString::fromLatin1(name)));
     auto* rows = new QVBoxLayout(section);
     rows->setContentsMargins(16, 6, 16, 6);
     return section;
@@ -77,7 +78,8 @@ SettingsScreen::SettingsScreen(std::shared_ptr<TapToPayStore> store, QWidget* pa
     connect(taxRate_, &PercentTextField::valueSubmitted, this,
             [this](const Decimal& percent) { store_->send(TapToPay::Actions::SetTaxRate{percent / Decimal(100)}); });
 
-    subscription_ = store_->statePublisher().subscribe([this](const SettingsViewStore::ViewState& state) { render(state); });
+    subscription_ =
+        store_->statePublisher().subscribe([this](const SettingsViewStore::ViewState& state) { render(state); });
 }
 
 void SettingsScreen::render(const SettingsViewStore::ViewState& state) {
@@ -90,7 +92,8 @@ void SettingsScreen::render(const SettingsViewStore::ViewState& state) {
 }
 
 void SettingsScreen::viewDidAppear() {
-    Analytics::shared().track(AnalyticsEvents::ViewedScreen{TrackedScreen::of(TrackedScreen::Kind::settings), std::nullopt});
+    Analytics::shared().track(
+        AnalyticsEvents::ViewedScreen{TrackedScreen::of(TrackedScreen::Kind::settings), std::nullopt});
 }
 
 } // namespace QM::Screens

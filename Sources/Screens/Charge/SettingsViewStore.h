@@ -19,7 +19,8 @@ struct SettingsViewStore {
         friend bool operator==(const ViewState&, const ViewState&) = default;
     };
 
-    using ViewAction = std::variant<TapToPay::Actions::EnableTips, TapToPay::Actions::EnableSalesTax, TapToPay::Actions::SetTaxRate>;
+    using ViewAction =
+        std::variant<TapToPay::Actions::EnableTips, TapToPay::Actions::EnableSalesTax, TapToPay::Actions::SetTaxRate>;
     using Store = ViewStoreOf<ViewState, ViewAction>;
 
     static std::shared_ptr<Store> scope(const std::shared_ptr<TapToPayStore>& store) {

@@ -100,12 +100,13 @@ TipsScreen::TipsScreen(std::shared_ptr<TapToPayStore> store, DeviceStatus* devic
     });
     connect(noTip_, &QPushButton::clicked, this,
             [this] { store_->send(TapToPay::Actions::SetTipAmount{TipAmount::none()}); });
-    hideObserver_ = NotificationCenter::defaultCenter().addObserver(CustomTipEntryNotifications::hide(),
-                                                                    [this](const Notification&) { setShowCustomTip(false); });
+    hideObserver_ = NotificationCenter::defaultCenter().addObserver(
+        CustomTipEntryNotifications::hide(), [this](const Notification&) { setShowCustomTip(false); });
     if (deviceStatus_) connect(deviceStatus_, &DeviceStatus::problemsChanged, this, [this] { renderProblems(); });
 
     setShowCustomTip(false);
-    subscription_ = store_->statePublisher().subscribe([this](const TipsViewStore::ViewState& state) { render(state); });
+    subscription_ =
+        store_->statePublisher().subscribe([this](const TipsViewStore::ViewState& state) { render(state); });
 }
 
 void TipsScreen::render(const TipsViewStore::ViewState& state) {
@@ -120,7 +121,8 @@ void TipsScreen::rebuildPercentages(const TipsViewStore::ViewState& state) {
     qDeleteAll(percentageButtons_);
     percentageButtons_.clear();
     for (const auto& tip : state.tipPercentages) {
-        auto* button = makeChoice(percentageTitle(tip, state.subtotal), "tipPercentageButton", UI::ButtonStyle::tips(), choices_);
+        auto* button =
+            makeChoice(percentageTitle(tip, state.subtotal), "tipPercentageButton", UI::ButtonStyle::tips(), choices_);
         button->setProperty("displayText", tip.displayText);
         connect(button, &QPushButton::clicked, this, [this, percentage = tip.percentage] {
             store_->send(TapToPay::Actions::SetTipAmount{TipAmount::percentage(percentage)});

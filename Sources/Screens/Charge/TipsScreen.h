@@ -24,7 +24,8 @@ class PaymentAmountView;
 class TipsScreen : public UI::ViewController {
     Q_OBJECT
 public:
-    explicit TipsScreen(std::shared_ptr<TapToPayStore> store, DeviceStatus* deviceStatus = nullptr, QWidget* parent = nullptr);
+    explicit TipsScreen(std::shared_ptr<TapToPayStore> store, DeviceStatus* deviceStatus = nullptr,
+                        QWidget* parent = nullptr);
 
     bool isShowingCustomTip() const { return showCustomTip_; }
     // A percentage button's text: "15% ($1.51)", the amount rounded up to whole cents.

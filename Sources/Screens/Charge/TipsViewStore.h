@@ -23,7 +23,8 @@ struct TipsViewStore {
                 if (const auto* success = login->status.success(); success && success->settings)
                     percentages = success->settings->tipSettings.tipPercentages;
             const Decimal amount = state.paymentAmountInput.decimal;
-            return {percentages, state.salesTaxAmount ? amount + *state.salesTaxAmount : amount, state.customTipAmountInput};
+            return {percentages, state.salesTaxAmount ? amount + *state.salesTaxAmount : amount,
+                    state.customTipAmountInput};
         }
         friend bool operator==(const ViewState&, const ViewState&) = default;
     };

@@ -47,7 +47,8 @@ void ActivityIndicator::draw(QPainter& p, int step, qreal side, const QColor& co
     for (int i = 0; i < spokes; ++i) {
         // The leading spoke is darkest; the ones behind it fade.
         const int age = (step - i + spokes) % spokes;
-        p.setPen(QPen(UI::SystemColors::withOpacity(color, 1.0 - age * 0.1), outer * 0.22, Qt::SolidLine, Qt::RoundCap));
+        p.setPen(
+            QPen(UI::SystemColors::withOpacity(color, 1.0 - age * 0.1), outer * 0.22, Qt::SolidLine, Qt::RoundCap));
         p.drawLine(QPointF(0, -outer * 0.45), QPointF(0, -outer * 0.9));
         p.rotate(360.0 / spokes);
     }

@@ -23,11 +23,13 @@ using ViewStoreOf = Store<ViewState, ViewAction, ViewEnvironment>;
 // A view store over the flow's store: its state is `toViewState` of the flow's, with
 // duplicates removed; each view action is the flow action of the same case.
 template <class ViewState, class ViewAction>
-std::shared_ptr<ViewStoreOf<ViewState, ViewAction>> scopeView(const std::shared_ptr<TapToPayStore>& store,
-                                                              std::function<ViewState(const TapToPay::State&)> toViewState) {
+std::shared_ptr<ViewStoreOf<ViewState, ViewAction>>
+scopeView(const std::shared_ptr<TapToPayStore>& store, std::function<ViewState(const TapToPay::State&)> toViewState) {
     return store->template scope<ViewState, ViewAction, ViewEnvironment>(
         std::move(toViewState),
-        [](const ViewAction& action) { return std::visit([](const auto& a) -> TapToPay::Action { return a; }, action); },
+        [](const ViewAction& action) {
+            return std::visit([](const auto& a) -> TapToPay::Action { return a; }, action);
+        },
         ViewEnvironment{});
 }
 

@@ -17,7 +17,8 @@ FieldLook fieldLook(CardComponentField::Component component) {
     using C = CardComponentField::Component;
     switch (component) {
     case C::name: return {"name", "Name", Qt::ImhNoPredictiveText};
-    case C::cardNumber: return {"cardNumber", "Card Number", Qt::ImhDigitsOnly | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText};
+    case C::cardNumber:
+        return {"cardNumber", "Card Number", Qt::ImhDigitsOnly | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText};
     case C::cvv: return {"cvv", "Security Code", Qt::ImhDigitsOnly | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText};
     case C::zip: return {"zip", "Zip Code", Qt::ImhDigitsOnly};
     case C::expiration: return {"expiration", "Expiration Date", Qt::ImhNoPredictiveText};
@@ -34,14 +35,16 @@ const QSet<QString>& expirationAutoSlashPrefixes() {
 
 } // namespace
 
-CardComponentField::CardComponentField(Component component, QWidget* parent) : QLineEdit(parent), component_(component) {
+CardComponentField::CardComponentField(Component component, QWidget* parent)
+    : QLineEdit(parent), component_(component) {
     const auto config = fieldLook(component);
     setObjectName(QString::fromLatin1(config.objectName));
     setPlaceholderText(tr(config.placeholder));
     setInputMethodHints(config.hints);
     setFrame(false);
     setFixedHeight(44);
-    if (component == Component::expiration) connect(this, &QLineEdit::textEdited, this, &CardComponentField::expiryEdited);
+    if (component == Component::expiration)
+        connect(this, &QLineEdit::textEdited, this, &CardComponentField::expiryEdited);
 }
 
 bool CardComponentField::carriesScannerToolbar() const {

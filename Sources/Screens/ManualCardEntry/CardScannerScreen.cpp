@@ -31,7 +31,8 @@ QLabel* whiteLabel(const QString& text, const char* name, QWidget* parent) {
 
 CardScannerScreen::CardScannerScreen(std::shared_ptr<Clock> clock, std::shared_ptr<CameraTextScanner> scanner,
                                      std::function<void(const ScannedCard&)> scanCompletion, QWidget* parent)
-    : UI::ViewController(parent), scanner_(std::move(scanner)), coordinator_(std::move(clock), std::move(scanCompletion)) {
+    : UI::ViewController(parent), scanner_(std::move(scanner)),
+      coordinator_(std::move(clock), std::move(scanCompletion)) {
     setObjectName(QStringLiteral("CardScannerScreen"));
     setTitle(tr("Scan card"));
     setAutoFillBackground(true);
@@ -56,7 +57,8 @@ CardScannerScreen::CardScannerScreen(std::shared_ptr<Clock> clock, std::shared_p
     title->setFont(titleFont);
     texts->addWidget(title);
     texts->addSpacing(20);
-    texts->addWidget(whiteLabel(tr("Position the debit or credit card in the frame to scan it."), "scanInstruction", overlay));
+    texts->addWidget(
+        whiteLabel(tr("Position the debit or credit card in the frame to scan it."), "scanInstruction", overlay));
     texts->addStretch();
 
     // The controls sit above the overlay, which lets clicks through.
@@ -122,7 +124,8 @@ void CardScannerScreen::frameArrived(const QVideoFrame& frame) {
 
 void CardScannerScreen::scanImage(const QImage& image) {
     if (image.isNull() || reading_ || coordinator_.completedCardScanning()) return;
-    preview_->setPixmap(QPixmap::fromImage(image).scaled(preview_->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    preview_->setPixmap(
+        QPixmap::fromImage(image).scaled(preview_->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
     recognize(image, true);
 }
 

@@ -88,7 +88,8 @@ void ChallengePage::installBridge() {
     QFile channelScript(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
     channelScript.open(QIODevice::ReadOnly);
     const QString channelSource = QString::fromUtf8(channelScript.readAll());
-    scripts().insert(script(QStringLiteral("challenge-page"), QString::fromLatin1(pageScript), QWebEngineScript::MainWorld));
+    scripts().insert(
+        script(QStringLiteral("challenge-page"), QString::fromLatin1(pageScript), QWebEngineScript::MainWorld));
     scripts().insert(script(QStringLiteral("challenge-bridge"), channelSource + QString::fromLatin1(bridgeScript),
                             QWebEngineScript::ApplicationWorld));
     channel_ = new QWebChannel(this);
@@ -116,7 +117,8 @@ bool ChallengePage::isChallengeOrigin(const QUrl& url) const {
 }
 
 bool ChallengePage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) {
-    if (tornDown_) return url.isEmpty() || url.scheme() == QLatin1String("about") || url.scheme() == QLatin1String("data");
+    if (tornDown_)
+        return url.isEmpty() || url.scheme() == QLatin1String("about") || url.scheme() == QLatin1String("data");
     // The challenge service runs its widget in frames of its own; the page itself stays put.
     if (isMainFrame && !isChallengeOrigin(url)) return false;
     return QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);

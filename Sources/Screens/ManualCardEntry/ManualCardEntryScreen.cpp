@@ -64,7 +64,8 @@ ManualCardEntryScreen::ManualCardEntryScreen(std::shared_ptr<ManualCardEntry::Ta
     auto* fieldBox = new QWidget(content);
     auto* fieldLayout = new QVBoxLayout(fieldBox);
     fieldLayout->setSpacing(0);
-    for (const Component component : {Component::name, Component::cardNumber, Component::expiration, Component::cvv, Component::zip}) {
+    for (const Component component :
+         {Component::name, Component::cardNumber, Component::expiration, Component::cvv, Component::zip}) {
         if (!fields_.isEmpty()) {
             auto* divider = new QFrame(fieldBox);
             divider->setFrameShape(QFrame::HLine);
@@ -179,9 +180,10 @@ void ManualCardEntryScreen::showCardScanner() {
     auto store = store_.lock();
     if (!store) return;
     QPointer<ManualCardEntryScreen> self(this);
-    scanner_ = new CardScannerScreen(store->environment().clock, CameraTextScanner::shared(), [self](const ScannedCard& card) {
-        if (self) self->handleScan(card);
-    });
+    scanner_ =
+        new CardScannerScreen(store->environment().clock, CameraTextScanner::shared(), [self](const ScannedCard& card) {
+            if (self) self->handleScan(card);
+        });
     present(scanner_);
 }
 

@@ -29,8 +29,8 @@ using CardRefResult = Result<ManualCardEntryCardRef::Response, ManualCardEntryCa
 // Everything by value: the screen may be gone when the answer comes.
 QCoro::Task<> requestCardRef(Mode mode, ManualCardEntrySettings settings, ManualCardExpandedProcessingDetails details,
                              std::optional<QString> token, std::function<void(const CardRefResult&)> handle) {
-    const auto result = co_await ManualCardEntryCardRef::requestCardRef(mode, Secret(settings.cdeAPIKey), std::move(token),
-                                                                         settings, std::move(details));
+    const auto result = co_await ManualCardEntryCardRef::requestCardRef(mode, Secret(settings.cdeAPIKey),
+                                                                        std::move(token), settings, std::move(details));
     handle(result);
 }
 
@@ -63,7 +63,8 @@ ManualCardProcessingScreen::ManualCardProcessingScreen(std::shared_ptr<ManualCar
 ManualCardProcessingScreen::~ManualCardProcessingScreen() { tearDownChallenge(); }
 
 QUrl ManualCardProcessingScreen::challengePageURL(const Mode& mode) {
-    return ManualCardEntryHosts::url(ManualCardEntryHosts::webApplication, mode, QStringLiteral("/challenge/v1/virtual-terminal"));
+    return ManualCardEntryHosts::url(ManualCardEntryHosts::webApplication, mode,
+                                     QStringLiteral("/challenge/v1/virtual-terminal"));
 }
 
 void ManualCardProcessingScreen::viewWillDisappear() { tearDownChallenge(); }
@@ -119,7 +120,8 @@ void ManualCardProcessingScreen::receive(const QString& name, const QVariant& bo
     const bool isDictionary = body.typeId() == QMetaType::QVariantMap;
     const QVariantMap map = body.toMap();
     print(QStringLiteral("*** Got message named ") + name + QStringLiteral(": ") +
-          (isDictionary ? QStringLiteral("[") + map.keys().join(QStringLiteral(", ")) + QStringLiteral("]") : QStringLiteral("nil")));
+          (isDictionary ? QStringLiteral("[") + map.keys().join(QStringLiteral(", ")) + QStringLiteral("]")
+                        : QStringLiteral("nil")));
     const auto text = [&](const QString& key) -> std::optional<QString> {
         if (!isDictionary) return std::nullopt;
         const QVariant value = map.value(key);
@@ -170,8 +172,8 @@ void ManualCardProcessingScreen::useChallengeToken(std::optional<QString> token)
                    [self, settings, mode = *view.mode](const CardRefResult& result) {
                        if (result.isFailure()) {
                            if (self) {
-                               self->fail(ManualCardEntryError::carrying(Kind::cardRefError,
-                                                                         ManualCardEntryCardRef::describe(result.error())));
+                               self->fail(ManualCardEntryError::carrying(
+                                   Kind::cardRefError, ManualCardEntryCardRef::describe(result.error())));
                            }
                            return;
                        }
@@ -197,7 +199,8 @@ void ManualCardProcessingScreen::collectDeviceData(const Mode& mode, const Manua
     // The collector's answer is a status; its body is not read.
     collector.send = PipelineSender::make(1024 * 1024);
     // Device data goes only over https in release, as every other host does.
-    collector.collectorURL = SettingsTable::deviceDataCollectorUrl.value(mode.isRelease(), DeviceDataCollector::defaultCollectorURL);
+    collector.collectorURL =
+        SettingsTable::deviceDataCollectorUrl.value(mode.isRelease(), DeviceDataCollector::defaultCollectorURL);
     collector.environment = settings.kountEnvironment == Status::Enabled::KountSdkOptions::Environment::production
                                 ? DeviceDataCollector::Environment::production
                                 : DeviceDataCollector::Environment::test;

@@ -25,12 +25,14 @@ DeclinedScreen::DeclinedScreen(std::shared_ptr<Declined::ViewStore> store, QWidg
     // The card fills the screen: its icon near the top, its button at the bottom edge.
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* card = new Support::MessageActionView(QStringLiteral("There was a problem with this charge."), QString(),
-                                           Support::MessageActionView::SourceDomain::transactionDeclined,
-                                           Support::MessageActionView::Action{QStringLiteral("Try Again"), [this] { tryAgain(); }});
+    auto* card = new Support::MessageActionView(
+        QStringLiteral("There was a problem with this charge."), QString(),
+        Support::MessageActionView::SourceDomain::transactionDeclined,
+        Support::MessageActionView::Action{QStringLiteral("Try Again"), [this] { tryAgain(); }});
     layout->addWidget(card);
     auto* text = card->findChild<QLabel*>(QStringLiteral("messageText"));
-    subscription_ = store_->stateSubject().subscribe([text](const Declined::ViewState& state) { text->setText(state.message); });
+    subscription_ =
+        store_->stateSubject().subscribe([text](const Declined::ViewState& state) { text->setText(state.message); });
 }
 
 void DeclinedScreen::tryAgain() {

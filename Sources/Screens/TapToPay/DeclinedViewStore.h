@@ -31,10 +31,13 @@ QString message(const TapToPay::State& state);
 
 inline std::shared_ptr<ViewStore> scope(const TapToPayStorePtr& store) {
     return store->scope<ViewState, ViewAction>(
-        [](const TapToPay::State& state) { return ViewState{message(state), state.responseCode.has_value()}; },
+        [](const TapToPay::State& state) {
+            return ViewState{message(state), state.responseCode.has_value()};
+        },
         [](const ViewAction& action) -> TapToPay::Action {
             if (const auto* reset = std::get_if<ResetPayment>(&action))
-                return TapToPay::Actions::ResetPaymentState{reset->navigateBackAndResetAmount, reset->navigateBackAndResetAmount};
+                return TapToPay::Actions::ResetPaymentState{reset->navigateBackAndResetAmount,
+                                                            reset->navigateBackAndResetAmount};
             return TapToPay::Actions::ShowTransactionDeclined{false};
         });
 }

@@ -24,8 +24,10 @@ void EducationIllustration::paintEvent(QPaintEvent*) {
     p.setBrush(palette().color(QPalette::Base));
     p.drawRoundedRect(phone, 14, 14);
     p.setPen(QPen(accent, 3, Qt::SolidLine, Qt::RoundCap));
-    p.drawLine(QPointF(phone.center().x() - 10, phone.center().y() + 10), QPointF(phone.center().x() - 2, phone.center().y() + 18));
-    p.drawLine(QPointF(phone.center().x() - 2, phone.center().y() + 18), QPointF(phone.center().x() + 14, phone.center().y() - 2));
+    p.drawLine(QPointF(phone.center().x() - 10, phone.center().y() + 10),
+               QPointF(phone.center().x() - 2, phone.center().y() + 18));
+    p.drawLine(QPointF(phone.center().x() - 2, phone.center().y() + 18),
+               QPointF(phone.center().x() + 14, phone.center().y() - 2));
 
     // What the customer holds to the top of it.
     p.save();

@@ -16,8 +16,9 @@ namespace QM::Screens {
 
 QString NotEnabledScreen::contactText(const Style& style, const QColor& secondary) {
     const QColor link = style.colors.linkColor.value_or(style.colors.primaryColor);
-    return QStringLiteral("<p align=\"center\"><span style=\"color:%1\">If you have questions, call us toll-free at<br/></span>"
-                          "<span style=\"color:%2\">%3</span><span style=\"color:%1\"> for assistance.</span></p>")
+    return QStringLiteral(
+               "<p align=\"center\"><span style=\"color:%1\">If you have questions, call us toll-free at<br/></span>"
+               "<span style=\"color:%2\">%3</span><span style=\"color:%1\"> for assistance.</span></p>")
         .arg(secondary.name(), link.name(), Support::SupportPhone::formatted().toHtmlEscaped());
 }
 

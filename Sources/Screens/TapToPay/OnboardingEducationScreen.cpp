@@ -33,8 +33,10 @@ QString OnboardingEducationScreen::indentedInstruction(const QString& text) {
     return QStringLiteral("<p style=\"margin-left:20px; text-indent:-20px;\">%1</p>").arg(text.toHtmlEscaped());
 }
 
-OnboardingEducationScreen::OnboardingEducationScreen(Kind kind, QWidget* parent) : UI::ViewController(parent), kind_(kind) {
-    setObjectName(kind == Kind::cardPay ? QStringLiteral("cardPayEducationScreen") : QStringLiteral("phonePayEducationScreen"));
+OnboardingEducationScreen::OnboardingEducationScreen(Kind kind, QWidget* parent)
+    : UI::ViewController(parent), kind_(kind) {
+    setObjectName(kind == Kind::cardPay ? QStringLiteral("cardPayEducationScreen")
+                                        : QStringLiteral("phonePayEducationScreen"));
     const Page content = page(kind);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 32, 24, 24);
@@ -68,7 +70,8 @@ void OnboardingEducationScreen::viewDidAppear() {
     animateEntrance(titleLabel_, QPoint(-40, 0), 0);
     animateEntrance(imageView_, QPoint(), 200);
     // The lines rise into place one after another, a tenth of a second apart.
-    for (int i = 0; i < instructionsLabels_.size(); ++i) animateEntrance(instructionsLabels_[i], QPoint(0, 20), 400 + i * 100);
+    for (int i = 0; i < instructionsLabels_.size(); ++i)
+        animateEntrance(instructionsLabels_[i], QPoint(0, 20), 400 + i * 100);
 }
 
 } // namespace QM::Screens

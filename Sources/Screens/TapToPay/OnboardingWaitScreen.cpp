@@ -26,7 +26,8 @@ Texts texts(OnboardingWaitScreen::Kind kind) {
         return {"Your payments are being enabled",
                 "We are setting up your account to take payments. This can take a few minutes; please wait."};
     case OnboardingWaitScreen::Kind::approvalForTapToPay:
-        return {"Waiting for approval", "Your account is waiting for approval to take Tap to Pay payments. Please wait."};
+        return {"Waiting for approval",
+                "Your account is waiting for approval to take Tap to Pay payments. Please wait."};
     case OnboardingWaitScreen::Kind::tapToPaySetup:
         return {"Setting up Tap to Pay", "The card reader of this iPhone is being prepared. Please wait."};
     }

@@ -70,14 +70,14 @@ QWidget* makeScreen(const Navigation::Configuration& configuration, const TapToP
         // The sheet scopes the flow itself: only whether there is a postsale state matters here.
         if (!store->state().postsaleState) return unwrappingFailureView();
         const QString region = receiptRegion(hostConfiguration);
-        return new PostsaleScreen(store, [region](const std::shared_ptr<PostsaleViewStore::DetailsStore>& details,
-                                                  QWidget* parent) {
-            return optionalScoped<TransactionDetails::State, TransactionDetails::Action, ViewEnvironment>(
-                details, [&](std::shared_ptr<TransactionSummary::Store> summary) -> QWidget* {
-                    return new TransactionSummaryScreen(std::move(summary), TransactionSummary::Configuration::success,
-                                                        region, parent);
-                });
-        });
+        return new PostsaleScreen(
+            store, [region](const std::shared_ptr<PostsaleViewStore::DetailsStore>& details, QWidget* parent) {
+                return optionalScoped<TransactionDetails::State, TransactionDetails::Action, ViewEnvironment>(
+                    details, [&](std::shared_ptr<TransactionSummary::Store> summary) -> QWidget* {
+                        return new TransactionSummaryScreen(std::move(summary),
+                                                            TransactionSummary::Configuration::success, region, parent);
+                    });
+            });
     }
     case Kind::transactionDetails:
         return optionalScreen<TransactionDetails::State, TransactionDetails::Action>(

@@ -13,10 +13,10 @@ StartingScreen::StartingScreen(std::shared_ptr<Starting::ViewStore> store, QWidg
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new Support::MessageActionView(
-        QStringLiteral("Tap to Pay on iPhone has to be set up on this device."), QStringLiteral("This will take a few minutes."),
-        Support::MessageActionView::SourceDomain::tapToPay,
+        QStringLiteral("Tap to Pay on iPhone has to be set up on this device."),
+        QStringLiteral("This will take a few minutes."), Support::MessageActionView::SourceDomain::tapToPay,
         Support::MessageActionView::Action{QStringLiteral("Get Started"),
-                                      [this] { store_->send(Starting::ViewAction::getStarted); }}));
+                                           [this] { store_->send(Starting::ViewAction::getStarted); }}));
 }
 
 } // namespace QM::Screens

@@ -29,14 +29,14 @@ QPointer<TapToPayFlowController>& activeSlot() {
 
 QString address(const void* pointer) { return QString::asprintf("%p", pointer); }
 
-
 } // namespace
 
 QString TapToPayFlowController::singleInstanceMessage() {
-    return QStringLiteral("Only one instance of the Quillmark SDK may be active at a time.\n"
-                          "This is an error in .prerelease, and *will* become an error in .release in a future version.  "
-                          "If this is not the first time you have instantiated the SDK this run, you probably have a retain "
-                          "cycle.");
+    return QStringLiteral(
+        "Only one instance of the Quillmark SDK may be active at a time.\n"
+        "This is an error in .prerelease, and *will* become an error in .release in a future version.  "
+        "If this is not the first time you have instantiated the SDK this run, you probably have a retain "
+        "cycle.");
 }
 
 TapToPayFlowController* TapToPayFlowController::activeInstance() { return activeSlot().data(); }
@@ -55,7 +55,8 @@ TapToPayFlowController::TapToPayFlowController(TapToPayStorePtr store, Configura
     }
 
     // Only a change of the network's reachability touches the items; they start enabled.
-    auto reachable = std::make_shared<bool>(!DeviceStatus::shared().problems().testFlag(DeviceStatus::DeviceProblem::noConnection));
+    auto reachable =
+        std::make_shared<bool>(!DeviceStatus::shared().problems().testFlag(DeviceStatus::DeviceProblem::noConnection));
     reachability_ = connect(&DeviceStatus::shared(), &DeviceStatus::problemsChanged, this,
                             [this, reachable](DeviceStatus::DeviceProblems problems) {
                                 const bool now = !problems.testFlag(DeviceStatus::DeviceProblem::noConnection);
@@ -76,7 +77,8 @@ TapToPayFlowController::TapToPayFlowController(TapToPayStorePtr store, Configura
         if (weak) weak->apply(state.navigation);
     });
 
-    Log::shared().log(QStringLiteral("*** TapToPayFlowController.activeInstance ") + address(this) + QStringLiteral(" init"),
+    Log::shared().log(QStringLiteral("*** TapToPayFlowController.activeInstance ") + address(this) +
+                          QStringLiteral(" init"),
                       Log::Severity::info);
     activeSlot() = this;
 }
@@ -156,30 +158,31 @@ void TapToPayFlowController::configureBarButtons(ScreenViewController* controlle
     if (closable && controller->leftBarItems().isEmpty()) {
         const bool signOut = configuration_.closeButtonStyle == Configuration::CloseButtonStyle::signOut;
         controller->setLeftBarItems({new BarButton(signOut ? QStringLiteral("Sign out") : QStringLiteral("Close"),
-                                               QStringLiteral("closeButton"), [this] { closeTapToPay(); })});
+                                                   QStringLiteral("closeButton"), [this] { closeTapToPay(); })});
     }
     if (!controller->rightBarItems().isEmpty()) return;
     const QColor tint = configuration_.style.colors.primaryColor;
     switch (configuration.kind) {
     case Kind::cardEducation:
         controller->setRightBarItems({new BarButton(QStringLiteral("Next"), QStringLiteral("nextButton"),
-                                                [this] { store_->send(Actions::PhoneEducation{}); })});
+                                                    [this] { store_->send(Actions::PhoneEducation{}); })});
         break;
     case Kind::phoneEducation:
         controller->setRightBarItems({new BarButton(QStringLiteral("Next"), QStringLiteral("nextButton"),
-                                                [this] { store_->send(Actions::FirstTimeSetup{}); })});
+                                                    [this] { store_->send(Actions::FirstTimeSetup{}); })});
         break;
     case Kind::cancellationSupport:
         controller->setLeftBarItems({});
         controller->setRightBarItems({new BarButton(QStringLiteral("Done"), QStringLiteral("doneButton"),
-                                                [this] { dismissCancellationSupport(); })});
+                                                    [this] { dismissCancellationSupport(); })});
         break;
     case Kind::presale: {
         registerCustomTipEntryObserver();
         QPushButton* support = new BarButton(barIcon(BarSymbol::support, tint), QStringLiteral("supportButton"),
-                                         [this] { store_->send(Actions::ShowSupport{}); });
-        QPushButton* transactions = new BarButton(barIcon(BarSymbol::transactions, tint), QStringLiteral("transactionsButton"),
-                                              [this] { store_->send(Actions::ShowTransactions{}); });
+                                             [this] { store_->send(Actions::ShowSupport{}); });
+        QPushButton* transactions =
+            new BarButton(barIcon(BarSymbol::transactions, tint), QStringLiteral("transactionsButton"),
+                          [this] { store_->send(Actions::ShowTransactions{}); });
         supportBarButtonItem_ = support;
         transactionsBarButtonItem_ = transactions;
         QList<QAbstractButton*> group{support, transactions};
@@ -188,7 +191,7 @@ void TapToPayFlowController::configureBarButtons(ScreenViewController* controlle
         settingsBarButtonItem_ = nullptr;
         if (enabled && enabled->user.isAdmin) {
             QPushButton* settings = new BarButton(barIcon(BarSymbol::settings, tint), QStringLiteral("settingsButton"),
-                                              [this] { store_->send(Actions::ShowSettings{}); });
+                                                  [this] { store_->send(Actions::ShowSettings{}); });
             settingsBarButtonItem_ = settings;
             group << settings;
         }
@@ -202,7 +205,7 @@ void TapToPayFlowController::configureBarButtons(ScreenViewController* controlle
 void TapToPayFlowController::presentPostsale(const Navigation::Configuration& configuration) {
     auto* screen = makeScreenViewController(configuration, store_, configuration_);
     screen->setRightBarItems({new BarButton(barIcon(BarSymbol::closeSheet, QColor(0xae, 0xae, 0xb2)),
-                                        QStringLiteral("dismissPostsaleButton"), [this] { dismissPostsale(); })});
+                                            QStringLiteral("dismissPostsaleButton"), [this] { dismissPostsale(); })});
     auto* sheet = new UI::NavigationController(screen);
     sheet->setObjectName(QStringLiteral("postsaleSheet"));
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), sheet);
@@ -233,7 +236,8 @@ void TapToPayFlowController::closeTapToPay() {
     const bool signOut = configuration_.closeButtonStyle == Configuration::CloseButtonStyle::signOut;
     QPointer<TapToPayFlowController> weak = this;
     UI::Alert::show(this, signOut ? QString() : QStringLiteral("Close Tap to Pay?"),
-                    signOut ? QStringLiteral("Sign out of Tap to Pay?") : QStringLiteral("You can navigate back at any time"),
+                    signOut ? QStringLiteral("Sign out of Tap to Pay?")
+                            : QStringLiteral("You can navigate back at any time"),
                     {UI::Alert::Action{QStringLiteral("OK"), UI::Alert::Role::normal,
                                        [weak] {
                                            if (!weak) return;
@@ -255,7 +259,7 @@ void TapToPayFlowController::showCustomTipEntry() {
     if (!top) return;
     top->setHidesBackButton(true);
     top->setLeftBarItems({new BarButton(barIcon(BarSymbol::back, configuration_.style.colors.primaryColor),
-                                    QStringLiteral("hideCustomTipEntryButton"), [this] { hideCustomTipEntry(); })});
+                                        QStringLiteral("hideCustomTipEntryButton"), [this] { hideCustomTipEntry(); })});
 }
 
 void TapToPayFlowController::hideCustomTipEntry() {

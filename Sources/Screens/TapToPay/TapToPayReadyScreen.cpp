@@ -32,8 +32,8 @@ TapToPayReadyScreen::TapToPayReadyScreen(TapToPayStorePtr store, const Style& st
     confetti_->raise();
 
     // The action logger announces the reader's first readiness by the action's name.
-    readerReady_ = NotificationCenter::defaultCenter().addObserver(QStringLiteral("firstTimeReaderReady"),
-                                                                   [this](const Notification&) { didReceiveNotificationOfReaderReady(); });
+    readerReady_ = NotificationCenter::defaultCenter().addObserver(
+        QStringLiteral("firstTimeReaderReady"), [this](const Notification&) { didReceiveNotificationOfReaderReady(); });
 }
 
 void TapToPayReadyScreen::viewWillDisappear() { readerReady_.cancel(); }

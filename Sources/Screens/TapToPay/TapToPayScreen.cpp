@@ -26,7 +26,8 @@ TapToPayScreen::TapToPayScreen(std::shared_ptr<TapToPayProgress::ViewStore> stor
     connect(tryAgain_, &QPushButton::clicked, this, [this] { store_->send(TapToPayProgress::ViewAction::tryAgain); });
     layout->addWidget(tryAgain_, 0, Qt::AlignHCenter);
     layout->addStretch();
-    subscription_ = store_->stateSubject().subscribe([this](const TapToPayProgress::ViewState& state) { display(state); });
+    subscription_ =
+        store_->stateSubject().subscribe([this](const TapToPayProgress::ViewState& state) { display(state); });
 }
 
 void TapToPayScreen::display(const TapToPayProgress::ViewState& state) {

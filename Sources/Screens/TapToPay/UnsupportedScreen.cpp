@@ -16,13 +16,22 @@ namespace QM::Screens {
 namespace {
 // Models that run the web features once their system is new enough.
 bool isUpdatableModel(const QString& modelIdentifier) {
-    static const QList<DeviceDescription> models{
-        DeviceDescription::iPhone11,       DeviceDescription::iPhone11Pro,     DeviceDescription::iPhone11ProMax,
-        DeviceDescription::iPhoneXS,       DeviceDescription::iPhoneXSMax,     DeviceDescription::iPhoneXR,
-        DeviceDescription::iPhoneX,        DeviceDescription::iPhone8,         DeviceDescription::iPhone8Plus,
-        DeviceDescription::iPhone7,        DeviceDescription::iPhone7Plus,     DeviceDescription::iPhone6s,
-        DeviceDescription::iPhone6sPlus,   DeviceDescription::iPhoneSE1stGeneration,
-        DeviceDescription::iPhoneSE2ndGeneration, DeviceDescription::iPodTouch7thGeneration};
+    static const QList<DeviceDescription> models{DeviceDescription::iPhone11,
+                                                 DeviceDescription::iPhone11Pro,
+                                                 DeviceDescription::iPhone11ProMax,
+                                                 DeviceDescription::iPhoneXS,
+                                                 DeviceDescription::iPhoneXSMax,
+                                                 DeviceDescription::iPhoneXR,
+                                                 DeviceDescription::iPhoneX,
+                                                 DeviceDescription::iPhone8,
+                                                 DeviceDescription::iPhone8Plus,
+                                                 DeviceDescription::iPhone7,
+                                                 DeviceDescription::iPhone7Plus,
+                                                 DeviceDescription::iPhone6s,
+                                                 DeviceDescription::iPhone6sPlus,
+                                                 DeviceDescription::iPhoneSE1stGeneration,
+                                                 DeviceDescription::iPhoneSE2ndGeneration,
+                                                 DeviceDescription::iPodTouch7thGeneration};
     const auto type = DeviceType::fromIdentifier(modelIdentifier);
     if (!type) return false;
     const auto model = deviceDescription(*type);
@@ -35,8 +44,10 @@ UnsupportedScreen::Texts UnsupportedScreen::texts(LaunchSource launchSource, con
         return {QStringLiteral("Your device or iOS version isn't supported."),
                 QStringLiteral("Tap to Pay can only be used on an iPhone XS or newer, running iOS 16.7 or later.")};
     if (isUpdatableModel(modelIdentifier))
-        return {QStringLiteral("Your iOS version isn't supported"), QStringLiteral("This feature can only be used on iOS 14 or newer")};
-    return {QStringLiteral("Your device isn't supported"), QStringLiteral("This feature can only be used on an iPhone 6s or newer")};
+        return {QStringLiteral("Your iOS version isn't supported"),
+                QStringLiteral("This feature can only be used on iOS 14 or newer")};
+    return {QStringLiteral("Your device isn't supported"),
+            QStringLiteral("This feature can only be used on an iPhone 6s or newer")};
 }
 
 UnsupportedScreen::UnsupportedScreen(LaunchSource launchSource, QWidget* parent)
@@ -81,7 +92,8 @@ UnsupportedScreen::UnsupportedScreen(LaunchSource launchSource, QWidget* parent)
 
 void UnsupportedScreen::dismissView() {
     // Presented inside a navigation stack: the stack goes with it.
-    UI::ViewController* presented = navigationController() ? static_cast<UI::ViewController*>(navigationController()) : this;
+    UI::ViewController* presented =
+        navigationController() ? static_cast<UI::ViewController*>(navigationController()) : this;
     presented->dismiss();
 }
 

@@ -14,13 +14,16 @@ std::optional<Banner> Banner::make(const Transaction& transaction) {
 }
 
 QString Banner::text(const QLocale& locale) const {
-    const auto abbreviated = [&](const QDateTime& date) { return Screens::DateText::abbreviated(date.toLocalTime().date(), locale); };
-    return std::visit(overloaded{
-                          [&](const Canceled& c) { return QStringLiteral("This payment was canceled on ") + abbreviated(c.date); },
-                          [&](const Refunded& r) { return QStringLiteral("This payment was refunded on ") + abbreviated(r.date); },
-                          [](const Custom& c) { return c.text; },
-                      },
-                      style);
+    const auto abbreviated = [&](const QDateTime& date) {
+        return Screens::DateText::abbreviated(date.toLocalTime().date(), locale);
+    };
+    return std::visit(
+        overloaded{
+            [&](const Canceled& c) { return QStringLiteral("This payment was canceled on ") + abbreviated(c.date); },
+            [&](const Refunded& r) { return QStringLiteral("This payment was refunded on ") + abbreviated(r.date); },
+            [](const Custom& c) { return c.text; },
+        },
+        style);
 }
 
 } // namespace QM

@@ -12,7 +12,8 @@ namespace QM::Screens {
 BannerView::BannerView(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("banner"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#banner { background: %1; }").arg(UI::StyleSheet::color(UI::SystemColors::secondaryBackground())));
+    setStyleSheet(QStringLiteral("#banner { background: %1; }")
+                      .arg(UI::StyleSheet::color(UI::SystemColors::secondaryBackground())));
     setMinimumHeight(53);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(32, 0, 32, 0);
@@ -51,7 +52,8 @@ void BannerView::fit() {
     text_->setText(room > 0 ? QFontMetrics(font).elidedText(fullText_, Qt::ElideRight, room) : fullText_);
     text_->setAccessibleName(fullText_);
     const int side = QFontMetrics(font).height();
-    icon_->setPixmap(UI::Symbols::pixmap(UI::Symbols::Symbol::infoCircle, side, UI::SystemColors::label(), devicePixelRatioF()));
+    icon_->setPixmap(
+        UI::Symbols::pixmap(UI::Symbols::Symbol::infoCircle, side, UI::SystemColors::label(), devicePixelRatioF()));
 }
 
 } // namespace QM::Screens

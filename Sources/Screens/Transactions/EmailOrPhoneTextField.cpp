@@ -96,9 +96,7 @@ void EmailOrPhoneTextField::returnPressed() {
     if (input.isValid) edit_->clearFocus();
 }
 
-void EmailOrPhoneTextField::focusMoved(QWidget* now) {
-    symbols_->setVisible(now == edit_ && edit_->isEnabled());
-}
+void EmailOrPhoneTextField::focusMoved(QWidget* now) { symbols_->setVisible(now == edit_ && edit_->isEnabled()); }
 
 void EmailOrPhoneTextField::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);

@@ -75,8 +75,7 @@ void ReceiptInputScreen::sendReceipt() {
     }
     if (state.hasSentTransactionReceipt)
         Analytics::shared().track(AnalyticsEvents::TappedSendAnotherReceipt{state.input.contactInfo});
-    else
-        Analytics::shared().track(AnalyticsEvents::TappedSendReceipt{state.input.contactInfo});
+    else Analytics::shared().track(AnalyticsEvents::TappedSendReceipt{state.input.contactInfo});
     store_->send(Receipt::Actions::SendReceiptRequest{state.transactionID});
 }
 
@@ -118,8 +117,9 @@ void ReceiptInputScreen::render(const Receipt::State& state) {
     send_->setEnabled(view.sendEnabled);
     // An outcome shows in its own colour on the button it came from, not greyed out as disabled.
     if (!mark.isNull() && !view.symbolFirst && !view.sendEnabled)
-        send_->setStyleSheet(QStringLiteral("QPushButton:disabled { color: %1; background: %2; }")
-                                 .arg(UI::StyleSheet::color(ink), UI::StyleSheet::color(UI::SystemColors::withOpacity(ink, 0.15))));
+        send_->setStyleSheet(
+            QStringLiteral("QPushButton:disabled { color: %1; background: %2; }")
+                .arg(UI::StyleSheet::color(ink), UI::StyleSheet::color(UI::SystemColors::withOpacity(ink, 0.15))));
 }
 
 } // namespace QM::Screens

@@ -13,15 +13,17 @@ using Store = QM::Store<Receipt::State, Receipt::Action, Screens::ViewEnvironmen
 inline std::shared_ptr<Store> scope(const std::shared_ptr<TransactionSummary::Store>& details) {
     return details->template scope<Receipt::State, Receipt::Action, Screens::ViewEnvironment>(
         [](const TransactionDetails::State& state) { return state.receipt; },
-        [](const Receipt::Action& action) -> TransactionDetails::Action { return TransactionDetails::Actions::Receipt{action}; },
+        [](const Receipt::Action& action) -> TransactionDetails::Action {
+            return TransactionDetails::Actions::Receipt{action};
+        },
         Screens::ViewEnvironment{});
 }
 
 // What the receipt input shows for the receipt feature's state.
 struct ViewState {
-    bool hidden = false;     // "Done" in place of the input
+    bool hidden = false; // "Done" in place of the input
     QString sendTitle;
-    QString sendSymbol;      // empty: none
+    QString sendSymbol; // empty: none
     bool symbolFirst = false;
     bool sendEnabled = false;
     bool isFailure = false;

@@ -9,8 +9,8 @@
 
 namespace QM::Screens {
 
-TransactionDetailsScreen::TransactionDetailsScreen(std::shared_ptr<TransactionSummary::Store> store, const QString& region,
-                                                   QWidget* parent)
+TransactionDetailsScreen::TransactionDetailsScreen(std::shared_ptr<TransactionSummary::Store> store,
+                                                   const QString& region, QWidget* parent)
     : UI::ViewController(parent), store_(std::move(store)) {
     setObjectName(QStringLiteral("transactionDetailsScreen"));
     auto* layout = new QVBoxLayout(this);

@@ -22,7 +22,9 @@ const Transaction* TransactionListModel::transactionAt(int row) const {
     return &sections_[entries_[row].section].transactions[entries_[row].row];
 }
 
-int TransactionListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(entries_.size()); }
+int TransactionListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(entries_.size());
+}
 
 QVariant TransactionListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= entries_.size()) return {};
@@ -45,7 +47,7 @@ QVariant TransactionListModel::data(const QModelIndex& index, int role) const {
                    : QString();
     case IconRole:
         return t.type == Transaction::TransactionType::fallbackSale ? QStringLiteral("creditcard.circle")
-                                                                     : QStringLiteral("wave.3.right.circle");
+                                                                    : QStringLiteral("wave.3.right.circle");
     case Qt::AccessibleTextRole: return t.formattedAmount + QStringLiteral(" to ") + t.card.description();
     default: return {};
     }
@@ -53,8 +55,12 @@ QVariant TransactionListModel::data(const QModelIndex& index, int role) const {
 
 QHash<int, QByteArray> TransactionListModel::roleNames() const {
     auto names = QAbstractListModel::roleNames();
-    names.insert({{IsHeaderRole, "isHeader"}, {AmountRole, "amount"}, {CardRole, "card"}, {TimeRole, "time"},
-                  {BadgeRole, "badge"}, {IconRole, "icon"}});
+    names.insert({{IsHeaderRole, "isHeader"},
+                  {AmountRole, "amount"},
+                  {CardRole, "card"},
+                  {TimeRole, "time"},
+                  {BadgeRole, "badge"},
+                  {IconRole, "icon"}});
     return names;
 }
 

@@ -15,11 +15,11 @@ class TransactionListModel : public QAbstractListModel {
 public:
     enum Role {
         IsHeaderRole = Qt::UserRole + 1,
-        AmountRole,   // the backend's display text of the total
-        CardRole,     // "Visa *4242"
-        TimeRole,     // the time of day in the locale's short form
-        BadgeRole,    // "Canceled" or "Refunded"; empty otherwise
-        IconRole,     // symbol name: card for a fallback sale, contactless otherwise
+        AmountRole, // the backend's display text of the total
+        CardRole,   // "Visa *4242"
+        TimeRole,   // the time of day in the locale's short form
+        BadgeRole,  // "Canceled" or "Refunded"; empty otherwise
+        IconRole,   // symbol name: card for a fallback sale, contactless otherwise
     };
 
     explicit TransactionListModel(QLocale locale = QLocale(), QTimeZone zone = QTimeZone::systemTimeZone(),

@@ -24,7 +24,8 @@ QSize TransactionRowDelegate::sizeHint(const QStyleOptionViewItem& option, const
     return {option.rect.width(), header ? kDayTitleHeight : kPaymentRowHeight};
 }
 
-void TransactionRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+void TransactionRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                                   const QModelIndex& index) const {
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     const QRect r = option.rect;
@@ -40,16 +41,19 @@ void TransactionRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem
         painter->restore();
         return;
     }
-    painter->fillRect(r, option.state & QStyle::State_MouseOver ? QColor(0xe5, 0xe5, 0xea) : UI::SystemColors::background());
+    painter->fillRect(r, option.state & QStyle::State_MouseOver ? QColor(0xe5, 0xe5, 0xea)
+                                                                : UI::SystemColors::background());
     const qreal dpr = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
 
     // Kind of payment.
-    const QPixmap icon = TransactionSymbols::pixmap(index.data(TransactionListModel::IconRole).toString(), 30, primary_, dpr);
+    const QPixmap icon =
+        TransactionSymbols::pixmap(index.data(TransactionListModel::IconRole).toString(), 30, primary_, dpr);
     const int iconX = r.left() + kRowInset;
     painter->drawPixmap(iconX, r.center().y() - 15, icon);
 
     // Chevron at the trailing edge.
-    const QPixmap chevron = TransactionSymbols::pixmap(QStringLiteral("chevron.right"), 12, UI::SystemColors::tertiaryLabel(), dpr);
+    const QPixmap chevron =
+        TransactionSymbols::pixmap(QStringLiteral("chevron.right"), 12, UI::SystemColors::tertiaryLabel(), dpr);
     const int chevronX = r.right() - kRowInset - 12;
     painter->drawPixmap(chevronX, r.center().y() - 6, chevron);
 

@@ -18,7 +18,8 @@ QList<QList<Transaction>> groupByDay(const QList<Transaction>& transactions, con
     return runs;
 }
 
-QList<TransactionSection> sections(const QList<Transaction>& transactions, const QLocale& locale, const QTimeZone& zone) {
+QList<TransactionSection> sections(const QList<Transaction>& transactions, const QLocale& locale,
+                                   const QTimeZone& zone) {
     QList<TransactionSection> out;
     for (auto& run : groupByDay(transactions, zone)) {
         const QDate day = run.first().createdOn.toTimeZone(zone).date();

@@ -37,10 +37,12 @@ void setInk(QLabel* l, const QColor& ink, qreal opacity) {
 } // namespace
 
 TransactionSummaryScreen::TransactionSummaryScreen(std::shared_ptr<TransactionSummary::Store> store,
-                                                   TransactionSummary::Configuration configuration, const QString& region, QWidget* parent)
+                                                   TransactionSummary::Configuration configuration,
+                                                   const QString& region, QWidget* parent)
     : QWidget(parent), store_(std::move(store)), configuration_(configuration), region_(region) {
-    setObjectName(configuration_ == TransactionSummary::Configuration::success ? QStringLiteral("transactionSummary.success")
-                                                           : QStringLiteral("transactionSummary.details"));
+    setObjectName(configuration_ == TransactionSummary::Configuration::success
+                      ? QStringLiteral("transactionSummary.success")
+                      : QStringLiteral("transactionSummary.details"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -57,7 +59,8 @@ TransactionSummaryScreen::TransactionSummaryScreen(std::shared_ptr<TransactionSu
     else buildDetails(layout);
     layout->addStretch(1);
 
-    subscription_ = store_->statePublisher().subscribe([this](const TransactionDetails::State& state) { render(state); });
+    subscription_ =
+        store_->statePublisher().subscribe([this](const TransactionDetails::State& state) { render(state); });
 }
 
 LoadableAlertButton* TransactionSummaryScreen::updateButton() const { return updateButton_; }
@@ -108,7 +111,8 @@ void TransactionSummaryScreen::buildSuccessCard(QVBoxLayout* layout) {
     seeDetails_->setObjectName(QStringLiteral("seeDetailsButton"));
     seeDetails_->setFlat(true);
     seeDetails_->setLayoutDirection(Qt::RightToLeft); // the text, then the chevron
-    seeDetails_->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; padding: 8px 0; }").arg(UI::StyleSheet::color(ink)));
+    seeDetails_->setStyleSheet(
+        QStringLiteral("QPushButton { color: %1; border: none; padding: 8px 0; }").arg(UI::StyleSheet::color(ink)));
     inside->addWidget(seeDetails_, 0, Qt::AlignHCenter);
     propertiesArea_ = new QVBoxLayout();
     inside->addLayout(propertiesArea_);
@@ -242,16 +246,18 @@ void TransactionSummaryScreen::render(const TransactionDetails::State& state) {
         if (!details) properties_->setVisible(isViewingDetails_);
 
         if (t.canRequestReceipt && !receipt_) {
-            receipt_ = new ReceiptInputScreen(ReceiptInputView::scope(store_), configuration_, region_,
-                                              [store = std::weak_ptr(store_)] {
-                                                  if (auto s = store.lock()) s->send(TransactionDetails::Actions::Done{});
-                                              },
-                                              receiptArea_);
+            receipt_ = new ReceiptInputScreen(
+                ReceiptInputView::scope(store_), configuration_, region_,
+                [store = std::weak_ptr(store_)] {
+                    if (auto s = store.lock()) s->send(TransactionDetails::Actions::Done{});
+                },
+                receiptArea_);
             receiptArea_->layout()->addWidget(receipt_);
         }
         receiptArea_->setVisible(t.canRequestReceipt);
 
-        const auto banner = TransactionSummary::isCanceledOrRefunded(configuration_, t) ? Banner::make(t) : std::nullopt;
+        const auto banner =
+            TransactionSummary::isCanceledOrRefunded(configuration_, t) ? Banner::make(t) : std::nullopt;
         if (banner) banner_->setBanner(*banner);
         bannerArea_->setVisible(banner.has_value());
     }
@@ -288,7 +294,8 @@ void TransactionSummaryScreen::renderOffer(const TransactionDetails::State& stat
                 }
             };
             updateButton_ = new LoadableAlertButton(std::move(titles), std::move(alert), std::move(confirm), this);
-            updateButton_->setObjectName(cancel ? QStringLiteral("cancelPaymentButton") : QStringLiteral("refundPaymentButton"));
+            updateButton_->setObjectName(cancel ? QStringLiteral("cancelPaymentButton")
+                                                : QStringLiteral("refundPaymentButton"));
             offerArea_->addWidget(updateButton_);
         }
     }

@@ -27,8 +27,9 @@ class ReceiptInputScreen;
 class TransactionSummaryScreen : public QWidget {
     Q_OBJECT
 public:
-    TransactionSummaryScreen(std::shared_ptr<TransactionSummary::Store> store, TransactionSummary::Configuration configuration,
-                             const QString& region, QWidget* parent = nullptr);
+    TransactionSummaryScreen(std::shared_ptr<TransactionSummary::Store> store,
+                             TransactionSummary::Configuration configuration, const QString& region,
+                             QWidget* parent = nullptr);
 
     bool isViewingDetails() const { return isViewingDetails_; }
     ReceiptInputScreen* receiptInput() const { return receipt_; }

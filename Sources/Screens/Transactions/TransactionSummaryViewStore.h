@@ -18,7 +18,8 @@ using Store = QM::Store<TransactionDetails::State, TransactionDetails::Action, S
 
 // The details' store in a summary's form: the same state and actions, none of the domain's services.
 template <class E>
-std::shared_ptr<Store> scope(const std::shared_ptr<QM::Store<TransactionDetails::State, TransactionDetails::Action, E>>& store) {
+std::shared_ptr<Store>
+scope(const std::shared_ptr<QM::Store<TransactionDetails::State, TransactionDetails::Action, E>>& store) {
     return store->template scope<TransactionDetails::State, TransactionDetails::Action, Screens::ViewEnvironment>(
         [](const TransactionDetails::State& state) { return state; },
         [](const TransactionDetails::Action& action) { return action; }, Screens::ViewEnvironment{});

@@ -119,8 +119,8 @@ QPixmap TransactionSymbols::money(int width, const QColor& color, qreal devicePi
         font.setPixelSize(int(h * 0.22));
         font.setBold(true);
         p.setFont(font);
-        p.drawText(QRectF(front.center().x() - h * 0.16, front.center().y() - h * 0.16, h * 0.32, h * 0.32), Qt::AlignCenter,
-                   QStringLiteral("$"));
+        p.drawText(QRectF(front.center().x() - h * 0.16, front.center().y() - h * 0.16, h * 0.32, h * 0.32),
+                   Qt::AlignCenter, QStringLiteral("$"));
     });
 }
 

@@ -66,7 +66,8 @@ TransactionsScreen::TransactionsScreen(std::shared_ptr<TapToPayStore> store, con
     auto* loadingColumn = new QVBoxLayout(loading_);
     loadingColumn->addStretch(1);
     loadingColumn->addWidget(new ActivityIndicator(loading_), 0, Qt::AlignHCenter);
-    loadingColumn->addWidget(pageText(tr("Loading Payments\u2026"), "loadingPaymentsText", loading_, 1.0, false, Qt::gray));
+    loadingColumn->addWidget(
+        pageText(tr("Loading Payments\u2026"), "loadingPaymentsText", loading_, 1.0, false, Qt::gray));
     loadingColumn->addStretch(1);
     pages_->addWidget(loading_);
 
@@ -76,10 +77,11 @@ TransactionsScreen::TransactionsScreen(std::shared_ptr<TapToPayStore> store, con
     failureColumn->setContentsMargins(36, 0, 36, 0);
     failureColumn->setSpacing(0);
     failureColumn->addSpacing(200);
-    failureColumn->addWidget(pageText(tr("Payments didn't load"), "failureTitle", failure_, 1.6, true, UI::SystemColors::label()));
+    failureColumn->addWidget(
+        pageText(tr("Payments didn't load"), "failureTitle", failure_, 1.6, true, UI::SystemColors::label()));
     failureColumn->addSpacing(20);
     failureColumn->addWidget(pageText(tr("Try again or check back later"), "failureMessage", failure_, 1.0, false,
-                                  UI::SystemColors::label()));
+                                      UI::SystemColors::label()));
     failureColumn->addSpacing(46);
     auto* tryAgain = new QPushButton(tr("Try Again"), failure_);
     tryAgain->setObjectName(QStringLiteral("tryAgainButton"));
@@ -104,10 +106,10 @@ TransactionsScreen::TransactionsScreen(std::shared_ptr<TapToPayStore> store, con
     emptyColumn->addWidget(money, 0, Qt::AlignHCenter);
     emptyColumn->addSpacing(52);
     emptyColumn->addWidget(pageText(tr("You haven't received any payments yet"), "emptyTitle", emptyPage, 1.6, true,
-                                UI::SystemColors::secondaryLabel()));
+                                    UI::SystemColors::secondaryLabel()));
     emptyColumn->addSpacing(40);
     emptyColumn->addWidget(pageText(tr("Payments and refunds will show up here"), "emptyMessage", emptyPage, 1.0, false,
-                                UI::SystemColors::secondaryLabel()));
+                                    UI::SystemColors::secondaryLabel()));
     emptyColumn->addStretch(1);
     emptyScroll->setWidget(emptyPage);
     empty_ = emptyScroll;
@@ -127,7 +129,8 @@ TransactionsScreen::TransactionsScreen(std::shared_ptr<TapToPayStore> store, con
 
     connect(tryAgain, &QPushButton::clicked, this, [this] { store_->send(TapToPay::Actions::FetchTransactions{}); });
     connect(list_, &QListView::clicked, this, [this](const QModelIndex& index) {
-        if (const Transaction* t = model_->transactionAt(index.row())) store_->send(TapToPay::Actions::SelectTransaction{*t});
+        if (const Transaction* t = model_->transactionAt(index.row()))
+            store_->send(TapToPay::Actions::SelectTransaction{*t});
     });
     auto* reload = new QShortcut(QKeySequence::Refresh, this);
     reload->setContext(Qt::WidgetWithChildrenShortcut);
@@ -135,7 +138,8 @@ TransactionsScreen::TransactionsScreen(std::shared_ptr<TapToPayStore> store, con
     watchPull(list_);
     watchPull(empty_);
 
-    subscription_ = store_->statePublisher().subscribe([this](const TransactionsViewStore::ViewState& state) { render(state); });
+    subscription_ =
+        store_->statePublisher().subscribe([this](const TransactionsViewStore::ViewState& state) { render(state); });
 }
 
 void TransactionsScreen::refresh() {
@@ -178,7 +182,8 @@ void TransactionsScreen::viewDidAppear() { trackAppearance(); }
 
 void TransactionsScreen::trackAppearance() {
     if (content_ == Content::list) {
-        Analytics::shared().track(AnalyticsEvents::ViewedScreen{TrackedScreen::of(TrackedScreen::Kind::payments), std::nullopt});
+        Analytics::shared().track(
+            AnalyticsEvents::ViewedScreen{TrackedScreen::of(TrackedScreen::Kind::payments), std::nullopt});
         Analytics::shared().track(AnalyticsEvents::VisitedTransactions{false});
     } else if (content_ == Content::empty) {
         Analytics::shared().track(AnalyticsEvents::VisitedTransactions{true});
@@ -202,7 +207,8 @@ bool TransactionsScreen::eventFilter(QObject* watched, QEvent* event) {
         }
         case QEvent::MouseMove: {
             const auto* move = static_cast<QMouseEvent*>(event);
-            if (pullStart_ && (move->buttons() & Qt::LeftButton) && move->position().y() - pullStart_->y() >= kPullDistance) {
+            if (pullStart_ && (move->buttons() & Qt::LeftButton) &&
+                move->position().y() - pullStart_->y() >= kPullDistance) {
                 pullStart_.reset();
                 refresh();
                 return true;

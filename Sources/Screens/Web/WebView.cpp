@@ -21,7 +21,6 @@
 
 namespace QM::Screens::Web {
 
-
 WebView::WebView(QUrl initialURL, QWidget* parent) : QWidget(parent), initialURL_(std::move(initialURL)) {
     setObjectName(QStringLiteral("webView"));
     layout_ = new QStackedLayout(this);
@@ -67,7 +66,8 @@ void WebView::makeWebContent() {
     // retry makes a new pair.
     profile->setParent(page);
     webView_->setPage(page);
-    connect(page, &QWebEnginePage::loadProgress, this, [this](int percent) { setState(state_.progressed(percent / 100.0)); });
+    connect(page, &QWebEnginePage::loadProgress, this,
+            [this](int percent) { setState(state_.progressed(percent / 100.0)); });
     connect(page, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& info) {
         switch (info.status()) {
         case QWebEngineLoadingInfo::LoadStartedStatus: setState(state_.committed()); break;
@@ -113,8 +113,9 @@ void WebView::showFailure() {
         QStringLiteral("Something went wrong"), QStringLiteral("Try again or check back later"),
         Support::MessageActionView::SourceDomain::webFeature,
         Support::MessageActionView::Action{QStringLiteral("Try Again"), [this] { tryAgain(); }}, std::nullopt,
-        Support::MessageActionView::Action{QStringLiteral("If this keeps happening, call us at ") + Support::SupportPhone::formatted(),
-                                      [] { Support::SupportPhone::callSupport(); }},
+        Support::MessageActionView::Action{QStringLiteral("If this keeps happening, call us at ") +
+                                               Support::SupportPhone::formatted(),
+                                           [] { Support::SupportPhone::callSupport(); }},
         this);
     connect(qobject_cast<Support::MessageActionView*>(failure_), &Support::MessageActionView::appeared, this,
             [] { Analytics::shared().track(AnalyticsEvents::SomethingWentWrong{QStringLiteral("WebView Screen")}); });

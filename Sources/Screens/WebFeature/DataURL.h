@@ -8,9 +8,9 @@ namespace QM::Screens {
 // A file the page hands over as a data URL ("data:text/csv;base64,..."), ready to save.
 struct DataURL {
     enum class Outcome {
-        file,       // fileName and bytes are set
+        file,        // fileName and bytes are set
         unsupported, // not a data URL or a type the kit does not save: nothing to say
-        failed,     // message says why
+        failed,      // message says why
     };
 
     Outcome outcome = Outcome::unsupported;

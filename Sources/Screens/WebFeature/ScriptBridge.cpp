@@ -167,7 +167,8 @@ QString ScriptBridge::userScript() const {
     QFile channelScript(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
     channelScript.open(QIODevice::ReadOnly);
     const qsizetype maxBlobBytes = std::max<qsizetype>(0, (maxMessageSize_ - 1024) / 4 * 3);
-    return QStringLiteral("(function() {\n    \"use strict\";\n    if (window.top !== window || location.origin !== %1) return;\n")
+    return QStringLiteral(
+               "(function() {\n    \"use strict\";\n    if (window.top !== window || location.origin !== %1) return;\n")
                .arg(scriptLiteral(originText(origin_))) +
            QString::fromUtf8(channelScript.readAll()) +
            QString::fromLatin1(bridgeScript).arg(maxBlobBytes).arg(QString::fromLatin1(objectName)) +

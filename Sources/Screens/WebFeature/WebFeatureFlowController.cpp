@@ -28,11 +28,15 @@ WebFeatureFlowController::WebFeatureFlowController(std::shared_ptr<WebFeature::W
 }
 
 QPushButton* WebFeatureFlowController::closeButton() {
-    if (!closeButton_) closeButton_ = new BarButton(tr("Close"), QStringLiteral("closeButton"), [this] { closeWebFeature(); }, this);
+    if (!closeButton_)
+        closeButton_ = new BarButton(
+            tr("Close"), QStringLiteral("closeButton"), [this] { closeWebFeature(); }, this);
     return closeButton_;
 }
 
-void WebFeatureFlowController::closeWebFeature() { store_->send(WebFeature::Actions::CloseWebFeature{DismissalReason::userInitiated}); }
+void WebFeatureFlowController::closeWebFeature() {
+    store_->send(WebFeature::Actions::CloseWebFeature{DismissalReason::userInitiated});
+}
 
 WebViewController* WebFeatureFlowController::showFeature(const QUrl& url) {
     auto* page = new WebViewController(url, configuration_.sdkConfiguration.webViewsShowControls);

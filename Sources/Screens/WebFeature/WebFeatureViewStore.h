@@ -11,8 +11,8 @@ namespace QM::Screens {
 // feature's own action.
 using WebFeatureLoadingStore = LoadingScreenStore<WebFeature::Action>;
 
-inline std::shared_ptr<WebFeatureLoadingStore::ViewStore> scopeLoadingScreen(
-    const std::shared_ptr<WebFeature::WebFeatureStore>& store) {
+inline std::shared_ptr<WebFeatureLoadingStore::ViewStore>
+scopeLoadingScreen(const std::shared_ptr<WebFeature::WebFeatureStore>& store) {
     return WebFeatureLoadingStore::scopeFrom<WebFeature::State, WebFeature::Environment>(
         store, [](const WebFeature::State& state) { return state.initialLoad; });
 }

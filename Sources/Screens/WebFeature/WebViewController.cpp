@@ -89,7 +89,8 @@ WebViewController::WebViewController(QUrl url, bool showsControls, Options optio
         spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
         toolbar_->addWidget(spacer);
     };
-    auto addItem = [&](const char* name, QStyle::StandardPixmap icon, const QString& text, void (WebViewController::*slot)()) {
+    auto addItem = [&](const char* name, QStyle::StandardPixmap icon, const QString& text,
+                       void (WebViewController::*slot)()) {
         addSpacer();
         QAction* action = toolbar_->addAction(style()->standardIcon(icon), text);
         action->setObjectName(QString::fromLatin1(name));
@@ -161,15 +162,18 @@ void WebViewController::loadViewIfNeeded() {
     input_ = new Web::UserInputWatch(webView_);
     content_->addWidget(webView_);
 
-    auto* card = new Support::MessageActionView(
-        tr("Something went wrong"), tr("Try again or check back later"), Support::MessageActionView::SourceDomain::webFeature,
-        Support::MessageActionView::Action{tr("Try Again"),
-                                      [this] {
-                                          showFailure(false);
-                                          load();
-                                      }},
-        std::nullopt, Support::MessageActionView::Action{LoadingScreenView::callUsTitle(), [] { Support::SupportPhone::callSupport(); }},
-        this);
+    auto* card =
+        new Support::MessageActionView(tr("Something went wrong"), tr("Try again or check back later"),
+                                       Support::MessageActionView::SourceDomain::webFeature,
+                                       Support::MessageActionView::Action{tr("Try Again"),
+                                                                          [this] {
+                                                                              showFailure(false);
+                                                                              load();
+                                                                          }},
+                                       std::nullopt,
+                                       Support::MessageActionView::Action{LoadingScreenView::callUsTitle(),
+                                                                          [] { Support::SupportPhone::callSupport(); }},
+                                       this);
     card->setObjectName(QStringLiteral("webFailure"));
     connect(card, &Support::MessageActionView::appeared, this,
             [] { Analytics::shared().track(AnalyticsEvents::SomethingWentWrong{QStringLiteral("WebView Screen")}); });

@@ -118,8 +118,8 @@ ArticleScreen::ArticleScreen(Package package, Article article, std::shared_ptr<C
     close_ = new QPushButton(QStringLiteral("✕"), this);
     close_->setObjectName(QStringLiteral("closeButton"));
     close_->setFixedSize(44, 44);
-    close_->setStyleSheet(
-        QStringLiteral("QPushButton { color: white; background: rgba(0,0,0,90); border-radius: 22px; font-size: 18px; }"));
+    close_->setStyleSheet(QStringLiteral(
+        "QPushButton { color: white; background: rgba(0,0,0,90); border-radius: 22px; font-size: 18px; }"));
     connect(close_, &QPushButton::clicked, this, [this] { dismiss(); });
 }
 

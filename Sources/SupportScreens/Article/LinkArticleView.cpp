@@ -26,15 +26,17 @@ LinkArticleView::LinkArticleView(Article article, std::shared_ptr<Clock> clock, 
     const QUrl url = article_.url.value;
     QWidget* page = factory() ? factory()(url, this) : nullptr;
     if (!page) {
-        page = new Support::MessageActionView(article_.title, url.toString(), Support::MessageActionView::SourceDomain::webFeature,
-                                         Support::MessageActionView::Action{tr("Open in browser"), [url] { UI::URLOpener::open(url); }},
-                                         std::nullopt, std::nullopt, this);
+        page = new Support::MessageActionView(
+            article_.title, url.toString(), Support::MessageActionView::SourceDomain::webFeature,
+            Support::MessageActionView::Action{tr("Open in browser"), [url] { UI::URLOpener::open(url); }},
+            std::nullopt, std::nullopt, this);
     }
     layout->addWidget(page);
     auto* close = new QPushButton(QStringLiteral("✕"), this);
     close->setObjectName(QStringLiteral("closeButton"));
     close->setFixedSize(44, 44);
-    close->setStyleSheet(QStringLiteral("QPushButton { color: #636366; background: #e5e5ea; border-radius: 22px; font-size: 18px; }"));
+    close->setStyleSheet(
+        QStringLiteral("QPushButton { color: #636366; background: #e5e5ea; border-radius: 22px; font-size: 18px; }"));
     connect(close, &QPushButton::clicked, this, [this] { dismiss(); });
     close_ = close;
 }

@@ -24,8 +24,8 @@ void CancellationSupportScreen::build(std::shared_ptr<Clock> clock, Support::Pag
     setObjectName(QStringLiteral("cancellationSupportScreen"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 16, 16, 16);
-    layout->addWidget(new Support::PageSetView(QStringLiteral("cancellation"), Support::Page::Theme::plain, std::move(clock),
-                                               std::move(source), this),
+    layout->addWidget(new Support::PageSetView(QStringLiteral("cancellation"), Support::Page::Theme::plain,
+                                               std::move(clock), std::move(source), this),
                       1);
     layout->addStretch(0);
 

@@ -15,8 +15,8 @@ class CancellationSupportScreen : public UI::ViewController {
     Q_OBJECT
 public:
     struct Actions {
-        std::function<void()> tryAgain;             // sends cancellationSupportTryAgain
-        std::function<void()> openManualCardEntry;  // sends cancellationSupportOpenManualCardEntry
+        std::function<void()> tryAgain;            // sends cancellationSupportTryAgain
+        std::function<void()> openManualCardEntry; // sends cancellationSupportOpenManualCardEntry
     };
 
     explicit CancellationSupportScreen(Actions actions, QWidget* parent = nullptr);

@@ -13,7 +13,7 @@ namespace {
 
 // The elements Qt's GStreamer player builds its pipeline from. `uridecodebin` and the
 // video converters come from the base plugins, the rest from the core elements.
-constexpr const char* kRequiredElements[] = {"uridecodebin", "input-selector", "queue", "videoconvert",
+constexpr const char* kRequiredElements[] = {"uridecodebin", "input-selector", "queue",    "videoconvert",
                                              "videoscale",   "capsfilter",     "identity", "fakesink"};
 
 // The registry is read through the same library Qt's backend loads, opened by name so
@@ -44,7 +44,8 @@ QString probeGStreamer() {
     }
     // The library stays loaded: GStreamer cannot be unloaded once initialised.
     if (missing.isEmpty()) return {};
-    return QStringLiteral("GStreamer lacks %1 (install gstreamer1.0-plugins-base)").arg(missing.join(QStringLiteral(", ")));
+    return QStringLiteral("GStreamer lacks %1 (install gstreamer1.0-plugins-base)")
+        .arg(missing.join(QStringLiteral(", ")));
 }
 
 } // namespace

@@ -119,12 +119,14 @@ MessageActionView::MessageActionView(const QString& title, const QString& messag
     layout->addStretch(1);
     if (action) layout->addWidget(makeButton(*action, "messagePrimaryAction", UI::ButtonStyle::action(), this));
     if (secondaryAction)
-        layout->addWidget(makeButton(*secondaryAction, "messageSecondaryAction", UI::ButtonStyle::secondary(false), this));
+        layout->addWidget(
+            makeButton(*secondaryAction, "messageSecondaryAction", UI::ButtonStyle::secondary(false), this));
 }
 
 QString MessageActionView::callUsText(const QColor& linkColor) {
     return tr("If this problem persists, call us toll-free at").toHtmlEscaped() +
-           QStringLiteral(" <span style=\"color:%1\">%2</span> ").arg(linkColor.name(), SupportPhone::formatted().toHtmlEscaped()) +
+           QStringLiteral(" <span style=\"color:%1\">%2</span> ")
+               .arg(linkColor.name(), SupportPhone::formatted().toHtmlEscaped()) +
            tr("for assistance.").toHtmlEscaped();
 }
 

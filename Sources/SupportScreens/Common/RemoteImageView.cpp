@@ -64,8 +64,8 @@ void RemoteImageView::paintEvent(QPaintEvent*) {
         clip.addRoundedRect(QRectF(rect()), cornerRadius_, cornerRadius_);
         painter.setClipPath(clip);
     }
-    const QSize scaled = pixmap_.size().scaled(size(), scaling_ == Scaling::fill ? Qt::KeepAspectRatioByExpanding
-                                                                                 : Qt::KeepAspectRatio);
+    const QSize scaled =
+        pixmap_.size().scaled(size(), scaling_ == Scaling::fill ? Qt::KeepAspectRatioByExpanding : Qt::KeepAspectRatio);
     const QRect target(QPoint((width() - scaled.width()) / 2, (height() - scaled.height()) / 2), scaled);
     painter.drawPixmap(target, pixmap_);
 }

@@ -14,7 +14,8 @@ namespace QM::Support {
 // long it was up (0 when no appearance was recorded).
 class ViewedScreenTimer {
 public:
-    ViewedScreenTimer(TrackedScreen screen, std::shared_ptr<Clock> clock) : screen_(std::move(screen)), clock_(std::move(clock)) {}
+    ViewedScreenTimer(TrackedScreen screen, std::shared_ptr<Clock> clock)
+        : screen_(std::move(screen)), clock_(std::move(clock)) {}
 
     void recordAppearance() { appeared_ = clock_->now(); }
     void trackViewedScreen() const;

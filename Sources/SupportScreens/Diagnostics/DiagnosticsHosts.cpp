@@ -12,7 +12,9 @@ namespace QM::DiagnosticsAndLogs {
 
 namespace {
 
-QString hostOf(const QUrl& url) { return url.port() > 0 ? url.host() + u':' + QString::number(url.port()) : url.host(); }
+QString hostOf(const QUrl& url) {
+    return url.port() > 0 ? url.host() + u':' + QString::number(url.port()) : url.host();
+}
 
 HostSection section(const char* key, QString header, QStringList defaults) {
     const TextSetting* declared = SettingsTable::diagnosticsHosts(QString::fromLatin1(key));
@@ -39,8 +41,7 @@ QList<HostSection> diagnosticsHostSections() {
         section("API", QStringLiteral("API"),
                 {Mode::prerelease(Env::development).apiGatewayHost(), Mode::prerelease(Env::staging).apiGatewayHost(),
                  Mode::release().apiGatewayHost()}),
-        section("PROCESSING", QStringLiteral("Processing"),
-                processorHosts()),
+        section("PROCESSING", QStringLiteral("Processing"), processorHosts()),
         section("ANALYTICS", SettingsTable::analyticsServiceName.value(),
                 {QStringLiteral("cdn-settings.analytics.quillmark.co"), QStringLiteral("api.analytics.quillmark.co")}),
         section("APPLICATION", QStringLiteral("Application"),
@@ -54,11 +55,12 @@ QList<HostSection> diagnosticsHostSections() {
                 {QStringLiteral("graphql.dev.quillmark.co"), QStringLiteral("graphql.staging.quillmark.co"),
                  QStringLiteral("graphql.quillmark.co")}),
         section("HUBSPOT", QStringLiteral("HubSpot"),
-                {QStringLiteral("api.hubapi.com"), QStringLiteral("app.hubspot.com"), QStringLiteral("track.hubspot.com"),
-                 QStringLiteral("static.hsappstatic.net"), QStringLiteral("js.hs-analytics.net"),
-                 QStringLiteral("js.hs-banner.com"), QStringLiteral("js.hs-scripts.com"),
-                 QStringLiteral("js.usemessages.com")}),
-        section("FONTS", QStringLiteral("Fonts"), {QStringLiteral("fonts.gstatic.com"), QStringLiteral("fonts.googleapis.com")}),
+                {QStringLiteral("api.hubapi.com"), QStringLiteral("app.hubspot.com"),
+                 QStringLiteral("track.hubspot.com"), QStringLiteral("static.hsappstatic.net"),
+                 QStringLiteral("js.hs-analytics.net"), QStringLiteral("js.hs-banner.com"),
+                 QStringLiteral("js.hs-scripts.com"), QStringLiteral("js.usemessages.com")}),
+        section("FONTS", QStringLiteral("Fonts"),
+                {QStringLiteral("fonts.gstatic.com"), QStringLiteral("fonts.googleapis.com")}),
         section("FRAUD", QStringLiteral("Fraud Monitoring"), {QStringLiteral("tst.kaptcha.com")}),
         section("UX", QStringLiteral("User Experience"), {QStringLiteral("ux.quillmark.co")}),
     };

@@ -9,7 +9,7 @@ namespace QM::DiagnosticsAndLogs {
 // The service hosts the diagnostics screen watches, section by section, in order.
 // Each section's list may be replaced by the setting DIAGNOSTICS_HOSTS_<KEY> (comma-separated).
 struct HostSection {
-    QString key;    // API, PROCESSING, ANALYTICS, APPLICATION, CDN, GRAPHQL, HUBSPOT, FONTS, FRAUD, UX
+    QString key; // API, PROCESSING, ANALYTICS, APPLICATION, CDN, GRAPHQL, HUBSPOT, FONTS, FRAUD, UX
     QString header;
     QStringList hosts;
 };

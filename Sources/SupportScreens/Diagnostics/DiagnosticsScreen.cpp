@@ -70,7 +70,8 @@ QString DiagnosticsScreen::fileCaption(const QUrl& file, const QString& bundleID
     return name.trimmed();
 }
 
-DiagnosticsScreen::DiagnosticsScreen(Source source, QWidget* parent) : UI::ViewController(parent), source_(std::move(source)) {
+DiagnosticsScreen::DiagnosticsScreen(Source source, QWidget* parent)
+    : UI::ViewController(parent), source_(std::move(source)) {
     setObjectName(QStringLiteral("diagnosticsScreen"));
     setTitle(tr("Diagnostics & Logs"));
     auto* content = UI::addScrollingContent(this);

@@ -24,7 +24,8 @@ public:
 
         // Over a flow's store: `login` picks the login response from the flow's state.
         template <class Store, class State>
-        static Source over(std::shared_ptr<Store> store, std::function<std::optional<LoginResponse>(const State&)> login) {
+        static Source over(std::shared_ptr<Store> store,
+                           std::function<std::optional<LoginResponse>(const State&)> login) {
             std::weak_ptr<Store> weak = store;
             return Source{[weak, login]() -> std::optional<LoginResponse> {
                               auto s = weak.lock();

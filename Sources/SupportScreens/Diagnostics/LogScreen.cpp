@@ -38,7 +38,8 @@ QString LogScreen::logContent() const { return text_->toPlainText(); }
 QString LogScreen::readLogFile(const QUrl& file) {
     QFile f(file.toLocalFile());
     if (!f.open(QIODevice::ReadOnly))
-        return QStringLiteral("An error occurred: ") + QStringLiteral("%1 (%2)").arg(f.errorString(), file.toLocalFile());
+        return QStringLiteral("An error occurred: ") +
+               QStringLiteral("%1 (%2)").arg(f.errorString(), file.toLocalFile());
     const QByteArray bytes = f.readAll();
     QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
     QString text = decoder(bytes);

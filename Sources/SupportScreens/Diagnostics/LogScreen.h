@@ -10,7 +10,6 @@ class QPlainTextEdit;
 
 namespace QM::DiagnosticsAndLogs {
 
-
 // One log as monospaced text, with a share button. A file is read off the main thread
 // at each appearance; edits stay on screen only, and sharing always hands over the input.
 class LogScreen : public UI::ViewController {

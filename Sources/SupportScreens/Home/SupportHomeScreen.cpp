@@ -22,7 +22,9 @@ namespace QM::Support {
 namespace {
 
 // An empty term is contained in no text; case is ignored, accents are not.
-bool contains(const QString& text, const QString& term) { return !term.isEmpty() && text.contains(term, Qt::CaseInsensitive); }
+bool contains(const QString& text, const QString& term) {
+    return !term.isEmpty() && text.contains(term, Qt::CaseInsensitive);
+}
 
 QLabel* heading(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
@@ -37,8 +39,8 @@ QLabel* heading(const QString& text, QWidget* parent) {
 
 class Tile : public QFrame {
 public:
-    Tile(const char* name, const QString& symbol, const QString& title, const QString& subtitle, std::function<void()> action,
-         QWidget* parent)
+    Tile(const char* name, const QString& symbol, const QString& title, const QString& subtitle,
+         std::function<void()> action, QWidget* parent)
         : QFrame(parent), action_(std::move(action)) {
         setObjectName(QString::fromLatin1(name));
         UI::StyleSheet::setLook(this, "tile");
@@ -76,13 +78,15 @@ private:
 
 } // namespace
 
-SupportHomeScreen::SupportHomeScreen(DiagnosticsAndLogs::DiagnosticsScreen::Source diagnostics, bool isBeingPresentedModally,
-                                     QString searchContext, QWidget* parent)
-    : SupportHomeScreen(std::move(diagnostics), isBeingPresentedModally, std::move(searchContext),
-                        [] { return Package::Manager::shared().package(); }, SystemClock::shared(), parent) {}
+SupportHomeScreen::SupportHomeScreen(DiagnosticsAndLogs::DiagnosticsScreen::Source diagnostics,
+                                     bool isBeingPresentedModally, QString searchContext, QWidget* parent)
+    : SupportHomeScreen(
+          std::move(diagnostics), isBeingPresentedModally, std::move(searchContext),
+          [] { return Package::Manager::shared().package(); }, SystemClock::shared(), parent) {}
 
-SupportHomeScreen::SupportHomeScreen(DiagnosticsAndLogs::DiagnosticsScreen::Source diagnostics, bool isBeingPresentedModally,
-                                     QString searchContext, PackageSource source, std::shared_ptr<Clock> clock, QWidget* parent)
+SupportHomeScreen::SupportHomeScreen(DiagnosticsAndLogs::DiagnosticsScreen::Source diagnostics,
+                                     bool isBeingPresentedModally, QString searchContext, PackageSource source,
+                                     std::shared_ptr<Clock> clock, QWidget* parent)
     : UI::ViewController(parent), diagnostics_(std::move(diagnostics)), modal_(isBeingPresentedModally),
       searchContext_(std::move(searchContext)), source_(std::move(source)), clock_(std::move(clock)) {
     setObjectName(QStringLiteral("supportHomeScreen"));
@@ -128,12 +132,14 @@ UI::NavigationController* SupportHomeScreen::makeModal(DiagnosticsAndLogs::Diagn
 void SupportHomeScreen::setSearchText(const QString& text) { search_->setText(text); }
 QString SupportHomeScreen::searchText() const { return search_->text(); }
 
-bool SupportHomeScreen::articleMatchesSearch(const Article& article, const QString& searchText, const QString& searchContext) {
+bool SupportHomeScreen::articleMatchesSearch(const Article& article, const QString& searchText,
+                                             const QString& searchContext) {
     return contains(article.title, searchText) || contains(article.title, searchContext) ||
            (article.context && (contains(*article.context, searchText) || contains(*article.context, searchContext)));
 }
 
-bool SupportHomeScreen::videoMatchesSearch(const Video& video, const QString& searchText, const QString& searchContext) {
+bool SupportHomeScreen::videoMatchesSearch(const Video& video, const QString& searchText,
+                                           const QString& searchContext) {
     return video.context && (contains(*video.context, searchText) || contains(*video.context, searchContext));
 }
 
@@ -152,7 +158,8 @@ Package SupportHomeScreen::displayedPackage() const { return displayed(package_,
 
 void SupportHomeScreen::viewDidAppear() {
     loadPackage();
-    Analytics::shared().track(AnalyticsEvents::ViewedScreen{TrackedScreen::of(TrackedScreen::Kind::support), std::nullopt});
+    Analytics::shared().track(
+        AnalyticsEvents::ViewedScreen{TrackedScreen::of(TrackedScreen::Kind::support), std::nullopt});
 }
 
 void SupportHomeScreen::loadPackage() {
@@ -202,14 +209,16 @@ void SupportHomeScreen::rebuildList() {
         }
     }
     auto* tiles = new QHBoxLayout();
-    tiles->addWidget(new Tile("callUsTile", QStringLiteral("✆"), tr("Call us"), tr("M-F 9am-6pm ET"),
-                              [] { SupportPhone::callUs(); }, content));
-    tiles->addWidget(new Tile("myDeviceTile", QStringLiteral("⚙"), tr("My device"), tr("Diagnostics & logs"),
-                              [this] {
-                                  if (auto* nav = navigationController())
-                                      nav->pushViewController(new DiagnosticsAndLogs::DiagnosticsScreen(diagnostics_));
-                              },
-                              content));
+    tiles->addWidget(new Tile(
+        "callUsTile", QStringLiteral("✆"), tr("Call us"), tr("M-F 9am-6pm ET"), [] { SupportPhone::callUs(); },
+        content));
+    tiles->addWidget(new Tile(
+        "myDeviceTile", QStringLiteral("⚙"), tr("My device"), tr("Diagnostics & logs"),
+        [this] {
+            if (auto* nav = navigationController())
+                nav->pushViewController(new DiagnosticsAndLogs::DiagnosticsScreen(diagnostics_));
+        },
+        content));
     list_->addLayout(tiles);
     list_->addStretch(1);
 }

@@ -28,7 +28,8 @@ public:
     SupportHomeScreen(DiagnosticsAndLogs::DiagnosticsScreen::Source diagnostics, bool isBeingPresentedModally,
                       QString searchContext = {}, QWidget* parent = nullptr);
     SupportHomeScreen(DiagnosticsAndLogs::DiagnosticsScreen::Source diagnostics, bool isBeingPresentedModally,
-                      QString searchContext, PackageSource source, std::shared_ptr<Clock> clock, QWidget* parent = nullptr);
+                      QString searchContext, PackageSource source, std::shared_ptr<Clock> clock,
+                      QWidget* parent = nullptr);
 
     // The modal form: the screen in a navigation stack of its own, with its title and close button.
     static UI::NavigationController* makeModal(DiagnosticsAndLogs::DiagnosticsScreen::Source diagnostics);

@@ -34,25 +34,26 @@ public:
 
     static LoadingScreenContent content(const InitialLoad<Action>& initialLoad) {
         LoadingScreenContent out;
-        std::visit(overloaded{[&](const typename InitialLoad<Action>::Idle&) { out.kind = LoadingScreenContent::Kind::idle; },
-                              [&](const typename InitialLoad<Action>::Finished&) {
-                                  out.kind = LoadingScreenContent::Kind::finished;
-                              },
-                              [&](const typename InitialLoad<Action>::LoadingState& state) {
-                                  out.kind = LoadingScreenContent::Kind::loading;
-                                  out.title = state.title;
-                                  out.message = state.message;
-                                  out.isFailure = state.isFailure;
-                                  out.progress = state.progress;
-                                  out.pageSetKey = state.pageSetKey;
-                              }},
-                   initialLoad.kind);
+        std::visit(
+            overloaded{
+                [&](const typename InitialLoad<Action>::Idle&) { out.kind = LoadingScreenContent::Kind::idle; },
+                [&](const typename InitialLoad<Action>::Finished&) { out.kind = LoadingScreenContent::Kind::finished; },
+                [&](const typename InitialLoad<Action>::LoadingState& state) {
+                    out.kind = LoadingScreenContent::Kind::loading;
+                    out.title = state.title;
+                    out.message = state.message;
+                    out.isFailure = state.isFailure;
+                    out.progress = state.progress;
+                    out.pageSetKey = state.pageSetKey;
+                }},
+            initialLoad.kind);
         return out;
     }
 
 private:
     void observe() {
-        subscription_ = store_->stateSubject().subscribe([this](const ViewState& state) { display(content(state.initialLoad)); });
+        subscription_ =
+            store_->stateSubject().subscribe([this](const ViewState& state) { display(content(state.initialLoad)); });
     }
 
     std::shared_ptr<ViewStore> store_;

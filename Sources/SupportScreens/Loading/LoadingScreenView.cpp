@@ -66,10 +66,11 @@ void LoadingScreenView::rebuild(Layout layout, const LoadingScreenContent& conte
         column->addStretch(1);
         auto* card = new Support::MessageActionView(
             tr("Something Went Wrong"), tr("Please try again"), Support::MessageActionView::SourceDomain::tapToPay,
-            std::nullopt, std::nullopt, Support::MessageActionView::Action{callUsTitle(), [] { Support::SupportPhone::callSupport(); }},
-            body_);
-        connect(card, &Support::MessageActionView::appeared, this,
-                [] { Analytics::shared().track(AnalyticsEvents::SomethingWentWrong{QStringLiteral("LoadingScreen")}); });
+            std::nullopt, std::nullopt,
+            Support::MessageActionView::Action{callUsTitle(), [] { Support::SupportPhone::callSupport(); }}, body_);
+        connect(card, &Support::MessageActionView::appeared, this, [] {
+            Analytics::shared().track(AnalyticsEvents::SomethingWentWrong{QStringLiteral("LoadingScreen")});
+        });
         column->addWidget(card);
         column->addStretch(1);
         return;
@@ -105,8 +106,9 @@ void LoadingScreenView::rebuild(Layout layout, const LoadingScreenContent& conte
     column->addLayout(padded);
     column->addStretch(compact ? 0 : 1);
     if (compact) {
-        carousel_ = new Support::PageSetView(content.pageSetKey, Support::Page::Theme::card, clock_,
-                                             [source = source_] { return source ? source() : std::nullopt; }, body_);
+        carousel_ = new Support::PageSetView(
+            content.pageSetKey, Support::Page::Theme::card, clock_,
+            [source = source_] { return source ? source() : std::nullopt; }, body_);
         column->addWidget(carousel_, 1);
     }
 }
@@ -118,7 +120,8 @@ void LoadingScreenView::fill(const LoadingScreenContent& content) {
     message_->setVisible(content.message.has_value());
     const int value = content.progress.value_or(5);
     // One move at a time: a move still running toward an older value would hold the bar behind the text.
-    for (auto* running : progress_->findChildren<QPropertyAnimation*>(QString(), Qt::FindDirectChildrenOnly)) running->stop();
+    for (auto* running : progress_->findChildren<QPropertyAnimation*>(QString(), Qt::FindDirectChildrenOnly))
+        running->stop();
     if (progress_->value() < 0 || !isVisible()) {
         progress_->setValue(value);
     } else {

@@ -37,8 +37,7 @@ bool typeIs(cmark_node* node, const char* name) {
 
 class Builder {
 public:
-    Builder(QTextDocument* document, const MarkdownRenderer::Options& options)
-        : cursor_(document), options_(options) {
+    Builder(QTextDocument* document, const MarkdownRenderer::Options& options) : cursor_(document), options_(options) {
         base_ = QTextCharFormat();
         if (options_.foreground.isValid()) base_.setForeground(options_.foreground);
     }
@@ -94,15 +93,12 @@ private:
             cursor_.insertText(code.replace(u'\n', QChar::LineSeparator), text);
             break;
         }
-        case CMARK_NODE_BLOCK_QUOTE:
-            blocks(node, indent + 1);
-            break;
-        case CMARK_NODE_LIST:
-            list(node, indent);
-            break;
+        case CMARK_NODE_BLOCK_QUOTE: blocks(node, indent + 1); break;
+        case CMARK_NODE_LIST: list(node, indent); break;
         case CMARK_NODE_THEMATIC_BREAK: {
             QTextBlockFormat format = paragraphFormat(indent);
-            format.setProperty(QTextFormat::BlockTrailingHorizontalRulerWidth, QTextLength(QTextLength::PercentageLength, 100));
+            format.setProperty(QTextFormat::BlockTrailingHorizontalRulerWidth,
+                               QTextLength(QTextLength::PercentageLength, 100));
             newBlock(format);
             break;
         }
@@ -117,7 +113,7 @@ private:
         QTextListFormat format;
         format.setIndent(indent + 1);
         format.setStyle(cmark_node_get_list_type(node) == CMARK_ORDERED_LIST ? QTextListFormat::ListDecimal
-                                                                              : QTextListFormat::ListDisc);
+                                                                             : QTextListFormat::ListDisc);
         QTextList* textList = nullptr;
         for (cmark_node* item = cmark_node_first_child(node); item; item = cmark_node_next(item)) {
             QTextBlockFormat itemFormat;
@@ -126,7 +122,9 @@ private:
             if (!textList) textList = cursor_.createList(format);
             else textList->add(cursor_.block());
             if (typeIs(item, "tasklist"))
-                cursor_.insertText(cmark_gfm_extensions_get_tasklist_item_checked(item) ? QStringLiteral("☑ ") : QStringLiteral("☐ "), base_);
+                cursor_.insertText(cmark_gfm_extensions_get_tasklist_item_checked(item) ? QStringLiteral("☑ ")
+                                                                                        : QStringLiteral("☐ "),
+                                   base_);
             // The item's first paragraph shares its block; further blocks follow indented.
             cmark_node* child = cmark_node_first_child(item);
             if (child && cmark_node_get_type(child) == CMARK_NODE_PARAGRAPH) {
@@ -154,7 +152,8 @@ private:
             QTextCharFormat cellFormat = base_;
             if (cmark_gfm_extensions_get_table_row_is_header(row)) cellFormat.setFontWeight(QFont::Bold);
             int c = 0;
-            for (cmark_node* cell = cmark_node_first_child(row); cell && c < columns; cell = cmark_node_next(cell), ++c) {
+            for (cmark_node* cell = cmark_node_first_child(row); cell && c < columns;
+                 cell = cmark_node_next(cell), ++c) {
                 cursor_ = textTable->cellAt(r, c).firstCursorPosition();
                 inlines(cell, cellFormat);
             }
@@ -164,7 +163,8 @@ private:
     }
 
     void inlines(cmark_node* parent, const QTextCharFormat& format) {
-        for (cmark_node* node = cmark_node_first_child(parent); node; node = cmark_node_next(node)) inlineNode(node, format);
+        for (cmark_node* node = cmark_node_first_child(parent); node; node = cmark_node_next(node))
+            inlineNode(node, format);
     }
 
     void inlineNode(cmark_node* node, QTextCharFormat format) {
@@ -173,12 +173,8 @@ private:
         case CMARK_NODE_HTML_INLINE: // shown as text, never as markup
             cursor_.insertText(literal(node), format);
             break;
-        case CMARK_NODE_SOFTBREAK:
-            cursor_.insertText(QStringLiteral(" "), format);
-            break;
-        case CMARK_NODE_LINEBREAK:
-            cursor_.insertText(QString(QChar::LineSeparator), format);
-            break;
+        case CMARK_NODE_SOFTBREAK: cursor_.insertText(QStringLiteral(" "), format); break;
+        case CMARK_NODE_LINEBREAK: cursor_.insertText(QString(QChar::LineSeparator), format); break;
         case CMARK_NODE_CODE:
             format.setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
             format.setBackground(QColor(127, 127, 127, 40));

@@ -10,7 +10,8 @@
 
 namespace QM::Support {
 
-MarkdownView::MarkdownView(QWidget* parent, MarkdownRenderer::Options options) : QTextBrowser(parent), options_(options) {
+MarkdownView::MarkdownView(QWidget* parent, MarkdownRenderer::Options options)
+    : QTextBrowser(parent), options_(options) {
     setObjectName(QStringLiteral("markdownView"));
     setOpenLinks(false);
     setFrameShape(QFrame::NoFrame);
@@ -22,7 +23,8 @@ MarkdownView::MarkdownView(QWidget* parent, MarkdownRenderer::Options options) :
     document()->setDocumentMargin(0);
     connect(this, &QTextBrowser::anchorClicked, this, [](const QUrl& url) {
         const QString scheme = url.scheme().toLower();
-        if (scheme == u"http" || scheme == u"https" || scheme == u"mailto" || scheme == u"tel") UI::URLOpener::open(url);
+        if (scheme == u"http" || scheme == u"https" || scheme == u"mailto" || scheme == u"tel")
+            UI::URLOpener::open(url);
     });
 }
 
@@ -46,7 +48,9 @@ QSize MarkdownView::sizeHint() const {
     return {width, heightForWidth(width)};
 }
 
-QSize MarkdownView::minimumSizeHint() const { return {50, markdown_.isEmpty() ? 0 : heightForWidth(std::max(200, width()))}; }
+QSize MarkdownView::minimumSizeHint() const {
+    return {50, markdown_.isEmpty() ? 0 : heightForWidth(std::max(200, width()))};
+}
 
 void MarkdownView::resizeEvent(QResizeEvent* event) {
     QTextBrowser::resizeEvent(event);

@@ -29,26 +29,27 @@ protected:
             height = area.height();
             width = int(height * 0.875);
         }
-        card_->setGeometry(area.x() + (area.width() - width) / 2, area.y() + (area.height() - height) / 2, width, height);
+        card_->setGeometry(area.x() + (area.width() - width) / 2, area.y() + (area.height() - height) / 2, width,
+                           height);
     }
 
 private:
     PageView* card_;
 };
 
-bool systemShowsCarousels() {
-    return QVersionNumber::fromString(DeviceInfo::systemVersion()) >= QVersionNumber(16, 7);
-}
+bool systemShowsCarousels() { return QVersionNumber::fromString(DeviceInfo::systemVersion()) >= QVersionNumber(16, 7); }
 
 } // namespace
 
 PageSetView::PageSetView(QString pageSetKey, Page::Theme theme, QWidget* parent)
-    : PageSetView(std::move(pageSetKey), theme, SystemClock::shared(),
-                  [] { return Package::Manager::shared().package(); }, parent) {}
+    : PageSetView(
+          std::move(pageSetKey), theme, SystemClock::shared(), [] { return Package::Manager::shared().package(); },
+          parent) {}
 
 PageSetView::PageSetView(QString pageSetKey, Page::Theme theme, std::shared_ptr<Clock> clock, PackageSource source,
                          QWidget* parent)
-    : QWidget(parent), pageSetKey_(std::move(pageSetKey)), theme_(theme), clock_(std::move(clock)), source_(std::move(source)) {
+    : QWidget(parent), pageSetKey_(std::move(pageSetKey)), theme_(theme), clock_(std::move(clock)),
+      source_(std::move(source)) {
     setObjectName(QStringLiteral("pageSetView"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -56,7 +56,8 @@ PageView::PageView(const Page& page, Page::Theme theme, QWidget* parent) : QFram
     }
 
     // Card: the media at the back, the text in front, on black with rounded corners.
-    setStyleSheet(QStringLiteral("#pageView { background: black; border-radius: 20px; border: 1px solid rgba(0,0,0,26); }"));
+    setStyleSheet(
+        QStringLiteral("#pageView { background: black; border-radius: 20px; border: 1px solid rgba(0,0,0,26); }"));
     auto* shadow = new QGraphicsDropShadowEffect(this);
     shadow->setColor(QColor(0, 0, 0, 77));
     shadow->setBlurRadius(20);

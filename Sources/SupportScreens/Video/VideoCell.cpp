@@ -24,7 +24,8 @@ VideoCell::VideoCell(Video video, std::shared_ptr<Clock> clock, QWidget* parent)
     play->setObjectName(QStringLiteral("playSymbol"));
     play->setAlignment(Qt::AlignCenter);
     play->setFixedSize(44, 44);
-    play->setStyleSheet(QStringLiteral("color: white; background: rgba(0,0,0,128); border-radius: 22px; font-size: 18px;"));
+    play->setStyleSheet(
+        QStringLiteral("color: white; background: rgba(0,0,0,128); border-radius: 22px; font-size: 18px;"));
     play->move(width() - 44 - 10, height() - 44 - 10);
     play->setAttribute(Qt::WA_TransparentForMouseEvents);
 }

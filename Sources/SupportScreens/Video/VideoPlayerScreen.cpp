@@ -10,8 +10,10 @@
 
 namespace QM::Support {
 
-VideoPlayerScreen::VideoPlayerScreen(QString videoID, QMediaPlayer* player, std::shared_ptr<Clock> clock, QWidget* parent)
-    : UI::ViewController(parent), player_(player), timer_(TrackedScreen::supportVideo(std::move(videoID)), std::move(clock)) {
+VideoPlayerScreen::VideoPlayerScreen(QString videoID, QMediaPlayer* player, std::shared_ptr<Clock> clock,
+                                     QWidget* parent)
+    : UI::ViewController(parent), player_(player),
+      timer_(TrackedScreen::supportVideo(std::move(videoID)), std::move(clock)) {
     setObjectName(QStringLiteral("videoPlayerScreen"));
     // The screen fills its own background: a sheet rule alone leaves the grey of its window behind
     // the white "Video unavailable".
@@ -47,10 +49,12 @@ VideoPlayerScreen::VideoPlayerScreen(QString videoID, QMediaPlayer* player, std:
             if (player_->playbackState() == QMediaPlayer::PlayingState) player_->pause();
             else player_->play();
         });
-        connect(player_, &QMediaPlayer::playbackStateChanged, playPause, [playPause](QMediaPlayer::PlaybackState state) {
-            playPause->setText(state == QMediaPlayer::PlayingState ? QStringLiteral("❚❚") : QStringLiteral("▶"));
-        });
-        connect(player_, &QMediaPlayer::durationChanged, position, [position](qint64 d) { position->setRange(0, int(d)); });
+        connect(
+            player_, &QMediaPlayer::playbackStateChanged, playPause, [playPause](QMediaPlayer::PlaybackState state) {
+                playPause->setText(state == QMediaPlayer::PlayingState ? QStringLiteral("❚❚") : QStringLiteral("▶"));
+            });
+        connect(player_, &QMediaPlayer::durationChanged, position,
+                [position](qint64 d) { position->setRange(0, int(d)); });
         connect(player_, &QMediaPlayer::positionChanged, position, [position](qint64 p) {
             if (!position->isSliderDown()) position->setValue(int(p));
         });
@@ -71,7 +75,9 @@ VideoPlayerScreen::VideoPlayerScreen(QString videoID, QMediaPlayer* player, std:
     connect(close_, &QPushButton::clicked, this, [this] { dismiss(); });
 }
 
-bool VideoPlayerScreen::isVideoAvailable() const { return !unavailable_->isVisibleTo(const_cast<VideoPlayerScreen*>(this)); }
+bool VideoPlayerScreen::isVideoAvailable() const {
+    return !unavailable_->isVisibleTo(const_cast<VideoPlayerScreen*>(this));
+}
 
 void VideoPlayerScreen::resizeEvent(QResizeEvent* event) {
     UI::ViewController::resizeEvent(event);

@@ -85,17 +85,28 @@ private slots:
     void cardType_data() {
         QTest::addColumn<QString>("digits");
         QTest::addColumn<QString>("type");
-        QTest::newRow("34") << "341111" << "AMEX";
-        QTest::newRow("37") << "371111" << "AMEX";
-        QTest::newRow("4") << "4111" << "VISA";
-        QTest::newRow("55") << "5511" << "MASTERCARD";
-        QTest::newRow("27") << "2711" << "MASTERCARD";
-        QTest::newRow("60") << "6011" << "DISCOVER";
-        QTest::newRow("65") << "6511" << "DISCOVER";
-        QTest::newRow("21") << "2111" << "";
-        QTest::newRow("2131") << "2131" << "";
-        QTest::newRow("35") << "3511" << "";
-        QTest::newRow("56") << "5611" << "";
+        QTest::newRow("34") << "341111"
+                            << "AMEX";
+        QTest::newRow("37") << "371111"
+                            << "AMEX";
+        QTest::newRow("4") << "4111"
+                           << "VISA";
+        QTest::newRow("55") << "5511"
+                            << "MASTERCARD";
+        QTest::newRow("27") << "2711"
+                            << "MASTERCARD";
+        QTest::newRow("60") << "6011"
+                            << "DISCOVER";
+        QTest::newRow("65") << "6511"
+                            << "DISCOVER";
+        QTest::newRow("21") << "2111"
+                            << "";
+        QTest::newRow("2131") << "2131"
+                              << "";
+        QTest::newRow("35") << "3511"
+                            << "";
+        QTest::newRow("56") << "5611"
+                            << "";
     }
     void cardType() {
         QFETCH(QString, digits);

@@ -20,7 +20,8 @@ const QString path = QStringLiteral("/api/v1/ttp/creditcard/cardref");
 const Mode development = Mode::prerelease(Mode::PrereleaseEnvironment::development);
 
 ManualCardEntrySettings settings() {
-    return {42, 3, QStringLiteral("CDE-KEY"), QStringLiteral("K1"), Status::Enabled::KountSdkOptions::Environment::test};
+    return {42, 3, QStringLiteral("CDE-KEY"), QStringLiteral("K1"),
+            Status::Enabled::KountSdkOptions::Environment::test};
 }
 
 ManualCardExpandedProcessingDetails card(const QString& number = QStringLiteral("4111111111111111"),
@@ -29,7 +30,8 @@ ManualCardExpandedProcessingDetails card(const QString& number = QStringLiteral(
 }
 
 QByteArray answer(const QJsonObject& overrides = {}) {
-    QJsonObject body{{"CardRef", "REF-1"}, {"CardType", "VISA"}, {"IsDuplicate", false}, {"IsSuccessful", true}, {"IsError", false}};
+    QJsonObject body{
+        {"CardRef", "REF-1"}, {"CardType", "VISA"}, {"IsDuplicate", false}, {"IsSuccessful", true}, {"IsError", false}};
     for (auto it = overrides.begin(); it != overrides.end(); ++it) {
         if (it.value().isNull()) {
             body.remove(it.key());
@@ -70,9 +72,15 @@ private slots:
         QCOMPARE(sent[0].header("X-Criminal-ID"), QStringLiteral("TOKEN-9"));
         QCOMPARE(sent[0].header("Content-Type"), QStringLiteral("application/json"));
         const QJsonObject body = QJsonDocument::fromJson(sent[0].body).object();
-        QCOMPARE(body, (QJsonObject{{"UserId", 42}, {"GroupId", 3}, {"Location", ""}, {"CurrencyCode", "USD"},
-                                    {"CardType", "VISA"}, {"CardNumber", "4111111111111111"}, {"ExpirationMonth", "1"},
-                                    {"ExpirationYear", "2030"}, {"ValidationNum", "737"}}));
+        QCOMPARE(body, (QJsonObject{{"UserId", 42},
+                                    {"GroupId", 3},
+                                    {"Location", ""},
+                                    {"CurrencyCode", "USD"},
+                                    {"CardType", "VISA"},
+                                    {"CardNumber", "4111111111111111"},
+                                    {"ExpirationMonth", "1"},
+                                    {"ExpirationYear", "2030"},
+                                    {"ValidationNum", "737"}}));
     }
 
     void expiryAndTokenForms() {

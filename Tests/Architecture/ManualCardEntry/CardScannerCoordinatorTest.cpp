@@ -27,16 +27,26 @@ private slots:
     void names_data() {
         QTest::addColumn<QString>("line");
         QTest::addColumn<QString>("name");
-        QTest::newRow("upper case") << "JOHN SMITH" << "JOHN SMITH";
-        QTest::newRow("case kept") << "John Smith" << "John Smith";
-        QTest::newRow("middle initial") << "JOHN A SMITH" << "JOHN A SMITH";
-        QTest::newRow("one word") << "JOHN" << "";
-        QTest::newRow("one distinct word") << "JOHN JOHN" << "";
-        QTest::newRow("four words") << "JOHN ADAM PAUL SMITH" << "";
-        QTest::newRow("stop word") << "VISA JOHN SMITH" << "";
-        QTest::newRow("no known name") << "XQZ PLORB" << "";
-        QTest::newRow("with an expiry") << "JOHN SMITH 12/30" << "JOHN SMITH 12/30";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("upper case") << "JOHN SMITH"
+                                    << "JOHN SMITH";
+        QTest::newRow("case kept") << "John Smith"
+                                   << "John Smith";
+        QTest::newRow("middle initial") << "JOHN A SMITH"
+                                        << "JOHN A SMITH";
+        QTest::newRow("one word") << "JOHN"
+                                  << "";
+        QTest::newRow("one distinct word") << "JOHN JOHN"
+                                           << "";
+        QTest::newRow("four words") << "JOHN ADAM PAUL SMITH"
+                                    << "";
+        QTest::newRow("stop word") << "VISA JOHN SMITH"
+                                   << "";
+        QTest::newRow("no known name") << "XQZ PLORB"
+                                       << "";
+        QTest::newRow("with an expiry") << "JOHN SMITH 12/30"
+                                        << "JOHN SMITH 12/30";
+        QTest::newRow("empty") << ""
+                               << "";
     }
     void names() {
         QFETCH(QString, line);

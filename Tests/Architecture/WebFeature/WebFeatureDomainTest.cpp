@@ -28,8 +28,8 @@ QList<Navigation> loginThenPage(const QUrl& url) { return {Navigation::login(), 
 // The loading screen of each kind while its login runs.
 InitialLoad<Action> loadingOf(Kind kind) {
     const auto loading = [](const char* title, const char* icon, const char* pageSet) {
-        return InitialLoad<Action>::loading(
-            LoadingState{title, QString::fromLatin1(icon), std::nullopt, Actions::PerformLogin{}, false, std::nullopt, pageSet});
+        return InitialLoad<Action>::loading(LoadingState{title, QString::fromLatin1(icon), std::nullopt,
+                                                         Actions::PerformLogin{}, false, std::nullopt, pageSet});
     };
     switch (kind) {
     case Kind::paymentForm: return loading("Loading Payment Link", "paymentsIcon", "loading-payment-link");
@@ -54,10 +54,14 @@ private slots:
         QTest::addColumn<Kind>("kind");
         QTest::addColumn<QString>("entryPoint");
         QTest::addColumn<QString>("page");
-        QTest::newRow("payment form") << Kind::paymentForm << "Payment Link" << "pay";
-        QTest::newRow("invoicing") << Kind::invoicing << "Invoicing" << "invoices";
-        QTest::newRow("full web application") << Kind::fullQuillmark << "Full Quillmark" << "dashboard";
-        QTest::newRow("checkout pages") << Kind::checkoutPages << "Checkout Pages" << "checkout";
+        QTest::newRow("payment form") << Kind::paymentForm << "Payment Link"
+                                      << "pay";
+        QTest::newRow("invoicing") << Kind::invoicing << "Invoicing"
+                                   << "invoices";
+        QTest::newRow("full web application") << Kind::fullQuillmark << "Full Quillmark"
+                                              << "dashboard";
+        QTest::newRow("checkout pages") << Kind::checkoutPages << "Checkout Pages"
+                                        << "checkout";
     }
     void mainRoad() {
         QFETCH(Kind, kind);
@@ -115,13 +119,14 @@ private slots:
         QTest::addColumn<std::optional<QString>>("token");
         QTest::addColumn<QString>("expected");
         const std::optional<QString> token = QStringLiteral("T0K");
-        QTest::newRow("auth then another item") << "https://a.example/p?qm-auth=x&b=2" << token
-                                                << "https://a.example/p?qm-auth=T0K&b=2";
+        QTest::newRow("auth then another item")
+            << "https://a.example/p?qm-auth=x&b=2" << token << "https://a.example/p?qm-auth=T0K&b=2";
         QTest::newRow("two auth items") << "https://a.example/p?qm-auth=1&qm-auth=2" << token
                                         << "https://a.example/p?qm-auth=T0K&qm-auth=T0K";
         QTest::newRow("no auth item") << "https://a.example/p?b=2" << token << "https://a.example/p?b=2";
         QTest::newRow("no query") << "https://a.example/p" << token << "https://a.example/p";
-        QTest::newRow("no token") << "https://a.example/p?qm-auth=x" << std::optional<QString>() << "https://a.example/p?qm-auth=x";
+        QTest::newRow("no token") << "https://a.example/p?qm-auth=x" << std::optional<QString>()
+                                  << "https://a.example/p?qm-auth=x";
     }
     void pageURL() {
         QFETCH(QString, url);
@@ -141,10 +146,11 @@ private slots:
         QTest::addColumn<bool>("enrolment");
         QTest::addColumn<std::optional<QUrl>>("shown");
         QTest::newRow("enrolment") << Kind::paymentForm << allPages() << true
-                                   << std::optional<QUrl>(QUrl("https://app.example/pay?qm-auth=PLACEHOLDER&theme=dark"));
-        QTest::newRow("no page for the kind") << Kind::fullQuillmark
-                                              << QJsonObject{{"invoicingModuleUrl", "https://app.example/invoices"}} << false
-                                              << std::optional<QUrl>();
+                                   << std::optional<QUrl>(
+                                          QUrl("https://app.example/pay?qm-auth=PLACEHOLDER&theme=dark"));
+        QTest::newRow("no page for the kind")
+            << Kind::fullQuillmark << QJsonObject{{"invoicingModuleUrl", "https://app.example/invoices"}} << false
+            << std::optional<QUrl>();
     }
     void pageAsGivenOrNone() {
         QFETCH(Kind, kind);
@@ -174,8 +180,9 @@ private slots:
             const auto* login = std::get_if<Actions::ReceiveLogin>(&action);
             return login && login->result.isFailure();
         };
-        const LoadingState failure{"Loading\u2026", std::nullopt, QStringLiteral("Logging in\u2026"), Actions::PerformLogin{},
-                                   true, std::nullopt, "loading-login"};
+        const LoadingState failure{"Loading\u2026",         std::nullopt, QStringLiteral("Logging in\u2026"),
+                                   Actions::PerformLogin{}, true,         std::nullopt,
+                                   "loading-login"};
         feature.answerLogin("{}", 500);
         store.send(Actions::PerformLogin{}, [&](State& s) {
             s.loadStart = feature.clock->now();

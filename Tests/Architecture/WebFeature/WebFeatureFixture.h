@@ -24,11 +24,11 @@ inline const QString& accessToken() {
 // The backend's login data: a success with the given page URLs (key → URL), or an
 // enrolment answer, which carries no token.
 inline QJsonObject loginData(const QJsonObject& moduleUrls, bool enrolment = false) {
-    QJsonObject login = enrolment
-                            ? QJsonObject{{"webViewUrl", "https://enrol.example/start"}}
-                            : QJsonObject{{"accessToken", accessToken()},
-                                          {"status", QJsonObject{{"kind", "NotEnabled"},
-                                                                 {"status", QJsonObject{{"presentableDescription", "x"}}}}}};
+    QJsonObject login =
+        enrolment ? QJsonObject{{"webViewUrl", "https://enrol.example/start"}}
+                  : QJsonObject{{"accessToken", accessToken()},
+                                {"status", QJsonObject{{"kind", "NotEnabled"},
+                                                       {"status", QJsonObject{{"presentableDescription", "x"}}}}}};
     return {{"loginStatus", enrolment ? "NeedsEnrollment" : "LoginSuccess"},
             {"login", login},
             {"moduleUrls", moduleUrls},
@@ -47,7 +47,8 @@ inline QByteArray loginAnswer(const QJsonObject& moduleUrls, bool enrolment = fa
 
 // The login outcome the client hands the feature for that answer.
 inline Result<LoginResponse, APIError> loggedIn(const QJsonObject& moduleUrls, bool enrolment = false) {
-    return Result<LoginResponse, APIError>::success(Json::decode<LoginResponse>(loginData(moduleUrls, enrolment)).value());
+    return Result<LoginResponse, APIError>::success(
+        Json::decode<LoginResponse>(loginData(moduleUrls, enrolment)).value());
 }
 
 // What one web feature runs on: the local backend, a test clock, the minimum loading time a
@@ -74,11 +75,12 @@ struct World {
     }
 
     void answerLogin(QByteArray body, int status = 200, int delayMs = 0) {
-        server.route("POST", QStringLiteral("/ttp/v3/login"), [body, status, delayMs](const Test::TestServer::Request&) {
-            Test::TestServer::Reply reply(status, body);
-            reply.delayMs = delayMs;
-            return reply;
-        });
+        server.route("POST", QStringLiteral("/ttp/v3/login"),
+                     [body, status, delayMs](const Test::TestServer::Request&) {
+                         Test::TestServer::Reply reply(status, body);
+                         reply.delayMs = delayMs;
+                         return reply;
+                     });
     }
 
 private:
@@ -87,7 +89,8 @@ private:
         return QuillmarkAPI::make(QStringLiteral("SUB-KEY"), Mode::prerelease(Mode::PrereleaseEnvironment::development),
                                   ResponseProvider::live(), false, std::nullopt,
                                   [](LoginReason) -> QCoro::Task<Result<LoginCredential, QString>> {
-                                      co_return Result<LoginCredential, QString>::success(LoginCredential{"host-token"});
+                                      co_return Result<LoginCredential, QString>::success(
+                                          LoginCredential{"host-token"});
                                   });
     }
 };
@@ -119,7 +122,8 @@ struct Feature : World {
 
     template <class A>
     int count() const {
-        return int(std::count_if(actions.begin(), actions.end(), [](const Action& a) { return std::holds_alternative<A>(a); }));
+        return int(std::count_if(actions.begin(), actions.end(),
+                                 [](const Action& a) { return std::holds_alternative<A>(a); }));
     }
 };
 

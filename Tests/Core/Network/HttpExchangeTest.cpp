@@ -22,7 +22,13 @@ public:
         setUrl(request.url());
         open(QIODevice::ReadOnly);
         setAttribute(QNetworkRequest::HttpStatusCodeAttribute, 200);
-        QMetaObject::invokeMethod(this, [this] { emit metaDataChanged(); arrive(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                emit metaDataChanged();
+                arrive();
+            },
+            Qt::QueuedConnection);
     }
 
     qint64 taken = 0;
@@ -49,7 +55,8 @@ private:
         pending_ += piece;
         sent_ += piece;
         emit readyRead();
-        QMetaObject::invokeMethod(this, [this] { arrive(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { arrive(); }, Qt::QueuedConnection);
     }
     void finish() {
         setFinished(true);
@@ -82,8 +89,8 @@ private slots:
     void aBodyWithoutProgressIsCutAtTheLimit() {
         EndlessManager manager;
         constexpr qint64 limit = 1024 * 1024;
-        const auto answer = QCoro::waitFor(
-            HttpExchange::send(manager, QNetworkRequest(QUrl(QStringLiteral("http://127.0.0.1:9/status"))), "GET", {}, limit));
+        const auto answer = QCoro::waitFor(HttpExchange::send(
+            manager, QNetworkRequest(QUrl(QStringLiteral("http://127.0.0.1:9/status"))), "GET", {}, limit));
         QVERIFY(answer.tooLarge);
         QVERIFY(answer.body.isEmpty());
         QVERIFY(manager.last);

@@ -42,23 +42,47 @@ private slots:
         QTest::addColumn<PaymentValidity>("validity");
         QTest::addColumn<QString>("decimal");
         QTest::addColumn<bool>("refused");
-        QTest::newRow("a leading zero is dropped") << "0" << "$0" << "" << PaymentValidity::lessThanOne << "0" << false;
-        QTest::newRow("a point before any dollar does nothing") << "." << "$0" << "" << PaymentValidity::lessThanOne << "0" << false;
-        QTest::newRow("zeros after a dollar digit count") << "007" << "$7" << "$7" << PaymentValidity::valid << "7" << false;
-        QTest::newRow("point shows grey cents") << "12." << "$12.00" << "$12." << PaymentValidity::missingCents << "12" << false;
-        QTest::newRow("one cent digit") << "12.5" << "$12.50" << "$12.5" << PaymentValidity::missingCents << "12.5" << false;
-        QTest::newRow("two cent digits") << "12.50" << "$12.50" << "$12.50" << PaymentValidity::valid << "12.5" << false;
+        QTest::newRow("a leading zero is dropped") << "0"
+                                                   << "$0"
+                                                   << "" << PaymentValidity::lessThanOne << "0" << false;
+        QTest::newRow("a point before any dollar does nothing") << "."
+                                                                << "$0"
+                                                                << "" << PaymentValidity::lessThanOne << "0" << false;
+        QTest::newRow("zeros after a dollar digit count") << "007"
+                                                          << "$7"
+                                                          << "$7" << PaymentValidity::valid << "7" << false;
+        QTest::newRow("point shows grey cents") << "12."
+                                                << "$12.00"
+                                                << "$12." << PaymentValidity::missingCents << "12" << false;
+        QTest::newRow("one cent digit") << "12.5"
+                                        << "$12.50"
+                                        << "$12.5" << PaymentValidity::missingCents << "12.5" << false;
+        QTest::newRow("two cent digits") << "12.50"
+                                         << "$12.50"
+                                         << "$12.50" << PaymentValidity::valid << "12.5" << false;
         QTest::newRow("a third cent digit is refused, still valid")
-            << "12.505" << "$12.50" << "$12.50" << PaymentValidity::valid << "12.5" << true;
-        QTest::newRow("a second point is ignored") << "1.2.3" << "$1.23" << "$1.23" << PaymentValidity::valid << "1.23" << false;
+            << "12.505"
+            << "$12.50"
+            << "$12.50" << PaymentValidity::valid << "12.5" << true;
+        QTest::newRow("a second point is ignored") << "1.2.3"
+                                                   << "$1.23"
+                                                   << "$1.23" << PaymentValidity::valid << "1.23" << false;
         QTest::newRow("an eighth dollar digit is too much")
-            << "12345678" << "$1,234,567" << "$1,234,567" << PaymentValidity::tooMuch << "1234567" << true;
-        QTest::newRow("a deletion after too much") << "12345678<" << "$123,456" << "$123,456" << PaymentValidity::valid << "123456"
-                                                   << false;
-        QTest::newRow("deleting the point") << "12.<" << "$12" << "$12" << PaymentValidity::valid << "12" << false;
-        QTest::newRow("deleting with nothing typed") << "<" << "$0" << "" << PaymentValidity::lessThanOne << "0" << false;
-        QTest::newRow("the largest amount") << "9999999.99" << "$9,999,999.99" << "$9,999,999.99" << PaymentValidity::valid
-                                            << "9999999.99" << false;
+            << "12345678"
+            << "$1,234,567"
+            << "$1,234,567" << PaymentValidity::tooMuch << "1234567" << true;
+        QTest::newRow("a deletion after too much") << "12345678<"
+                                                   << "$123,456"
+                                                   << "$123,456" << PaymentValidity::valid << "123456" << false;
+        QTest::newRow("deleting the point") << "12.<"
+                                            << "$12"
+                                            << "$12" << PaymentValidity::valid << "12" << false;
+        QTest::newRow("deleting with nothing typed") << "<"
+                                                     << "$0"
+                                                     << "" << PaymentValidity::lessThanOne << "0" << false;
+        QTest::newRow("the largest amount") << "9999999.99"
+                                            << "$9,999,999.99"
+                                            << "$9,999,999.99" << PaymentValidity::valid << "9999999.99" << false;
     }
 
     void keysBuildTheAmount() {
@@ -136,7 +160,8 @@ private slots:
         PaymentAmountView view(false);
         Test::showAsPhone(&view);
         auto* control = view.control();
-        QObject::connect(&view, &PaymentAmountView::amountChanged, &view, [&](const PaymentAmount& a) { view.setAmount(a); });
+        QObject::connect(&view, &PaymentAmountView::amountChanged, &view,
+                         [&](const PaymentAmount& a) { view.setAmount(a); });
         view.setAmount(PaymentAmount::empty());
         QCOMPARE(view.message(), QString());
 
@@ -153,7 +178,8 @@ private slots:
         // A refused dollar digit shows its own message, until the amount changes again.
         PaymentAmountView full(true);
         Test::showAsPhone(&full);
-        QObject::connect(&full, &PaymentAmountView::amountChanged, &full, [&](const PaymentAmount& a) { full.setAmount(a); });
+        QObject::connect(&full, &PaymentAmountView::amountChanged, &full,
+                         [&](const PaymentAmount& a) { full.setAmount(a); });
         full.setAmount(PaymentAmount::empty());
         for (QChar key : QStringLiteral("12345678")) full.control()->insertText(key);
         QCOMPARE(full.message(), QStringLiteral("You can't enter more than $9,999,999.99"));

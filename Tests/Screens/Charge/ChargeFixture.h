@@ -43,15 +43,16 @@ struct ChargeFlow {
 
     static void apply(TapToPay::State& state, const TapToPay::Action& action) {
         using namespace TapToPay::Actions;
-        std::visit(overloaded{[&](const PaymentAmountInput& a) { state.paymentAmountInput = a.amount; },
-                              [&](const CustomTipAmountInput& a) { state.customTipAmountInput = a.amount; },
-                              [&](const EnableTips& a) { state.isTipsEnabled = a.isEnabled; },
-                              [&](const EnableSalesTax& a) { state.isSalesTaxEnabled = a.isEnabled; },
-                              [&](const SetTaxRate& a) { state.taxRate = a.rate; },
-                              [&](const ShowTransactionDeclined& a) { state.isShowingTransactionDeclined = a.isShowing; },
-                              [&](const ResetPaymentState&) { state.customTipAmountInput = PaymentAmount::empty(); },
-                              [](const auto&) {}},
-                   action);
+        std::visit(
+            overloaded{[&](const PaymentAmountInput& a) { state.paymentAmountInput = a.amount; },
+                       [&](const CustomTipAmountInput& a) { state.customTipAmountInput = a.amount; },
+                       [&](const EnableTips& a) { state.isTipsEnabled = a.isEnabled; },
+                       [&](const EnableSalesTax& a) { state.isSalesTaxEnabled = a.isEnabled; },
+                       [&](const SetTaxRate& a) { state.taxRate = a.rate; },
+                       [&](const ShowTransactionDeclined& a) { state.isShowingTransactionDeclined = a.isShowing; },
+                       [&](const ResetPaymentState&) { state.customTipAmountInput = PaymentAmount::empty(); },
+                       [](const auto&) {}},
+            action);
     }
 
     // The actions of the given case, in order.
@@ -71,7 +72,8 @@ struct ChargeFlow {
     }
 
     void setProblems(bool noConnection, bool readerDisconnected, bool call) {
-        deviceStatus.reachabilityChanged(noConnection ? DeviceStatus::Connection::none : DeviceStatus::Connection::wifi);
+        deviceStatus.reachabilityChanged(noConnection ? DeviceStatus::Connection::none
+                                                      : DeviceStatus::Connection::wifi);
         if (readerDisconnected) deviceStatus.deviceDidDisconnect();
         else deviceStatus.deviceDidConnect(std::nullopt, std::nullopt, std::nullopt);
         calls->update(Call{callID, false, call, !call});

@@ -46,7 +46,8 @@ TapToPay::State withSalesTax() {
 // Counts the analytics notifications of one name.
 struct Tracked {
     explicit Tracked(const QString& name)
-        : subscription(NotificationCenter::defaultCenter().addObserver(name, [this](const Notification&) { ++count; })) {}
+        : subscription(
+              NotificationCenter::defaultCenter().addObserver(name, [this](const Notification&) { ++count; })) {}
     int count = 0;
     Subscription subscription;
 };
@@ -79,7 +80,8 @@ private slots:
         QCOMPARE(flow.store->state().paymentAmountInput.decimal, Decimal::literal("25.50"));
         QTest::mouseClick(button(&screen, "chargeButton"), Qt::LeftButton);
         QCOMPARE(charged.count, 1);
-        QCOMPARE(flow.sent<A::SetTransactionType>(), (QList<A::SetTransactionType>{{TapToPay::TransactionType::tapToPay}}));
+        QCOMPARE(flow.sent<A::SetTransactionType>(),
+                 (QList<A::SetTransactionType>{{TapToPay::TransactionType::tapToPay}}));
         QCOMPARE(flow.sent<A::StartTransaction>().size(), 1);
         QVERIFY(std::holds_alternative<A::StartTransaction>(flow.actions.last()));
 
@@ -103,7 +105,8 @@ private slots:
         Tracked toggled(Notifications::toggledSalesTaxForThisTransaction());
         QTest::mouseClick(screen.findChild<UI::ToggleSwitch*>("salesTaxToggle"), Qt::LeftButton);
         QCOMPARE(toggled.count, 1);
-        QCOMPARE(flow.sent<A::EnableSalesTaxForThisTransaction>(), (QList<A::EnableSalesTaxForThisTransaction>{{true}}));
+        QCOMPARE(flow.sent<A::EnableSalesTaxForThisTransaction>(),
+                 (QList<A::EnableSalesTaxForThisTransaction>{{true}}));
         flow.setState([](TapToPay::State& s) {
             s.isSalesTaxEnabledForThisTransaction = true;
             s.salesTaxAmount = Decimal::literal("6.00");
@@ -163,7 +166,7 @@ private slots:
         Test::ChargeFlow flow(withSalesTax());
         PresaleScreen screen(flow.store, {}, &flow.deviceStatus);
         Test::showAsPhone(&screen);
-        typeAmount(&screen, "1234567.89"); // the longest amount, with the tax row shown
+        typeAmount(&screen, "1234567.89");  // the longest amount, with the tax row shown
         screen.resize(size - QSize(0, 44)); // under the navigation bar
         QApplication::processEvents();
         QVERIFY(screen.findChild<QWidget*>("salesTaxRow")->isVisible());
@@ -184,7 +187,8 @@ private slots:
     // Servers and containers often run under C or C.UTF-8; the money reads the same there.
     void moneyReadsTheSameUnderEveryLocale_data() {
         QTest::addColumn<QString>("locale");
-        for (const char* name : {"C", "C.UTF-8", "en_US", "en_GB", "de_DE"}) QTest::newRow(name) << QString::fromLatin1(name);
+        for (const char* name : {"C", "C.UTF-8", "en_US", "en_GB", "de_DE"})
+            QTest::newRow(name) << QString::fromLatin1(name);
     }
 
     void moneyReadsTheSameUnderEveryLocale() {
@@ -246,7 +250,8 @@ private slots:
         QCOMPARE(button(&screen, "chargeButton")->text(), label);
         QCOMPARE(button(&screen, "chargeButton")->isEnabled(), !(noConnection || readerDisconnected || call));
         QCOMPARE(button(&screen, "manualCardEntryButton")->isEnabled(), manualEnabled);
-        Test::saveShot(&screen, QStringLiteral("presale-problem-") + QString(QTest::currentDataTag()).replace(' ', '-'));
+        Test::saveShot(&screen,
+                       QStringLiteral("presale-problem-") + QString(QTest::currentDataTag()).replace(' ', '-'));
     }
 
     void presaleTipsAlertShowsOnceToAnAdministrator() {
@@ -302,7 +307,8 @@ private slots:
     void tipsChoices() {
         TapToPay::State state;
         state.paymentAmountInput = PaymentAmount::of(Decimal::literal("10.01"));
-        state.loginState = Test::enabledLogin(true, {{Decimal::literal("0.15"), "15%"}, {Decimal::literal("0.2"), "20%"}});
+        state.loginState =
+            Test::enabledLogin(true, {{Decimal::literal("0.15"), "15%"}, {Decimal::literal("0.2"), "20%"}});
         Test::ChargeFlow flow(state);
         TipsScreen screen(flow.store, &flow.deviceStatus);
         Test::showAsPhone(&screen);
@@ -357,7 +363,8 @@ private slots:
         typeAmount(&screen, "4.50");
         QTest::mouseClick(button(&screen, "addCustomTipButton"), Qt::LeftButton);
         QCOMPARE(flow.sent<A::SetTipAmount>().last().tip->value().index(), 1u);
-        QCOMPARE(std::get<TipAmount::CustomTip>(flow.sent<A::SetTipAmount>().last().tip->value()).amount.decimal, Decimal::literal("4.5"));
+        QCOMPARE(std::get<TipAmount::CustomTip>(flow.sent<A::SetTipAmount>().last().tip->value()).amount.decimal,
+                 Decimal::literal("4.5"));
         Test::saveShot(&screen, "tips-custom-entry");
 
         NotificationCenter::defaultCenter().post(CustomTipEntryNotifications::hide());
@@ -491,14 +498,19 @@ private slots:
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("action");
         QTest::addColumn<QString>("shot");
-        QTest::newRow("a failed charge") << F::failed << false << "Something Went Wrong" << "Try Again" << "postsale-failure";
+        QTest::newRow("a failed charge") << F::failed << false << "Something Went Wrong"
+                                         << "Try Again"
+                                         << "postsale-failure";
         // An older sale waiting for its record says nothing about this charge.
-        QTest::newRow("a failed charge, older sale kept")
-            << F::failed << true << "Something Went Wrong" << "Try Again" << "postsale-failure-older-sale-kept";
-        QTest::newRow("this sale approved, not recorded")
-            << F::approvedButUnrecorded << true << "Payment Approved" << "Try Again" << "postsale-approved-unrecorded";
-        QTest::newRow("no answer to the charge")
-            << F::outcomeUnknown << false << "Payment Status Unknown" << "Check Payments" << "postsale-outcome-unknown";
+        QTest::newRow("a failed charge, older sale kept") << F::failed << true << "Something Went Wrong"
+                                                          << "Try Again"
+                                                          << "postsale-failure-older-sale-kept";
+        QTest::newRow("this sale approved, not recorded") << F::approvedButUnrecorded << true << "Payment Approved"
+                                                          << "Try Again"
+                                                          << "postsale-approved-unrecorded";
+        QTest::newRow("no answer to the charge") << F::outcomeUnknown << false << "Payment Status Unknown"
+                                                 << "Check Payments"
+                                                 << "postsale-outcome-unknown";
     }
 
     void postsaleFailureCards() {
@@ -539,15 +551,17 @@ private slots:
         Transaction transaction;
         transaction.amount = Decimal(42);
         transaction.formattedAmount = "$42.00";
-        state.postsaleState = Postsale::State{TransactionDetails::State(TransactionDetails::Source::postsale, transaction)};
+        state.postsaleState =
+            Postsale::State{TransactionDetails::State(TransactionDetails::Source::postsale, transaction)};
         Test::ChargeFlow flow(state);
         std::shared_ptr<PostsaleViewStore::DetailsStore> given;
-        PostsaleScreen screen(flow.store, [&](const std::shared_ptr<PostsaleViewStore::DetailsStore>& details, QWidget* parent) {
-            given = details;
-            auto* summary = new QLabel(details->state()->transaction.formattedAmount, parent);
-            summary->setObjectName("summary");
-            return summary;
-        });
+        PostsaleScreen screen(flow.store,
+                              [&](const std::shared_ptr<PostsaleViewStore::DetailsStore>& details, QWidget* parent) {
+                                  given = details;
+                                  auto* summary = new QLabel(details->state()->transaction.formattedAmount, parent);
+                                  summary->setObjectName("summary");
+                                  return summary;
+                              });
         Test::showAsPhone(&screen);
         auto* scroll = screen.findChild<QScrollArea*>("postsaleSummary");
         QVERIFY(scroll);

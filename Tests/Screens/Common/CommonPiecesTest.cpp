@@ -39,13 +39,17 @@ private slots:
         QTest::addColumn<bool>("marked");
         QTest::newRow("idle") << Update::idle() << true << "Refund" << true << false;
         QTest::newRow("loading") << Update::loading() << true << "Refunding" << false << false;
-        QTest::newRow("loading again after a failure") << Update::loading(QString("e")) << true << "Refunding" << false << false;
+        QTest::newRow("loading again after a failure")
+            << Update::loading(QString("e")) << true << "Refunding" << false << false;
         QTest::newRow("failed") << Update::initialFailure("e") << true << "Refund failed" << false << true;
-        QTest::newRow("failed without its own title") << Update::initialFailure("e") << false << "Refund" << false << true;
-        QTest::newRow("loaded") << Update::loaded(Loaded<int, QString>::loaded(1)) << true << "Refunded" << false << true;
+        QTest::newRow("failed without its own title")
+            << Update::initialFailure("e") << false << "Refund" << false << true;
+        QTest::newRow("loaded") << Update::loaded(Loaded<int, QString>::loaded(1)) << true << "Refunded" << false
+                                << true;
         QTest::newRow("a failed refresh keeps the success")
             << Update::loaded(Loaded<int, QString>::failed("e", 1)) << true << "Refunded" << false << true;
-        QTest::newRow("refreshing") << Update::loaded(Loaded<int, QString>::refreshing(1)) << true << "Refunded" << false << true;
+        QTest::newRow("refreshing") << Update::loaded(Loaded<int, QString>::refreshing(1)) << true << "Refunded"
+                                    << false << true;
     }
 
     void loadableButtonFollowsTheState() {
@@ -76,9 +80,9 @@ private slots:
         UI::StyleSheet::apply(&window);
         auto* layout = new QVBoxLayout(&window);
         int refunds = 0;
-        auto* button = new LoadableAlertButton({"Refund", "Refunding", "Refunded", std::nullopt},
-                                               {"Refund this payment?", "Refund", "The money goes back to the card."},
-                                               [&] { ++refunds; }, &window);
+        auto* button = new LoadableAlertButton(
+            {"Refund", "Refunding", "Refunded", std::nullopt},
+            {"Refund this payment?", "Refund", "The money goes back to the card."}, [&] { ++refunds; }, &window);
         layout->addWidget(button);
         window.resize(320, 120);
         window.show();

@@ -76,17 +76,25 @@ private slots:
         QTest::addColumn<QStringList>("values");
         QTest::addColumn<QString>("label");
         QTest::addColumn<QString>("picture");
-        QTest::newRow("empty") << QStringList{} << "Fill out all fields" << "empty";
-        QTest::newRow("one empty field among wrong ones") << QStringList{"J", "12", "", "1", "1"} << "Fill out all fields" << "";
-        QTest::newRow("one-letter name")
-            << QStringList{"J", "4111 1111 1111 1111", "1/39", "123", "12345"} << "Charge $10.00" << "valid";
-        QTest::newRow("number, expiry and zip")
-            << QStringList{"Jo", "4111-1111-1111-1111", "13/30", "123", "1234"} << "Check number, expiration, and ZIP code"
-            << "invalid";
-        QTest::newRow("number and cvv") << QStringList{"Jo", "4111", "01/2039", "12345", "12345"} << "Check number and CVV" << "";
+        QTest::newRow("empty") << QStringList{} << "Fill out all fields"
+                               << "empty";
+        QTest::newRow("one empty field among wrong ones")
+            << QStringList{"J", "12", "", "1", "1"} << "Fill out all fields"
+            << "";
+        QTest::newRow("one-letter name") << QStringList{"J", "4111 1111 1111 1111", "1/39", "123", "12345"}
+                                         << "Charge $10.00"
+                                         << "valid";
+        QTest::newRow("number, expiry and zip") << QStringList{"Jo", "4111-1111-1111-1111", "13/30", "123", "1234"}
+                                                << "Check number, expiration, and ZIP code"
+                                                << "invalid";
+        QTest::newRow("number and cvv") << QStringList{"Jo", "4111", "01/2039", "12345", "12345"}
+                                        << "Check number and CVV"
+                                        << "";
         QTest::newRow("brand the card reference cannot name")
-            << QStringList{"Jo", withCheckDigit("211111111111111"), "1/39", "1234", "12345"} << "Check number" << "";
-        QTest::newRow("past expiry") << QStringList{"Jo", visa, "01/20", "123", "12345"} << "Check expiration" << "";
+            << QStringList{"Jo", withCheckDigit("211111111111111"), "1/39", "1234", "12345"} << "Check number"
+            << "";
+        QTest::newRow("past expiry") << QStringList{"Jo", visa, "01/20", "123", "12345"} << "Check expiration"
+                                     << "";
     }
     void chargeButtonFollowsValidation() {
         QFETCH(QStringList, values);
@@ -159,12 +167,18 @@ private slots:
     void expirySlash_data() {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("2") << "2" << "2/";
-        QTest::newRow("12") << "12" << "12/";
-        QTest::newRow("1") << "1" << "1";
-        QTest::newRow("13") << "13" << "13";
-        QTest::newRow("slash after slash") << "12//" << "12/";
-        QTest::newRow("whole date") << "1230" << "12/30";
+        QTest::newRow("2") << "2"
+                           << "2/";
+        QTest::newRow("12") << "12"
+                            << "12/";
+        QTest::newRow("1") << "1"
+                           << "1";
+        QTest::newRow("13") << "13"
+                            << "13";
+        QTest::newRow("slash after slash") << "12//"
+                                           << "12/";
+        QTest::newRow("whole date") << "1230"
+                                    << "12/30";
     }
     void expirySlash() {
         QFETCH(QString, typed);
@@ -249,9 +263,11 @@ private slots:
     void scannedCardImage_data() {
         QTest::addColumn<QStringList>("lines");
         QTest::addColumn<QStringList>("found");
-        QTest::newRow("whole card") << QStringList{"QUILLMARK BANK", "4111 1111 1111 1111", "VALID THRU 12/39", "JOHN SMITH"}
+        QTest::newRow("whole card") << QStringList{"QUILLMARK BANK", "4111 1111 1111 1111", "VALID THRU 12/39",
+                                                   "JOHN SMITH"}
                                     << QStringList{"name", "number", "exp"};
-        QTest::newRow("two numbers") << QStringList{"4111 1111 1111 1111", "5555 5555 5555 4444"} << QStringList{"number"};
+        QTest::newRow("two numbers") << QStringList{"4111 1111 1111 1111", "5555 5555 5555 4444"}
+                                     << QStringList{"number"};
         QTest::newRow("partial number") << QStringList{"4111 1111 1111", "JOHN SMITH"} << QStringList{"name"};
         QTest::newRow("garbage") << QStringList{"#@ ~~ %%", "|||| ////"} << QStringList{};
     }

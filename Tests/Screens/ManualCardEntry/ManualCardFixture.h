@@ -23,8 +23,8 @@ inline const QString challengePath = QStringLiteral("/challenge/v1/virtual-termi
 
 // A test card whose digits appear nowhere else in the tests' output.
 inline ManualCardExpandedProcessingDetails testCard() {
-    return {QStringLiteral("4929387210654316"), QStringLiteral("Jo Payer"), QStringLiteral("1/39"), QStringLiteral("7316"),
-            QStringLiteral("94107")};
+    return {QStringLiteral("4929387210654316"), QStringLiteral("Jo Payer"), QStringLiteral("1/39"),
+            QStringLiteral("7316"), QStringLiteral("94107")};
 }
 
 inline QByteArray cardRefAnswer(const QString& cardRef = QStringLiteral("REF-777")) {
@@ -54,7 +54,8 @@ struct KeyedCharge {
     KeyedCharge() {
         Setting::setOverride(QStringLiteral("card_ref_base_url"), flow.server.url().toString());
         Setting::setOverride(QStringLiteral("challenge_base_url"), flow.server.url().toString());
-        Setting::setOverride(QStringLiteral("device_data_collector_url"), flow.server.url(QStringLiteral("/collect")).toString());
+        Setting::setOverride(QStringLiteral("device_data_collector_url"),
+                             flow.server.url(QStringLiteral("/collect")).toString());
         flow.server.route("POST", cardRefPath, [](const auto&) { return Reply::json(cardRefAnswer()); });
         flow.server.route("POST", "/collect", [](const auto&) { return Reply::json("{}"); });
         flow.answer("POST", "transactions/direct-payment", Backend::envelope(Backend::transaction()));
@@ -131,7 +132,8 @@ struct OnScreenCharge : KeyedCharge {
     void type(const ManualCardExpandedProcessingDetails& card) {
         field("name")->setText(card.cardName);
         QString grouped; // typed as printed, in groups of four
-        for (int i = 0; i < card.cardNumber.size(); ++i) grouped += (i && i % 4 == 0 ? " " : "") + card.cardNumber.mid(i, 1);
+        for (int i = 0; i < card.cardNumber.size(); ++i)
+            grouped += (i && i % 4 == 0 ? " " : "") + card.cardNumber.mid(i, 1);
         QTest::keyClicks(field("cardNumber"), grouped);
         field("expiration")->setText(card.cardExp);
         QTest::keyClicks(field("cvv"), card.cardCVV);
@@ -143,7 +145,9 @@ struct OnScreenCharge : KeyedCharge {
         QTest::mouseClick(button, Qt::LeftButton);
         return flow.state().navigation.stack().back().kind == Kind::manualCardProcessor;
     }
-    int payments() const { return flow.server.requestsTo(QStringLiteral("/ttp/v3/transactions/direct-payment")).size(); }
+    int payments() const {
+        return flow.server.requestsTo(QStringLiteral("/ttp/v3/transactions/direct-payment")).size();
+    }
 };
 
 } // namespace QM::ManualCardTest

@@ -18,9 +18,12 @@ private slots:
     void failedAttemptComesBackToTheTypedForm_data() {
         QTest::addColumn<QString>("fault");
         QTest::addColumn<QString>("error");
-        QTest::newRow("challenge never answers") << "challenge" << "timeout";
-        QTest::newRow("card reference refused") << "cardRef" << "cardRefError(cardRefHttpError)";
-        QTest::newRow("collector refused") << "collector" << "kountError(The collector answered with status 503.)";
+        QTest::newRow("challenge never answers") << "challenge"
+                                                 << "timeout";
+        QTest::newRow("card reference refused") << "cardRef"
+                                                << "cardRefError(cardRefHttpError)";
+        QTest::newRow("collector refused") << "collector"
+                                           << "kountError(The collector answered with status 503.)";
     }
     void failedAttemptComesBackToTheTypedForm() {
         QFETCH(QString, fault);
@@ -30,8 +33,10 @@ private slots:
         const auto observer = NotificationCenter::defaultCenter().addObserver(
             QStringLiteral("co.quillmark.sdk.screenTimerWarning"), [&](const Notification&) { ++warnings; });
         if (fault == "challenge") charge.challenge(QString());
-        if (fault == "cardRef") charge.flow.server.route("POST", cardRefPath, [](const auto&) { return Reply(500, "{}"); });
-        if (fault == "collector") charge.flow.server.route("POST", "/collect", [](const auto&) { return Reply(503, "{}"); });
+        if (fault == "cardRef")
+            charge.flow.server.route("POST", cardRefPath, [](const auto&) { return Reply(500, "{}"); });
+        if (fault == "collector")
+            charge.flow.server.route("POST", "/collect", [](const auto&) { return Reply(503, "{}"); });
 
         QVERIFY(charge.openForm());
         ManualCardEntryScreen* form = charge.form();
@@ -59,7 +64,8 @@ private slots:
         QVERIFY(tryAgain);
         QCOMPARE(tryAgain->text(), QStringLiteral("Try Again"));
         QApplication::processEvents();
-        QCOMPARE(tryAgain->grab().toImage().pixelColor(6, tryAgain->height() / 2), UI::ButtonStyle::actionColor(Style{}));
+        QCOMPARE(tryAgain->grab().toImage().pixelColor(6, tryAgain->height() / 2),
+                 UI::ButtonStyle::actionColor(Style{}));
         if (fault == "cardRef") charge.host->grab().save(Test::outputDirectory() + "/ManualCardFlow-declined.png");
         QTest::mouseClick(tryAgain, Qt::LeftButton);
         QVERIFY(!charge.flow.state().isShowingTransactionDeclined);
@@ -71,7 +77,8 @@ private slots:
         QVERIFY(charge.charge());
         QVERIFY(KeyedCharge::waitUntil([&] { return charge.flow.count<Actions::TransactionComplete>() > 0; }));
         QCOMPARE(charge.payments(), 1);
-        QCOMPARE(Flow::body(charge.flow.server.requestsTo(cardRefPath).last())["CardNumber"].toString(), card.cardNumber);
+        QCOMPARE(Flow::body(charge.flow.server.requestsTo(cardRefPath).last())["CardNumber"].toString(),
+                 card.cardNumber);
     }
 };
 

@@ -82,14 +82,22 @@ private slots:
         QTest::addColumn<QString>("script");
         QTest::addColumn<int>("failure"); // -1: goes on to the card reference
         QTest::addColumn<bool>("withToken");
-        QTest::newRow("error 300 goes on without a token") << post("turnstileErrorHandler", "{error: '300030'}") << -1 << false;
-        QTest::newRow("error 600 goes on without a token") << post("turnstileErrorHandler", "{error: '600010'}") << -1 << false;
-        QTest::newRow("other error code") << post("turnstileErrorHandler", "{error: '110200'}") << int(ErrorKind::turnstileError) << false;
-        QTest::newRow("empty error code") << post("turnstileErrorHandler", "{error: ''}") << int(ErrorKind::turnstileError) << false;
-        QTest::newRow("error without a code") << post("turnstileErrorHandler", "{code: 1}") << int(ErrorKind::turnstileNoErrorInJSON) << false;
-        QTest::newRow("token as a plain string") << post("turnstileTokenHandler", "'TOKEN'") << int(ErrorKind::turnstileNoTokenInJSON) << false;
-        QTest::newRow("token that is not text") << post("turnstileTokenHandler", "{token: 5}") << int(ErrorKind::turnstileNoTokenInJSON) << false;
-        QTest::newRow("unknown message") << post("somethingElse", "{token: 'T'}") << int(ErrorKind::turnstileBadMessageName) << false;
+        QTest::newRow("error 300 goes on without a token")
+            << post("turnstileErrorHandler", "{error: '300030'}") << -1 << false;
+        QTest::newRow("error 600 goes on without a token")
+            << post("turnstileErrorHandler", "{error: '600010'}") << -1 << false;
+        QTest::newRow("other error code")
+            << post("turnstileErrorHandler", "{error: '110200'}") << int(ErrorKind::turnstileError) << false;
+        QTest::newRow("empty error code")
+            << post("turnstileErrorHandler", "{error: ''}") << int(ErrorKind::turnstileError) << false;
+        QTest::newRow("error without a code")
+            << post("turnstileErrorHandler", "{code: 1}") << int(ErrorKind::turnstileNoErrorInJSON) << false;
+        QTest::newRow("token as a plain string")
+            << post("turnstileTokenHandler", "'TOKEN'") << int(ErrorKind::turnstileNoTokenInJSON) << false;
+        QTest::newRow("token that is not text")
+            << post("turnstileTokenHandler", "{token: 5}") << int(ErrorKind::turnstileNoTokenInJSON) << false;
+        QTest::newRow("unknown message") << post("somethingElse", "{token: 'T'}")
+                                         << int(ErrorKind::turnstileBadMessageName) << false;
     }
     void challengeAnswers() {
         QFETCH(QString, script);
@@ -116,14 +124,16 @@ private slots:
         QTest::addColumn<QString>("description");
         QTest::newRow("card reference refused") << cardRefPath << 500 << "cardRefError(cardRefHttpError)";
         QTest::newRow("card reference missing") << cardRefPath << 200 << "cardRefNotFoundError";
-        QTest::newRow("collector refused") << "/collect" << 503 << "kountError(The collector answered with status 503.)";
+        QTest::newRow("collector refused")
+            << "/collect" << 503 << "kountError(The collector answered with status 503.)";
     }
     void cardRefAndCollectorFailures() {
         QFETCH(QString, failingPath);
         QFETCH(int, status);
         QFETCH(QString, description);
         Processing p;
-        const QByteArray body = status == 200 ? cardRefAnswer().replace("\"CardRef\":\"REF-777\",", "") : QByteArray("{}");
+        const QByteArray body =
+            status == 200 ? cardRefAnswer().replace("\"CardRef\":\"REF-777\",", "") : QByteArray("{}");
         p.flow.server.route("POST", failingPath, [=](const auto&) { return Reply(status, body); });
         QVERIFY(p.start());
         QVERIFY(KeyedCharge::waitUntil([&] { return p.failed(); }));
@@ -158,7 +168,8 @@ private slots:
         QTest::addColumn<QString>("page");
         QTest::addColumn<QString>("foreignPath");
         QTest::newRow("frame of another origin")
-            << QString("<iframe src='FOREIGN/frame' onload=\"" + post("turnstileErrorHandler", "{error: '110'}") + "\"></iframe>")
+            << QString("<iframe src='FOREIGN/frame' onload=\"" + post("turnstileErrorHandler", "{error: '110'}") +
+                       "\"></iframe>")
             << "/frame";
         QTest::newRow("navigation to another origin")
             << QString("<script>location.href = 'FOREIGN/away'; setTimeout(function () { " +
@@ -170,10 +181,13 @@ private slots:
         QFETCH(QString, foreignPath);
         Processing p;
         const QString foreign = QStringLiteral("http://localhost:%1").arg(p.flow.server.port());
-        const QString forge = "<script>try { " + post("turnstileTokenHandler", "{token: 'FORGED'}") +
-                              " } catch (e) {} try { parent.document.dispatchEvent(new CustomEvent('qm-script-message', "
-                              "{detail: JSON.stringify({name: 'turnstileTokenHandler', body: {token: 'FORGED'}})})); } catch (e) {}</script>";
-        p.flow.server.route("GET", challengePath, [=](const auto&) { return html(QString(page).replace("FOREIGN", foreign)); });
+        const QString forge =
+            "<script>try { " + post("turnstileTokenHandler", "{token: 'FORGED'}") +
+            " } catch (e) {} try { parent.document.dispatchEvent(new CustomEvent('qm-script-message', "
+            "{detail: JSON.stringify({name: 'turnstileTokenHandler', body: {token: 'FORGED'}})})); } catch (e) "
+            "{}</script>";
+        p.flow.server.route("GET", challengePath,
+                            [=](const auto&) { return html(QString(page).replace("FOREIGN", foreign)); });
         p.flow.server.route("GET", foreignPath, [=](const auto&) { return html(forge); });
         QVERIFY(p.start());
         QVERIFY(KeyedCharge::waitUntil([&] { return p.failed(); }));

@@ -66,7 +66,8 @@ private:
 QStringList leaks(const QByteArray& text, const QString& where) {
     const auto card = testCard();
     QString grouped;
-    for (int i = 0; i < card.cardNumber.size(); ++i) grouped += (i && i % 4 == 0 ? " " : "") + card.cardNumber.mid(i, 1);
+    for (int i = 0; i < card.cardNumber.size(); ++i)
+        grouped += (i && i % 4 == 0 ? " " : "") + card.cardNumber.mid(i, 1);
     const QRegularExpression cvv("(?<![0-9A-Za-z-])" + card.cardCVV + "(?![0-9A-Za-z-])");
     QStringList found;
     const QString s = QString::fromUtf8(text);
@@ -100,7 +101,8 @@ public:
 private slots:
     void initTestCase() {
         Setting::setOverride(QStringLiteral("camera_usage_description"), QStringLiteral("Scans the payer's card."));
-        observer = NotificationCenter::defaultCenter().addObserver({}, [this](const Notification& n) { notifications << n; });
+        observer =
+            NotificationCenter::defaultCenter().addObserver({}, [this](const Notification& n) { notifications << n; });
     }
 
     // Typed and scanned, a card becomes a payment, and its number and security code show up
@@ -145,7 +147,8 @@ private slots:
         found << leaks(Log::shared().text().toUtf8(), "log");
         for (const auto& n : notifications) {
             found << leaks((n.name + " " + QVariant(n.userInfo).toString() +
-                            QJsonDocument(QJsonObject::fromVariantMap(n.userInfo)).toJson()).toUtf8(),
+                            QJsonDocument(QJsonObject::fromVariantMap(n.userInfo)).toJson())
+                               .toUtf8(),
                            "notification " + n.name);
         }
         found << fileLeaks(writableRoot);
@@ -160,9 +163,9 @@ private slots:
 int main(int argc, char* argv[]) {
     QTemporaryDir root;
     if (!root.isValid()) return 1;
-    const std::pair<const char*, const char*> places[] = {{"HOME", "home"},          {"XDG_CONFIG_HOME", "config"},
-                                                          {"XDG_CACHE_HOME", "cache"}, {"XDG_DATA_HOME", "data"},
-                                                          {"XDG_STATE_HOME", "state"}, {"TMPDIR", "tmp"}};
+    const std::pair<const char*, const char*> places[] = {
+        {"HOME", "home"},          {"XDG_CONFIG_HOME", "config"}, {"XDG_CACHE_HOME", "cache"},
+        {"XDG_DATA_HOME", "data"}, {"XDG_STATE_HOME", "state"},   {"TMPDIR", "tmp"}};
     for (const auto& [variable, folder] : places) {
         const QString path = root.filePath(QString::fromLatin1(folder));
         QDir().mkpath(path);

@@ -33,7 +33,8 @@ struct Flow {
     std::unique_ptr<TapToPayFlowController> controller;
 
     explicit Flow(Navigation navigation, Configuration configuration = releaseConfiguration(),
-                  State initial = State::initial(false)) : recording(std::move(initial)) {
+                  State initial = State::initial(false))
+        : recording(std::move(initial)) {
         recording.navigate(std::move(navigation));
         controller = std::make_unique<TapToPayFlowController>(recording.store, std::move(configuration));
         controller->resize(390, 700);
@@ -78,7 +79,8 @@ State adminLogin(bool isAdmin) {
     Status status;
     status.value = enabled;
     LoginResponse login;
-    login.status.value = LoginResponse::LoginStatus::Success{QStringLiteral("token"), status, std::nullopt, std::nullopt};
+    login.status.value =
+        LoginResponse::LoginStatus::Success{QStringLiteral("token"), status, std::nullopt, std::nullopt};
     state.loginState.finish(Result<LoginResponse, APIError>::success(login));
     return state;
 }
@@ -181,7 +183,8 @@ private slots:
         flow.recording.navigate(Navigation::navigate(
             {screen(Kind::presale), screen(Kind::tapToPay), Navigation::Configuration::postsale(true)}));
         flow.recording.answer = [](State& state, const Action& action) -> std::optional<Effect<Action>> {
-            if (std::holds_alternative<Actions::Postsale>(action)) return Effect<Action>::send(Actions::ResetPaymentState{true, true});
+            if (std::holds_alternative<Actions::Postsale>(action))
+                return Effect<Action>::send(Actions::ResetPaymentState{true, true});
             const auto* reset = std::get_if<Actions::ResetPaymentState>(&action);
             if (!reset) return std::nullopt;
             if (reset->navigateBackToPresale) state.navigation = Navigation::navigate({Kind::presale});
@@ -191,17 +194,20 @@ private slots:
         flow.controller->dismissPostsale();
         QVERIFY(!flow.controller->presentedViewController());
         QCOMPARE(kinds(flow.controller->currentConfigurations()), QStringList{"presale"});
-        QCOMPARE(flow.recording.sent().mid(before),
-                 (QStringList{"postsale(transactionDetails(done))",
-                              "resetPaymentState(navigateBackToPresale: true, resetAmount: true)", "calculateSalesTax",
-                              "resetPaymentState(navigateBackToPresale: false, resetAmount: false)", "calculateSalesTax"}));
+        QCOMPARE(
+            flow.recording.sent().mid(before),
+            (QStringList{"postsale(transactionDetails(done))",
+                         "resetPaymentState(navigateBackToPresale: true, resetAmount: true)", "calculateSalesTax",
+                         "resetPaymentState(navigateBackToPresale: false, resetAmount: false)", "calculateSalesTax"}));
     }
 
     void postsaleSheetRefusesToGoWhileAReceiptIsSending() {
         Flow flow(Navigation::navigate({Kind::presale}));
-        flow.recording.navigate(Navigation::navigate({screen(Kind::presale), Navigation::Configuration::postsale(true)}));
+        flow.recording.navigate(
+            Navigation::navigate({screen(Kind::presale), Navigation::Configuration::postsale(true)}));
         TransactionDetails::State details;
-        details.receipt.inputVisibility = Receipt::InputVisibility::visible(Receipt::InputVisibility::VisibleState::loading);
+        details.receipt.inputVisibility =
+            Receipt::InputVisibility::visible(Receipt::InputVisibility::VisibleState::loading);
         flow.recording.change([&](State& state) { state.postsaleState = Postsale::State{details}; });
         QVERIFY(!flow.controller->interactivelyDismissPostsale());
         QVERIFY(flow.controller->presentedViewController());
@@ -211,14 +217,16 @@ private slots:
                 Receipt::InputVisibility::visible(Receipt::InputVisibility::VisibleState::success);
         });
         QVERIFY(flow.controller->interactivelyDismissPostsale());
-        QCOMPARE(flow.recording.sent().last(), QStringLiteral("resetPaymentState(navigateBackToPresale: true, resetAmount: true)"));
+        QCOMPARE(flow.recording.sent().last(),
+                 QStringLiteral("resetPaymentState(navigateBackToPresale: true, resetAmount: true)"));
     }
 
     void goingBackSynchronisesTheNavigation_data() {
         QTest::addColumn<QList<Kind>>("stack");
         QTest::addColumn<QStringList>("sent");
         QTest::newRow("details") << QList<Kind>{Kind::presale, Kind::transactions, Kind::transactionDetails}
-                                 << QStringList{"fetchTransactions", "synchronizeNavigation(navigate([presale, transactions]))"};
+                                 << QStringList{"fetchTransactions",
+                                                "synchronizeNavigation(navigate([presale, transactions]))"};
         QTest::newRow("settings") << QList<Kind>{Kind::presale, Kind::settings}
                                   << QStringList{"synchronizeNavigation(navigate([presale]))"};
     }
@@ -247,7 +255,8 @@ private slots:
         QTest::addColumn<Configuration::CloseButtonStyle>("style");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("message");
-        QTest::newRow("sign-out") << Configuration::CloseButtonStyle::signOut << "" << "Sign out of Tap to Pay?";
+        QTest::newRow("sign-out") << Configuration::CloseButtonStyle::signOut << ""
+                                  << "Sign out of Tap to Pay?";
         QTest::newRow("close") << Configuration::CloseButtonStyle::close << "Close Tap to Pay?"
                                << "You can navigate back at any time";
     }
@@ -282,8 +291,10 @@ private slots:
         auto first = std::make_unique<Flow>(Navigation::navigate({Kind::start}));
         Flow second(Navigation::navigate({Kind::start}));
         QCOMPARE(TapToPayFlowController::activeInstance(), second.controller.get());
-        QVERIFY(Log::shared().entries().at(Log::shared().entries().size() - 2).line.startsWith(
-            "Only one instance of the Quillmark SDK may be active at a time."));
+        QVERIFY(Log::shared()
+                    .entries()
+                    .at(Log::shared().entries().size() - 2)
+                    .line.startsWith("Only one instance of the Quillmark SDK may be active at a time."));
         first.reset();
         QCOMPARE(TapToPayFlowController::activeInstance(), second.controller.get());
         second.controller.reset();
@@ -316,8 +327,8 @@ private slots:
     void customTipEntryTakesTheBackButton() {
         Flow flow(Navigation::navigate({Kind::presale, Kind::tips}));
         int hidden = 0;
-        auto observer = NotificationCenter::defaultCenter().addObserver(
-            CustomTipEntryNotifications::hide(), [&](const Notification&) { ++hidden; });
+        auto observer = NotificationCenter::defaultCenter().addObserver(CustomTipEntryNotifications::hide(),
+                                                                        [&](const Notification&) { ++hidden; });
         NotificationCenter::defaultCenter().post(CustomTipEntryNotifications::show());
         QVERIFY(flow.top()->hidesBackButton());
         auto* arrow = flow.barButton("hideCustomTipEntryButton");

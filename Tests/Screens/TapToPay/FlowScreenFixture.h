@@ -26,7 +26,8 @@ struct RecordingFlow {
             std::move(initial),
             Reducer<State, Action, Environment>([this](State& state, const Action& action, Environment&) {
                 actions.append(action);
-                if (const auto* sync = std::get_if<Actions::SynchronizeNavigation>(&action)) state.navigation = sync->navigation;
+                if (const auto* sync = std::get_if<Actions::SynchronizeNavigation>(&action))
+                    state.navigation = sync->navigation;
                 return answer ? answer(state, action) : std::optional<Effect<Action>>();
             }),
             std::move(environment));

@@ -47,7 +47,8 @@ private slots:
     void startingScreenStartsTheSetUp() {
         RecordingFlow flow;
         auto screen = shown(new Screens::StartingScreen(Screens::Starting::scope(flow.store)));
-        QCOMPARE(labelText(screen.get(), "messageTitle"), QStringLiteral("Tap to Pay on iPhone has to be set up on this device."));
+        QCOMPARE(labelText(screen.get(), "messageTitle"),
+                 QStringLiteral("Tap to Pay on iPhone has to be set up on this device."));
         checkCardFillsTheScreen(screen.get());
         saveScreenshot(screen.get(), "flow-starting");
         QTest::mouseClick(screen->findChild<QPushButton*>("messagePrimaryAction"), Qt::LeftButton);
@@ -62,17 +63,21 @@ private slots:
         const QString both = "resetPaymentState(navigateBackToPresale: true, resetAmount: true)";
         const QString neither = "resetPaymentState(navigateBackToPresale: false, resetAmount: false)";
         QTest::newRow("fiserv approved") << std::optional(ProcessorResponseCode::fiserv(FiservResponseCode::approved))
-                                         << std::optional<ManualCardEntryError::Kind>() << "The transaction was approved." << both;
-        QTest::newRow("express approved") << std::optional(ProcessorResponseCode::express(ExpressResponseCode::approved))
-                                          << std::optional<ManualCardEntryError::Kind>() << "The transaction was approved." << both;
-        QTest::newRow("declined") << std::optional(ProcessorResponseCode::fiserv(FiservResponseCode::referralCallAcquirer))
+                                         << std::optional<ManualCardEntryError::Kind>()
+                                         << "The transaction was approved." << both;
+        QTest::newRow("express approved")
+            << std::optional(ProcessorResponseCode::express(ExpressResponseCode::approved))
+            << std::optional<ManualCardEntryError::Kind>() << "The transaction was approved." << both;
+        QTest::newRow("declined") << std::optional(
+                                         ProcessorResponseCode::fiserv(FiservResponseCode::referralCallAcquirer))
                                   << std::optional<ManualCardEntryError::Kind>()
                                   << "The transaction failed. Please try an alternate card or digital wallet." << both;
         QTest::newRow("timeout") << std::optional<ProcessorResponseCode>()
                                  << std::optional(ManualCardEntryError::Kind::timeout)
                                  << "The server took too long to respond. Please try the charge again." << neither;
-        QTest::newRow("nothing") << std::optional<ProcessorResponseCode>() << std::optional<ManualCardEntryError::Kind>()
-                                 << "Please try the charge again." << neither;
+        QTest::newRow("nothing") << std::optional<ProcessorResponseCode>()
+                                 << std::optional<ManualCardEntryError::Kind>() << "Please try the charge again."
+                                 << neither;
     }
     void declinedScreenSaysWhyAndStartsOver() {
         QFETCH(std::optional<ProcessorResponseCode>, code);
@@ -111,8 +116,11 @@ private slots:
         QVERIFY(spinner->isVisible());
         saveScreenshot(screen.get(), "flow-tap-to-pay-reading");
 
-        flow.change([](State& state) { state.tapToPayError = ReadError(ReadError::Case::invalidVASMerchants, QStringLiteral("m1")); });
-        QCOMPARE(labelText(screen.get(), "tapToPayText"), QStringLiteral("Tap to Pay failed with error invalidVASMerchants(\"m1\")"));
+        flow.change([](State& state) {
+            state.tapToPayError = ReadError(ReadError::Case::invalidVASMerchants, QStringLiteral("m1"));
+        });
+        QCOMPARE(labelText(screen.get(), "tapToPayText"),
+                 QStringLiteral("Tap to Pay failed with error invalidVASMerchants(\"m1\")"));
         QVERIFY(!spinner->isVisible()); // whatever the loading flag says
         saveScreenshot(screen.get(), "flow-tap-to-pay-error");
         QTest::mouseClick(retry, Qt::LeftButton);
@@ -124,10 +132,14 @@ private slots:
         QTest::addColumn<QString>("model");
         QTest::addColumn<QString>("title");
         using Source = Screens::UnsupportedScreen::LaunchSource;
-        QTest::newRow("tap to pay on an iPad") << Source::tapToPay << "iPad13,1" << "Your device or iOS version isn't supported.";
-        QTest::newRow("web on iPhone 8") << Source::webFeature << "iPhone10,1" << "Your iOS version isn't supported";
-        QTest::newRow("web on iPhone 12") << Source::webFeature << "iPhone13,2" << "Your device isn't supported";
-        QTest::newRow("web unknown") << Source::webFeature << "Watch1,1" << "Your device isn't supported";
+        QTest::newRow("tap to pay on an iPad") << Source::tapToPay << "iPad13,1"
+                                               << "Your device or iOS version isn't supported.";
+        QTest::newRow("web on iPhone 8") << Source::webFeature << "iPhone10,1"
+                                         << "Your iOS version isn't supported";
+        QTest::newRow("web on iPhone 12") << Source::webFeature << "iPhone13,2"
+                                          << "Your device isn't supported";
+        QTest::newRow("web unknown") << Source::webFeature << "Watch1,1"
+                                     << "Your device isn't supported";
     }
     void unsupportedScreenTextsFollowTheLaunchSourceAndModel() {
         QFETCH(Screens::UnsupportedScreen::LaunchSource, source);

@@ -27,10 +27,13 @@ namespace {
 struct ScreenEvents {
     QList<double> viewed;
     QList<double> warnings;
-    Subscription viewedObservation = NotificationCenter::defaultCenter().addObserver(
-        Notifications::viewedScreen(), [this](const Notification& n) { viewed << n.userInfo.value("duration").toDouble(); });
+    Subscription viewedObservation =
+        NotificationCenter::defaultCenter().addObserver(Notifications::viewedScreen(), [this](const Notification& n) {
+            viewed << n.userInfo.value("duration").toDouble();
+        });
     Subscription warningObservation = NotificationCenter::defaultCenter().addObserver(
-        Notifications::screenTimerWarning(), [this](const Notification& n) { warnings << n.userInfo.value("duration").toDouble(); });
+        Notifications::screenTimerWarning(),
+        [this](const Notification& n) { warnings << n.userInfo.value("duration").toDouble(); });
 };
 
 template <class W>

@@ -20,8 +20,9 @@ private slots:
     void pageShowsInTheFlow() {
         Test::TestServer server;
         server.route("GET", "/help", [](const auto&) {
-            Test::TestServer::Reply reply{200, "<html><body style=\"margin:24px;font-family:sans-serif\">"
-                                               "<h1>Help</h1><p>Hold the card near the top of the phone.</p></body></html>"};
+            Test::TestServer::Reply reply{200,
+                                          "<html><body style=\"margin:24px;font-family:sans-serif\">"
+                                          "<h1>Help</h1><p>Hold the card near the top of the phone.</p></body></html>"};
             reply.contentType = "text/html";
             return reply;
         });
@@ -36,7 +37,7 @@ private slots:
         QSignalSpy loads(view->webView()->page(), &QWebEnginePage::loadFinished);
         QTRY_VERIFY_WITH_TIMEOUT(!loads.isEmpty() && view->state() == Screens::Web::LoadingState{}, 15000);
         QCOMPARE(loads.first().first().toBool(), true);
-        QVERIFY(controller->title().isEmpty()); // the configuration's title is shown nowhere
+        QVERIFY(controller->title().isEmpty());                   // the configuration's title is shown nowhere
         QVERIFY(!controller->findChild<QLabel*>("messageTitle")); // no failure card
         // The engine paints its first frame a moment after the load.
         QTest::qWait(500);

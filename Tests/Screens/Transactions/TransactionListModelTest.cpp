@@ -43,12 +43,13 @@ private slots:
                                   << QStringList{"January 16, 2026 (1)", "January 15, 2026 (1)"};
         // New York leaves EST for EDT at 02:00 on 8 March: 01:30 EST, 03:30 EDT and 23:30 EDT are one day,
         // though the last is already 9 March in UTC.
-        QTest::newRow("daylight saving")
-            << "America/New_York"
-            << QStringList{"2026-03-09T03:30:00Z", "2026-03-08T07:30:00Z", "2026-03-08T06:30:00Z", "2026-03-08T04:59:00Z"}
-            << QStringList{"March 8, 2026 (3)", "March 7, 2026 (1)"};
+        QTest::newRow("daylight saving") << "America/New_York"
+                                         << QStringList{"2026-03-09T03:30:00Z", "2026-03-08T07:30:00Z",
+                                                        "2026-03-08T06:30:00Z", "2026-03-08T04:59:00Z"}
+                                         << QStringList{"March 8, 2026 (3)", "March 7, 2026 (1)"};
         // The backend's order is kept: one day sent apart makes two sections with one title.
-        QTest::newRow("unsorted") << "UTC" << QStringList{"2026-02-02T10:00:00Z", "2026-02-01T10:00:00Z", "2026-02-02T09:00:00Z"}
+        QTest::newRow("unsorted") << "UTC"
+                                  << QStringList{"2026-02-02T10:00:00Z", "2026-02-01T10:00:00Z", "2026-02-02T09:00:00Z"}
                                   << QStringList{"February 2, 2026 (1)", "February 1, 2026 (1)",
                                                  "February 2, 2026 (1)"};
         QTest::newRow("none") << "UTC" << QStringList{} << QStringList{};
@@ -83,10 +84,10 @@ private slots:
         TransactionListModel model(QLocale(QLocale::English, QLocale::UnitedStates), QTimeZone("UTC"));
         // Checks the model's contract (indexes, parents, resets) on every change below.
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
-        model.setTransactions({payment("2026-02-02T15:05:00Z", Transaction::Status::canceled),
-                               payment("2026-02-02T09:00:00Z", Transaction::Status::declined,
-                                       Transaction::TransactionType::fallbackSale),
-                               payment("2026-02-01T10:00:00Z", Transaction::Status::refunded)});
+        model.setTransactions(
+            {payment("2026-02-02T15:05:00Z", Transaction::Status::canceled),
+             payment("2026-02-02T09:00:00Z", Transaction::Status::declined, Transaction::TransactionType::fallbackSale),
+             payment("2026-02-01T10:00:00Z", Transaction::Status::refunded)});
         QCOMPARE(model.rowCount(), 5);
         auto at = [&](int row, int role) { return model.data(model.index(row), role); };
         QVERIFY(at(0, TransactionListModel::IsHeaderRole).toBool());

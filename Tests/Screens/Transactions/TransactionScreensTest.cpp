@@ -55,15 +55,16 @@ struct ListFlow {
     explicit ListFlow(TransactionsLoadable initial) {
         TapToPay::State state;
         state.transactionsState = std::move(initial);
-        store = TapToPayStore::make(
-            std::move(state),
-            Reducer<TapToPay::State, TapToPay::Action, TapToPay::Environment>(
-                [this](TapToPay::State& s, const TapToPay::Action& action, TapToPay::Environment&) {
-                    actions << action;
-                    if (std::holds_alternative<A::FetchTransactions>(action)) s.transactionsState.startLoading();
-                    return std::optional<Effect<TapToPay::Action>>();
-                }),
-            TapToPay::Environment{});
+        store =
+            TapToPayStore::make(std::move(state),
+                                Reducer<TapToPay::State, TapToPay::Action, TapToPay::Environment>(
+                                    [this](TapToPay::State& s, const TapToPay::Action& action, TapToPay::Environment&) {
+                                        actions << action;
+                                        if (std::holds_alternative<A::FetchTransactions>(action))
+                                            s.transactionsState.startLoading();
+                                        return std::optional<Effect<TapToPay::Action>>();
+                                    }),
+                                TapToPay::Environment{});
     }
     void answer(Result<QList<Transaction>, APIError> result) {
         store->objectWillChange().send();
@@ -72,7 +73,8 @@ struct ListFlow {
     }
     template <class Case>
     int count() const {
-        return int(std::count_if(actions.begin(), actions.end(), [](const auto& a) { return std::holds_alternative<Case>(a); }));
+        return int(std::count_if(actions.begin(), actions.end(),
+                                 [](const auto& a) { return std::holds_alternative<Case>(a); }));
     }
 };
 
@@ -138,8 +140,10 @@ private slots:
                                     << QStringList{"Card", "Paid on"};
         QTest::newRow("refundable with tip") << int(PaymentStatus::refundable) << true << true << "refundPaymentButton"
                                              << QStringList{"Subtotal", "Tip", "Total", "Card", "Paid on"};
-        QTest::newRow("final without receipt") << int(PaymentStatus::final) << false << false << "" << QStringList{"Card", "Paid on"};
-        QTest::newRow("declined") << int(PaymentStatus::declined) << false << true << "" << QStringList{"Card", "Paid on"};
+        QTest::newRow("final without receipt")
+            << int(PaymentStatus::final) << false << false << "" << QStringList{"Card", "Paid on"};
+        QTest::newRow("declined") << int(PaymentStatus::declined) << false << true << ""
+                                  << QStringList{"Card", "Paid on"};
     }
     void detailsByStatus() {
         QFETCH(int, status);
@@ -157,13 +161,14 @@ private slots:
         QCOMPARE(bool(button(&screen, "sendReceiptButton")), receipt);
         QVERIFY(!button(&screen, "skipReceiptButton"));
         QCOMPARE(screen.summary()->updateButton() ? screen.summary()->updateButton()->objectName() : QString(), offer);
-        saveShot(&screen, QStringLiteral("transactions-details-") + QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-'));
+        saveShot(&screen, QStringLiteral("transactions-details-") +
+                              QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-'));
     }
 
     // A cancel in flight says so on its button, which takes no second tap.
     void cancelShowsItsCourse() {
-        RecordingDetails details(
-            TransactionDetails::State(TransactionDetails::Source::transactionDetails, payment(PaymentStatus::cancelable)));
+        RecordingDetails details(TransactionDetails::State(TransactionDetails::Source::transactionDetails,
+                                                           payment(PaymentStatus::cancelable)));
         TransactionDetailsScreen screen(TransactionSummary::scope(details.store), QStringLiteral("US"));
         showAsPhone(&screen);
         auto* cancel = screen.summary()->updateButton();
@@ -210,7 +215,8 @@ private slots:
         auto refunded = t;
         refunded.status = PaymentStatus::refunded;
         refunded.associatedTransactionRequestDate = QDateTime(QDate(2024, 6, 7), QTime(12, 0), Qt::UTC);
-        details.change([&](auto& s) { s.transactionUpdate = Update::loaded(Loaded<Transaction, APIError>::loaded(refunded)); });
+        details.change(
+            [&](auto& s) { s.transactionUpdate = Update::loaded(Loaded<Transaction, APIError>::loaded(refunded)); });
         QCOMPARE(refund->text(), QStringLiteral("Payment Refunded"));
         QVERIFY(!screen.findChild<BannerView*>()->isVisible());
         details.change([&](auto& s) { s.transaction = refunded; });
@@ -274,12 +280,14 @@ private slots:
         Tracked another(Notifications::tappedSendAnotherReceipt());
         QTest::mouseClick(send, Qt::LeftButton);
         QCOMPARE(sent.count, 1);
-        QCOMPARE(details.receiptActions().last(), Receipt::Action(Receipt::Actions::SendReceiptRequest{details.store->state().transaction.uuid}));
+        QCOMPARE(details.receiptActions().last(),
+                 Receipt::Action(Receipt::Actions::SendReceiptRequest{details.store->state().transaction.uuid}));
 
         // While it sends, and while its outcome shows, nothing can be sent again.
-        for (auto [state, title, picture] : {std::tuple{Visible::loading, "Sending\u2026", "transactions-receipt-sending"},
-                                             std::tuple{Visible::success, "Receipt Sent", "transactions-receipt-sent"},
-                                             std::tuple{Visible::failure, "Failed to Send Receipt", ""}}) {
+        for (auto [state, title, picture] :
+             {std::tuple{Visible::loading, "Sending\u2026", "transactions-receipt-sending"},
+              std::tuple{Visible::success, "Receipt Sent", "transactions-receipt-sent"},
+              std::tuple{Visible::failure, "Failed to Send Receipt", ""}}) {
             details.change([&](auto& s) { s.receipt.inputVisibility = Receipt::InputVisibility::visible(state); });
             QVERIFY(!send->isEnabled());
             QVERIFY(!field->isEnabled());
@@ -301,11 +309,13 @@ private slots:
     // The field shows no country and no prefix: numbers are read in the region the kit was
     // configured with, so the same digits reach someone under one region and no one under another.
     void numbersAreReadInTheConfiguredRegion() {
-        for (const auto& [region, valid] : {std::pair{QStringLiteral("US"), true}, std::pair{QStringLiteral("GB"), false}}) {
+        for (const auto& [region, valid] :
+             {std::pair{QStringLiteral("US"), true}, std::pair{QStringLiteral("GB"), false}}) {
             EmailOrPhoneTextField field(region);
             showAsPhone(&field);
             QList<EmailOrPhoneInput> reported;
-            connect(&field, &EmailOrPhoneTextField::inputChanged, this, [&](const EmailOrPhoneInput& i) { reported << i; });
+            connect(&field, &EmailOrPhoneTextField::inputChanged, this,
+                    [&](const EmailOrPhoneInput& i) { reported << i; });
             field.lineEdit()->setFocus();
             QTest::keyClicks(field.lineEdit(), "4155552671");
             QCOMPARE(reported.last().isValid, valid);
@@ -392,7 +402,8 @@ private slots:
         QTest::mouseClick(screen.list()->viewport(), Qt::LeftButton, {}, screen.list()->visualRect(row).center());
         QCOMPARE(flow.actions.last(), TapToPay::Action(A::SelectTransaction{earlier}));
         // A header opens nothing.
-        QTest::mouseClick(screen.list()->viewport(), Qt::LeftButton, {}, screen.list()->visualRect(screen.model()->index(0)).center());
+        QTest::mouseClick(screen.list()->viewport(), Qt::LeftButton, {},
+                          screen.list()->visualRect(screen.model()->index(0)).center());
         QCOMPARE(flow.count<A::SelectTransaction>(), 1);
 
         // A pull from the top reloads; a failed reload keeps the list on show.
@@ -415,17 +426,24 @@ private slots:
     void factoryMakesThePaymentScreens() {
         TapToPay::State state;
         state.transactionsState = loadedList({payment()});
-        state.selectedTransaction = TransactionDetails::State(TransactionDetails::Source::transactionDetails, payment(PaymentStatus::cancelable));
-        state.postsaleState = Postsale::State{TransactionDetails::State(TransactionDetails::Source::postsale, payment())};
-        auto store = TapToPayStore::make(state, Reducer<TapToPay::State, TapToPay::Action, TapToPay::Environment>(
-                                                    [](auto&, const auto&, auto&) { return std::optional<Effect<TapToPay::Action>>(); }),
-                                         TapToPay::Environment{});
+        state.selectedTransaction = TransactionDetails::State(TransactionDetails::Source::transactionDetails,
+                                                              payment(PaymentStatus::cancelable));
+        state.postsaleState =
+            Postsale::State{TransactionDetails::State(TransactionDetails::Source::postsale, payment())};
+        auto store = TapToPayStore::make(
+            state, Reducer<TapToPay::State, TapToPay::Action, TapToPay::Environment>([](auto&, const auto&, auto&) {
+                return std::optional<Effect<TapToPay::Action>>();
+            }),
+            TapToPay::Environment{});
         using Kind = Navigation::Configuration::Kind;
-        std::unique_ptr<QWidget> list(makeScreen(Navigation::Configuration::of(Kind::transactions), store, Configuration()));
+        std::unique_ptr<QWidget> list(
+            makeScreen(Navigation::Configuration::of(Kind::transactions), store, Configuration()));
         QVERIFY(qobject_cast<TransactionsScreen*>(list.get()));
-        std::unique_ptr<QWidget> details(makeScreen(Navigation::Configuration::of(Kind::transactionDetails), store, Configuration()));
+        std::unique_ptr<QWidget> details(
+            makeScreen(Navigation::Configuration::of(Kind::transactionDetails), store, Configuration()));
         QVERIFY(details->findChild<QPushButton*>("cancelPaymentButton"));
-        std::unique_ptr<QWidget> postsale(makeScreen(Navigation::Configuration::postsale(true), store, Configuration()));
+        std::unique_ptr<QWidget> postsale(
+            makeScreen(Navigation::Configuration::postsale(true), store, Configuration()));
         showAsPhone(postsale.get());
         QVERIFY(postsale->findChild<TransactionSummaryScreen*>("transactionSummary.success"));
         QVERIFY(button(postsale.get(), "skipReceiptButton"));

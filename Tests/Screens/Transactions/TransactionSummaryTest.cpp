@@ -8,7 +8,8 @@ using Place = TransactionSummary::Configuration;
 
 namespace {
 
-Transaction payment(std::optional<Decimal> tip, std::optional<Decimal> tax, Decimal amount = Decimal::literal("12.60")) {
+Transaction payment(std::optional<Decimal> tip, std::optional<Decimal> tax,
+                    Decimal amount = Decimal::literal("12.60")) {
     Transaction t;
     t.createdOn = QDateTime(QDate(2024, 6, 5), QTime(12, 0), Qt::UTC);
     t.formattedAmount = QStringLiteral("$12.60");
@@ -36,10 +37,11 @@ class TransactionSummaryTest : public QObject {
 private slots:
     void priceBreakdown() {
         const auto tipAndTax = payment(Decimal::literal("2.00"), Decimal::literal("0.60"));
-        QCOMPARE(rowTexts(tipAndTax).mid(0, 4), (QStringList{"Subtotal: $10.00", "Tip: $2.00", "Sales Tax: $0.60",
-                                                             "Total: $12.60 (bold)"}));
+        QCOMPARE(rowTexts(tipAndTax).mid(0, 4),
+                 (QStringList{"Subtotal: $10.00", "Tip: $2.00", "Sales Tax: $0.60", "Total: $12.60 (bold)"}));
         const auto taxOnly = payment(std::nullopt, Decimal::literal("0.83"), Decimal::literal("10.83"));
-        QCOMPARE(rowTexts(taxOnly).mid(0, 3), (QStringList{"Subtotal: $10.00", "Sales Tax: $0.83", "Total: $12.60 (bold)"}));
+        QCOMPARE(rowTexts(taxOnly).mid(0, 3),
+                 (QStringList{"Subtotal: $10.00", "Sales Tax: $0.83", "Total: $12.60 (bold)"}));
         // Without tip or tax the rows start with the card.
         QCOMPARE(rowTexts(payment(std::nullopt, std::nullopt)),
                  (QStringList{"Card: Visa *4242", "Paid on: June 5, 2024"}));
@@ -72,9 +74,11 @@ private slots:
         QCOMPARE(Banner::make(t)->text(QLocale(QLocale::English, QLocale::UnitedStates)),
                  QStringLiteral("This payment was refunded on Jun 7, 2024"));
         t.status = Transaction::Status::canceled;
-        QVERIFY(Banner::make(t)->text(QLocale(QLocale::English, QLocale::UnitedStates)).startsWith("This payment was canceled on Jun 7"));
-        for (auto status : {Transaction::Status::cancelable, Transaction::Status::refundable, Transaction::Status::final,
-                            Transaction::Status::declined, Transaction::Status::unknown}) {
+        QVERIFY(Banner::make(t)
+                    ->text(QLocale(QLocale::English, QLocale::UnitedStates))
+                    .startsWith("This payment was canceled on Jun 7"));
+        for (auto status : {Transaction::Status::cancelable, Transaction::Status::refundable,
+                            Transaction::Status::final, Transaction::Status::declined, Transaction::Status::unknown}) {
             t.status = status;
             QCOMPARE(Banner::make(t), std::nullopt);
         }
@@ -88,7 +92,8 @@ private slots:
         };
         QCOMPARE(view().sendTitle, QStringLiteral("Send a Receipt"));
         QVERIFY(!view().sendEnabled);
-        QCOMPARE(view(Place::details, true).validationMessage, QStringLiteral("Enter a valid email address or phone number"));
+        QCOMPARE(view(Place::details, true).validationMessage,
+                 QStringLiteral("Enter a valid email address or phone number"));
         state.input = EmailOrPhoneInput::typed(QStringLiteral("payer@example.com"), QStringLiteral("US"));
         QCOMPARE(view().sendTitle, QStringLiteral("Send an E-mail Receipt"));
         QVERIFY(view().sendEnabled && view().validationMessage.isEmpty());

@@ -41,15 +41,17 @@ struct RecordingDetails {
         store = TransactionSummary::Store::make(
             std::move(initial),
             Reducer<TransactionDetails::State, TransactionDetails::Action, Screens::ViewEnvironment>(
-                [this](TransactionDetails::State& state, const TransactionDetails::Action& action, Screens::ViewEnvironment&) {
+                [this](TransactionDetails::State& state, const TransactionDetails::Action& action,
+                       Screens::ViewEnvironment&) {
                     actions << action;
                     if (const auto* receipt = std::get_if<TransactionDetails::Actions::Receipt>(&action)) {
-                        std::visit(overloaded{[&](const Receipt::Actions::ReceiptInput& a) { state.receipt.input = a.input; },
-                                              [&](const Receipt::Actions::HideReceiptInput&) {
-                                                  state.receipt.inputVisibility = Receipt::InputVisibility::hiddenInput();
-                                              },
-                                              [](const auto&) {}},
-                                   receipt->action);
+                        std::visit(
+                            overloaded{[&](const Receipt::Actions::ReceiptInput& a) { state.receipt.input = a.input; },
+                                       [&](const Receipt::Actions::HideReceiptInput&) {
+                                           state.receipt.inputVisibility = Receipt::InputVisibility::hiddenInput();
+                                       },
+                                       [](const auto&) {}},
+                            receipt->action);
                     }
                     return std::optional<Effect<TransactionDetails::Action>>();
                 }),
@@ -65,7 +67,8 @@ struct RecordingDetails {
 
     template <class Case>
     int count() const {
-        return int(std::count_if(actions.begin(), actions.end(), [](const auto& a) { return std::holds_alternative<Case>(a); }));
+        return int(std::count_if(actions.begin(), actions.end(),
+                                 [](const auto& a) { return std::holds_alternative<Case>(a); }));
     }
     QList<Receipt::Action> receiptActions() const {
         QList<Receipt::Action> out;
@@ -78,7 +81,8 @@ struct RecordingDetails {
 // Counts the analytics notifications of one name.
 struct Tracked {
     explicit Tracked(const QString& name)
-        : subscription(NotificationCenter::defaultCenter().addObserver(name, [this](const Notification&) { ++count; })) {}
+        : subscription(
+              NotificationCenter::defaultCenter().addObserver(name, [this](const Notification&) { ++count; })) {}
     int count = 0;
     Subscription subscription;
 };

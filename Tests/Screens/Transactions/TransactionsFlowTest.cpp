@@ -81,8 +81,16 @@ private slots:
         QTest::addColumn<QString>("done");
         QTest::addColumn<QString>("confirm");
         QTest::addColumn<QString>("banner");
-        QTest::newRow("cancel") << "Cancelable" << "/cancel" << "Voided" << "Cancel Payment" << "canceled";
-        QTest::newRow("refund") << "Refundable" << "/refund" << "Refunded" << "Refund Payment" << "refunded";
+        QTest::newRow("cancel") << "Cancelable"
+                                << "/cancel"
+                                << "Voided"
+                                << "Cancel Payment"
+                                << "canceled";
+        QTest::newRow("refund") << "Refundable"
+                                << "/refund"
+                                << "Refunded"
+                                << "Refund Payment"
+                                << "refunded";
     }
     void listToDetailsToUpdatedPayment() {
         QFETCH(QString, start);
@@ -107,7 +115,8 @@ private slots:
         QTest::mouseClick(list->list()->viewport(), Qt::LeftButton, {},
                           list->list()->visualRect(list->model()->index(1)).center());
         TransactionSummaryScreen* summary = nullptr;
-        QVERIFY(flow.waitUntil([&] { return (summary = controller_->findChild<TransactionSummaryScreen*>()) && summary->isVisible(); }));
+        QVERIFY(flow.waitUntil(
+            [&] { return (summary = controller_->findChild<TransactionSummaryScreen*>()) && summary->isVisible(); }));
         Test::saveShot(controller_.get(), "transactions-flow-details-" + route.mid(1));
 
         auto* button = summary->updateButton();
@@ -119,7 +128,8 @@ private slots:
         QTest::mouseClick(button, Qt::LeftButton);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!button->isPresenting());
-        QVERIFY(flow.waitUntil([&] { return flow.state().selectedTransaction->transactionUpdate.value().has_value(); }));
+        QVERIFY(
+            flow.waitUntil([&] { return flow.state().selectedTransaction->transactionUpdate.value().has_value(); }));
         QTest::qWait(200);
         const auto sent = flow.server.requestsTo(kPayment + route);
         QCOMPARE(sent.size(), 1);
@@ -127,12 +137,15 @@ private slots:
 
         // The backend said so, but the payment changes only a second later.
         QVERIFY(button->text().startsWith(QStringLiteral("Payment ")));
-        QCOMPARE(flow.state().selectedTransaction->transaction.status, Transaction::Status(start == "Cancelable" ? Transaction::Status::cancelable : Transaction::Status::refundable));
+        QCOMPARE(flow.state().selectedTransaction->transaction.status,
+                 Transaction::Status(start == "Cancelable" ? Transaction::Status::cancelable
+                                                           : Transaction::Status::refundable));
         QVERIFY(!summary->findChild<Screens::BannerView*>()->isVisible());
         flow.clock->advance(std::chrono::milliseconds(1000));
         QVERIFY(!summary->updateButton());
         QVERIFY(summary->findChild<Screens::BannerView*>()->isVisible());
-        QVERIFY(summary->findChild<Screens::BannerView*>()->text().startsWith("This payment was " + banner + " on Jan 2, 2026"));
+        QVERIFY(summary->findChild<Screens::BannerView*>()->text().startsWith("This payment was " + banner +
+                                                                              " on Jan 2, 2026"));
         Test::saveShot(controller_.get(), "transactions-flow-details-" + banner);
 
         // Back on the list, which reloads; the payment is let go.
@@ -153,16 +166,19 @@ private slots:
         QFETCH(int, fault);
         Flow& flow = *flow_;
         Setting::setOverride(QStringLiteral("api_timeout_ms"), QStringLiteral("300"));
-        flow.server.route("PUT", kPayment + "/refund", [fault](const Test::TestServer::Request&) { return faulty(Fault(fault)); });
+        flow.server.route("PUT", kPayment + "/refund",
+                          [fault](const Test::TestServer::Request&) { return faulty(Fault(fault)); });
         const auto original = *Json::decode<Transaction>(backendPayment("Refundable")).valueIfPresent();
         flow.send(Actions::SelectTransaction{original});
         TransactionSummaryScreen* summary = nullptr;
-        QVERIFY(flow.waitUntil([&] { return (summary = controller_->findChild<TransactionSummaryScreen*>()) && summary->isVisible(); }));
+        QVERIFY(flow.waitUntil(
+            [&] { return (summary = controller_->findChild<TransactionSummaryScreen*>()) && summary->isVisible(); }));
         auto* refund = summary->updateButton();
         QTest::mouseClick(refund, Qt::LeftButton);
         Test::chooseInAlert(refund->presentedAlert(), QStringLiteral("Refund Payment"));
         QVERIFY(flow.waitUntil([&] { return refund->text() == QStringLiteral("Refund Failed"); }));
-        Test::saveShot(controller_.get(), QStringLiteral("transactions-flow-refund-") + QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-'));
+        Test::saveShot(controller_.get(), QStringLiteral("transactions-flow-refund-") +
+                                              QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-'));
         QCOMPARE(flow.state().selectedTransaction->transaction, original);
         flow.clock->advance(std::chrono::milliseconds(2000));
         QCOMPARE(refund->text(), QStringLiteral("Refund Payment"));
@@ -178,9 +194,15 @@ private slots:
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("value");
         QTest::addColumn<int>("fault"); // of the first send
-        QTest::newRow("e-mail, refused") << " payer@example.com " << "EmailAddress" << "payer@example.com" << int(Fault::refused);
-        QTest::newRow("text, timed out") << "415 555 2671" << "PhoneNumber" << "+14155552671" << int(Fault::timedOut);
-        QTest::newRow("e-mail, malformed") << "payer@example.com" << "EmailAddress" << "payer@example.com" << int(Fault::malformed);
+        QTest::newRow("e-mail, refused") << " payer@example.com "
+                                         << "EmailAddress"
+                                         << "payer@example.com" << int(Fault::refused);
+        QTest::newRow("text, timed out") << "415 555 2671"
+                                         << "PhoneNumber"
+                                         << "+14155552671" << int(Fault::timedOut);
+        QTest::newRow("e-mail, malformed") << "payer@example.com"
+                                           << "EmailAddress"
+                                           << "payer@example.com" << int(Fault::malformed);
     }
     void receiptByEmailAndText() {
         QFETCH(QString, typed);
@@ -194,12 +216,14 @@ private slots:
             // The first send fails; the second succeeds with a payment that records it.
             if (answered++ == 0) return faulty(Fault(fault));
             auto t = Backend::transaction(QStringLiteral("12.60"));
-            t.insert("receiptsSent", QJsonArray{QJsonObject{{"recipient", "payer@example.com"}, {"receiptType", "Email"}}});
+            t.insert("receiptsSent",
+                     QJsonArray{QJsonObject{{"recipient", "payer@example.com"}, {"receiptType", "Email"}}});
             return Reply(200, Backend::envelope(t));
         });
         flow.send(Actions::SelectTransaction{*Json::decode<Transaction>(Backend::transaction()).valueIfPresent()});
         TransactionSummaryScreen* summary = nullptr;
-        QVERIFY(flow.waitUntil([&] { return (summary = controller_->findChild<TransactionSummaryScreen*>()) && summary->isVisible(); }));
+        QVERIFY(flow.waitUntil(
+            [&] { return (summary = controller_->findChild<TransactionSummaryScreen*>()) && summary->isVisible(); }));
         auto* field = summary->findChild<QLineEdit*>("emailOrPhoneField");
         field->setFocus();
         QTest::keyClicks(field, typed);

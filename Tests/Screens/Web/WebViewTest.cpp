@@ -35,10 +35,14 @@ private slots:
     void onlyTappedLinksLeaveTheKit_data() {
         QTest::addColumn<QString>("how");
         QTest::addColumn<QString>("path");
-        QTest::newRow("tapped link") << "tap" << "/next";
-        QTest::newRow("script's click") << "document.getElementById('out').click()" << "/next";
-        QTest::newRow("script's navigation") << "location.href = '/next'" << "/next";
-        QTest::newRow("form") << "document.getElementById('form').submit()" << "/submitted";
+        QTest::newRow("tapped link") << "tap"
+                                     << "/next";
+        QTest::newRow("script's click") << "document.getElementById('out').click()"
+                                        << "/next";
+        QTest::newRow("script's navigation") << "location.href = '/next'"
+                                             << "/next";
+        QTest::newRow("form") << "document.getElementById('form').submit()"
+                              << "/submitted";
     }
     void onlyTappedLinksLeaveTheKit() {
         QFETCH(QString, how);
@@ -51,8 +55,9 @@ private slots:
                 return reply;
             };
         };
-        server.route("GET", "/page", page("<a id=\"out\" href=\"/next\" style=\"display:block;height:300px\">out</a>"
-                                          "<form id=\"form\" action=\"/submitted\"><input name=\"q\" value=\"1\"></form>"));
+        server.route("GET", "/page",
+                     page("<a id=\"out\" href=\"/next\" style=\"display:block;height:300px\">out</a>"
+                          "<form id=\"form\" action=\"/submitted\"><input name=\"q\" value=\"1\"></form>"));
         server.route("GET", "/next", page("next"));
         server.route("GET", "/submitted", page("submitted"));
         QList<QUrl> opened;
@@ -100,7 +105,8 @@ private slots:
         QFETCH(int, status);
         Test::TestServer server;
         server.route("GET", "/article", [status](const auto&) {
-            Test::TestServer::Reply reply{status, "<html><head><title>Served</title></head><body>Not here</body></html>"};
+            Test::TestServer::Reply reply{status,
+                                          "<html><head><title>Served</title></head><body>Not here</body></html>"};
             reply.contentType = "text/html";
             return reply;
         });

@@ -45,7 +45,9 @@ inline void serveChannelScript(Test::TestServer& server) {
 inline QByteArray rawBridgePost(const QByteArray& name) {
     return "<script src=\"/qwebchannel.js\"></script><script>"
            "if (window.qt && qt.webChannelTransport) new QWebChannel(qt.webChannelTransport, function(c) {"
-           "  c.objects.quillmarkBridge.postMessage('" + name + "', {}); document.title = 'posted'; });"
+           "  c.objects.quillmarkBridge.postMessage('" +
+           name +
+           "', {}); document.title = 'posted'; });"
            "else document.title = 'no transport';</script>";
 }
 

@@ -48,9 +48,11 @@ struct Screen {
     }
     // A real click in the middle of the element, as the user's finger would give it.
     void tap(const QString& id) const {
-        const auto centre = evaluate(page(), "(function() { var r = document.getElementById('" + id +
-                                                 "').getBoundingClientRect(); return [r.left + r.width / 2, r.top + r.height / 2]; })()")
-                                .toList();
+        const auto centre =
+            evaluate(page(),
+                     "(function() { var r = document.getElementById('" + id +
+                         "').getBoundingClientRect(); return [r.left + r.width / 2, r.top + r.height / 2]; })()")
+                .toList();
         QTest::mouseClick(controller->webView()->focusProxy(), Qt::LeftButton, {},
                           QPoint(int(centre.value(0).toDouble()), int(centre.value(1).toDouble())));
     }
@@ -85,29 +87,32 @@ private slots:
         QTest::mouseClick(screen.controller->webView()->focusProxy(), Qt::LeftButton, {}, QPoint(40, 40));
         QTRY_COMPARE_WITH_TIMEOUT(activity.count, 1, kTimeout);
 
-        evaluate(screen.page(), "var h = window.webkit.messageHandlers;"
-                                "h.userActivity.postMessage({});"
-                                "h.blobHandler.postMessage(42);"
-                                "h.blobHandler.postMessage('x'.repeat(5000));"
-                                "h.userActivity.postMessage({a: 'y'.repeat(5000)});"
-                                "var s = document.createElement('script'); s.src = '/qwebchannel.js';"
-                                "s.onload = function() { new QWebChannel(qt.webChannelTransport, function(c) {"
-                                "  c.objects.quillmarkBridge.postMessage('evil', {});"
-                                "  c.objects.quillmarkBridge.postMessage('\\r' + new URLSearchParams(location.search).get('qm-auth')"
-                                "    + '\\u2028[fake] line\\u001b[2J', {}); }); };"
-                                "document.body.appendChild(s);");
+        evaluate(screen.page(),
+                 "var h = window.webkit.messageHandlers;"
+                 "h.userActivity.postMessage({});"
+                 "h.blobHandler.postMessage(42);"
+                 "h.blobHandler.postMessage('x'.repeat(5000));"
+                 "h.userActivity.postMessage({a: 'y'.repeat(5000)});"
+                 "var s = document.createElement('script'); s.src = '/qwebchannel.js';"
+                 "s.onload = function() { new QWebChannel(qt.webChannelTransport, function(c) {"
+                 "  c.objects.quillmarkBridge.postMessage('evil', {});"
+                 "  c.objects.quillmarkBridge.postMessage('\\r' + new URLSearchParams(location.search).get('qm-auth')"
+                 "    + '\\u2028[fake] line\\u001b[2J', {}); }); };"
+                 "document.body.appendChild(s);");
         QTRY_COMPARE_WITH_TIMEOUT(screen.lines.size(), 5, kTimeout);
         QCOMPARE(activity.count, 2);
         evaluate(screen.page(), "console.log('at ' + location.href)");
-        QTRY_VERIFY2_WITH_TIMEOUT(screen.linesMention("js: \"at " + screen.page()->url().toString().replace(secret, "********")),
-                                  qPrintable(screen.lines.join('\n')), kTimeout);
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            screen.linesMention("js: \"at " + screen.page()->url().toString().replace(secret, "********")),
+            qPrintable(screen.lines.join('\n')), kTimeout);
         QVERIFY(screen.linesMention("\"blobHandler\": body is not a string"));
         QVERIFY(screen.linesMention("\"blobHandler\": body of 5000 characters is over the limit"));
         QVERIFY(screen.linesMention("\"userActivity\": body of 5008 characters is over the limit"));
         QVERIFY(screen.linesMention("\"evil\": unknown handler"));
         QVERIFY(screen.linesMention("\"\\r********\\u2028[fake] line\\u001b[2J\": unknown handler"));
         for (const QString& line : screen.lines)
-            QVERIFY2(!line.contains(QRegularExpression(QStringLiteral("[\\x00-\\x1f\\x7f\\x{2028}\\x{2029}]"))), qPrintable(line));
+            QVERIFY2(!line.contains(QRegularExpression(QStringLiteral("[\\x00-\\x1f\\x7f\\x{2028}\\x{2029}]"))),
+                     qPrintable(line));
         QVERIFY(!screen.lines.join('\n').contains(secret));
     }
 
@@ -117,12 +122,16 @@ private slots:
         Test::TestServer feature;
         Test::TestServer foreign;
         serveChannelScript(foreign);
-        servePage(foreign, "/frame", rawBridgePost("userActivity") +
-                                         "<script>setTimeout(function() { parent.postMessage(document.title, '*'); }, 0);</script>");
-        servePage(foreign, "/page", "<script>var bare = typeof window.webkit;</script>" + rawBridgePost("userActivity"));
-        servePage(feature, "/feature", "<script>window.addEventListener('message', function(e) {"
-                                       "  document.title = 'frame: ' + e.data; });</script>"
-                                       "<iframe src=\"" + foreign.url("/frame").toEncoded() + "\"></iframe>");
+        servePage(foreign, "/frame",
+                  rawBridgePost("userActivity") +
+                      "<script>setTimeout(function() { parent.postMessage(document.title, '*'); }, 0);</script>");
+        servePage(foreign, "/page",
+                  "<script>var bare = typeof window.webkit;</script>" + rawBridgePost("userActivity"));
+        servePage(feature, "/feature",
+                  "<script>window.addEventListener('message', function(e) {"
+                  "  document.title = 'frame: ' + e.data; });</script>"
+                  "<iframe src=\"" +
+                      foreign.url("/frame").toEncoded() + "\"></iframe>");
         Screen screen(feature.url("/feature?qm-auth=" + secret));
         // The bridge's origin check rests on this: frames never get the channel's transport.
         QVERIFY(screen.waitForTitle("frame: no transport"));
@@ -150,14 +159,17 @@ private slots:
         QVERIFY(screen.waitForTitle("ready"));
         QTemporaryDir target;
 
-        const QList<std::pair<QString, QByteArray>> links{{"csv", "a,b\n1,2\n"}, {"png", QByteArray::fromHex("89504e47")}};
+        const QList<std::pair<QString, QByteArray>> links{{"csv", "a,b\n1,2\n"},
+                                                          {"png", QByteArray::fromHex("89504e47")}};
         for (const auto& [id, bytes] : links) {
             screen.page()->runJavaScript("document.getElementById('" + id + "').click()");
             DiagnosticsAndLogs::ShareSheet* sheet = nullptr;
-            QVERIFY(QTest::qWaitFor([&] {
-                sheet = qobject_cast<DiagnosticsAndLogs::ShareSheet*>(screen.controller->presentedViewController());
-                return sheet;
-            }, kTimeout));
+            QVERIFY(QTest::qWaitFor(
+                [&] {
+                    sheet = qobject_cast<DiagnosticsAndLogs::ShareSheet*>(screen.controller->presentedViewController());
+                    return sheet;
+                },
+                kTimeout));
             saveScreenshot(screen.controller.get(), "web-save-" + id);
             const QString path = target.filePath(id + ".out");
             QVERIFY(sheet->saveTo(path));
@@ -219,7 +231,8 @@ private slots:
         Test::TestServer server;
         servePage(server, "/feature",
                   "<p><a id=\"out\" href=\"https://example.com/help\">Help</a></p>"
-                  "<p><a id=\"routed\" href=\"/inside\" onclick=\"event.preventDefault(); document.title = 'routed'\">Inside</a></p>"
+                  "<p><a id=\"routed\" href=\"/inside\" onclick=\"event.preventDefault(); document.title = "
+                  "'routed'\">Inside</a></p>"
                   "<script>document.title = 'ready';</script>");
         QList<QUrl> opened;
         UI::URLOpener::setHandler([&](const QUrl& url) {
@@ -238,10 +251,12 @@ private slots:
 
         screen.controller->share();
         DiagnosticsAndLogs::ShareSheet* sheet = nullptr;
-        QVERIFY(QTest::qWaitFor([&] {
-            sheet = qobject_cast<DiagnosticsAndLogs::ShareSheet*>(screen.controller->presentedViewController());
-            return sheet;
-        }, kTimeout));
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                sheet = qobject_cast<DiagnosticsAndLogs::ShareSheet*>(screen.controller->presentedViewController());
+                return sheet;
+            },
+            kTimeout));
         saveScreenshot(screen.controller.get(), "web-share");
         QCOMPARE(sheet->item(), DiagnosticsAndLogs::LogInput::url(server.url("/feature?view=list")));
         QTemporaryDir target;
@@ -257,10 +272,15 @@ private slots:
     void linksLeaveOnlyOnTheUsersTapToSafeSchemes() {
         Test::TestServer server;
         serveChannelScript(server);
-        const QList<std::pair<QByteArray, bool>> links{
-            {"mailto:help@example.com", true}, {"tel:+12025550142", true},         {"sms:+12025550142", true},
-            {"vbscript:msgbox(1)", false},     {"intent://scan#Intent;end", false}, {"smb://host/share", false},
-            {"ms-settings:privacy", false},    {"qrc:/index.html", false},          {"view-source:https://example.com/", false}};
+        const QList<std::pair<QByteArray, bool>> links{{"mailto:help@example.com", true},
+                                                       {"tel:+12025550142", true},
+                                                       {"sms:+12025550142", true},
+                                                       {"vbscript:msgbox(1)", false},
+                                                       {"intent://scan#Intent;end", false},
+                                                       {"smb://host/share", false},
+                                                       {"ms-settings:privacy", false},
+                                                       {"qrc:/index.html", false},
+                                                       {"view-source:https://example.com/", false}};
         QByteArray body;
         QList<QUrl> expected;
         for (qsizetype i = 0; i < links.size(); ++i) {
@@ -276,10 +296,11 @@ private slots:
         });
         Screen screen(server.url("/feature"));
         QVERIFY(screen.waitLoaded("ready"));
-        evaluate(screen.page(), "var s = document.createElement('script'); s.src = '/qwebchannel.js';"
-                                "s.onload = function() { new QWebChannel(qt.webChannelTransport, function(c) {"
-                                "  c.objects.quillmarkBridge.postMessage('linkActivated', 'https://example.com/forged'); }); };"
-                                "document.body.appendChild(s);");
+        evaluate(screen.page(),
+                 "var s = document.createElement('script'); s.src = '/qwebchannel.js';"
+                 "s.onload = function() { new QWebChannel(qt.webChannelTransport, function(c) {"
+                 "  c.objects.quillmarkBridge.postMessage('linkActivated', 'https://example.com/forged'); }); };"
+                 "document.body.appendChild(s);");
         QTRY_VERIFY_WITH_TIMEOUT(screen.linesMention("\"linkActivated\": no tap or key press from the user"), kTimeout);
 
         for (qsizetype i = 0; i < links.size(); ++i) screen.tap("l" + QString::number(i));
@@ -295,8 +316,10 @@ private slots:
     void controlsHistoryAndWebsiteDataKept() {
         Test::TestServer server;
         const QByteArray cookie = "kept=" + QUuid::createUuid().toByteArray(QUuid::Id128);
-        servePage(server, "/first", "<form action=\"/second\"><button id=\"go\">Next</button></form>"
-                                    "<script>document.cookie = '" + cookie + "; max-age=3600'; document.title = 'first';</script>");
+        servePage(server, "/first",
+                  "<form action=\"/second\"><button id=\"go\">Next</button></form>"
+                  "<script>document.cookie = '" +
+                      cookie + "; max-age=3600'; document.title = 'first';</script>");
         servePage(server, "/second", "<script>document.title = 'second';</script>");
         {
             Screen screen(server.url("/first"), true);

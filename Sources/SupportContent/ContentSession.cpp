@@ -117,10 +117,9 @@ QCoro::Task<ContentSession::Download> ContentSession::loadPicture(QUrl url, bool
         if (saveToCache && download.succeeded() && download.status == 200) store(url, download);
     }
     pending->result = download;
-    // The others go on from the event loop, after this load has ended.
-    for (const auto handle : std::exchange(pending->waiting, {}))
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(), [handle] { handle.resume(); }, Qt::QueuedConnection);
+    // The others go on at once: a load ended by the application's exit must still finish them,
+    // and no event loop turns after that.
+    for (const auto handle : std::exchange(pending->waiting, {})) handle.resume();
     co_return download;
 }
 

@@ -42,6 +42,17 @@ struct Screen {
     bool waitForTitle(const QString& title) const {
         return QTest::qWaitFor([&] { return page() && page()->title() == title; }, kTimeout);
     }
+    // The share sheet the screen presents, once it is up; nullptr when none comes.
+    DiagnosticsAndLogs::ShareSheet* waitForShareSheet() const {
+        DiagnosticsAndLogs::ShareSheet* sheet = nullptr;
+        (void)QTest::qWaitFor(
+            [&] {
+                sheet = qobject_cast<DiagnosticsAndLogs::ShareSheet*>(controller->presentedViewController());
+                return sheet;
+            },
+            kTimeout);
+        return sheet;
+    }
     // The title, and the end of the load that set it.
     bool waitLoaded(const QString& title) const {
         return waitForTitle(title) && QTest::qWaitFor([&] { return !loads->isEmpty(); }, kTimeout);
@@ -163,13 +174,8 @@ private slots:
                                                           {"png", QByteArray::fromHex("89504e47")}};
         for (const auto& [id, bytes] : links) {
             screen.page()->runJavaScript("document.getElementById('" + id + "').click()");
-            DiagnosticsAndLogs::ShareSheet* sheet = nullptr;
-            QVERIFY(QTest::qWaitFor(
-                [&] {
-                    sheet = qobject_cast<DiagnosticsAndLogs::ShareSheet*>(screen.controller->presentedViewController());
-                    return sheet;
-                },
-                kTimeout));
+            DiagnosticsAndLogs::ShareSheet* sheet = screen.waitForShareSheet();
+            QVERIFY(sheet);
             saveScreenshot(screen.controller.get(), "web-save-" + id);
             const QString path = target.filePath(id + ".out");
             QVERIFY(sheet->saveTo(path));
@@ -250,13 +256,8 @@ private slots:
         QVERIFY(server.requestsTo("/inside").isEmpty());
 
         screen.controller->share();
-        DiagnosticsAndLogs::ShareSheet* sheet = nullptr;
-        QVERIFY(QTest::qWaitFor(
-            [&] {
-                sheet = qobject_cast<DiagnosticsAndLogs::ShareSheet*>(screen.controller->presentedViewController());
-                return sheet;
-            },
-            kTimeout));
+        DiagnosticsAndLogs::ShareSheet* sheet = screen.waitForShareSheet();
+        QVERIFY(sheet);
         saveScreenshot(screen.controller.get(), "web-share");
         QCOMPARE(sheet->item(), DiagnosticsAndLogs::LogInput::url(server.url("/feature?view=list")));
         QTemporaryDir target;

@@ -69,8 +69,10 @@ TapToPayFlowController* makeTapToPayFlow(const QString& subscriptionKey, const C
     environment.fiserv = std::make_shared<Fiserv>(configuration.mode);
 
     const bool launchedBefore = defaults->isPreviouslyLaunched();
-    auto store = Screens::TapToPayStore::make(TapToPay::State::initial(launchedBefore),
-                                              TapToPay::loggingActions(TapToPay::reducer()), std::move(environment));
+    auto initial = TapToPay::State::initial(launchedBefore);
+    initial.isPreviouslyOnboarded = defaults->isPreviouslyOnboarded();
+    auto store = Screens::TapToPayStore::make(std::move(initial), TapToPay::loggingActions(TapToPay::reducer()),
+                                              std::move(environment));
     if (launchedBefore) store->send(TapToPay::Actions::PerformLogin{LoginReason::first});
 
     auto* controller = new TapToPayFlowController(store, configuration);

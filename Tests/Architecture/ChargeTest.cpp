@@ -316,6 +316,36 @@ private slots:
         });
     }
 
+    // Whether the reader was set up before comes from the state the entry made: defaults that
+    // say otherwise behind the reducer's back change nothing.
+    void onboardingIsReadFromTheState_data() {
+        QTest::addColumn<bool>("onboarded");
+        QTest::newRow("set up before: the processor is set up") << true;
+        QTest::newRow("never set up: the card education comes first") << false;
+    }
+    void onboardingIsReadFromTheState() {
+        QFETCH(bool, onboarded);
+        // No terminal: the processor's set-up stops at once, without reaching a processor.
+        const auto login =
+            Json::decode<LoginResponse>(Backend::login(Backend::enabled(Backend::fiservCredential(), false)));
+        QVERIFY(login.isSuccess());
+        DomainFakes fakes;
+        auto store = fakes.store(State::initial(false), onboarded);
+        QCOMPARE(store.state().isPreviouslyOnboarded, onboarded);
+        store.environment().defaults->setPreviouslyOnboarded(!onboarded);
+        store.send(Actions::ReceiveLoginPostDelay{login.value()}, [&](State& s) {
+            s.loginState.finish(Result<LoginResponse, APIError>::success(login.value()));
+            s.isTipsEnabled = false;
+            s.isSalesTaxEnabled = false;
+            s.taxRate = Decimal::literal("0.03");
+            if (onboarded) return;
+            s.navigation = screens({Kind::cardEducation});
+            InitialLoad<Action>::assign(InitialLoad<Action>::finished(), s.initialLoad);
+        });
+        // The set-up's failure screen is the processor tests' business; here only that it comes.
+        if (onboarded) store.receive(Actions::SetupProcessor{}, [&](State& s) { s = store.state(); });
+    }
+
     // The test store itself: a change it was not told of, and an action left unreceived, fail.
     void testStoreFailsOnWhatItWasNotTold() {
         DomainFakes fakes;

@@ -47,6 +47,7 @@ struct DomainFakes {
     }
 
     TapToPayTestStore store(TapToPay::State initial = TapToPay::State::initial(false), bool onboarded = true) {
+        initial.isPreviouslyOnboarded = onboarded; // as the entry reads it from the defaults
         return TapToPayTestStore(std::move(initial), TapToPay::reducer(), environment(onboarded));
     }
 };

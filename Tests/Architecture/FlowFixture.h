@@ -212,9 +212,10 @@ struct Flow {
             actions.append(action);
             return std::nullopt;
         });
-        store =
-            TapToPayStore::make(State::initial(false), TapToPayReducer::combine({recorder, loggingActions(reducer())}),
-                                std::move(environment));
+        State initial = State::initial(false);
+        initial.isPreviouslyOnboarded = onboarded; // as the entry reads it from the defaults
+        store = TapToPayStore::make(std::move(initial), TapToPayReducer::combine({recorder, loggingActions(reducer())}),
+                                    std::move(environment));
     }
 
     ~Flow() { Setting::setOverride(QStringLiteral("api_base_url"), std::nullopt); }

@@ -80,7 +80,7 @@ Reduced reduce(State& state, const Actions::ReceiveLoginPostDelay& action, Envir
         return std::nullopt;
     case Status::Kind::enabled:
         takeSettings(state);
-        if (environment.defaults->isPreviouslyOnboarded()) return Effects::setupProcessor();
+        if (state.isPreviouslyOnboarded) return Effects::setupProcessor();
         state.navigation = Navigation::navigate({Kind::cardEducation});
         assignFinished(state);
         return std::nullopt;

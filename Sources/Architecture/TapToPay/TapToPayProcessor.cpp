@@ -98,7 +98,8 @@ Reduced reduce(State& state, const Actions::ReaderReady&, Environment& environme
                                          Reduce::remainingLoadingTime(state, environment, minimum));
 }
 
-Reduced reduce(State&, const Actions::FirstTimeReaderReady&, Environment& environment) {
+Reduced reduce(State& state, const Actions::FirstTimeReaderReady&, Environment& environment) {
+    state.isPreviouslyOnboarded = true;
     return TapToPayEffect::merge(Effects::setPreviouslyOnboarded(environment),
                                  Effects::firstTimeReaderReady(environment));
 }

@@ -68,6 +68,9 @@ struct State {
     // and never in place of a new charge.
     QList<ProcessorSale> unsyncedSales;
     std::optional<ChargeAttempt> chargeAttempt;
+    // Whether this device finished the reader's first-time set-up, as the entry read it from the
+    // defaults; kept here so the login's outcome is decided from the state alone.
+    bool isPreviouslyOnboarded = false;
 
     // The state the flow starts with: the loading screen for a returning user, else the start screen.
     static State initial(bool isPreviouslyLaunched);

@@ -79,9 +79,9 @@ BENCHMARK(ReducerDirect);
 void ScopedChargeSend(benchmark::State& bench) {
     auto root = Store<State, Action, Environment>::make(chargeState(), TapToPay::reducer(), Environment{});
     auto flow = root->scope<FlowView>(flowView);
-    auto charge = flow->scope<ChargeView>([](const FlowView& view) { return view.charge; });
+    auto charge = flow->scope(&FlowView::charge);
     // The settings screen's part never changes here: it must not hear of the charge.
-    auto settings = flow->scope<bool>([](const FlowView& view) { return view.isTipsEnabled; });
+    auto settings = flow->scope(&FlowView::isTipsEnabled);
     int settingsUpdates = 0;
     int chargeUpdates = 0;
     auto settingsSubscription = settings->statePublisher().subscribe([&](const bool&) { ++settingsUpdates; });
@@ -150,17 +150,12 @@ void PostsaleScopedReceiptSend(benchmark::State& bench) {
         },
         [](const Postsale::Action& action) -> Action { return Actions::Postsale{action}; }, Environment{});
     auto details = sheet->scope<std::optional<TransactionDetails::State>, DetailsAction, Environment>(
-        [](const PostsaleView& view) { return view.details; },
+        &PostsaleView::details,
         [](const DetailsAction& action) -> Postsale::Action { return Postsale::Actions::TransactionDetails{action}; },
         Environment{});
-    auto last = std::make_shared<TransactionDetails::State>(*details->state());
-    auto summary =
-        details->scope<TransactionDetails::State>([last](const std::optional<TransactionDetails::State>& state) {
-            if (state) *last = *state;
-            return *last;
-        });
+    auto summary = details->unwrapped();
     auto receipt = summary->scope<Receipt::State, Receipt::Action, Environment>(
-        [](const TransactionDetails::State& state) { return state.receipt; },
+        &TransactionDetails::State::receipt,
         [](const Receipt::Action& action) -> DetailsAction { return TransactionDetails::Actions::Receipt{action}; },
         Environment{});
     int updates = 0;

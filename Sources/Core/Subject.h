@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -118,7 +119,13 @@ public:
         publish();
     }
     // Publishes the value in place after it was changed through mutableValue().
-    void publish() { subject_.send(value_); }
+    void publish() {
+        ++version_;
+        subject_.send(value_);
+    }
+    // Moves on every publication: a cheap key for "may have changed since".
+    std::uint64_t version() const { return version_; }
+    std::size_t subscriberCount() const { return subject_.subscriberCount(); }
 
     // Receives the current value at once, then every assignment.
     Subscription subscribe(typename Subject<T>::Callback callback) {
@@ -130,10 +137,13 @@ public:
     Subscription subscribeFuture(typename Subject<T>::Callback callback) {
         return subject_.subscribe(std::move(callback));
     }
+    // The publications alone, without the current value.
+    Subject<T>& changes() { return subject_; }
 
 private:
     T value_;
     Subject<T> subject_;
+    std::uint64_t version_ = 0;
 };
 
 } // namespace QM

@@ -87,6 +87,46 @@ struct Other {
 };
 using PA = std::variant<Wrapped, Other>;
 
+// A sheet with an optional part, as the flow's postsale state is: `Bump` changes the part,
+// `Touch` something else, `Drop` takes the part away. Each action is logged in the state.
+struct Bump {
+    friend bool operator==(const Bump&, const Bump&) = default;
+};
+struct Touch {
+    friend bool operator==(const Touch&, const Touch&) = default;
+};
+struct Drop {
+    friend bool operator==(const Drop&, const Drop&) = default;
+};
+using SheetAction = std::variant<Bump, Touch, Drop>;
+
+struct Sheet {
+    std::optional<State> part = State{};
+    int other = 0;
+    QStringList log;
+    friend bool operator==(const Sheet&, const Sheet&) = default;
+};
+
+Reducer<Sheet, SheetAction, Env> sheetReducer() {
+    return Reducer<Sheet, SheetAction, Env>(
+        [](Sheet& s, const SheetAction& a, Env&) -> std::optional<Effect<SheetAction>> {
+            std::visit(overloaded{[&](const Bump&) {
+                                      s.log << QStringLiteral("bump");
+                                      if (s.part) ++s.part->count;
+                                  },
+                                  [&](const Touch&) {
+                                      s.log << QStringLiteral("touch");
+                                      ++s.other;
+                                  },
+                                  [&](const Drop&) {
+                                      s.log << QStringLiteral("drop");
+                                      s.part.reset();
+                                  }},
+                       a);
+            return std::nullopt;
+        });
+}
+
 } // namespace
 
 class StoreTest : public QObject {
@@ -255,6 +295,89 @@ private slots:
         QVERIFY(weakChild.expired());
         parent->send(Increment{});
         QCOMPARE(parent->state().count, 3);
+    }
+
+    // The postsale sheet's stack in small: a view of the optional part, the part unwrapped, and a
+    // borrowed field of it. Each level reads through the root, is told only when its own part
+    // changed, and keeps showing the last part once it went away.
+    void scopesOfScopesHearOnlyOfTheirPart() {
+        auto root = Store<Sheet, SheetAction, Env>::make({}, sheetReducer(), Env{});
+        int viewsBuilt = 0;
+        auto view = root->scope<std::optional<State>>([&](const Sheet& s) {
+            ++viewsBuilt;
+            return s.part;
+        });
+        auto unwrapped = view->unwrapped();
+        auto count = unwrapped->scope(&State::count);
+        auto other = root->scope(&Sheet::other);
+        QList<int> counts, others, parts;
+        auto s1 = count->statePublisher().subscribe([&](const int& c) { counts << c; });
+        auto s2 = other->statePublisher().subscribe([&](const int& o) { others << o; });
+        auto s3 = unwrapped->statePublisher().subscribe([&](const State& p) { parts << p.count; });
+        // A borrowed part is its parent's own: reading it copies nothing.
+        QCOMPARE(&unwrapped->state(), &*view->state());
+        QCOMPARE(&count->state(), &view->state()->count);
+        QCOMPARE(&other->state(), &root->state().other);
+
+        count->send(Touch{});
+        count->send(Bump{});
+        count->send(Bump{});
+        QCOMPARE(counts, (QList<int>{0, 1, 2}));
+        QCOMPARE(parts, (QList<int>{0, 1, 2}));
+        QCOMPARE(others, (QList<int>{0, 1}));
+
+        // Gone: nobody below the view hears of it, and they show the last part present.
+        root->send(Drop{});
+        root->send(Touch{});
+        QCOMPARE(counts, (QList<int>{0, 1, 2}));
+        QCOMPARE(parts, (QList<int>{0, 1, 2}));
+        QCOMPARE(view->state(), std::optional<State>());
+        QCOMPARE(unwrapped->state().count, 2);
+        QCOMPARE(count->state(), 2);
+        QVERIFY(!view->unwrapped()); // nothing to unwrap any more
+        QCOMPARE(viewsBuilt, 6);     // once made, then once per action, never per level or per read
+        QCOMPARE(root->state().log, (QStringList{"touch", "bump", "bump", "drop", "touch"}));
+    }
+
+    // A view nobody follows is made only when read, and only after the state moved: sends that
+    // no one reads cost it nothing.
+    void unfollowedViewIsMadeWhenRead() {
+        auto root = Store<Sheet, SheetAction, Env>::make({}, sheetReducer(), Env{});
+        int built = 0;
+        auto other = root->scope<int>([&](const Sheet& s) {
+            ++built;
+            return s.other;
+        });
+        for (int i = 0; i < 3; ++i) root->send(Touch{});
+        QCOMPARE(built, 1);
+        QCOMPARE(other->state(), 3);
+        QCOMPARE(other->state(), 3);
+        QCOMPARE(built, 2);
+        // Followed from here on: told of the change at once, with the current part first.
+        QList<int> seen;
+        auto subscription = other->statePublisher().subscribe([&](const int& o) { seen << o; });
+        root->send(Touch{});
+        root->send(Bump{});
+        QCOMPARE(seen, (QList<int>{3, 4}));
+    }
+
+    // A view told of its part that sends runs its action after the whole current one, in order,
+    // and every level below the root sees only states after whole actions.
+    void sendFromAScopeCallbackIsQueued() {
+        auto root = Store<Sheet, SheetAction, Env>::make({}, sheetReducer(), Env{});
+        auto count =
+            root->scope<std::optional<State>>([](const Sheet& s) { return s.part; })->unwrapped()->scope(&State::count);
+        auto other = root->scope(&Sheet::other);
+        QStringList seen;
+        auto s1 = count->statePublisher().subscribe([&](const int& c) {
+            seen << QStringLiteral("count %1 other %2").arg(c).arg(other->state());
+            if (c == 1) count->send(Touch{});
+        });
+        auto s2 = other->statePublisher().subscribe(
+            [&](const int& o) { seen << QStringLiteral("other %1 count %2").arg(o).arg(count->state()); });
+        count->send(Bump{});
+        QCOMPARE(seen, (QStringList{"count 0 other 0", "other 0 count 0", "count 1 other 0", "other 1 count 1"}));
+        QCOMPARE(root->state().log, (QStringList{"bump", "touch"}));
     }
 
     // Subscribers may cancel themselves or others, subscribe, or end the subject itself from

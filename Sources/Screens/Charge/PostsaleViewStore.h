@@ -39,7 +39,7 @@ struct PostsaleViewStore {
     static std::shared_ptr<DetailsStore> details(const std::shared_ptr<Store>& store) {
         return store
             ->template scope<std::optional<TransactionDetails::State>, TransactionDetails::Action, ViewEnvironment>(
-                [](const ViewState& state) { return state.details; },
+                &ViewState::details,
                 [](const TransactionDetails::Action& action) -> ViewAction {
                     return Postsale::Actions::TransactionDetails{action};
                 },

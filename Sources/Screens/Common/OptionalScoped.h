@@ -26,15 +26,10 @@ template <class S, class A, class E>
 QWidget* optionalScoped(const std::shared_ptr<Store<std::optional<S>, A, E>>& store,
                         const std::function<QWidget*(std::shared_ptr<Store<S, A, E>>)>& thenContent,
                         const std::function<QWidget*()>& elseContent = unwrappingFailureView) {
-    const std::optional<S>& current = store->state();
-    if (!current) return elseContent();
     // Once the part is gone the content keeps showing its last value, not the one it was built
     // with: a screen on its way out must not show an outdated state.
-    auto last = std::make_shared<S>(*current);
-    auto child = store->template scope<S>([last](const std::optional<S>& state) {
-        if (state) *last = *state;
-        return *last;
-    });
+    auto child = store->unwrapped();
+    if (!child) return elseContent();
     return thenContent(std::move(child));
 }
 

@@ -39,8 +39,7 @@ template <class S, class A>
 QWidget* optionalScreen(const TapToPayStorePtr& store, std::optional<S> TapToPay::State::*part,
                         std::function<Action(const A&)> embed,
                         std::function<QWidget*(std::shared_ptr<Store<S, A, TapToPay::Environment>>)> screen) {
-    auto child = store->scope<std::optional<S>, A>([part](const TapToPay::State& state) { return state.*part; },
-                                                   std::move(embed));
+    auto child = store->scope<std::optional<S>, A>(part, std::move(embed));
     return optionalScoped<S, A, TapToPay::Environment>(child, screen);
 }
 

@@ -68,13 +68,9 @@ TapToPayFlowController::TapToPayFlowController(TapToPayStorePtr store, Configura
     connect(this, &UI::NavigationController::stackChanged, this, [this] { synchronizeAfterPop(); });
 
     QPointer<TapToPayFlowController> weak = this;
-    auto last = std::make_shared<std::optional<Navigation>>();
-    // The state itself, not its deduplicating publisher: that would compare and copy the whole
-    // flow state on every action, where only the navigation matters here.
-    observationToken_ = store_->stateSubject().subscribe([weak, last](const TapToPay::State& state) {
-        if (*last && **last == state.navigation) return;
-        *last = state.navigation;
-        if (weak) weak->apply(state.navigation);
+    navigation_ = store_->scope(&TapToPay::State::navigation);
+    observationToken_ = navigation_->statePublisher().subscribe([weak](const Navigation& navigation) {
+        if (weak) weak->apply(navigation);
     });
 
     Log::shared().log(QStringLiteral("*** TapToPayFlowController.activeInstance ") + address(this) +

@@ -64,6 +64,8 @@ private:
 
     TapToPayStorePtr store_;
     Configuration configuration_;
+    // The navigation part of the flow's state, borrowed: told only when it changed.
+    std::shared_ptr<Store<Navigation, TapToPay::Action, TapToPay::Environment>> navigation_;
     Subscription observationToken_;
     Subscription customTipObservation_;
     QMetaObject::Connection reachability_;

@@ -12,7 +12,7 @@ using Store = QM::Store<Receipt::State, Receipt::Action, Screens::ViewEnvironmen
 
 inline std::shared_ptr<Store> scope(const std::shared_ptr<TransactionSummary::Store>& details) {
     return details->template scope<Receipt::State, Receipt::Action, Screens::ViewEnvironment>(
-        [](const TransactionDetails::State& state) { return state.receipt; },
+        &TransactionDetails::State::receipt,
         [](const Receipt::Action& action) -> TransactionDetails::Action {
             return TransactionDetails::Actions::Receipt{action};
         },

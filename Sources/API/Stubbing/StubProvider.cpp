@@ -1,47 +1,23 @@
 #include "API/Stubbing/StubProvider.h"
 
-#include <QBuffer>
-
 #include "API/Stubbing/Stubber.h"
 
 namespace QM {
 
-std::shared_ptr<Stub> StubProvider::claimingStub(const QNetworkRequest& request) {
-    const QVariant route = request.attribute(routeAttribute);
-    if (!route.isValid()) return nullptr;
-    const auto id = resourceID(route.toString());
-    if (!id) return nullptr;
+std::shared_ptr<Stub> StubProvider::claimingStub(ResourceID route) {
     const auto stubber = Stubber::current();
     if (!stubber || stubber->stubs().isEmpty()) return nullptr;
-    return stubber->stub(*id);
+    return stubber->stub(route);
 }
 
-QNetworkReply* StubProvider::createRequest(Operation op, const QNetworkRequest& request, QIODevice* outgoingData) {
-    if (stubbingEnabled_) {
-        if (auto stub = claimingStub(request)) {
-            QByteArray method = request.attribute(QNetworkRequest::CustomVerbAttribute).toByteArray();
-            if (method.isEmpty()) {
-                switch (op) {
-                case GetOperation: method = "GET"; break;
-                case PostOperation: method = "POST"; break;
-                case PutOperation: method = "PUT"; break;
-                case DeleteOperation: method = "DELETE"; break;
-                case HeadOperation: method = "HEAD"; break;
-                default: break;
-                }
-            }
-            // An empty body is not read: reading one still sets up a buffer.
-            const bool hasBody = outgoingData && (outgoingData->isSequential() || outgoingData->size() > 0);
-            const QByteArray body = hasBody ? outgoingData->readAll() : QByteArray();
-            return new StubReply(std::move(stub), request, method, body, this);
-        }
-    }
-    return QNetworkAccessManager::createRequest(op, request, outgoingData);
+QNetworkReply* StubProvider::answer(ResourceID route, const QNetworkRequest& request, const QByteArray& method,
+                                    const QByteArray& body) {
+    auto stub = claimingStub(route);
+    return stub ? new StubReply(std::move(stub), request, method, body) : nullptr;
 }
 
-StubReply::StubReply(std::shared_ptr<Stub> stub, const QNetworkRequest& request, QByteArray method, QByteArray body,
-                     QObject* parent)
-    : QNetworkReply(parent), stub_(std::move(stub)), answered_{request, std::move(method), std::move(body)} {
+StubReply::StubReply(std::shared_ptr<Stub> stub, const QNetworkRequest& request, QByteArray method, QByteArray body)
+    : stub_(std::move(stub)), answered_{request, std::move(method), std::move(body)} {
     setRequest(request);
     setUrl(request.url());
     setOperation(QNetworkAccessManager::CustomOperation);

@@ -49,7 +49,6 @@ QuillmarkAPI::QuillmarkAPI(const QString& subscriptionKey, Mode mode, ResponsePr
                            bool throwExceptions, std::optional<QString> bearerToken, LoginProvider loginProvider)
     : mode_(std::move(mode)), responseProvider_(std::move(responseProvider)), throwExceptions_(throwExceptions),
       loginProvider_(std::move(loginProvider)), baseURL_(mode_.tapToPayServiceURL()),
-      timeoutMs_(SettingsTable::apiTimeoutMs.value()),
       // Answers larger than this are refused rather than held in memory.
       maxResponseBytes_(SettingsTable::apiMaxResponseBytes.value()) {
     fixedHeaders_ = {
@@ -58,6 +57,8 @@ QuillmarkAPI::QuillmarkAPI(const QString& subscriptionKey, Mode mode, ResponsePr
         {headerName(HTTPHeaderField::userAgent), userAgent().toUtf8()},
         {headerName(HTTPHeaderField::subscriptionKey), subscriptionKey.toUtf8()},
     };
+    for (const auto& [name, value] : fixedHeaders_) prototype_.setRawHeader(name, value);
+    prototype_.setTransferTimeout(SettingsTable::apiTimeoutMs.value());
 
     // Which canned set, if any, answers this client's requests.
     std::optional<Stubs> installed;
@@ -162,7 +163,8 @@ QCoro::Task<Result<QuillmarkAPI::RawResponse, APIError>> QuillmarkAPI::send(Requ
     auto built = request.urlRequest(baseURL_);
     if (!built.isSuccess()) co_return R::failure(APIError::encoding(built.error()));
     URLRequest urlRequest = std::move(built).value();
-    QNetworkRequest& networkRequest = urlRequest.request;
+    QNetworkRequest networkRequest = prototype_;
+    networkRequest.setUrl(urlRequest.request.url());
 
     // 2. Bearer token; the token login never carries one.
     if (id != ResourceID::tokenLogin) {
@@ -183,9 +185,6 @@ QCoro::Task<Result<QuillmarkAPI::RawResponse, APIError>> QuillmarkAPI::send(Requ
     }
 
     // 4. Send, or take the canned answer of a stubbed route.
-    for (const auto& [name, value] : fixedHeaders_) networkRequest.setRawHeader(name, value);
-    networkRequest.setTransferTimeout(timeoutMs_);
-
     const qint64 limit = maxResponseBytes_;
     QNetworkReply* canned =
         stubbing_ ? StubProvider::answer(id, networkRequest, urlRequest.method, urlRequest.body) : nullptr;

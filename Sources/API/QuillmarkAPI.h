@@ -113,8 +113,9 @@ private:
     QList<std::pair<QByteArray, QByteArray>> fixedHeaders_;
     // Read once: a settings lookup may read the host's settings file, too slow for every request.
     QUrl baseURL_;
-    int timeoutMs_;
     qint64 maxResponseBytes_;
+    // Every request starts as this one: the fixed headers and the time-out.
+    QNetworkRequest prototype_;
     bool stubbing_ = false;
     Subscription foregroundObserver_;
 };

@@ -44,6 +44,7 @@ private slots:
         server = std::make_unique<Server>();
         login = {};
         Setting::setOverride(QStringLiteral("api_base_url"), server->url(QStringLiteral("/ttp/v3")).toString());
+        Setting::setOverride(QStringLiteral("api_timeout_ms"), std::nullopt);
         server->route("*", "/ttp/v3/*", [](const Server::Request&) {
             return Server::Reply::json(ApiFixtures::envelope(ApiFixtures::transaction()));
         });
@@ -265,6 +266,22 @@ private slots:
         clock.start();
         QVERIFY(call<Transaction>(api, Resource::cancelTransaction(someUuid)).isSuccess());
         QVERIFY(clock.elapsed() >= 45 && clock.elapsed() < 2000);
+    }
+
+    // A canned answer later than the client's time-out never comes: the request times out at it,
+    // as one sent to the backend would.
+    void aStubSlowerThanTheTimeOutTimesOut() {
+        Setting::setOverride(QStringLiteral("api_timeout_ms"), QStringLiteral("100"));
+        auto stub =
+            std::make_shared<Stub>(QList<Stub::Payload>{Stub::Payload::success(ApiFixtures::transaction())}, 5000ms);
+        auto api =
+            makeClient(ResponseProvider::stubs(setOf({{ResourceID::cancelTransaction, stub}})), QStringLiteral("t"));
+        QElapsedTimer clock;
+        clock.start();
+        const auto result = call<Transaction>(api, Resource::cancelTransaction(someUuid));
+        QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(!result.isSuccess());
+        QCOMPARE(result.error().networkError()->code, QNetworkReply::TimeoutError);
     }
 
     // Only the routes of the set are answered from it; the client's other requests go out.

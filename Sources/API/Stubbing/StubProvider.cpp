@@ -25,9 +25,15 @@ StubReply::StubReply(std::shared_ptr<Stub> stub, const QNetworkRequest& request,
 
     const Stub::Payload payload = stub_->nextPayload();
     const auto delay = payload.payloadDelay() ? payload.payloadDelay() : stub_->delay();
+    const int timeout = request.transferTimeout();
     // A real timer, so other work goes on while the answer waits; its owner is the reply. Without a
-    // delay the answer comes on the next turn of the event loop, with no timer to set up.
-    if (delay && delay->count() > 0) {
+    // delay the answer comes on the next turn of the event loop, with no timer to set up. An answer
+    // that would come after the request's time-out never does: the request times out, as one sent would.
+    if (timeout > 0 && delay && *delay >= std::chrono::milliseconds(timeout)) {
+        QTimer::singleShot(timeout, this, [this] {
+            deliver(Stub::Payload::networkError({TimeoutError, QStringLiteral("The request timed out")}));
+        });
+    } else if (delay && delay->count() > 0) {
         QTimer::singleShot(*delay, this, [this, payload] { deliver(payload); });
     } else {
         QMetaObject::invokeMethod(
@@ -42,7 +48,6 @@ void StubReply::deliver(const Stub::Payload& payload) {
             setAttribute(QNetworkRequest::HttpStatusCodeAttribute, response->statusCode);
             setAttribute(QNetworkRequest::HttpReasonPhraseAttribute, QByteArray());
             setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-            setRawHeader("Content-Type", "application/json");
             content_ = response->body;
             setHeader(QNetworkRequest::ContentLengthHeader, content_.size());
             emit metaDataChanged();

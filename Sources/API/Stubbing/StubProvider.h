@@ -22,7 +22,8 @@ struct StubProvider {
 };
 
 // A canned answer delivered as a network reply, after the payload's or the
-// stub's delay (at once, on the next turn of the event loop, without one).
+// stub's delay (at once, on the next turn of the event loop, without one). It keeps
+// its request's time-out itself: a delay that reaches it ends as TimeoutError.
 class StubReply : public QNetworkReply {
     Q_OBJECT
 public:

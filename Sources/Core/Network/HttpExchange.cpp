@@ -207,7 +207,7 @@ QCoro::Task<HttpExchange::Answer> HttpExchange::receive(QNetworkReply* made, qin
                                                         std::shared_ptr<Lifetime> lifetime) {
     ReplyHandle reply = own(made);
     if (lifetime && lifetime->hasEnded()) co_return abandoned();
-    auto reception = watch(reply.get(), maxResponseBytes, reply->request().transferTimeout());
+    auto reception = watch(reply.get(), maxResponseBytes, 0);
     auto receiving = answerOf(std::move(reply), std::move(reception), std::move(lifetime));
     co_return co_await std::move(receiving);
 }

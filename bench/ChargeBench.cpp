@@ -9,6 +9,7 @@
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QThread>
 
 #include <qcoro/qcoronetworkreply.h>
 
@@ -67,15 +68,38 @@ struct Servers {
             QM::Envelope::success(QStringLiteral("id"), QDateTime::currentDateTimeUtc(), created);
         backend.route(QStringLiteral("POST"), QStringLiteral("/ttp/v3/transactions"),
                       [createAnswer](const TestServer::Request&) { return TestServer::Reply::json(createAnswer); });
-        QM::Setting::setOverride(QStringLiteral("fiserv_ttp_sandbox_url"), processor.url().toString());
-        QM::Setting::setOverride(QStringLiteral("api_base_url"), backend.url(QStringLiteral("/ttp/v3")).toString());
     }
 };
 
-Servers& servers() {
-    static Servers instance;
-    return instance;
-}
+// The servers answer on a thread of their own, so that their work is counted in neither figure.
+class ServerThread {
+public:
+    ServerThread() {
+        thread_.start();
+        context_.moveToThread(&thread_);
+        QMetaObject::invokeMethod(
+            &context_, [this] { servers_ = std::make_unique<Servers>(); }, Qt::BlockingQueuedConnection);
+        QM::Setting::setOverride(QStringLiteral("fiserv_ttp_sandbox_url"), servers_->processor.url().toString());
+        QM::Setting::setOverride(QStringLiteral("api_base_url"),
+                                 servers_->backend.url(QStringLiteral("/ttp/v3")).toString());
+    }
+    ~ServerThread() {
+        QMetaObject::invokeMethod(
+            &context_, [this] { servers_.reset(); }, Qt::BlockingQueuedConnection);
+        thread_.quit();
+        thread_.wait();
+    }
+    Servers& servers() { return *servers_; }
+
+private:
+    QThread thread_;
+    QObject context_;
+    std::unique_ptr<Servers> servers_;
+};
+
+ServerThread* serverThread = nullptr;
+
+Servers& servers() { return serverThread->servers(); }
 
 void run(benchmark::State& state, QCoro::Task<bool> (*charge)()) {
     for (auto _ : state) {
@@ -162,6 +186,7 @@ BENCHMARK(KitCharge)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    servers();
+    ServerThread running;
+    serverThread = &running;
     return runBenchmarks(argc, argv);
 }

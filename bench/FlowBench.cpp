@@ -10,7 +10,14 @@
 #include <algorithm>
 #include <chrono>
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLibrary>
@@ -24,9 +31,15 @@
 #include "Core/Setting.h"
 #include "Platform/Device/DeviceInfo.h"
 #include "Platform/ReaderSDK/TriPOSMobileSDK.h"
+#include "Screens/Charge/PaymentAmountView.h"
 #include "Screens/TapToPay/ScreenViewController.h"
 #include "Screens/TapToPay/TapToPayFlowController.h"
 #include "SupportContent/RelativeURL.h"
+#include "UI/ButtonStyle.h"
+#include "UI/NavigationController.h"
+#include "UI/StyleSheet.h"
+#include "UI/Symbols.h"
+#include "UI/ToggleSwitch.h"
 
 namespace {
 using namespace QM;
@@ -84,16 +97,20 @@ LoginProvider login() {
     };
 }
 
+// Runs the event loop as a host's would (deferred deletes included) and looks at `condition` each
+// time the loop is about to wait, not in a spin between events.
 bool waitFor(const std::function<bool()>& condition, int timeoutMs = 20000) {
-    QElapsedTimer waited;
-    waited.start();
-    while (!condition()) {
-        if (waited.elapsed() > timeoutMs) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        // Outside exec() Qt runs no deferred deletes on its own; a host's event loop would.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    return true;
+    if (condition()) return true;
+    QEventLoop loop;
+    bool met = false;
+    QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, &loop, [&] {
+        if (met || !condition()) return;
+        met = true;
+        loop.quit();
+    });
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    loop.exec();
+    return met;
 }
 
 bool showsOnTop(Kind kind) {
@@ -117,6 +134,69 @@ void EmptyWindowShown(benchmark::State& bench) {
     }
 }
 BENCHMARK(EmptyWindowShown)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The charge screen's widgets as the screen builds them, in a flow's navigation and style, but
+// without the kit's store, clients and reader behind them.
+UI::ViewController* presaleWidgets() {
+    auto* screen = new UI::ViewController;
+    auto* layout = new QVBoxLayout(screen);
+    layout->setContentsMargins(16, 0, 16, 16);
+    layout->addSpacerItem(new QSpacerItem(0, 100, QSizePolicy::Minimum, QSizePolicy::Maximum));
+    auto* amount = new Screens::PaymentAmountView(false, screen);
+    amount->setAmount(PaymentAmount::of(Decimal(0)));
+    layout->addWidget(amount);
+    auto* divider = new QFrame(screen);
+    divider->setFixedHeight(1);
+    divider->setStyleSheet(QStringLiteral("background: #c6c6c8;"));
+    layout->addWidget(divider);
+    layout->addSpacing(24);
+    auto* taxRow = new QWidget(screen);
+    auto* taxLine = new QHBoxLayout(taxRow);
+    taxLine->addWidget(new QLabel(QStringLiteral("Apply 6% sales tax"), taxRow), 1);
+    taxLine->addWidget(new UI::ToggleSwitch(taxRow));
+    taxRow->setVisible(false);
+    layout->addWidget(taxRow);
+    auto* charge = new QPushButton(QStringLiteral("Charge"), screen);
+    UI::ButtonStyle::action().apply(charge);
+    QFont bold = charge->font();
+    bold.setBold(true);
+    charge->setFont(bold);
+    const int side = charge->fontMetrics().height() + 2;
+    charge->setIcon(QIcon(
+        UI::Symbols::pixmap(UI::Symbols::Symbol::contactlessCircleFill, side, Qt::white, screen->devicePixelRatioF())));
+    layout->addWidget(charge);
+    auto* manual = new QPushButton(QStringLiteral("Manual Card Entry"), screen);
+    UI::ButtonStyle::tertiary(std::nullopt, QColor(Qt::gray)).apply(manual);
+    manual->setFixedHeight(50);
+    layout->addWidget(manual);
+    layout->addStretch(1);
+    layout->addWidget(new Screens::DecimalPad(amount->control(), screen));
+    return screen;
+}
+
+// Baseline of the start: the charge screen's widgets built and shown over the host's window, as
+// the flow presents them.
+void PresaleWidgetsShown(benchmark::State& bench) {
+    QWidget host;
+    host.resize(390, 760);
+    host.show();
+    for (auto _ : bench) {
+        QElapsedTimer timer;
+        timer.start();
+        auto* flow = new UI::NavigationController(presaleWidgets());
+        UI::StyleSheet::apply(flow, Style::defaultStyle());
+        flow->setParent(&host);
+        flow->setGeometry(host.rect());
+        flow->show();
+        if (!waitFor([flow] { return flow->topViewController() && flow->topViewController()->isVisible(); })) {
+            bench.SkipWithError("the widgets never showed");
+            break;
+        }
+        bench.SetIterationTime(timer.nsecsElapsed() / 1e9);
+        delete flow;
+    }
+}
+BENCHMARK(PresaleWidgetsShown)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // startTapToPay until the charge screen shows, then the host stops the flow.
 void StartToPresaleShown(benchmark::State& bench) {

@@ -10,6 +10,7 @@
 #include "API/Stubbing/Stubber.h"
 #include "Core/Log.h"
 #include "Core/Network/HttpExchange.h"
+#include "Core/Network/NetworkAccess.h"
 #include "Core/NotificationCenter.h"
 #include "Core/Overloaded.h"
 #include "Core/SettingsTable.h"
@@ -17,10 +18,6 @@
 namespace QM {
 
 namespace {
-
-// Answers larger than this are refused rather than held in memory.
-int maxResponseBytes() { return SettingsTable::apiMaxResponseBytes.value(); }
-int timeoutMilliseconds() { return SettingsTable::apiTimeoutMs.value(); }
 
 // A task that runs a login whose only lasting effect is the token.
 QCoro::Task<> refreshInBackground(std::shared_ptr<QuillmarkAPI> api) {
@@ -51,13 +48,17 @@ std::shared_ptr<QuillmarkAPI> QuillmarkAPI::make(const QString& subscriptionKey,
 QuillmarkAPI::QuillmarkAPI(const QString& subscriptionKey, Mode mode, ResponseProvider responseProvider,
                            bool throwExceptions, std::optional<QString> bearerToken, LoginProvider loginProvider)
     : mode_(std::move(mode)), responseProvider_(std::move(responseProvider)), throwExceptions_(throwExceptions),
-      loginProvider_(std::move(loginProvider)), network_(std::make_unique<StubProvider>()) {
+      loginProvider_(std::move(loginProvider)), baseURL_(mode_.tapToPayServiceURL()),
+      // Answers larger than this are refused rather than held in memory.
+      maxResponseBytes_(SettingsTable::apiMaxResponseBytes.value()) {
     fixedHeaders_ = {
         {headerName(HTTPHeaderField::accept), "application/json"},
         {headerName(HTTPHeaderField::contentType), "application/json"},
         {headerName(HTTPHeaderField::userAgent), userAgent().toUtf8()},
         {headerName(HTTPHeaderField::subscriptionKey), subscriptionKey.toUtf8()},
     };
+    for (const auto& [name, value] : fixedHeaders_) prototype_.setRawHeader(name, value);
+    prototype_.setTransferTimeout(SettingsTable::apiTimeoutMs.value());
 
     // Which canned set, if any, answers this client's requests.
     std::optional<Stubs> installed;
@@ -77,7 +78,7 @@ QuillmarkAPI::QuillmarkAPI(const QString& subscriptionKey, Mode mode, ResponsePr
                responseProvider_.kind);
     if (installed) {
         Stubber::setCurrent(std::make_shared<Stubber>(*installed));
-        network_->setStubbingEnabled(true);
+        stubbing_ = true;
     }
     if (bearerToken)
         bearerToken_.withLock([&](std::optional<Secret>& token) { token = Secret(std::move(*bearerToken)); });
@@ -88,9 +89,6 @@ QuillmarkAPI::~QuillmarkAPI() {
     Stubber::setCurrent(nullptr);
     foregroundObserver_.cancel();
     notificationsInitialized_ = false;
-    // The last call may end this client from inside its reply's finished signal;
-    // the network access (and that reply) goes once the signal has returned.
-    network_.release()->deleteLater();
 }
 
 const QString& QuillmarkAPI::willEnterForegroundNotification() {
@@ -162,10 +160,11 @@ QCoro::Task<Result<QuillmarkAPI::RawResponse, APIError>> QuillmarkAPI::send(Requ
     const ResourceID id = request.resource.id();
 
     // 1. Build.
-    auto built = request.urlRequest();
+    auto built = request.urlRequest(baseURL_);
     if (!built.isSuccess()) co_return R::failure(APIError::encoding(built.error()));
     URLRequest urlRequest = std::move(built).value();
-    QNetworkRequest& networkRequest = urlRequest.request;
+    QNetworkRequest networkRequest = prototype_;
+    networkRequest.setUrl(urlRequest.request.url());
 
     // 2. Bearer token; the token login never carries one.
     if (id != ResourceID::tokenLogin) {
@@ -185,14 +184,13 @@ QCoro::Task<Result<QuillmarkAPI::RawResponse, APIError>> QuillmarkAPI::send(Requ
         networkRequest.setUrl(url);
     }
 
-    // 4. Send, tagged with the route so the stubbing layer can recognise it.
-    for (const auto& [name, value] : fixedHeaders_) networkRequest.setRawHeader(name, value);
-    networkRequest.setAttribute(StubProvider::routeAttribute, rawValue(id));
-    networkRequest.setTransferTimeout(timeoutMilliseconds());
-
-    const qint64 limit = maxResponseBytes();
-    auto sending =
-        HttpExchange::send(*network_, networkRequest, urlRequest.method, urlRequest.body, limit, std::move(lifetime));
+    // 4. Send, or take the canned answer of a stubbed route.
+    const qint64 limit = maxResponseBytes_;
+    QNetworkReply* canned =
+        stubbing_ ? StubProvider::answer(id, networkRequest, urlRequest.method, urlRequest.body) : nullptr;
+    auto sending = canned ? HttpExchange::receive(canned, limit, std::move(lifetime))
+                          : HttpExchange::send(NetworkAccess::forThisThread(), networkRequest, urlRequest.method,
+                                               urlRequest.body, limit, std::move(lifetime));
     const HttpExchange::Answer answer = co_await std::move(sending);
     if (answer.tooLarge) {
         logFailure(id, QStringLiteral("answer too large"));

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QUrl>
 
 #include <qcoro/qcorotask.h>
 
@@ -24,8 +25,6 @@
 #include "Core/Subject.h"
 
 namespace QM {
-
-class StubProvider;
 
 // The header fields the client writes.
 enum class HTTPHeaderField { accept, authorization, contentType, subscriptionKey, userAgent };
@@ -112,7 +111,12 @@ private:
     Protected<std::optional<Secret>> bearerToken_;
     bool notificationsInitialized_ = false;
     QList<std::pair<QByteArray, QByteArray>> fixedHeaders_;
-    std::unique_ptr<StubProvider> network_;
+    // Read once: a settings lookup may read the host's settings file, too slow for every request.
+    QUrl baseURL_;
+    qint64 maxResponseBytes_;
+    // Every request starts as this one: the fixed headers and the time-out.
+    QNetworkRequest prototype_;
+    bool stubbing_ = false;
     Subscription foregroundObserver_;
 };
 

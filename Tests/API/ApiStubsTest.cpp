@@ -2,7 +2,6 @@
 #include <QTest>
 
 #include "API/QuillmarkAPI.h"
-#include "API/Stubbing/StubProvider.h"
 #include "API/Stubbing/Stubber.h"
 #include "ApiFixtures.h"
 #include "Core/Setting.h"
@@ -45,6 +44,7 @@ private slots:
         server = std::make_unique<Server>();
         login = {};
         Setting::setOverride(QStringLiteral("api_base_url"), server->url(QStringLiteral("/ttp/v3")).toString());
+        Setting::setOverride(QStringLiteral("api_timeout_ms"), std::nullopt);
         server->route("*", "/ttp/v3/*", [](const Server::Request&) {
             return Server::Reply::json(ApiFixtures::envelope(ApiFixtures::transaction()));
         });
@@ -268,25 +268,33 @@ private slots:
         QVERIFY(clock.elapsed() >= 45 && clock.elapsed() < 2000);
     }
 
-    void onlyTaggedRequestsAreClaimed_data() {
-        QTest::addColumn<QVariant>("route");
-        QTest::newRow("no route") << QVariant();
-        QTest::newRow("not a route") << QVariant(QStringLiteral("refund"));
-        QTest::newRow("wrong case") << QVariant(QStringLiteral("RefundTransaction"));
-        QTest::newRow("route without stub") << QVariant(QStringLiteral("status"));
+    // A canned answer later than the client's time-out never comes: the request times out at it,
+    // as one sent to the backend would.
+    void aStubSlowerThanTheTimeOutTimesOut() {
+        Setting::setOverride(QStringLiteral("api_timeout_ms"), QStringLiteral("100"));
+        auto stub =
+            std::make_shared<Stub>(QList<Stub::Payload>{Stub::Payload::success(ApiFixtures::transaction())}, 5000ms);
+        auto api =
+            makeClient(ResponseProvider::stubs(setOf({{ResourceID::cancelTransaction, stub}})), QStringLiteral("t"));
+        QElapsedTimer clock;
+        clock.start();
+        const auto result = call<Transaction>(api, Resource::cancelTransaction(someUuid));
+        QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(!result.isSuccess());
+        QCOMPARE(result.error().networkError()->code, QNetworkReply::TimeoutError);
     }
-    void onlyTaggedRequestsAreClaimed() {
-        QFETCH(QVariant, route);
+
+    // Only the routes of the set are answered from it; the client's other requests go out.
+    void onlyStubbedRoutesAreClaimed() {
         auto stub = instant({Stub::Payload::success(ApiFixtures::transaction())});
-        auto api = makeClient(ResponseProvider::stubs(setOf({{ResourceID::refundTransaction, stub}})));
-        StubProvider network;
-        network.setStubbingEnabled(true);
-        QNetworkRequest request(server->url(QStringLiteral("/ttp/v3/x")));
-        if (route.isValid()) request.setAttribute(StubProvider::routeAttribute, route);
-        std::unique_ptr<QNetworkReply> reply(network.get(request));
-        QTRY_VERIFY(reply->isFinished());
+        auto api =
+            makeClient(ResponseProvider::stubs(setOf({{ResourceID::refundTransaction, stub}})), QStringLiteral("t"));
+        QVERIFY(call<Transaction>(api, Resource::cancelTransaction(someUuid)).isSuccess());
         QCOMPARE(server->requests().size(), 1);
         QVERIFY(stub->requests().isEmpty());
+        QVERIFY(call<Transaction>(api, Resource::refundTransaction(someUuid)).isSuccess());
+        QCOMPARE(server->requests().size(), 1);
+        QCOMPARE(stub->requests().size(), 1);
     }
 
     void setsCompareByStubIdentity() {

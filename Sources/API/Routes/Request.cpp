@@ -4,8 +4,9 @@
 
 namespace QM {
 
-Result<URLRequest, EncodingError> Request::urlRequest() const {
-    QUrl url = mode.tapToPayServiceURL();
+Result<URLRequest, EncodingError> Request::urlRequest() const { return urlRequest(mode.tapToPayServiceURL()); }
+
+Result<URLRequest, EncodingError> Request::urlRequest(QUrl url) const {
     QString path = url.path();
     if (!path.endsWith(QLatin1Char('/'))) path += QLatin1Char('/');
     url.setPath(path + resource.path());

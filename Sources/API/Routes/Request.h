@@ -27,6 +27,8 @@ struct Request {
 
     // The mode's base URL plus the route's path; no headers are set here.
     Result<URLRequest, EncodingError> urlRequest() const;
+    // The same on a base URL already read from the mode.
+    Result<URLRequest, EncodingError> urlRequest(QUrl base) const;
 };
 
 } // namespace QM

@@ -1,47 +1,23 @@
 #include "API/Stubbing/StubProvider.h"
 
-#include <QBuffer>
-
 #include "API/Stubbing/Stubber.h"
 
 namespace QM {
 
-std::shared_ptr<Stub> StubProvider::claimingStub(const QNetworkRequest& request) {
-    const QVariant route = request.attribute(routeAttribute);
-    if (!route.isValid()) return nullptr;
-    const auto id = resourceID(route.toString());
-    if (!id) return nullptr;
+std::shared_ptr<Stub> StubProvider::claimingStub(ResourceID route) {
     const auto stubber = Stubber::current();
     if (!stubber || stubber->stubs().isEmpty()) return nullptr;
-    return stubber->stub(*id);
+    return stubber->stub(route);
 }
 
-QNetworkReply* StubProvider::createRequest(Operation op, const QNetworkRequest& request, QIODevice* outgoingData) {
-    if (stubbingEnabled_) {
-        if (auto stub = claimingStub(request)) {
-            QByteArray method = request.attribute(QNetworkRequest::CustomVerbAttribute).toByteArray();
-            if (method.isEmpty()) {
-                switch (op) {
-                case GetOperation: method = "GET"; break;
-                case PostOperation: method = "POST"; break;
-                case PutOperation: method = "PUT"; break;
-                case DeleteOperation: method = "DELETE"; break;
-                case HeadOperation: method = "HEAD"; break;
-                default: break;
-                }
-            }
-            // An empty body is not read: reading one still sets up a buffer.
-            const bool hasBody = outgoingData && (outgoingData->isSequential() || outgoingData->size() > 0);
-            const QByteArray body = hasBody ? outgoingData->readAll() : QByteArray();
-            return new StubReply(std::move(stub), request, method, body, this);
-        }
-    }
-    return QNetworkAccessManager::createRequest(op, request, outgoingData);
+QNetworkReply* StubProvider::answer(ResourceID route, const QNetworkRequest& request, const QByteArray& method,
+                                    const QByteArray& body) {
+    auto stub = claimingStub(route);
+    return stub ? new StubReply(std::move(stub), request, method, body) : nullptr;
 }
 
-StubReply::StubReply(std::shared_ptr<Stub> stub, const QNetworkRequest& request, QByteArray method, QByteArray body,
-                     QObject* parent)
-    : QNetworkReply(parent), stub_(std::move(stub)), answered_{request, std::move(method), std::move(body)} {
+StubReply::StubReply(std::shared_ptr<Stub> stub, const QNetworkRequest& request, QByteArray method, QByteArray body)
+    : stub_(std::move(stub)), answered_{request, std::move(method), std::move(body)} {
     setRequest(request);
     setUrl(request.url());
     setOperation(QNetworkAccessManager::CustomOperation);
@@ -49,9 +25,15 @@ StubReply::StubReply(std::shared_ptr<Stub> stub, const QNetworkRequest& request,
 
     const Stub::Payload payload = stub_->nextPayload();
     const auto delay = payload.payloadDelay() ? payload.payloadDelay() : stub_->delay();
+    const int timeout = request.transferTimeout();
     // A real timer, so other work goes on while the answer waits; its owner is the reply. Without a
-    // delay the answer comes on the next turn of the event loop, with no timer to set up.
-    if (delay && delay->count() > 0) {
+    // delay the answer comes on the next turn of the event loop, with no timer to set up. An answer
+    // that would come after the request's time-out never does: the request times out, as one sent would.
+    if (timeout > 0 && delay && *delay >= std::chrono::milliseconds(timeout)) {
+        QTimer::singleShot(timeout, this, [this] {
+            deliver(Stub::Payload::networkError({TimeoutError, QStringLiteral("The request timed out")}));
+        });
+    } else if (delay && delay->count() > 0) {
         QTimer::singleShot(*delay, this, [this, payload] { deliver(payload); });
     } else {
         QMetaObject::invokeMethod(
@@ -66,7 +48,6 @@ void StubReply::deliver(const Stub::Payload& payload) {
             setAttribute(QNetworkRequest::HttpStatusCodeAttribute, response->statusCode);
             setAttribute(QNetworkRequest::HttpReasonPhraseAttribute, QByteArray());
             setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-            setRawHeader("Content-Type", "application/json");
             content_ = response->body;
             setHeader(QNetworkRequest::ContentLengthHeader, content_.size());
             emit metaDataChanged();

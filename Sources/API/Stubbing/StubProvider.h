@@ -2,7 +2,6 @@
 
 #include <memory>
 
-#include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QTimer>
 
@@ -11,38 +10,24 @@
 
 namespace QM {
 
-// The network access of a backend client. When the client installed stubs,
-// requests whose route has a stub in the registry are answered from it by a
-// StubReply; everything else goes to the network. Either way the pipeline sees
-// an ordinary QNetworkReply.
-class StubProvider : public QNetworkAccessManager {
-    Q_OBJECT
-public:
-    // The request attribute that carries the route's raw value.
-    static constexpr QNetworkRequest::Attribute routeAttribute = QNetworkRequest::Attribute(QNetworkRequest::User + 1);
-
-    explicit StubProvider(QObject* parent = nullptr) : QNetworkAccessManager(parent) {}
-
-    void setStubbingEnabled(bool enabled) { stubbingEnabled_ = enabled; }
-    bool isStubbingEnabled() const { return stubbingEnabled_; }
-
-    // The stub that would answer this request, if any.
-    static std::shared_ptr<Stub> claimingStub(const QNetworkRequest& request);
-
-protected:
-    QNetworkReply* createRequest(Operation op, const QNetworkRequest& request, QIODevice* outgoingData) override;
-
-private:
-    bool stubbingEnabled_ = false;
+// The canned answers of a backend client that installed stubs: a request whose route has a
+// stub in the registry is answered by a StubReply without reaching the network; everything
+// else goes out. Either way the pipeline sees an ordinary QNetworkReply.
+struct StubProvider {
+    // The stub that would answer a request of this route, if any.
+    static std::shared_ptr<Stub> claimingStub(ResourceID route);
+    // The canned answer to a request of `route`, or null when no stub claims it.
+    static QNetworkReply* answer(ResourceID route, const QNetworkRequest& request, const QByteArray& method,
+                                 const QByteArray& body);
 };
 
 // A canned answer delivered as a network reply, after the payload's or the
-// stub's delay (at once, on the next turn of the event loop, without one).
+// stub's delay (at once, on the next turn of the event loop, without one). It keeps
+// its request's time-out itself: a delay that reaches it ends as TimeoutError.
 class StubReply : public QNetworkReply {
     Q_OBJECT
 public:
-    StubReply(std::shared_ptr<Stub> stub, const QNetworkRequest& request, QByteArray method, QByteArray body,
-              QObject* parent);
+    StubReply(std::shared_ptr<Stub> stub, const QNetworkRequest& request, QByteArray method, QByteArray body);
 
     qint64 bytesAvailable() const override;
     bool isSequential() const override { return true; }

@@ -3,13 +3,12 @@
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
-#include <QPointer>
 
 #include "Architecture/ManualCardEntry/ManualCardEntryHosts.h"
 #include "Core/Network/HttpExchange.h"
+#include "Core/Network/NetworkAccess.h"
 #include "Core/Overloaded.h"
 #include "Core/SettingsTable.h"
-#include "Platform/Application/ApplicationExit.h"
 
 namespace QM::ManualCardEntryCardRef {
 
@@ -20,15 +19,8 @@ using Kind = ManualCardEntryError::Kind;
 // A card reference answer is a few hundred bytes.
 constexpr qint64 maxAnswerBytes = 1024 * 1024;
 
-// The card request's own connection manager, shared by every attempt in the process.
-QNetworkAccessManager& network() {
-    static QPointer<QNetworkAccessManager> manager;
-    if (!manager) {
-        manager = new QNetworkAccessManager();
-        releaseBeforeApplicationExit(manager);
-    }
-    return *manager;
-}
+// The manager every client of the kit on this thread shares.
+QNetworkAccessManager& network() { return NetworkAccess::forThisThread(); }
 
 } // namespace
 

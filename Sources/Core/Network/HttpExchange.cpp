@@ -131,8 +131,8 @@ int deadlineOf(const QNetworkAccessManager& manager, const QNetworkRequest& requ
     return request.transferTimeout() > 0 ? request.transferTimeout() : manager.transferTimeout();
 }
 
-QCoro::Task<HttpExchange::Answer> receive(ReplyHandle sent, std::shared_ptr<Reception> reception,
-                                          std::shared_ptr<Lifetime> lifetime) {
+QCoro::Task<HttpExchange::Answer> answerOf(ReplyHandle sent, std::shared_ptr<Reception> reception,
+                                           std::shared_ptr<Lifetime> lifetime) {
     using Answer = HttpExchange::Answer;
     // A local, unlike the parameter, goes before the awaiting caller resumes: the caller may
     // end the reply's manager as soon as it has the answer.
@@ -190,7 +190,7 @@ QCoro::Task<HttpExchange::Answer> HttpExchange::send(QNetworkAccessManager& mana
     upload->setParent(reply.get());
     auto reception = watch(reply.get(), maxResponseBytes, deadlineOf(manager, request));
     // Named, not a temporary inside the co_await: GCC 12 destroys such temporaries twice.
-    auto receiving = receive(std::move(reply), std::move(reception), std::move(lifetime));
+    auto receiving = answerOf(std::move(reply), std::move(reception), std::move(lifetime));
     co_return co_await std::move(receiving);
 }
 
@@ -199,7 +199,16 @@ QCoro::Task<HttpExchange::Answer> HttpExchange::get(QNetworkAccessManager& manag
     forbidRedirects(request);
     ReplyHandle reply = own(manager.get(request));
     auto reception = watch(reply.get(), maxResponseBytes, deadlineOf(manager, request));
-    auto receiving = receive(std::move(reply), std::move(reception), nullptr);
+    auto receiving = answerOf(std::move(reply), std::move(reception), nullptr);
+    co_return co_await std::move(receiving);
+}
+
+QCoro::Task<HttpExchange::Answer> HttpExchange::receive(QNetworkReply* made, qint64 maxResponseBytes,
+                                                        std::shared_ptr<Lifetime> lifetime) {
+    ReplyHandle reply = own(made);
+    if (lifetime && lifetime->hasEnded()) co_return abandoned();
+    auto reception = watch(reply.get(), maxResponseBytes, 0);
+    auto receiving = answerOf(std::move(reply), std::move(reception), std::move(lifetime));
     co_return co_await std::move(receiving);
 }
 

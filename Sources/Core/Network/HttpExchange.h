@@ -55,6 +55,11 @@ public:
     // Having no body, it is the one request Qt may send a second time after a dropped
     // connection, which repeats nothing but the read.
     static QCoro::Task<Answer> get(QNetworkAccessManager& manager, QNetworkRequest request, qint64 maxResponseBytes);
+
+    // An answer made without the network (a canned one) under the same size bound as a sent
+    // request; such a reply keeps its request's time-out itself. Takes `reply` over.
+    static QCoro::Task<Answer> receive(QNetworkReply* reply, qint64 maxResponseBytes,
+                                       std::shared_ptr<Lifetime> lifetime = nullptr);
 };
 
 } // namespace QM

@@ -1,30 +1,19 @@
 #include "Core/Network/PipelineSender.h"
 
-#include <QNetworkAccessManager>
-#include <QPointer>
-
 #include <qcoro/qcorotask.h>
 
 #include "Core/Network/HttpExchange.h"
-#include "Platform/Application/ApplicationExit.h"
+#include "Core/Network/NetworkAccess.h"
 
 namespace QM {
 
 namespace {
 
-QNetworkAccessManager* network() {
-    static QPointer<QNetworkAccessManager> manager;
-    if (!manager) {
-        manager = new QNetworkAccessManager();
-        releaseBeforeApplicationExit(manager);
-    }
-    return manager;
-}
-
 QCoro::Task<> sendOnce(QNetworkRequest request, QByteArray method, QByteArray body, qint64 limit,
                        std::function<void(int, const QString&)> done) {
     // Named, not a temporary inside the co_await: GCC 12 destroys such temporaries twice.
-    auto sending = HttpExchange::send(*network(), std::move(request), std::move(method), std::move(body), limit);
+    auto sending = HttpExchange::send(NetworkAccess::forThisThread(), std::move(request), std::move(method),
+                                      std::move(body), limit);
     const HttpExchange::Answer answer = co_await std::move(sending);
     if (answer.tooLarge) done(0, QStringLiteral("The answer is larger than %1 bytes.").arg(limit));
     else if (!answer.arrived()) done(0, answer.transportErrorText);

@@ -6,7 +6,7 @@ namespace QM {
 
 // The kit's request pipeline for the stand-ins below Core that send requests of their own.
 struct PipelineSender {
-    // Sends each request through HttpExchange on one process-wide manager; an answer beyond
+    // Sends each request through HttpExchange on the thread's shared manager; an answer beyond
     // `maxResponseBytes` is an error.
     static RequestSender make(qint64 maxResponseBytes);
 };

@@ -1,6 +1,5 @@
 #include "Processors/Express/ExpressAPI.h"
 
-#include <QNetworkAccessManager>
 #include <QNetworkRequest>
 
 #include <Quillmark/Mode.h>
@@ -8,6 +7,7 @@
 #include "API/APIError.h"
 #include "Core/Log.h"
 #include "Core/Network/HttpExchange.h"
+#include "Core/Network/NetworkAccess.h"
 #include "Core/SettingsTable.h"
 #include "Processors/Express/ExpressTransactionParser.h"
 
@@ -139,11 +139,10 @@ ExpressAPI::performTransaction(Decimal amount, WorldPayCredentials merchantCrede
             unknownError(releaseMode, QStringLiteral("The XML card sale is available in test modes only.")));
     }
 
-    QNetworkAccessManager manager;
     QNetworkRequest request(serviceURL());
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("text/xml"));
     request.setTransferTimeout(requestTimeoutMs);
-    auto sending = HttpExchange::send(manager, request, QByteArrayLiteral("POST"),
+    auto sending = HttpExchange::send(NetworkAccess::forThisThread(), request, QByteArrayLiteral("POST"),
                                       requestBody(amount, merchantCredentials, ticketNumber, referenceNumber),
                                       ExpressTransactionParser::maximumBodySize);
     const HttpExchange::Answer answer = co_await std::move(sending);

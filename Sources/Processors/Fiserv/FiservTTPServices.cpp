@@ -3,7 +3,6 @@
 #include <QDateTime>
 #include <QList>
 #include <QMessageAuthenticationCode>
-#include <QNetworkAccessManager>
 #include <QNetworkRequest>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -11,6 +10,7 @@
 #include "API/APIError.h"
 #include "Core/Json.h"
 #include "Core/Network/HttpExchange.h"
+#include "Core/Network/NetworkAccess.h"
 #include "Core/SettingsTable.h"
 #include "Processors/Fiserv/FiservTTPChargeRequest.h"
 #include "Processors/Fiserv/FiservTTPDecoding.h"
@@ -91,7 +91,7 @@ FiservTTPServices::FiservTTPServices(FiservTTPConfig configuration)
           endpoint(configuration, FiservTTPPath::Kind::charge, "/ch/payments/v1/charges", "Charges Request")),
       voidEndpoint(endpoint(configuration, FiservTTPPath::Kind::charge, "/ch/payments/v1/cancels", "Void Request")),
       refundEndpoint(endpoint(configuration, FiservTTPPath::Kind::charge, "/ch/payments/v1/refunds", "Refund Request")),
-      config(std::move(configuration)), network_(std::make_shared<QNetworkAccessManager>()),
+      config(std::move(configuration)),
       // Read once: a settings lookup may read the host's settings file, too slow for every request.
       maxResponseBytes_(SettingsTable::fiservTtpMaxResponseBytes.value()) {}
 
@@ -178,7 +178,6 @@ qint64 FiservTTPServices::makeClientRequestId() {
 QCoro::Task<Result<QByteArray, FiservTTPRequestError>> FiservTTPServices::send(FiservTTPEndpoint endpoint,
                                                                                std::optional<QByteArray> body) const {
     using R = Result<QByteArray, FiservTTPRequestError>;
-    const auto network = network_;
     const auto timeout = timeout_;
 
     const QUrl base = baseURL(endpoint.fsconfig.environment);
@@ -206,7 +205,8 @@ QCoro::Task<Result<QByteArray, FiservTTPRequestError>> FiservTTPServices::send(F
                          signature(config.apiKey, clientRequestId, timestamp, bodyText, config.secretKey).toLatin1());
 
     const qint64 limit = maxResponseBytes_;
-    auto sending = HttpExchange::send(*network, request, rawValue(endpoint.fsmethod).toLatin1(), *body, limit);
+    auto sending = HttpExchange::send(NetworkAccess::forThisThread(), request, rawValue(endpoint.fsmethod).toLatin1(),
+                                      *body, limit);
     const HttpExchange::Answer answer = co_await std::move(sending);
     if (answer.tooLarge)
         co_return R::failure({QStringLiteral("Response Too Large"),

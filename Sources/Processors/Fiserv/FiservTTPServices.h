@@ -18,8 +18,6 @@
 #include "Processors/Fiserv/FiservTTPRequestError.h"
 #include "Processors/Fiserv/FiservTTPTokenResponse.h"
 
-class QNetworkAccessManager;
-
 namespace QM {
 
 // The client of the processor's Tap to Pay REST service. Every request is
@@ -76,7 +74,6 @@ private:
     QCoro::Task<Result<QByteArray, FiservTTPRequestError>> send(FiservTTPEndpoint endpoint,
                                                                 std::optional<QByteArray> body) const;
 
-    std::shared_ptr<QNetworkAccessManager> network_;
     std::chrono::milliseconds timeout_{std::chrono::seconds(60)};
     qint64 maxResponseBytes_;
 };

@@ -56,6 +56,13 @@ Reply faulty(Fault fault) {
 class TransactionsFlowTest : public QObject {
     Q_OBJECT
 
+    // A client reads its time-out once, when it is made: the flow starts again with this one.
+    void restartWithTimeout(int milliseconds) {
+        cleanup();
+        Setting::setOverride(QStringLiteral("api_timeout_ms"), QString::number(milliseconds));
+        init();
+    }
+
 private slots:
     void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
 
@@ -164,8 +171,8 @@ private slots:
     }
     void refundFailuresLeaveThePaymentAlone() {
         QFETCH(int, fault);
+        restartWithTimeout(300);
         Flow& flow = *flow_;
-        Setting::setOverride(QStringLiteral("api_timeout_ms"), QStringLiteral("300"));
         flow.server.route("PUT", kPayment + "/refund",
                           [fault](const Test::TestServer::Request&) { return faulty(Fault(fault)); });
         const auto original = *Json::decode<Transaction>(backendPayment("Refundable")).valueIfPresent();
@@ -209,8 +216,8 @@ private slots:
         QFETCH(QString, key);
         QFETCH(QString, value);
         QFETCH(int, fault);
+        restartWithTimeout(300);
         Flow& flow = *flow_;
-        Setting::setOverride(QStringLiteral("api_timeout_ms"), QStringLiteral("300"));
         int answered = 0;
         flow.server.route("POST", kPayment + "/receipt", [&answered, fault](const Test::TestServer::Request&) {
             // The first send fails; the second succeeds with a payment that records it.

@@ -9,6 +9,7 @@
 #include <Quillmark/Notifications.h>
 
 #include "Screens/Charge/PostsaleScreen.h"
+#include "Screens/Common/ButtonActivity.h"
 #include "Screens/Common/LoadableAlertButton.h"
 #include "Screens/TapToPay/ScreenFactory.h"
 #include "Screens/Transactions/BannerView.h"
@@ -292,6 +293,9 @@ private slots:
             QVERIFY(!send->isEnabled());
             QVERIFY(!field->isEnabled());
             QCOMPARE(send->text(), QString::fromUtf8(title));
+            // A turning mark while it sends; the outcome's own mark after.
+            QVERIFY(!send->icon().isNull());
+            QCOMPARE(send->findChild<ButtonActivity*>()->isRunning(), state == Visible::loading);
             if (*picture) saveShot(&screen, QString::fromLatin1(picture));
         }
         QCOMPARE(send->text(), QStringLiteral("Failed to Send Receipt"));
@@ -419,6 +423,14 @@ private slots:
         flow.answer(Result<QList<Transaction>, APIError>::failure(APIError::unexpectedResponse()));
         QVERIFY(!screen.isRefreshing());
         QCOMPARE(screen.content(), TransactionsScreen::Content::list);
+        QVERIFY(!screen.findChild<QWidget*>("refreshIndicator")->isVisible());
+
+        // A reload the flow starts itself (back from a payment) shows the mark over the list too.
+        flow.store->send(A::FetchTransactions{});
+        QCOMPARE(screen.content(), TransactionsScreen::Content::list);
+        QVERIFY(screen.findChild<QWidget*>("refreshIndicator")->isVisible());
+        flow.answer(Result<QList<Transaction>, APIError>::success(QList<Transaction>{payment()}));
+        QVERIFY(!screen.findChild<QWidget*>("refreshIndicator")->isVisible());
     }
 
     // The flow's screens for the payments come from the factory, and the postsale sheet

@@ -9,6 +9,7 @@
 #include "Screens/Transactions/TransactionSymbols.h"
 #include "UI/ButtonStyle.h"
 #include "UI/ErrorText.h"
+#include "UI/Refit.h"
 #include "UI/StyleSheet.h"
 #include "UI/Symbols.h"
 #include "UI/SystemColors.h"
@@ -93,8 +94,11 @@ void ReceiptInputScreen::render(const Receipt::State& state) {
     field_->setInput(state.input);
     const auto view = ReceiptInputView::viewState(state, configuration_, showValidation_);
 
+    const bool wasHidden = !visible_->isVisibleTo(this);
     visible_->setVisible(!view.hidden);
     done_->setVisible(view.hidden);
+    // "Done" in place of the input leaves the payment's card above at its own height.
+    if (view.hidden != wasHidden) UI::refit(this);
     message_->setMessage(view.validationMessage);
     message_->setVisible(!view.validationMessage.isEmpty());
     field_->setEnabled(view.fieldEnabled);

@@ -109,6 +109,8 @@ private slots:
         QVERIFY(!summary.findChild<BannerView*>()->isVisibleTo(&summary));
         QVERIFY(!summary.updateButton());
         saveShot(&summary, "transactions-success-folded");
+        auto* card = summary.findChild<QWidget*>("successCard");
+        const int foldedHeight = card->height();
 
         QTest::mouseClick(button(&summary, "seeDetailsButton"), Qt::LeftButton);
         QCOMPARE(rowTitles(&summary), (QStringList{"Subtotal", "Tip", "Sales Tax", "Total", "Card", "Paid on"}));
@@ -117,6 +119,9 @@ private slots:
         saveShot(&summary, "transactions-success-unfolded");
         QTest::mouseClick(button(&summary, "seeDetailsButton"), Qt::LeftButton);
         QVERIFY(rowTitles(&summary).isEmpty());
+        // Folded again, the card is as tall as it was.
+        QApplication::processEvents();
+        QCOMPARE(card->height(), foldedHeight);
 
         Tracked skipped(Notifications::tappedSkipReceipt());
         QVERIFY(!button(&summary, "receiptDoneButton"));
@@ -124,6 +129,9 @@ private slots:
         QCOMPARE(skipped.count, 1);
         QCOMPARE(details.receiptActions(), (QList<Receipt::Action>{Receipt::Actions::HideReceiptInput{}}));
         QVERIFY(!button(&summary, "sendReceiptButton"));
+        // "Done" in place of the input leaves the card as it was, not stretched into the room left.
+        QApplication::processEvents();
+        QCOMPARE(card->height(), foldedHeight);
         saveShot(&summary, "transactions-success-done");
         QTest::mouseClick(button(&summary, "receiptDoneButton"), Qt::LeftButton);
         QCOMPARE(details.count<TransactionDetails::Actions::Done>(), 1);

@@ -9,19 +9,24 @@ namespace QM::Screens::Web {
 
 PageLoadBar::PageLoadBar(QWebEnginePage* page, QWidget* over) : QProgressBar(over) {
     setObjectName(QStringLiteral("pageLoadBar"));
-    setRange(0, 100);
     setTextVisible(false);
     UI::StyleSheet::styleWorkingProgress(this);
     hide();
     over->installEventFilter(this);
     place();
     connect(page, &QWebEnginePage::loadStarted, this, [this] {
-        setValue(0);
+        // Moving until the page reports how far it has come: a server slow to answer reports nothing.
+        setRange(0, 0);
+        place(); // at the height the look in force gives it
         show();
         // Above the page, which the engine may have put on top since.
         raise();
     });
-    connect(page, &QWebEnginePage::loadProgress, this, &QProgressBar::setValue);
+    connect(page, &QWebEnginePage::loadProgress, this, [this](int percent) {
+        if (percent <= 0) return;
+        setRange(0, 100);
+        setValue(percent);
+    });
     connect(page, &QWebEnginePage::loadFinished, this, &QWidget::hide);
 }
 

@@ -6,8 +6,9 @@ class QWebEnginePage;
 
 namespace QM::Screens::Web {
 
-// A thin bar along the top edge of `over` while `page` loads, filled as far as the load has
-// come: a page from a slow server otherwise shows an empty white screen with no sign of life.
+// A thin bar along the top edge of `over` while `page` loads, moving until the load reports
+// its progress and then filled as far as it has come: a page from a slow server otherwise
+// shows an empty white screen with no sign of life.
 class PageLoadBar : public QProgressBar {
     Q_OBJECT
 public:

@@ -13,6 +13,7 @@
 #include "Screens/WebFeature/ScriptBridge.h"
 #include "Screens/WebFeature/WebViewController.h"
 #include "SupportScreens/Diagnostics/ShareSheet.h"
+#include "UI/StyleSheet.h"
 #include "UI/URLOpener.h"
 #include "WebTestSupport.h"
 
@@ -241,6 +242,7 @@ private slots:
             return reply;
         });
         Screen screen(server.url("/feature"));
+        UI::StyleSheet::apply(screen.controller.get()); // the flow's look, as its controller gives it
         auto* bar = screen.controller->findChild<QProgressBar*>("pageLoadBar");
         QVERIFY(bar);
         QTRY_VERIFY_WITH_TIMEOUT(bar->isVisible(), kTimeout);

@@ -623,6 +623,8 @@ private slots:
         QTest::qWait(50);
         const auto puts = requests(flow, "PUT", "settings");
         QCOMPARE(puts.size(), 2);
+        // Only the last answer is told: it alone says whether the backend holds what the merchant sees.
+        QCOMPARE(flow.count<Actions::ReceiveSettingsUpdate>(), 1);
         const auto last = Flow::body(puts.last()).value("settings").toObject();
         QCOMPARE(last.value("tipSettings").toObject().value("isEnabled").toBool(), false);
         QCOMPARE(last.value("tipSettings").toObject().value("allowCustomTips").toBool(), true);
@@ -631,6 +633,28 @@ private slots:
         const auto stored = flow.state().loginState.value()->status.settings();
         QCOMPARE(stored->salesTaxSettings.salesTaxRate, Decimal::literal("8.25"));
         QVERIFY(!stored->tipSettings.isEnabled);
+    }
+
+    // A change on its way and a change that did not arrive are in the state for the settings
+    // screen; the failure stays until a later change reaches the backend.
+    void settingsSaveIsFollowed() {
+        Flow flow;
+        QVERIFY(flow.reachPresale(Backend::enabled(), Backend::settings(true, true, "6")));
+        flow.answer("PUT", "settings", Backend::failed(500), 500);
+        flow.send(Actions::EnableTips{false});
+        QVERIFY(flow.state().isSavingSettings);
+        QVERIFY(flow.waitUntil([&] { return flow.count<Actions::ReceiveSettingsUpdate>() == 1; }));
+        QVERIFY(!flow.state().isSavingSettings);
+        QVERIFY(flow.state().settingsSaveError);
+        QVERIFY(!flow.state().isTipsEnabled); // the merchant's choice holds for the session
+
+        flow.answer("PUT", "settings", Backend::envelope(Backend::transaction()));
+        flow.send(Actions::EnableTips{true});
+        QVERIFY(flow.state().isSavingSettings);
+        QVERIFY(flow.state().settingsSaveError);
+        QVERIFY(flow.waitUntil([&] { return flow.count<Actions::ReceiveSettingsUpdate>() == 2; }));
+        QVERIFY(!flow.state().isSavingSettings);
+        QCOMPARE(flow.state().settingsSaveError, std::nullopt);
     }
 
     void transactionsList() {

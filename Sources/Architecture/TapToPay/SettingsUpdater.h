@@ -1,10 +1,14 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 
 #include <qcoro/qcorotask.h>
 
+#include <Quillmark/Result.h>
+
+#include "API/APIError.h"
 #include "API/Models/LoginSettings.h"
 
 namespace QM {
@@ -16,15 +20,25 @@ class QuillmarkAPI;
 // with the last settings the merchant chose.
 class SettingsUpdater : public std::enable_shared_from_this<SettingsUpdater> {
 public:
-    void submit(std::shared_ptr<QuillmarkAPI> api, LoginSettings settings);
+    using Report = std::function<void(Result<Nothing, APIError>)>;
+
+    // `report` hears how the backend took the settings once no later change waits to be sent:
+    // each request carries every earlier change, so the last answer tells whether the backend
+    // holds what the merchant sees. The report of a change overtaken by a later one is dropped.
+    void submit(std::shared_ptr<QuillmarkAPI> api, LoginSettings settings, Report report = {});
     bool isSending() const { return sending_; }
 
 private:
+    struct Change {
+        LoginSettings settings;
+        Report report;
+    };
+
     static QCoro::Task<> run(std::shared_ptr<SettingsUpdater> self);
 
     bool sending_ = false;
     std::shared_ptr<QuillmarkAPI> api_;
-    std::optional<LoginSettings> pending_;
+    std::optional<Change> pending_;
 };
 
 } // namespace QM

@@ -106,6 +106,8 @@ QM_TTP_ACTION_WITH(EnableTips, isEnabled, bool)
 QM_TTP_ACTION_WITH(EnableSalesTax, isEnabled, bool)
 QM_TTP_ACTION_WITH(EnableSalesTaxForThisTransaction, isEnabled, bool)
 QM_TTP_ACTION_WITH(SetTaxRate, rate, Decimal)
+// How the merchant's settings changes ended on the backend, once none waits to be sent.
+QM_TTP_ACTION_WITH(ReceiveSettingsUpdate, result, Result<Nothing, APIError>)
 // A card reference stands for the card: its text form never shows it.
 struct SetCardRef {
     static constexpr const char* typeName = "SetCardRef";
@@ -160,7 +162,7 @@ using Action = std::variant<
     Actions::CancellationSupportTryAgain, Actions::CancellationSupportOpenManualCardEntry, Actions::ShowSupport,
     Actions::ShowSettings, Actions::ShowTips, Actions::ShowTransactions, Actions::FetchTransactions,
     Actions::StartManualCardEntry, Actions::CardEducation, Actions::PhoneEducation, Actions::FirstTimeSetup,
-    Actions::CalculateSalesTax>;
+    Actions::CalculateSalesTax, Actions::ReceiveSettingsUpdate>;
 
 // "caseName" for a case without payload, "caseName(payload)" otherwise; the action logger
 // posts it as a notification name. Card data and keys never show in it.

@@ -208,8 +208,13 @@ TapToPayEffect fetchTransactions(const Environment& environment) {
 }
 
 TapToPayEffect updateSettings(const Environment& environment, LoginSettings settings) {
-    return TapToPayEffect::fireAndForget([updater = environment.settingsUpdater, api = environment.api,
-                                          settings = std::move(settings)] { updater->submit(api, settings); });
+    return TapToPayEffect::task([updater = environment.settingsUpdater, api = environment.api,
+                                 settings = std::move(settings)](Sender<Action> send) -> QCoro::Task<> {
+        updater->submit(api, settings, [send](Result<Nothing, APIError> result) {
+            send(Actions::ReceiveSettingsUpdate{std::move(result)});
+        });
+        co_return;
+    });
 }
 
 TapToPayEffect setPreviouslyLaunched(const Environment& environment) {

@@ -85,6 +85,7 @@ Reduced reduce(State&, const Actions::ShowSettings&, Environment&);
 Reduced reduce(State&, const Actions::EnableTips&, Environment&);
 Reduced reduce(State&, const Actions::EnableSalesTax&, Environment&);
 Reduced reduce(State&, const Actions::SetTaxRate&, Environment&);
+Reduced reduce(State&, const Actions::ReceiveSettingsUpdate&, Environment&);
 
 // Shared by the topics.
 namespace Reduce {

@@ -56,6 +56,10 @@ struct State {
     Decimal taxRate = Decimal::literal("0.06");
     bool isSalesTaxEnabled = true;
     bool isSalesTaxEnabledForThisTransaction = false;
+    // A settings change is on its way to the backend.
+    bool isSavingSettings = false;
+    // Why the last settings change did not reach the backend, until a later one does.
+    std::optional<APIError> settingsSaveError;
     QDateTime loadStart = distantPast();
     std::optional<Mode> manualCardEntryMode;
     std::optional<ManualCardExpandedProcessingDetails> manualCardEntryDetails;

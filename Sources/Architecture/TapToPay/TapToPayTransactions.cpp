@@ -41,6 +41,7 @@ Reduced updateSettings(State& state, Environment& environment) {
     settings.salesTaxSettings.salesTaxEnabled = state.isSalesTaxEnabled;
     settings.salesTaxSettings.salesTaxRate = state.taxRate * Decimal(100);
     storeSettings(state, settings);
+    state.isSavingSettings = true;
     return Effects::updateSettings(environment, std::move(settings));
 }
 
@@ -115,6 +116,15 @@ Reduced reduce(State& state, const Actions::SetTaxRate& action, Environment& env
     state.taxRate = action.rate;
     return TapToPayEffect::merge(updateSettings(state, environment),
                                  TapToPayEffect::send(Actions::CalculateSalesTax{}));
+}
+
+// The settings stay as the merchant set them either way; a failure is kept for the settings
+// screen until a later change reaches the backend.
+Reduced reduce(State& state, const Actions::ReceiveSettingsUpdate& action, Environment&) {
+    state.isSavingSettings = false;
+    if (action.result.isSuccess()) state.settingsSaveError.reset();
+    else state.settingsSaveError = action.result.error();
+    return std::nullopt;
 }
 
 } // namespace QM::TapToPay

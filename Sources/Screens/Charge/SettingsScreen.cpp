@@ -9,6 +9,9 @@
 
 #include "Architecture/Analytics/Analytics.h"
 #include "Screens/Charge/PercentTextField.h"
+#include "Screens/Common/Spinner.h"
+#include "UI/ErrorText.h"
+#include "UI/StyleSheet.h"
 #include "UI/SystemColors.h"
 #include "UI/ToggleSwitch.h"
 
@@ -65,6 +68,26 @@ SettingsScreen::SettingsScreen(std::shared_ptr<TapToPayStore> store, QWidget* pa
     rate->addWidget(new QLabel(QStringLiteral("%"), taxRateRow_), 0, Qt::AlignVCenter);
     taxSection->layout()->addWidget(taxRateRow_);
     layout->addWidget(taxSection);
+
+    // Each change goes to the backend at once: the merchant sees it on its way, and sees
+    // when it did not arrive.
+    saving_ = new QWidget(this);
+    saving_->setObjectName(QStringLiteral("settingsSaving"));
+    auto* savingRow = new QHBoxLayout(saving_);
+    savingRow->setContentsMargins(16, 0, 16, 0);
+    auto* activity = new ActivityIndicator(saving_);
+    activity->setFixedSize(18, 18);
+    savingRow->addWidget(activity);
+    auto* savingText = new QLabel(tr("Saving\u2026"), saving_);
+    savingText->setStyleSheet(
+        QStringLiteral("color: %1;").arg(UI::StyleSheet::color(UI::SystemColors::secondaryLabel())));
+    savingRow->addWidget(savingText, 1);
+    layout->addWidget(saving_);
+    saveFailed_ = new UI::ErrorText(
+        tr("Your settings could not be saved and apply to this session only. Change a setting to try again."), this);
+    saveFailed_->setObjectName(QStringLiteral("settingsSaveFailed"));
+    saveFailed_->setContentsMargins(16, 0, 16, 0);
+    layout->addWidget(saveFailed_);
     layout->addStretch(1);
 
     connect(tips_, &QAbstractButton::clicked, this, [this](bool on) {
@@ -89,6 +112,8 @@ void SettingsScreen::render(const SettingsViewStore::ViewState& state) {
     if (!state.isSalesTaxEnabled && taxRate_->lineEdit()->hasFocus()) taxRate_->cancelButton()->click();
     taxRateRow_->setVisible(state.isSalesTaxEnabled);
     taxRate_->setValue(state.taxRate * Decimal(100));
+    saving_->setVisible(state.isSaving);
+    saveFailed_->setVisible(state.saveFailed && !state.isSaving);
 }
 
 void SettingsScreen::viewDidAppear() {

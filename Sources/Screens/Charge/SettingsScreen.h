@@ -7,8 +7,9 @@
 #include "UI/ViewController.h"
 
 namespace QM::UI {
+class ErrorText;
 class ToggleSwitch;
-}
+} // namespace QM::UI
 
 namespace QM::Screens {
 
@@ -33,6 +34,8 @@ private:
     UI::ToggleSwitch* salesTax_ = nullptr;
     QWidget* taxRateRow_ = nullptr;
     PercentTextField* taxRate_ = nullptr;
+    QWidget* saving_ = nullptr;
+    UI::ErrorText* saveFailed_ = nullptr;
 };
 
 } // namespace QM::Screens

@@ -12,9 +12,12 @@ struct SettingsViewStore {
         bool isTipsEnabled = false;
         bool isSalesTaxEnabled = false;
         Decimal taxRate; // a fraction: 0.06 is six per cent
+        bool isSaving = false;
+        bool saveFailed = false;
 
         static ViewState from(const TapToPay::State& state) {
-            return {state.isTipsEnabled, state.isSalesTaxEnabled, state.taxRate};
+            return {state.isTipsEnabled, state.isSalesTaxEnabled, state.taxRate, state.isSavingSettings,
+                    state.settingsSaveError.has_value()};
         }
         friend bool operator==(const ViewState&, const ViewState&) = default;
     };

@@ -9,10 +9,12 @@
 
 namespace QM::Screens {
 
+class ButtonActivity;
+
 // A button that shows the progress of one operation in its own label: its title while
-// idle, a loading title while the operation runs, a success title with a check mark, a
-// failure title with a cross. It can be tapped only while the operation is idle; the
-// caller's state, handed over on every change, is never changed by the button.
+// idle, a loading title with a turning mark while the operation runs, a success title with
+// a check mark, a failure title with a cross. It can be tapped only while the operation is
+// idle; the caller's state, handed over on every change, is never changed by the button.
 class LoadableButton : public QPushButton {
     Q_OBJECT
 public:
@@ -47,6 +49,7 @@ private:
     std::function<void()> action_;
     Titles titles_;
     Phase phase_ = Phase::idle;
+    ButtonActivity* activity_;
 };
 
 } // namespace QM::Screens

@@ -4,10 +4,12 @@
 #include <QVBoxLayout>
 
 #include "Architecture/Analytics/Analytics.h"
+#include "Screens/Common/ButtonActivity.h"
 #include "Screens/Transactions/EmailOrPhoneTextField.h"
 #include "Screens/Transactions/TransactionSymbols.h"
 #include "UI/ButtonStyle.h"
 #include "UI/ErrorText.h"
+#include "UI/Refit.h"
 #include "UI/StyleSheet.h"
 #include "UI/Symbols.h"
 #include "UI/SystemColors.h"
@@ -38,6 +40,7 @@ ReceiptInputScreen::ReceiptInputScreen(std::shared_ptr<ReceiptInputView::Store> 
     column->addWidget(field_);
     send_ = new QPushButton(visible_);
     send_->setObjectName(QStringLiteral("sendReceiptButton"));
+    sendActivity_ = new ButtonActivity(send_);
     column->addWidget(send_);
     skip_ = new QPushButton(tr("Skip"), visible_);
     skip_->setObjectName(QStringLiteral("skipReceiptButton"));
@@ -91,8 +94,11 @@ void ReceiptInputScreen::render(const Receipt::State& state) {
     field_->setInput(state.input);
     const auto view = ReceiptInputView::viewState(state, configuration_, showValidation_);
 
+    const bool wasHidden = !visible_->isVisibleTo(this);
     visible_->setVisible(!view.hidden);
     done_->setVisible(view.hidden);
+    // "Done" in place of the input leaves the payment's card above at its own height.
+    if (view.hidden != wasHidden) UI::refit(this);
     message_->setMessage(view.validationMessage);
     message_->setVisible(!view.validationMessage.isEmpty());
     field_->setEnabled(view.fieldEnabled);
@@ -111,7 +117,8 @@ void ReceiptInputScreen::render(const Receipt::State& state) {
         mark = UI::Symbols::pixmap(UI::Symbols::Symbol::xmark, side, ink, devicePixelRatioF());
     else if (!view.sendSymbol.isEmpty())
         mark = TransactionSymbols::pixmap(view.sendSymbol, side, ink, devicePixelRatioF());
-    send_->setIcon(mark.isNull() ? QIcon() : QIcon(mark));
+    sendActivity_->setRunning(view.isSending);
+    if (!view.isSending) send_->setIcon(mark.isNull() ? QIcon() : QIcon(mark));
     // Mark then text for the kinds of contact; text then mark for the outcome.
     send_->setLayoutDirection(view.symbolFirst || mark.isNull() ? Qt::LeftToRight : Qt::RightToLeft);
     send_->setEnabled(view.sendEnabled);

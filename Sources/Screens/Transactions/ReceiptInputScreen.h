@@ -16,6 +16,7 @@ class ErrorText;
 
 namespace QM::Screens {
 
+class ButtonActivity;
 class EmailOrPhoneTextField;
 
 // Where the merchant sends the payer a receipt by e-mail or text: the contact field, a send
@@ -46,6 +47,7 @@ private:
     UI::ErrorText* message_ = nullptr;
     EmailOrPhoneTextField* field_ = nullptr;
     QPushButton* send_ = nullptr;
+    ButtonActivity* sendActivity_ = nullptr;
     QPushButton* skip_ = nullptr;
     QPushButton* done_ = nullptr;
 };

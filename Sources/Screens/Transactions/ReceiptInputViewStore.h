@@ -25,6 +25,7 @@ struct ViewState {
     QString sendTitle;
     QString sendSymbol; // empty: none
     bool symbolFirst = false;
+    bool isSending = false; // a turning mark beside the title
     bool sendEnabled = false;
     bool isFailure = false;
     bool fieldEnabled = false;
@@ -42,7 +43,10 @@ inline ViewState viewState(const Receipt::State& state, TransactionSummary::Conf
     const Visible s = state.inputVisibility.visibleState;
     const bool idle = !v.hidden && s == Visible::idle;
     switch (s) {
-    case Visible::loading: v.sendTitle = QStringLiteral("Sending\u2026"); break;
+    case Visible::loading:
+        v.sendTitle = QStringLiteral("Sending\u2026");
+        v.isSending = !v.hidden;
+        break;
     case Visible::success:
         v.sendTitle = QStringLiteral("Receipt Sent");
         v.sendSymbol = QStringLiteral("checkmark");

@@ -11,6 +11,7 @@
 #include "Screens/Transactions/DateText.h"
 #include "Screens/Transactions/ReceiptInputScreen.h"
 #include "Screens/Transactions/TransactionSymbols.h"
+#include "UI/Refit.h"
 #include "UI/StyleSheet.h"
 #include "UI/SystemColors.h"
 
@@ -223,6 +224,7 @@ void TransactionSummaryScreen::setViewingDetails(bool viewing) {
     seeDetails_->setIcon(QIcon(TransactionSymbols::pixmap(chevron, seeDetails_->fontMetrics().height(),
                                                           UI::SystemColors::background(), devicePixelRatioF())));
     if (properties_) properties_->setVisible(viewing);
+    UI::refit(seeDetails_->parentWidget());
 }
 
 void TransactionSummaryScreen::render(const TransactionDetails::State& state) {

@@ -165,10 +165,10 @@ void TransactionsScreen::render(const TransactionsViewStore::ViewState& state) {
         content = Content::failure;
     }
     // The reload ends with any answer; one that closes the flow leaves it loading until the flow is gone.
-    if (refreshing_ && !state.isLoading()) {
-        refreshing_ = false;
-        refreshMark_->hide();
-    }
+    if (refreshing_ && !state.isLoading()) refreshing_ = false;
+    // The mark turns over a list on show for a pull and for a reload the flow starts itself
+    // (the way back from a payment), so an old status is never shown as if it were current.
+    refreshMark_->setVisible(refreshing_ || (state.isLoading() && content != Content::loading));
     const bool changed = content != content_;
     content_ = content;
     pages_->setCurrentWidget(content == Content::loading   ? loading_

@@ -25,6 +25,7 @@
 #include "Architecture/Analytics/Analytics.h"
 #include "Core/NotificationCenter.h"
 #include "Core/TextMasking.h"
+#include "Screens/Web/PageLoadBar.h"
 #include "Screens/Web/UserInputWatch.h"
 #include "Screens/Web/WebView.h"
 #include "Screens/WebFeature/DataURL.h"
@@ -161,6 +162,7 @@ void WebViewController::loadViewIfNeeded() {
     // The user's own clicks and key presses, seen here and not told by the page.
     input_ = new Web::UserInputWatch(webView_);
     content_->addWidget(webView_);
+    new Web::PageLoadBar(page_, this);
 
     auto* card =
         new Support::MessageActionView(tr("Something went wrong"), tr("Try again or check back later"),

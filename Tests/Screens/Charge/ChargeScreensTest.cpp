@@ -18,6 +18,7 @@
 #include "Screens/Charge/SettingsScreen.h"
 #include "Screens/Charge/TipsScreen.h"
 #include "Screens/TapToPay/TapToPayFlowController.h"
+#include "UI/ErrorText.h"
 #include "UI/ToggleSwitch.h"
 #include "UI/URLOpener.h"
 
@@ -457,6 +458,38 @@ private slots:
         QTest::mouseClick(screen.findChild<UI::ToggleSwitch*>("enableSalesTaxSwitch"), Qt::LeftButton);
         QVERIFY(screen.findChild<QWidget*>("taxRateRow")->isVisible());
         QCOMPARE(field->lineEdit()->text(), QStringLiteral("6.5"));
+    }
+
+    // A change on its way shows "Saving…"; one that did not reach the backend says so until
+    // a later change does.
+    void settingsSaveShowsItsCourse() {
+        TapToPay::State state;
+        state.isSalesTaxEnabled = true;
+        Test::ChargeFlow flow(state);
+        SettingsScreen screen(flow.store);
+        Test::showAsPhone(&screen);
+        auto* saving = screen.findChild<QWidget*>("settingsSaving");
+        auto* failed = screen.findChild<UI::ErrorText*>("settingsSaveFailed");
+        QVERIFY(!saving->isVisible() && !failed->isVisible());
+
+        const auto show = [&](bool isSaving, bool withError) {
+            flow.setState([&](TapToPay::State& s) {
+                s.isSavingSettings = isSaving;
+                s.settingsSaveError = withError ? std::optional(APIError::unexpectedResponse()) : std::nullopt;
+            });
+        };
+        show(true, false);
+        QVERIFY(saving->isVisible() && !failed->isVisible());
+        Test::saveShot(&screen, "settings-saving");
+        show(false, true);
+        QVERIFY(!saving->isVisible() && failed->isVisible());
+        QVERIFY(failed->message().contains("could not be saved"));
+        Test::saveShot(&screen, "settings-save-failed");
+        // A retry in flight shows its progress in place of the old failure.
+        show(true, true);
+        QVERIFY(saving->isVisible() && !failed->isVisible());
+        show(false, false);
+        QVERIFY(!saving->isVisible() && !failed->isVisible());
     }
 
     void aRefusedEditCannotSaveZero() {

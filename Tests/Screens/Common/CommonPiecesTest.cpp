@@ -5,6 +5,7 @@
 #include <QtTest>
 
 #include "Screens/Common/LoadableAlertButton.h"
+#include "Screens/Common/ButtonActivity.h"
 #include "Screens/Common/LoadableButton.h"
 #include "Screens/Common/Spinner.h"
 #include "Screens/Common/WorkingHostingController.h"
@@ -38,9 +39,10 @@ private slots:
         QTest::addColumn<bool>("enabled");
         QTest::addColumn<bool>("marked");
         QTest::newRow("idle") << Update::idle() << true << "Refund" << true << false;
-        QTest::newRow("loading") << Update::loading() << true << "Refunding" << false << false;
+        // Loading turns the activity mark beside its title.
+        QTest::newRow("loading") << Update::loading() << true << "Refunding" << false << true;
         QTest::newRow("loading again after a failure")
-            << Update::loading(QString("e")) << true << "Refunding" << false << false;
+            << Update::loading(QString("e")) << true << "Refunding" << false << true;
         QTest::newRow("failed") << Update::initialFailure("e") << true << "Refund failed" << false << true;
         QTest::newRow("failed without its own title")
             << Update::initialFailure("e") << false << "Refund" << false << true;
@@ -69,10 +71,13 @@ private slots:
         QCOMPARE(!button.icon().isNull(), marked);
         QTest::mouseClick(&button, Qt::LeftButton);
         QCOMPARE(taps, enabled ? 1 : 0);
-        // Back to idle: the title and the tap come back.
+        QCOMPARE(button.findChild<ButtonActivity*>()->isRunning(), label == QLatin1String("Refunding"));
+        // Back to idle: the title and the tap come back, and no mark is left turning.
         button.setLoadingState(Update::idle());
         QCOMPARE(button.text(), QStringLiteral("Refund"));
         QVERIFY(button.isEnabled());
+        QVERIFY(button.icon().isNull());
+        QVERIFY(!button.findChild<ButtonActivity*>()->isRunning());
     }
 
     void alertButtonRunsItsActionOnlyWhenConfirmed() {

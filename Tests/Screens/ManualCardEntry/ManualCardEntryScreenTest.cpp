@@ -2,6 +2,8 @@
 #include <QClipboard>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 
@@ -53,6 +55,7 @@ struct Form {
     }
     // Pictures never show the card's number or security code.
     void save(const QString& name) {
+        QApplication::processEvents(); // the picture of the laid-out form, as it is painted
         field("cardNumber")->setEchoMode(QLineEdit::Password);
         field("cvv")->setEchoMode(QLineEdit::Password);
         screen.grab().save(Test::outputDirectory() + "/ManualCardEntry-" + name + ".png");
@@ -105,6 +108,12 @@ private slots:
         QCOMPARE(form.charge()->text(), label);
         QCOMPARE(form.charge()->isEnabled(), label.startsWith("Charge"));
         if (!picture.isEmpty()) form.save(picture);
+        // The form fits the width it is given: nothing to scroll sideways, the button whole.
+        QApplication::processEvents();
+        auto* area = form.screen.findChild<QScrollArea*>();
+        QVERIFY(!area->horizontalScrollBar()->isVisible());
+        QVERIFY(area->viewport()->rect().contains(
+            QRect(form.charge()->mapTo(area->viewport(), QPoint(0, 0)), form.charge()->size())));
     }
 
     // The action look: the host's action colour behind "Charge", the pale disabled fill

@@ -9,6 +9,7 @@
 #include <Quillmark/Notifications.h>
 
 #include "Screens/Charge/PostsaleScreen.h"
+#include "Screens/Common/ButtonActivity.h"
 #include "Screens/Common/LoadableAlertButton.h"
 #include "Screens/TapToPay/ScreenFactory.h"
 #include "Screens/Transactions/BannerView.h"
@@ -108,6 +109,8 @@ private slots:
         QVERIFY(!summary.findChild<BannerView*>()->isVisibleTo(&summary));
         QVERIFY(!summary.updateButton());
         saveShot(&summary, "transactions-success-folded");
+        auto* card = summary.findChild<QWidget*>("successCard");
+        const int foldedHeight = card->height();
 
         QTest::mouseClick(button(&summary, "seeDetailsButton"), Qt::LeftButton);
         QCOMPARE(rowTitles(&summary), (QStringList{"Subtotal", "Tip", "Sales Tax", "Total", "Card", "Paid on"}));
@@ -116,6 +119,9 @@ private slots:
         saveShot(&summary, "transactions-success-unfolded");
         QTest::mouseClick(button(&summary, "seeDetailsButton"), Qt::LeftButton);
         QVERIFY(rowTitles(&summary).isEmpty());
+        // Folded again, the card is as tall as it was.
+        QApplication::processEvents();
+        QCOMPARE(card->height(), foldedHeight);
 
         Tracked skipped(Notifications::tappedSkipReceipt());
         QVERIFY(!button(&summary, "receiptDoneButton"));
@@ -123,6 +129,9 @@ private slots:
         QCOMPARE(skipped.count, 1);
         QCOMPARE(details.receiptActions(), (QList<Receipt::Action>{Receipt::Actions::HideReceiptInput{}}));
         QVERIFY(!button(&summary, "sendReceiptButton"));
+        // "Done" in place of the input leaves the card as it was, not stretched into the room left.
+        QApplication::processEvents();
+        QCOMPARE(card->height(), foldedHeight);
         saveShot(&summary, "transactions-success-done");
         QTest::mouseClick(button(&summary, "receiptDoneButton"), Qt::LeftButton);
         QCOMPARE(details.count<TransactionDetails::Actions::Done>(), 1);
@@ -292,6 +301,9 @@ private slots:
             QVERIFY(!send->isEnabled());
             QVERIFY(!field->isEnabled());
             QCOMPARE(send->text(), QString::fromUtf8(title));
+            // A turning mark while it sends; the outcome's own mark after.
+            QVERIFY(!send->icon().isNull());
+            QCOMPARE(send->findChild<ButtonActivity*>()->isRunning(), state == Visible::loading);
             if (*picture) saveShot(&screen, QString::fromLatin1(picture));
         }
         QCOMPARE(send->text(), QStringLiteral("Failed to Send Receipt"));
@@ -419,6 +431,14 @@ private slots:
         flow.answer(Result<QList<Transaction>, APIError>::failure(APIError::unexpectedResponse()));
         QVERIFY(!screen.isRefreshing());
         QCOMPARE(screen.content(), TransactionsScreen::Content::list);
+        QVERIFY(!screen.findChild<QWidget*>("refreshIndicator")->isVisible());
+
+        // A reload the flow starts itself (back from a payment) shows the mark over the list too.
+        flow.store->send(A::FetchTransactions{});
+        QCOMPARE(screen.content(), TransactionsScreen::Content::list);
+        QVERIFY(screen.findChild<QWidget*>("refreshIndicator")->isVisible());
+        flow.answer(Result<QList<Transaction>, APIError>::success(QList<Transaction>{payment()}));
+        QVERIFY(!screen.findChild<QWidget*>("refreshIndicator")->isVisible());
     }
 
     // The flow's screens for the payments come from the factory, and the postsale sheet

@@ -1,4 +1,5 @@
 #include <QAction>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -12,6 +13,7 @@
 #include "Screens/WebFeature/ScriptBridge.h"
 #include "Screens/WebFeature/WebViewController.h"
 #include "SupportScreens/Diagnostics/ShareSheet.h"
+#include "UI/StyleSheet.h"
 #include "UI/URLOpener.h"
 #include "WebTestSupport.h"
 
@@ -229,6 +231,26 @@ private slots:
         QVERIFY(screen.waitForTitle("ready"));
         QVERIFY(!screen.controller->isShowingFailure());
         QCOMPARE(calls, 2);
+    }
+
+    // A page that is slow to come shows a bar along the top until it has loaded.
+    void aSlowPageShowsItsLoad() {
+        Test::TestServer server;
+        server.route("GET", "/feature", [](const Test::TestServer::Request&) {
+            auto reply = html("<script>document.title = 'ready';</script>");
+            reply.delayMs = 1500;
+            return reply;
+        });
+        Screen screen(server.url("/feature"));
+        UI::StyleSheet::apply(screen.controller.get()); // the flow's look, as its controller gives it
+        auto* bar = screen.controller->findChild<QProgressBar*>("pageLoadBar");
+        QVERIFY(bar);
+        QTRY_VERIFY_WITH_TIMEOUT(bar->isVisible(), kTimeout);
+        QCOMPARE(bar->y(), 0);
+        QCOMPARE(bar->width(), screen.controller->width());
+        saveScreenshot(screen.controller.get(), "web-feature-loading");
+        QVERIFY(screen.waitLoaded("ready"));
+        QVERIFY(!bar->isVisible());
     }
 
     // A tapped link leaves the kit, unless the page handles the tap; the address offered on

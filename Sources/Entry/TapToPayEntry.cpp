@@ -4,6 +4,7 @@
 #include <Quillmark/QM.h>
 
 #include "Architecture/Analytics/Analytics.h"
+#include "Architecture/TapToPay/TapToPayEffects.h"
 #include "Architecture/TapToPay/TapToPayReducer.h"
 #include "Core/Log.h"
 #include "Entry/PaymentFormFallback.h"
@@ -69,8 +70,10 @@ TapToPayFlowController* makeTapToPayFlow(const QString& subscriptionKey, const C
     environment.fiserv = std::make_shared<Fiserv>(configuration.mode);
 
     const bool launchedBefore = defaults->isPreviouslyLaunched();
-    auto store = Screens::TapToPayStore::make(TapToPay::State::initial(launchedBefore),
-                                              TapToPay::loggingActions(TapToPay::reducer()), std::move(environment));
+    auto initial = TapToPay::State::initial(launchedBefore);
+    initial.hasShownTipsAlert = TapToPay::Effects::hasShownTipsAlert(*defaults);
+    auto store = Screens::TapToPayStore::make(std::move(initial), TapToPay::loggingActions(TapToPay::reducer()),
+                                              std::move(environment));
     if (launchedBefore) store->send(TapToPay::Actions::PerformLogin{LoginReason::first});
 
     auto* controller = new TapToPayFlowController(store, configuration);

@@ -178,24 +178,39 @@ private slots:
         QVERIFY(services.calls.isEmpty());
     }
 
-    // A failure met elsewhere first (the challenge's time-out) ends the processing: the device
-    // data that answers later starts no charge.
-    void aFailureEndsTheRunningProcessing() {
+    // A failure met elsewhere first (the challenge's time-out), or the merchant going back from the
+    // processing screen, ends the processing: the device data that answers later starts no charge.
+    void leavingEndsTheRunningProcessing_data() {
+        QTest::addColumn<bool>("goesBack");
+        QTest::newRow("time-out") << false;
+        QTest::newRow("back to the card form") << true;
+    }
+    void leavingEndsTheRunningProcessing() {
+        QFETCH(bool, goesBack);
+        using Screen = Navigation::Configuration::Kind;
         DomainFakes fakes;
         Services services;
         services.deviceData.reset();
         auto environment = fakes.environment();
         environment.manualCardEntry = services.make();
-        TapToPayTestStore store(keyed(), reducer(), std::move(environment));
+        State state = keyed();
+        state.navigation =
+            Navigation::navigate({Screen::presale, Screen::manualCardEntry, Screen::manualCardProcessor});
+        TapToPayTestStore store(state, reducer(), std::move(environment));
 
         store.send(Actions::ManualCardChallengeFinished{QStringLiteral("TOKEN-1")});
         store.receive(Actions::SetCardRef{QStringLiteral("REF-1")}, [](State& s) { s.cardRef = "REF-1"; });
-        const auto timeout = ManualCardEntryError::of(ErrorKind::timeout);
-        store.send(Actions::ManualCardEntryFailed{timeout}, [&](State& s) {
-            s.manualCardEntryError = timeout;
-            s.isShowingTransactionDeclined = true;
-            s.navigation = store.state().navigation;
-        });
+        if (goesBack) {
+            const auto back = Navigation::navigate({Screen::presale, Screen::manualCardEntry});
+            store.send(Actions::SynchronizeNavigation{back}, [&](State& s) { s.navigation = back; });
+        } else {
+            const auto timeout = ManualCardEntryError::of(ErrorKind::timeout);
+            store.send(Actions::ManualCardEntryFailed{timeout}, [&](State& s) {
+                s.manualCardEntryError = timeout;
+                s.isShowingTransactionDeclined = true;
+                s.navigation = store.state().navigation;
+            });
+        }
         QVERIFY(services.answer);
         services.answer(DeviceData{QStringLiteral("LATE"), true, std::nullopt});
         services.answer = {};

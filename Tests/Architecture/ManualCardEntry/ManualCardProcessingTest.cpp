@@ -77,6 +77,16 @@ State keyed() {
     return state;
 }
 
+// What a failed keyed charge changes: its error shows over the card form, which the navigation
+// (checked on its own) goes back to.
+TapToPayTestStore::Change failedWith(const TapToPayTestStore& store, ManualCardEntryError error) {
+    return [&store, error](State& s) {
+        s.manualCardEntryError = error;
+        s.isShowingTransactionDeclined = true;
+        s.navigation = store.state().navigation;
+    };
+}
+
 } // namespace
 
 // The keyed charge after its challenge: the card reference, then the device data, then the charge,
@@ -150,11 +160,7 @@ private slots:
         store.send(Actions::ManualCardChallengeFinished{std::nullopt});
         if (!cardRefFails && !withoutReference)
             store.receive(Actions::SetCardRef{QStringLiteral("REF-1")}, [](State& s) { s.cardRef = "REF-1"; });
-        store.receive(Actions::ManualCardEntryFailed{error}, [&](State& s) {
-            s.manualCardEntryError = error;
-            s.isShowingTransactionDeclined = true;
-            s.navigation = store.state().navigation; // back to the card form
-        });
+        store.receive(Actions::ManualCardEntryFailed{error}, failedWith(store, error));
         QCOMPARE(services.calls, calls);
         QCOMPARE(store.state().navigation.stack().back().kind, Navigation::Configuration::Kind::manualCardEntry);
         QVERIFY(!services.tokenSent); // the challenge could not run here: no token goes out
@@ -170,11 +176,7 @@ private slots:
         TapToPayTestStore store(state, reducer(), std::move(environment));
         store.send(Actions::ManualCardChallengeFinished{QStringLiteral("T")});
         const auto error = ManualCardEntryError::of(ErrorKind::missingSettingsOrDetails);
-        store.receive(Actions::ManualCardEntryFailed{error}, [&](State& s) {
-            s.manualCardEntryError = error;
-            s.isShowingTransactionDeclined = true;
-            s.navigation = store.state().navigation;
-        });
+        store.receive(Actions::ManualCardEntryFailed{error}, failedWith(store, error));
         QVERIFY(services.calls.isEmpty());
     }
 
@@ -205,11 +207,7 @@ private slots:
             store.send(Actions::SynchronizeNavigation{back}, [&](State& s) { s.navigation = back; });
         } else {
             const auto timeout = ManualCardEntryError::of(ErrorKind::timeout);
-            store.send(Actions::ManualCardEntryFailed{timeout}, [&](State& s) {
-                s.manualCardEntryError = timeout;
-                s.isShowingTransactionDeclined = true;
-                s.navigation = store.state().navigation;
-            });
+            store.send(Actions::ManualCardEntryFailed{timeout}, failedWith(store, timeout));
         }
         QVERIFY(services.answer);
         services.answer(DeviceData{QStringLiteral("LATE"), true, std::nullopt});

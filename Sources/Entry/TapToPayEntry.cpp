@@ -4,6 +4,7 @@
 #include <Quillmark/QM.h>
 
 #include "Architecture/Analytics/Analytics.h"
+#include "Architecture/TapToPay/TapToPayEffects.h"
 #include "Architecture/TapToPay/TapToPayReducer.h"
 #include "Core/Log.h"
 #include "Entry/PaymentFormFallback.h"
@@ -71,6 +72,7 @@ TapToPayFlowController* makeTapToPayFlow(const QString& subscriptionKey, const C
     const bool launchedBefore = defaults->isPreviouslyLaunched();
     auto initial = TapToPay::State::initial(launchedBefore);
     initial.isPreviouslyOnboarded = defaults->isPreviouslyOnboarded();
+    initial.hasShownTipsAlert = TapToPay::Effects::hasShownTipsAlert(*defaults);
     auto store = Screens::TapToPayStore::make(std::move(initial), TapToPay::loggingActions(TapToPay::reducer()),
                                               std::move(environment));
     if (launchedBefore) store->send(TapToPay::Actions::PerformLogin{LoginReason::first});

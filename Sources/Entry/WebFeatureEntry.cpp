@@ -22,6 +22,11 @@ struct FlowHandle {
     bool closed = false;
 };
 
+// The screens' events go to the process-wide analytics, which is not owned here.
+Tracker sharedTracker() {
+    return Tracker(std::shared_ptr<Analytics>(&Analytics::shared(), [](Analytics*) {}));
+}
+
 } // namespace
 
 UI::ViewController* makeWebFeatureFlow(WebFeatureConfiguration::Kind kind, const QString& subscriptionKey,
@@ -57,7 +62,7 @@ UI::ViewController* makeWebFeatureFlow(WebFeatureConfiguration::Kind kind, const
     auto store =
         WebFeature::WebFeatureStore::make(WebFeature::State{}, WebFeature::reducer(feature), std::move(environment));
     store->send(WebFeature::Actions::PerformLogin{});
-    auto* controller = new Screens::WebFeatureFlowController(std::move(store), feature);
+    auto* controller = new Screens::WebFeatureFlowController(std::move(store), feature, sharedTracker());
     handle->controller = controller;
     return controller;
 }
@@ -70,8 +75,11 @@ void startWebFeature(WebFeatureConfiguration::Kind kind, const QString& subscrip
 }
 
 void registerSupportWebView() {
-    Support::LinkArticleView::setWebViewFactory(
-        [](const QUrl& url, QWidget* parent) -> QWidget* { return new Screens::Web::WebView(url, parent); });
+    Support::LinkArticleView::setWebViewFactory([](const QUrl& url, QWidget* parent) -> QWidget* {
+        auto* view = new Screens::Web::WebView(url, parent);
+        view->setTracker(sharedTracker());
+        return view;
+    });
 }
 
 } // namespace QM::Entry

@@ -31,18 +31,20 @@ private slots:
         });
         std::optional<Support::Package> package = Test::packageWithSet(
             "cancellation", {Test::page("A", std::nullopt, QStringLiteral("The card was not read"))});
+        Test::TestTracker tracked;
         CancellationSupportScreen screen({[&] { order << "tryAgain"; }, [&] { order << "openManualCardEntry"; }},
-                                         std::make_shared<TestClock>(), [&] { return package; });
+                                         tracked.tracker, std::make_shared<TestClock>(), [&] { return package; });
         screen.resize(390, 700);
         screen.show();
         QTest::mouseClick(screen.findChild<QPushButton*>(button), Qt::LeftButton);
         QCOMPARE(order, (QStringList{notification, action}));
+        QCOMPARE(tracked.events->size(), 1); // through the tracker the screen was given
         Test::saveScreenshot(&screen, "cancellation-support");
     }
 
     void withoutThePageSetTheButtonsStillWork() {
         int tries = 0;
-        CancellationSupportScreen screen({[&] { ++tries; }, {}}, std::make_shared<TestClock>(),
+        CancellationSupportScreen screen({[&] { ++tries; }, {}}, Tracker(), std::make_shared<TestClock>(),
                                          [] { return std::optional<Support::Package>(); });
         screen.show();
         QTest::mouseClick(screen.findChild<QPushButton*>("tryAgainButton"), Qt::LeftButton);

@@ -114,22 +114,23 @@ private slots:
     void identityAndProcessorFollowTheFlow() {
         std::optional<LoginResponse> login;
         Subject<> changed;
-        DiagnosticsScreen screen(
-            {[&] { return login; }, [&](std::function<void()> f) { return changed.subscribe(f); }});
+        Test::TestTracker flowAnalytics; // the identity shown is the flow's, not the process's
+        DiagnosticsScreen screen({[&] { return login; }, [&](std::function<void()> f) { return changed.subscribe(f); },
+                                  flowAnalytics.tracker});
         screen.show();
         QCOMPARE(infoValue(&screen, "Processor"), QStringLiteral("None"));
         QCOMPARE(infoValue(&screen, "User ID"), QStringLiteral("None"));
         QCOMPARE(infoValue(&screen, "Mode"), QStringLiteral("None"));
 
         login = enabledWith(ProcessorCredentials{FiServCredentials{}}, Status::Enabled::Integration::Kind::worldPay);
-        Analytics::shared().identify(QStringLiteral("user-7"), Mode::prerelease(Mode::PrereleaseEnvironment::staging),
-                                     QStringLiteral("m@example.com"));
+        flowAnalytics.tracker.analytics()->identify(QStringLiteral("user-7"),
+                                                    Mode::prerelease(Mode::PrereleaseEnvironment::staging),
+                                                    QStringLiteral("m@example.com"));
         changed.send();
         QTRY_COMPARE(infoValue(&screen, "Processor"), QStringLiteral("FiServ")); // the credential decides, not the kind
         QCOMPARE(infoValue(&screen, "User ID"), QStringLiteral("user-7"));
         QCOMPARE(infoValue(&screen, "Mode"), QStringLiteral("staging"));
         QCOMPARE(infoValue(&screen, "E-mail"), QStringLiteral("m@example.com"));
-        Analytics::shared().reset();
 
         QCOMPARE(processorName(enabledWith(ProcessorCredentials{WorldPayCredentials{}},
                                            Status::Enabled::Integration::Kind::fiserv)),

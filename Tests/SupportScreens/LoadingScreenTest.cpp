@@ -43,12 +43,13 @@ private:
     std::shared_ptr<FlowStore> flow_;
     std::optional<Package> package_;
     std::shared_ptr<TestClock> clock_;
+    Test::TestTracker tracked_;
 
     std::unique_ptr<LoadingScreen<FlowAction>> makeScreen() {
         auto scoped = LoadingScreenStore<FlowAction>::scopeFrom<FlowState, FlowEnvironment>(
             flow_, [](const FlowState& s) { return s.initialLoad; });
         auto screen = std::make_unique<LoadingScreen<FlowAction>>(
-            scoped, [this] { return package_; }, clock_);
+            scoped, [this] { return package_; }, clock_, tracked_.tracker);
         screen->resize(390, 700);
         screen->show();
         return screen;

@@ -57,12 +57,15 @@ private slots:
         MessageActionView card("Something Went Wrong", "Please try again", MessageActionView::SourceDomain::tapToPay,
                                std::nullopt, std::nullopt,
                                MessageActionView::Action{"not shown", [&] { order << "called"; }});
+        Test::TestTracker tracked;
+        card.setTracker(tracked.tracker);
         card.resize(390, 700);
         card.show();
         auto* callUs = card.findChild<QPushButton*>("messageCallUsAction");
         QTest::mouseClick(callUs, Qt::LeftButton);
         QTest::mouseClick(callUs, Qt::LeftButton);
         QCOMPARE(order, (QStringList{"called", "tracked", "called", "tracked"}));
+        QCOMPARE(tracked.events->size(), 2);
         const QString text = card.findChild<QLabel*>("messageCallUsText")->text();
         QVERIFY(!text.contains("not shown"));
         QVERIFY(text.contains("(800) 555-0199"));

@@ -7,13 +7,31 @@
 #include <QWidget>
 
 #include "Core/Setting.h"
+#include "Platform/AnalyticsClient/AnalyticsClient.h"
 #include "Platform/Device/DeviceInfo.h"
 #include "SupportContent/Package.h"
+#include "SupportScreens/Common/Tracker.h"
 #include "Harness/ScreenShots.h"
 #include "Harness/TestOutput.h"
 #include "UI/StyleSheet.h"
 
 namespace QM::Test {
+
+// A screen's tracker over an analytics of the test's own: the names of the events it tracked, in
+// order (each is posted as a notification too), and nothing sent anywhere.
+struct TestTracker {
+    std::shared_ptr<QStringList> events = std::make_shared<QStringList>();
+    Tracker tracker;
+
+    TestTracker() {
+        AnalyticsClient::Configuration configuration;
+        configuration.trackApplicationLifecycleEvents = false;
+        configuration.log = [events = events](const QString& line) {
+            *events << line.section(QStringLiteral(": "), 1);
+        };
+        tracker = Tracker(std::make_shared<Analytics>(std::make_unique<AnalyticsClient>(configuration)));
+    }
+};
 
 // Saves what `widget` shows, with any dialog open over it, for a person to look at.
 inline void saveScreenshot(QWidget* widget, const QString& name) { saveShot(widget, name); }

@@ -78,7 +78,9 @@ QStringList ids(const Package& p) {
     return out;
 }
 
+// The screens viewed, as the tracker the screens were given tracks them.
 struct ViewedScreens {
+    Test::TestTracker tracked;
     QList<QVariantMap> events;
     Subscription subscription = NotificationCenter::defaultCenter().addObserver(
         Notifications::viewedScreen(), [this](const Notification& n) { events << n.userInfo; });
@@ -162,7 +164,7 @@ private slots:
         ViewedScreens viewed;
         std::optional<Package> current;
         auto* home = new SupportHomeScreen(
-            {}, false, {}, [&] { return current; }, clock_);
+            {{}, {}, viewed.tracked.tracker}, false, {}, [&] { return current; }, clock_);
         UI::NavigationController nav(home);
         nav.resize(390, 844);
         nav.show();
@@ -221,7 +223,7 @@ private slots:
         UI::ViewController host;
         host.resize(390, 844);
         host.show();
-        auto* screen = new ArticleScreen(package_, package_.articles[0], clock_);
+        auto* screen = new ArticleScreen(package_, package_.articles[0], clock_, viewed.tracked.tracker);
         QSignalSpy loaded(screen, &ArticleScreen::markdownLoaded);
         host.present(screen);
         QVERIFY(screen->findChild<QProgressBar*>("articleLoading")->isVisible()); // the wait shows
@@ -266,7 +268,7 @@ private slots:
     void aCellOpensItsArticle() {
         UI::ViewController host;
         host.resize(390, 300);
-        auto* cell = new ArticleCell(package_, package_.articles[1], clock_, &host);
+        auto* cell = new ArticleCell(package_, package_.articles[1], clock_, {}, &host);
         cell->resize(390, 80);
         host.show();
         QTest::mouseClick(cell->findChild<QWidget*>("articleCellText"), Qt::LeftButton);
@@ -281,7 +283,7 @@ private slots:
         Article a = package_.articles[1];
         a.kind = Article::Kind::link;
         a.url = RelativeURL{QUrl(QStringLiteral("https://help.example/refunds"))};
-        auto* cell = new ArticleCell(package_, a, clock_, &host);
+        auto* cell = new ArticleCell(package_, a, clock_, viewed.tracked.tracker, &host);
         host.show();
 
         // Without a web view registered, the page is offered to the browser.
@@ -320,7 +322,7 @@ private slots:
         ViewedScreens viewed;
         UI::ViewController host;
         host.resize(390, 844);
-        auto* cell = new VideoCell(package_.videos[0], clock_, &host);
+        auto* cell = new VideoCell(package_.videos[0], clock_, viewed.tracked.tracker, &host);
         host.show();
         QCOMPARE(cell->player(), nullptr); // made when the video is opened, not for every cell drawn
         // The run without GStreamer's plugins must be seen before any player is made.

@@ -25,6 +25,10 @@ QString TransactionDetails::payloadDescription() const { return ::QM::Transactio
 
 QString SetCardRef::payloadDescription() const { return QStringLiteral("<redacted>"); }
 
+QString ManualCardChallengeFinished::payloadDescription() const {
+    return token ? QStringLiteral("<redacted>") : QStringLiteral("nil");
+}
+
 } // namespace Actions
 
 } // namespace QM::TapToPay

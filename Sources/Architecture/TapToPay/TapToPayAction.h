@@ -116,6 +116,14 @@ struct SetCardRef {
     friend bool operator==(const SetCardRef&, const SetCardRef&) = default;
 };
 QM_TTP_ACTION_WITH(SetKountSessionID, sessionID, QString)
+// The keyed charge's challenge ended: with its token, or none when it could not run here. The
+// token is a credential: its text form never shows it.
+struct ManualCardChallengeFinished {
+    static constexpr const char* typeName = "ManualCardChallengeFinished";
+    std::optional<QString> token;
+    QString payloadDescription() const;
+    friend bool operator==(const ManualCardChallengeFinished&, const ManualCardChallengeFinished&) = default;
+};
 QM_TTP_ACTION(Start)
 QM_TTP_ACTION(FetchStatus)
 QM_TTP_ACTION(SetupProcessor)
@@ -139,6 +147,8 @@ QM_TTP_ACTION(CardEducation)
 QM_TTP_ACTION(PhoneEducation)
 QM_TTP_ACTION(FirstTimeSetup)
 QM_TTP_ACTION(CalculateSalesTax)
+// The once-per-installation tipping notice has been shown to an administrator.
+QM_TTP_ACTION(TipsAlertShown)
 
 #undef QM_TTP_ACTION
 #undef QM_TTP_ACTION_WITH
@@ -162,7 +172,8 @@ using Action = std::variant<
     Actions::CancellationSupportTryAgain, Actions::CancellationSupportOpenManualCardEntry, Actions::ShowSupport,
     Actions::ShowSettings, Actions::ShowTips, Actions::ShowTransactions, Actions::FetchTransactions,
     Actions::StartManualCardEntry, Actions::CardEducation, Actions::PhoneEducation, Actions::FirstTimeSetup,
-    Actions::CalculateSalesTax, Actions::ReceiveSettingsUpdate>;
+    Actions::CalculateSalesTax, Actions::ReceiveSettingsUpdate,
+    Actions::ManualCardChallengeFinished, Actions::TipsAlertShown>;
 
 // "caseName" for a case without payload, "caseName(payload)" otherwise; the action logger
 // posts it as a notification name. Card data and keys never show in it.

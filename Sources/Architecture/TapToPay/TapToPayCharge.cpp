@@ -95,6 +95,11 @@ Reduced reduce(State& state, const Actions::SetTransactionType& action, Environm
     return std::nullopt;
 }
 
+Reduced reduce(State& state, const Actions::TipsAlertShown&, Environment& environment) {
+    state.hasShownTipsAlert = true;
+    return Effects::setHasShownTipsAlert(environment);
+}
+
 Reduced reduce(State& state, const Actions::StartTransaction&, Environment&) {
     if (state.isTipsEnabled && !state.tipAmount) return TapToPayEffect::send(Actions::ShowTips{});
     QStringList lines;

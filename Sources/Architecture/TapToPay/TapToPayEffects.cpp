@@ -225,6 +225,21 @@ TapToPayEffect setPreviouslyOnboarded(const Environment& environment) {
     return TapToPayEffect::fireAndForget([defaults = environment.defaults] { defaults->setPreviouslyOnboarded(true); });
 }
 
+QString tipsAlertKey() { return QStringLiteral("co.quillmark.TipsNotification"); }
+
+namespace {
+Defaults unprefixed(Defaults& defaults) {
+    return Defaults(std::shared_ptr<QSettings>(std::shared_ptr<QSettings>(), &defaults.settings()), QString());
+}
+} // namespace
+
+bool hasShownTipsAlert(Defaults& defaults) { return unprefixed(defaults).flag(tipsAlertKey()); }
+
+TapToPayEffect setHasShownTipsAlert(const Environment& environment) {
+    return TapToPayEffect::fireAndForget(
+        [defaults = environment.defaults] { unprefixed(*defaults).set(true, tipsAlertKey()); });
+}
+
 TapToPayEffect identify(const Environment& environment, const Status::Enabled& enabled) {
     return TapToPayEffect::fireAndForget([analytics = environment.analytics, id = QString::number(enabled.user.id),
                                           mode = environment.api->mode(),

@@ -9,6 +9,7 @@
 
 #include "API/QuillmarkAPI.h"
 #include "Architecture/Analytics/Analytics.h"
+#include "Architecture/ManualCardEntry/ManualCardEntryServices.h"
 #include "Architecture/TapToPay/SettingsUpdater.h"
 #include "Architecture/TransactionDetails/TransactionDetailsEnvironment.h"
 #include "Core/Clock.h"
@@ -38,6 +39,8 @@ struct Environment {
     std::shared_ptr<SettingsUpdater> settingsUpdater = std::make_shared<SettingsUpdater>();
     // Where the flow's analytics events go: the kit's shared wrapper unless a test gives its own.
     std::shared_ptr<Analytics> analytics = sharedAnalytics();
+    // The keyed charge's card-reference and device-data calls.
+    ManualCardEntryServices manualCardEntry = ManualCardEntryServices::live();
 
     TransactionDetails::Environment transactionDetails() const { return {api, clock}; }
 

@@ -1,3 +1,4 @@
+#include "Architecture/ManualCardEntry/ManualCardEntryEffects.h"
 #include "Architecture/TapToPay/TapToPayReduce.h"
 
 namespace QM::TapToPay {
@@ -16,7 +17,11 @@ Reduced reduce(State& state, const Actions::SynchronizeNavigation& action, Envir
     if (state.selectedTransaction && !action.navigation.contains(Kind::transactionDetails)) {
         state.selectedTransaction.reset();
     }
+    // Going back from the processing screen abandons the keyed charge: no late answer may start it.
+    const bool leftProcessing =
+        state.navigation.contains(Kind::manualCardProcessor) && !action.navigation.contains(Kind::manualCardProcessor);
     state.navigation = action.navigation;
+    if (leftProcessing) return TapToPayEffect::cancel(ManualCardEntry::Effects::processingID());
     return std::nullopt;
 }
 

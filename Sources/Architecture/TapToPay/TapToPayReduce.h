@@ -69,6 +69,8 @@ Reduced reduce(State&, const Actions::StartManualCardProcessor&, Environment&);
 Reduced reduce(State&, const Actions::ManualCardEntryFailed&, Environment&);
 Reduced reduce(State&, const Actions::SetCardRef&, Environment&);
 Reduced reduce(State&, const Actions::SetKountSessionID&, Environment&);
+Reduced reduce(State&, const Actions::ManualCardChallengeFinished&, Environment&);
+Reduced reduce(State&, const Actions::TipsAlertShown&, Environment&);
 Reduced reduce(State&, const Actions::StartProcessorTransaction&, Environment&);
 Reduced reduce(State&, const Actions::TapToPayEvent&, Environment&);
 Reduced reduce(State&, const Actions::TapToPayFailed&, Environment&);

@@ -1,3 +1,4 @@
+#include "Architecture/ManualCardEntry/ManualCardEntryEffects.h"
 #include "Architecture/TapToPay/TapToPayReduce.h"
 
 namespace QM::TapToPay {
@@ -174,7 +175,9 @@ Reduced reduce(State& state, const Actions::ManualCardEntryFailed& action, Envir
     // The declined sheet shows this failure, not an earlier decline.
     state.responseCode.reset();
     state.navigation = chargeStack(state, {Kind::manualCardEntry});
-    return Effects::track(environment, AnalyticsEvents::ManualCardEntryErrorEvent{action.error});
+    // A late answer of the card reference or the device data must not start the charge now.
+    return TapToPayEffect::merge(TapToPayEffect::cancel(ManualCardEntry::Effects::processingID()),
+                                 Effects::track(environment, AnalyticsEvents::ManualCardEntryErrorEvent{action.error}));
 }
 
 Reduced reduce(State& state, const Actions::SetCardRef& action, Environment&) {
@@ -185,6 +188,19 @@ Reduced reduce(State& state, const Actions::SetCardRef& action, Environment&) {
 Reduced reduce(State& state, const Actions::SetKountSessionID& action, Environment&) {
     state.kountSessionID = action.sessionID;
     return std::nullopt;
+}
+
+Reduced reduce(State& state, const Actions::ManualCardChallengeFinished& action, Environment& environment) {
+    const auto settings = state.manualCardEntrySettings();
+    if (!state.manualCardEntryMode || !settings || !state.manualCardEntryDetails) {
+        return TapToPayEffect::merge(
+            TapToPayEffect::send(Actions::ManualCardEntryFailed{
+                ManualCardEntryError::of(ManualCardEntryError::Kind::missingSettingsOrDetails)}),
+            Effects::print(
+                {QStringLiteral("*** no manualCardEntrySettings in useTurnstileTokenToContactCardRefEndpoint(_:)")}));
+    }
+    return ManualCardEntry::Effects::process(environment.manualCardEntry, *state.manualCardEntryMode, *settings,
+                                             *state.manualCardEntryDetails, action.token);
 }
 
 // Declared for the card-read screens; nothing sends them.

@@ -66,6 +66,8 @@ struct State {
     std::optional<ManualCardEntryError> manualCardEntryError;
     std::optional<QString> cardRef;
     std::optional<QString> kountSessionID;
+    // The once-per-installation tipping notice, read from the defaults when the flow starts.
+    bool hasShownTipsAlert = false;
     TransactionType transactionType = TransactionType::tapToPay;
     // Approved card sales that the backend has not recorded yet, oldest first. Each is synced
     // again on its own (Try Again, or before the next charge), never by charging the card again

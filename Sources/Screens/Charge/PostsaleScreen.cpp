@@ -4,7 +4,6 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "Architecture/Analytics/Analytics.h"
 #include "SupportScreens/Common/MessageActionView.h"
 #include "SupportScreens/Common/SupportPhone.h"
 
@@ -42,8 +41,9 @@ MessageActionView* PostsaleScreen::failureContent(const std::shared_ptr<Postsale
                      tr("Check Payments"));
         break;
     }
-    QObject::connect(shown, &MessageActionView::appeared, shown, [] {
-        Analytics::shared().track(AnalyticsEvents::SomethingWentWrong{QStringLiteral("PostSale Screen")});
+    shown->setTracker(store->environment().tracker);
+    QObject::connect(shown, &MessageActionView::appeared, shown, [tracker = store->environment().tracker] {
+        tracker.track(AnalyticsEvents::SomethingWentWrong{QStringLiteral("PostSale Screen")});
     });
     return shown;
 }

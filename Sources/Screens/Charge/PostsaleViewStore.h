@@ -33,7 +33,7 @@ struct PostsaleViewStore {
         return store->template scope<ViewState, ViewAction, ViewEnvironment>(
             &ViewState::from,
             [](const ViewAction& action) -> TapToPay::Action { return TapToPay::Actions::Postsale{action}; },
-            ViewEnvironment{});
+            viewEnvironment(*store));
     }
 
     static std::shared_ptr<DetailsStore> details(const std::shared_ptr<Store>& store) {
@@ -43,7 +43,7 @@ struct PostsaleViewStore {
                 [](const TransactionDetails::Action& action) -> ViewAction {
                     return Postsale::Actions::TransactionDetails{action};
                 },
-                ViewEnvironment{});
+                store->environment());
     }
 };
 

@@ -6,12 +6,10 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QSettings>
 #include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "Architecture/Analytics/Analytics.h"
 #include "Screens/Charge/PaymentAmountControl.h"
 #include "Screens/Charge/PaymentAmountView.h"
 #include "Screens/Common/Spinner.h"
@@ -25,15 +23,6 @@ namespace QM::Screens {
 
 namespace {
 using Problem = DeviceStatus::DeviceProblem;
-
-std::shared_ptr<Defaults> defaultsOf(TapToPayStore& store) {
-    // The flag lives in the host's standard settings, outside the flow's own prefix.
-    auto& environment = store.environment();
-    return std::make_shared<Defaults>(
-        environment.defaults ? std::shared_ptr<QSettings>(environment.defaults, &environment.defaults->settings())
-                             : std::make_shared<QSettings>(),
-        QString());
-}
 } // namespace
 
 QString PresaleScreen::formatPercent(const Decimal& rate, const QLocale& locale) {
@@ -47,10 +36,10 @@ QString PresaleScreen::formatPercent(const Decimal& rate, const QLocale& locale)
     return text + locale.percent();
 }
 
-PresaleScreen::PresaleScreen(std::shared_ptr<TapToPayStore> store, DeclinedSheetFactory declinedSheet,
+PresaleScreen::PresaleScreen(std::shared_ptr<PresaleViewStore::Store> store, DeclinedSheetFactory declinedSheet,
                              DeviceStatus* deviceStatus, QWidget* parent)
-    : UI::ViewController(parent), flow_(std::move(store)), store_(PresaleViewStore::scope(flow_)),
-      declinedSheet_(std::move(declinedSheet)), deviceStatus_(deviceStatus ? deviceStatus : &DeviceStatus::shared()) {
+    : UI::ViewController(parent), store_(std::move(store)), declinedSheet_(std::move(declinedSheet)),
+      deviceStatus_(deviceStatus ? deviceStatus : &DeviceStatus::shared()) {
     setObjectName(QStringLiteral("presaleScreen"));
     auto* layout = new QVBoxLayout(this);
     // The keypad's bottom row keeps clear of the window's edge; the gap above the amount gives
@@ -84,7 +73,7 @@ PresaleScreen::PresaleScreen(std::shared_ptr<TapToPayStore> store, DeclinedSheet
     tax->addLayout(taxLine);
     layout->addWidget(taxRow_);
     connect(taxSwitch_, &QAbstractButton::clicked, this, [this](bool on) {
-        Analytics::shared().track(AnalyticsEvents::ToggledSalexTaxForThisTransaction{on});
+        store_->environment().tracker.track(AnalyticsEvents::ToggledSalexTaxForThisTransaction{on});
         store_->send(TapToPay::Actions::EnableSalesTaxForThisTransaction{on});
         giveAmountTheKeys();
     });
@@ -188,8 +177,8 @@ void PresaleScreen::charge(TapToPay::TransactionType type) {
         return;
     }
     if (type == TapToPay::TransactionType::tapToPay)
-        Analytics::shared().track(AnalyticsEvents::TappedCharge{amount.decimal});
-    else Analytics::shared().track(AnalyticsEvents::TappedManualEntry{});
+        store_->environment().tracker.track(AnalyticsEvents::TappedCharge{amount.decimal});
+    else store_->environment().tracker.track(AnalyticsEvents::TappedManualEntry{});
     store_->send(TapToPay::Actions::SetTransactionType{type});
     store_->send(TapToPay::Actions::StartTransaction{});
 }
@@ -206,10 +195,8 @@ void PresaleScreen::viewDidAppear() {
 }
 
 void PresaleScreen::showTipsAlertOnce() {
-    if (!store_->state().isAdministrator) return;
-    auto defaults = defaultsOf(*flow_);
-    if (defaults->flag(tipsNotificationKey())) return;
-    defaults->set(true, tipsNotificationKey());
+    if (!store_->state().isAdministrator || store_->state().hasShownTipsAlert) return;
+    store_->send(TapToPay::Actions::TipsAlertShown{});
     tipsAlert_ = UI::Alert::show(this, tr("Tipping Now Available"), tr("Accept tips on payments made with Tap to Pay."),
                                  {{tr("View in Settings"), UI::Alert::Role::normal,
                                    [store = std::weak_ptr(store_)] {
@@ -227,7 +214,7 @@ void PresaleScreen::showDeclinedSheet(bool showing) {
         declined_->dismiss();
         return;
     }
-    declined_ = declinedSheet_(flow_);
+    declined_ = declinedSheet_();
     if (!declined_) return;
     // A sheet closed by the user tells the flow; one closed by the flow has nothing to say.
     connect(declined_, &UI::ViewController::dismissed, this, [this] {

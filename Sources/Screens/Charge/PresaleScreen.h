@@ -30,14 +30,12 @@ class PresaleScreen : public UI::ViewController {
     Q_OBJECT
 public:
     // Makes the sheet shown over the screen while a decline is shown.
-    using DeclinedSheetFactory = std::function<UI::ViewController*(const std::shared_ptr<TapToPayStore>&)>;
+    using DeclinedSheetFactory = std::function<UI::ViewController*()>;
 
-    explicit PresaleScreen(std::shared_ptr<TapToPayStore> store, DeclinedSheetFactory declinedSheet = {},
+    explicit PresaleScreen(std::shared_ptr<PresaleViewStore::Store> store, DeclinedSheetFactory declinedSheet = {},
                            DeviceStatus* deviceStatus = nullptr, QWidget* parent = nullptr);
     ~PresaleScreen() override;
 
-    // The defaults key of the once-per-installation tipping notice.
-    static QString tipsNotificationKey() { return QStringLiteral("co.quillmark.TipsNotification"); }
     // A rate as a percentage: 0.06 is "6%", 0.0625 "6.25%".
     static QString formatPercent(const Decimal& rate, const QLocale& locale = QLocale());
 
@@ -52,7 +50,6 @@ private:
     void showTipsAlertOnce();
     void showDeclinedSheet(bool showing);
 
-    std::shared_ptr<TapToPayStore> flow_;
     std::shared_ptr<PresaleViewStore::Store> store_;
     DeclinedSheetFactory declinedSheet_;
     QPointer<DeviceStatus> deviceStatus_;

@@ -18,6 +18,7 @@ struct PresaleViewStore {
         bool isShowingTransactionDeclined = false;
         // An administrator of an enabled merchant is told once that tipping exists.
         bool isAdministrator = false;
+        bool hasShownTipsAlert = false;
 
         static ViewState from(const TapToPay::State& state) {
             const auto enabled = state.enabledStatus();
@@ -27,7 +28,8 @@ struct PresaleViewStore {
                     state.salesTaxAmount,
                     state.taxRate,
                     state.isShowingTransactionDeclined,
-                    enabled && enabled->user.isAdmin};
+                    enabled && enabled->user.isAdmin,
+                    state.hasShownTipsAlert};
         }
         friend bool operator==(const ViewState&, const ViewState&) = default;
     };
@@ -36,7 +38,7 @@ struct PresaleViewStore {
         std::variant<TapToPay::Actions::PaymentAmountInput, TapToPay::Actions::EnableSalesTaxForThisTransaction,
                      TapToPay::Actions::SetTransactionType, TapToPay::Actions::StartTransaction,
                      TapToPay::Actions::ShowTransactionDeclined, TapToPay::Actions::ShowSettings,
-                     TapToPay::Actions::ResetPaymentState>;
+                     TapToPay::Actions::ResetPaymentState, TapToPay::Actions::TipsAlertShown>;
     using Store = ViewStoreOf<ViewState, ViewAction>;
 
     static std::shared_ptr<Store> scope(const std::shared_ptr<TapToPayStore>& store) {

@@ -7,7 +7,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "Architecture/Analytics/Analytics.h"
 #include "Screens/Charge/PercentTextField.h"
 #include "Screens/Common/Spinner.h"
 #include "UI/ErrorText.h"
@@ -40,8 +39,8 @@ UI::ToggleSwitch* addSwitchRow(QFrame* section, const QString& title, const char
 }
 } // namespace
 
-SettingsScreen::SettingsScreen(std::shared_ptr<TapToPayStore> store, QWidget* parent)
-    : UI::ViewController(parent), store_(SettingsViewStore::scope(store)) {
+SettingsScreen::SettingsScreen(std::shared_ptr<SettingsViewStore::Store> store, QWidget* parent)
+    : UI::ViewController(parent), store_(std::move(store)) {
     setObjectName(QStringLiteral("settingsScreen"));
     setTitle(tr("Settings"));
     QPalette grouped = palette();
@@ -91,11 +90,11 @@ SettingsScreen::SettingsScreen(std::shared_ptr<TapToPayStore> store, QWidget* pa
     layout->addStretch(1);
 
     connect(tips_, &QAbstractButton::clicked, this, [this](bool on) {
-        Analytics::shared().track(AnalyticsEvents::ToggledTips{on});
+        store_->environment().tracker.track(AnalyticsEvents::ToggledTips{on});
         store_->send(TapToPay::Actions::EnableTips{on});
     });
     connect(salesTax_, &QAbstractButton::clicked, this, [this](bool on) {
-        Analytics::shared().track(AnalyticsEvents::ToggledSalesTax{on});
+        store_->environment().tracker.track(AnalyticsEvents::ToggledSalesTax{on});
         store_->send(TapToPay::Actions::EnableSalesTax{on});
     });
     connect(taxRate_, &PercentTextField::valueSubmitted, this,
@@ -117,7 +116,7 @@ void SettingsScreen::render(const SettingsViewStore::ViewState& state) {
 }
 
 void SettingsScreen::viewDidAppear() {
-    Analytics::shared().track(
+    store_->environment().tracker.track(
         AnalyticsEvents::ViewedScreen{TrackedScreen::of(TrackedScreen::Kind::settings), std::nullopt});
 }
 

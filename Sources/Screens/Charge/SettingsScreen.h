@@ -20,7 +20,7 @@ class PercentTextField;
 class SettingsScreen : public UI::ViewController {
     Q_OBJECT
 public:
-    explicit SettingsScreen(std::shared_ptr<TapToPayStore> store, QWidget* parent = nullptr);
+    explicit SettingsScreen(std::shared_ptr<SettingsViewStore::Store> store, QWidget* parent = nullptr);
 
 protected:
     void viewDidAppear() override;

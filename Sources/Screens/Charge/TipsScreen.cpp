@@ -32,8 +32,8 @@ QString TipsScreen::percentageTitle(const TipPercentage& tip, const Decimal& sub
     return tip.displayText + QStringLiteral(" (") + amount + QLatin1Char(')');
 }
 
-TipsScreen::TipsScreen(std::shared_ptr<TapToPayStore> store, DeviceStatus* deviceStatus, QWidget* parent)
-    : UI::ViewController(parent), store_(TipsViewStore::scope(store)),
+TipsScreen::TipsScreen(std::shared_ptr<TipsViewStore::Store> store, DeviceStatus* deviceStatus, QWidget* parent)
+    : UI::ViewController(parent), store_(std::move(store)),
       deviceStatus_(deviceStatus ? deviceStatus : &DeviceStatus::shared()) {
     setObjectName(QStringLiteral("tipsScreen"));
     auto* layout = new QVBoxLayout(this);

@@ -24,7 +24,7 @@ class PaymentAmountView;
 class TipsScreen : public UI::ViewController {
     Q_OBJECT
 public:
-    explicit TipsScreen(std::shared_ptr<TapToPayStore> store, DeviceStatus* deviceStatus = nullptr,
+    explicit TipsScreen(std::shared_ptr<TipsViewStore::Store> store, DeviceStatus* deviceStatus = nullptr,
                         QWidget* parent = nullptr);
 
     bool isShowingCustomTip() const { return showCustomTip_; }

@@ -8,7 +8,6 @@
 #include <QShortcut>
 #include <QVBoxLayout>
 
-#include "Architecture/Analytics/Analytics.h"
 #include "Processors/Device/DeviceStatus.h"
 #include "Screens/ManualCardEntry/CardComponentField.h"
 #include "Screens/ManualCardEntry/CardScannerScreen.h"
@@ -42,12 +41,13 @@ QString digitsOnly(const QString& text) {
 
 } // namespace
 
-ManualCardEntryScreen::ManualCardEntryScreen(std::shared_ptr<ManualCardEntry::TapToPayStore> store, QWidget* parent)
+ManualCardEntryScreen::ManualCardEntryScreen(std::shared_ptr<Screens::ManualCardEntryViewStore::Store> store,
+                                             QWidget* parent)
     : ManualCardEntryScreen(std::move(store), DeviceStatus::shared(), parent) {}
 
-ManualCardEntryScreen::ManualCardEntryScreen(std::shared_ptr<ManualCardEntry::TapToPayStore> store,
+ManualCardEntryScreen::ManualCardEntryScreen(std::shared_ptr<Screens::ManualCardEntryViewStore::Store> store,
                                              DeviceStatus& deviceStatus, QWidget* parent)
-    : UI::ViewController(parent), store_(store), deviceStatus_(deviceStatus) {
+    : UI::ViewController(parent), store_(std::move(store)), deviceStatus_(deviceStatus) {
     setObjectName(QStringLiteral("ManualCardEntryScreen"));
     auto* content = UI::addScrollingContent(this);
     auto* layout = new QVBoxLayout(content);
@@ -100,13 +100,13 @@ ManualCardEntryScreen::ManualCardEntryScreen(std::shared_ptr<ManualCardEntry::Ta
         else focusNextChild();
     });
 
-    viewState_ = ManualCardEntry::ViewState::from(store->state());
-    subscription_ = store->statePublisher().subscribe([this](const TapToPay::State& state) {
-        const auto next = ManualCardEntry::ViewState::from(state);
-        if (next == viewState_) return;
-        viewState_ = next;
-        updateChargeButton();
-    });
+    viewState_ = store_->state();
+    subscription_ =
+        store_->statePublisher().subscribe([this](const Screens::ManualCardEntryViewStore::ViewState& state) {
+            if (state == viewState_) return;
+            viewState_ = state;
+            updateChargeButton();
+        });
     connect(&deviceStatus_, &DeviceStatus::problemsChanged, this, &ManualCardEntryScreen::updateChargeButton);
     updateChargeButton();
 }
@@ -169,21 +169,17 @@ void ManualCardEntryScreen::updateChargeButton() {
 
 void ManualCardEntryScreen::charge() {
     const CardFormFields typed = fields();
-    if (auto store = store_.lock()) {
-        store->send(TapToPay::Actions::StartManualCardProcessor{ManualCardExpandedProcessingDetails{
-            digitsOnly(typed.cardNumber), typed.cardName, typed.cardExp, typed.cardCVV, typed.cardZip}});
-    }
+    store_->send(TapToPay::Actions::StartManualCardProcessor{ManualCardExpandedProcessingDetails{
+        digitsOnly(typed.cardNumber), typed.cardName, typed.cardExp, typed.cardCVV, typed.cardZip}});
 }
 
 void ManualCardEntryScreen::showCardScanner() {
     if (scanner_) return;
-    auto store = store_.lock();
-    if (!store) return;
     QPointer<ManualCardEntryScreen> self(this);
-    scanner_ =
-        new CardScannerScreen(store->environment().clock, CameraTextScanner::shared(), [self](const ScannedCard& card) {
-            if (self) self->handleScan(card);
-        });
+    scanner_ = new CardScannerScreen(store_->environment().clock, CameraTextScanner::shared(),
+                                     [self](const ScannedCard& card) {
+                                         if (self) self->handleScan(card);
+                                     });
     present(scanner_);
 }
 
@@ -198,7 +194,7 @@ void ManualCardEntryScreen::handleScan(const ScannedCard& card) {
         UI::Alert::show(this, tr("Couldn't scan the card"), tr("Try again, or enter the details manually."),
                         {{tr("OK"), UI::Alert::Role::cancel, {}}});
     }
-    Analytics::shared().track(AnalyticsEvents::ManualCardEntryScanner{found});
+    store_->environment().tracker.track(AnalyticsEvents::ManualCardEntryScanner{found});
     validate();
     if (scanner_) scanner_->dismiss();
 }

@@ -24,9 +24,10 @@ class DeviceStatus;
 class ManualCardEntryScreen : public UI::ViewController {
     Q_OBJECT
 public:
-    ManualCardEntryScreen(std::shared_ptr<ManualCardEntry::TapToPayStore> store, DeviceStatus& deviceStatus,
+    ManualCardEntryScreen(std::shared_ptr<Screens::ManualCardEntryViewStore::Store> store, DeviceStatus& deviceStatus,
                           QWidget* parent = nullptr);
-    explicit ManualCardEntryScreen(std::shared_ptr<ManualCardEntry::TapToPayStore> store, QWidget* parent = nullptr);
+    explicit ManualCardEntryScreen(std::shared_ptr<Screens::ManualCardEntryViewStore::Store> store,
+                                   QWidget* parent = nullptr);
     ~ManualCardEntryScreen() override;
 
     CardFormFields fields() const;
@@ -44,10 +45,10 @@ private:
     void showCardScanner();
     void updateChargeButton();
 
-    std::weak_ptr<ManualCardEntry::TapToPayStore> store_;
+    std::shared_ptr<Screens::ManualCardEntryViewStore::Store> store_;
     DeviceStatus& deviceStatus_;
     Subscription subscription_;
-    ManualCardEntry::ViewState viewState_;
+    Screens::ManualCardEntryViewStore::ViewState viewState_;
     QList<CardComponentField*> fields_;
     QPushButton* chargeButton_ = nullptr;
     QWidget* toolbarSlot_ = nullptr;

@@ -1,27 +1,34 @@
 #pragma once
 
 #include <memory>
+#include <variant>
 
-#include "Architecture/TapToPay/TapToPayState.h"
 #include "Core/Decimal.h"
 #include "Screens/Common/TapToPayStore.h"
 
-namespace QM::ManualCardEntry {
+namespace QM::Screens {
 
-using Screens::TapToPayStore;
+// What the card form shows of the flow, and what it sends.
+struct ManualCardEntryViewStore {
+    struct ViewState {
+        Decimal totalAmount;
 
-// What the card form shows of the Tap to Pay state.
-struct ViewState {
-    Decimal totalAmount;
+        // The amount typed, plus the tip and the sales tax when there are.
+        static ViewState from(const TapToPay::State& state) {
+            Decimal total = state.paymentAmountInput.decimal;
+            if (state.tipAmount) total += *state.tipAmount;
+            if (state.salesTaxAmount) total += *state.salesTaxAmount;
+            return {total};
+        }
+        friend bool operator==(const ViewState&, const ViewState&) = default;
+    };
 
-    // The amount typed, plus the tip and the sales tax when there are.
-    static ViewState from(const TapToPay::State& state) {
-        Decimal total = state.paymentAmountInput.decimal;
-        if (state.tipAmount) total += *state.tipAmount;
-        if (state.salesTaxAmount) total += *state.salesTaxAmount;
-        return {total};
+    using ViewAction = std::variant<TapToPay::Actions::StartManualCardProcessor>;
+    using Store = ViewStoreOf<ViewState, ViewAction>;
+
+    static std::shared_ptr<Store> scope(const TapToPayStorePtr& store) {
+        return scopeView<ViewState, ViewAction>(store, &ViewState::from);
     }
-    friend bool operator==(const ViewState&, const ViewState&) = default;
 };
 
-} // namespace QM::ManualCardEntry
+} // namespace QM::Screens

@@ -5,13 +5,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "Architecture/Analytics/Analytics.h"
-#include "Architecture/ManualCardEntry/ManualCardEntryCardRef.h"
 #include "Architecture/ManualCardEntry/ManualCardEntryHosts.h"
 #include <Quillmark/Mode.h>
-#include "Core/Network/PipelineSender.h"
-#include "Core/SettingsTable.h"
-#include "Platform/DeviceDataCollector/DeviceDataCollector.h"
 #include "Screens/Common/Spinner.h"
 #include "Screens/ManualCardEntry/ChallengePage.h"
 
@@ -24,21 +19,11 @@ using Kind = ManualCardEntryError::Kind;
 // The card path's developer lines go to standard output only, never to the diagnostics log.
 void print(const QString& line) { Log::print(line); }
 
-using CardRefResult = Result<ManualCardEntryCardRef::Response, ManualCardEntryCardRef::Failure>;
-
-// Everything by value: the screen may be gone when the answer comes.
-QCoro::Task<> requestCardRef(Mode mode, ManualCardEntrySettings settings, ManualCardExpandedProcessingDetails details,
-                             std::optional<QString> token, std::function<void(const CardRefResult&)> handle) {
-    const auto result = co_await ManualCardEntryCardRef::requestCardRef(mode, Secret(settings.cdeAPIKey),
-                                                                        std::move(token), settings, std::move(details));
-    handle(result);
-}
-
 } // namespace
 
-ManualCardProcessingScreen::ManualCardProcessingScreen(std::shared_ptr<ManualCardProcessing::TapToPayStore> store,
-                                                       QWidget* parent)
-    : UI::ViewController(parent), store_(store), clock_(store->environment().clock) {
+ManualCardProcessingScreen::ManualCardProcessingScreen(
+    std::shared_ptr<Screens::ManualCardProcessingViewStore::Store> store, QWidget* parent)
+    : UI::ViewController(parent), store_(std::move(store)), clock_(store_->environment().clock) {
     setObjectName(QStringLiteral("ManualCardProcessingScreen"));
     auto* layout = new QVBoxLayout(this);
     layout->addStretch();
@@ -69,19 +54,13 @@ QUrl ManualCardProcessingScreen::challengePageURL(const Mode& mode) {
 
 void ManualCardProcessingScreen::viewWillDisappear() { tearDownChallenge(); }
 
-void ManualCardProcessingScreen::send(const TapToPay::Action& action) {
-    if (auto store = store_.lock()) store->send(action);
-}
-
 void ManualCardProcessingScreen::fail(const ManualCardEntryError& error) {
-    send(TapToPay::Actions::ManualCardEntryFailed{error});
+    store_->send(TapToPay::Actions::ManualCardEntryFailed{error});
 }
 
 void ManualCardProcessingScreen::start() {
     print(QStringLiteral("*** Setting up turnstile web view..."));
-    auto store = store_.lock();
-    if (!store) return;
-    const auto mode = ManualCardProcessing::ViewState::from(store->state()).mode;
+    const auto mode = store_->state().mode;
     if (!mode) {
         fail(ManualCardEntryError::of(Kind::turnstileError));
         return;
@@ -111,7 +90,7 @@ void ManualCardProcessingScreen::start() {
 
 void ManualCardProcessingScreen::warn() {
     const double seconds = viewDidAppearDate_ ? viewDidAppearDate_->msecsTo(clock_->now()) / 1000.0 : 0.0;
-    Analytics::shared().track(
+    store_->environment().tracker.track(
         AnalyticsEvents::ScreenTimerWarning{TrackedScreen::of(TrackedScreen::Kind::waitForManualCardEntry), seconds});
 }
 
@@ -157,81 +136,8 @@ void ManualCardProcessingScreen::receive(const QString& name, const QVariant& bo
 }
 
 void ManualCardProcessingScreen::useChallengeToken(std::optional<QString> token) {
-    auto store = store_.lock();
-    if (!store) return;
-    const auto view = ManualCardProcessing::ViewState::from(store->state());
-    if (!view.mode || !view.settings || !view.details) {
-        fail(ManualCardEntryError::of(Kind::missingSettingsOrDetails));
-        print(QStringLiteral("*** no manualCardEntrySettings in useTurnstileTokenToContactCardRefEndpoint(_:)"));
-        return;
-    }
-    print(QStringLiteral("*** Using token to contact cardRef..."));
-    QPointer<ManualCardProcessingScreen> self(this);
-    const ManualCardEntrySettings settings = *view.settings;
-    requestCardRef(*view.mode, settings, *view.details, std::move(token),
-                   [self, settings, mode = *view.mode](const CardRefResult& result) {
-                       if (result.isFailure()) {
-                           if (self) {
-                               self->fail(ManualCardEntryError::carrying(
-                                   Kind::cardRefError, ManualCardEntryCardRef::describe(result.error())));
-                           }
-                           return;
-                       }
-                       const auto& response = result.value();
-                       if (!response.cardRef) {
-                           print(QStringLiteral("*** No cardRef in cardRef response, failure"));
-                           if (self) self->fail(ManualCardEntryError::of(Kind::cardRefNotFoundError));
-                           return;
-                       }
-                       if (self) self->send(TapToPay::Actions::SetCardRef{*response.cardRef});
-                       QTimer::singleShot(0, qApp, [self, settings, mode, description = response.description()] {
-                           if (self) self->collectDeviceData(mode, settings);
-                           print(QStringLiteral("*** cardRef successful: ") + description);
-                       });
-                   });
-}
-
-void ManualCardProcessingScreen::collectDeviceData(const Mode& mode, const ManualCardEntrySettings& settings) {
-    auto& collector = DeviceDataCollector::shared();
-    collector.merchantID = settings.kountMerchantID;
-    collector.debug = false;
-    collector.locationCollectorConfig = DeviceDataCollector::LocationCollection::withoutAsking;
-    // The collector's answer is a status; its body is not read.
-    collector.send = PipelineSender::make(1024 * 1024);
-    // Device data goes only over https in release, as every other host does.
-    collector.collectorURL =
-        SettingsTable::deviceDataCollectorUrl.value(mode.isRelease(), DeviceDataCollector::defaultCollectorURL);
-    collector.environment = settings.kountEnvironment == Status::Enabled::KountSdkOptions::Environment::production
-                                ? DeviceDataCollector::Environment::production
-                                : DeviceDataCollector::Environment::test;
-    DeviceDataAnalyticsController controller(collector);
-    controller.analyticsEnvironment = collector.environment;
-    QPointer<ManualCardProcessingScreen> self(this);
-    controller.collect({}, true, [self](const QString& sessionID, bool success, const std::optional<QString>& error) {
-        if (self) {
-            self->handleDeviceDataResult(sessionID, success, error);
-        } else if (success) {
-            print(QStringLiteral("*** Kount success: ") + sessionID);
-        }
-    });
-}
-
-void ManualCardProcessingScreen::handleDeviceDataResult(const QString& sessionID, bool success,
-                                                        const std::optional<QString>& error) {
-    QPointer<ManualCardProcessingScreen> self(this);
-    if (success) {
-        // Each send may close this screen: the later ones go only while it is still here.
-        send(TapToPay::Actions::SetKountSessionID{sessionID});
-        if (self) send(TapToPay::Actions::SetTransactionType{TapToPay::TransactionType::manualCardEntry});
-        if (self) send(TapToPay::Actions::StartTransaction{});
-        print(QStringLiteral("*** Kount success: ") + sessionID);
-    } else if (error) {
-        fail(ManualCardEntryError::carrying(Kind::kountError, *error));
-        print(QStringLiteral("*** Kount failed with error: ") + *error);
-    } else {
-        fail(ManualCardEntryError::of(Kind::kountGeneralError));
-        print(QStringLiteral("*** Kount failed without error"));
-    }
+    // The card reference, the device data and the charge are the flow's from here on.
+    store_->send(TapToPay::Actions::ManualCardChallengeFinished{std::move(token)});
 }
 
 void ManualCardProcessingScreen::tearDownChallenge() {

@@ -16,13 +16,13 @@ namespace QM {
 class ChallengePage;
 
 // The spinner shown while a keyed card becomes a charge: the hidden challenge page gives a
-// token, the token buys a card reference, a device-data collection gives a session id, and
-// the flow's store gets them in that order before the charge starts. Every failure goes to
-// the store as manualCardEntryFailed, which takes the flow back to the card form.
+// token, which the flow's domain turns into a card reference, a device-data session and the
+// charge. Every failure here goes to the flow as manualCardEntryFailed, which takes it back to
+// the card form.
 class ManualCardProcessingScreen : public UI::ViewController {
     Q_OBJECT
 public:
-    explicit ManualCardProcessingScreen(std::shared_ptr<ManualCardProcessing::TapToPayStore> store,
+    explicit ManualCardProcessingScreen(std::shared_ptr<Screens::ManualCardProcessingViewStore::Store> store,
                                         QWidget* parent = nullptr);
     ~ManualCardProcessingScreen() override;
 
@@ -41,14 +41,11 @@ private:
     void start();
     void tearDownChallenge();
     void fail(const ManualCardEntryError& error);
-    void send(const TapToPay::Action& action);
     void warn();
     void receive(const QString& name, const QVariant& body);
     void useChallengeToken(std::optional<QString> token);
-    void collectDeviceData(const Mode& mode, const ManualCardEntrySettings& settings);
-    void handleDeviceDataResult(const QString& sessionID, bool success, const std::optional<QString>& error);
 
-    std::weak_ptr<ManualCardProcessing::TapToPayStore> store_;
+    std::shared_ptr<Screens::ManualCardProcessingViewStore::Store> store_;
     std::shared_ptr<Clock> clock_;
     std::shared_ptr<Timer> analyticsTimer_;
     std::shared_ptr<Timer> expirationTimer_;

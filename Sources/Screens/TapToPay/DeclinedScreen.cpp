@@ -7,7 +7,7 @@
 
 namespace QM::Screens {
 
-QString Declined::message(const TapToPay::State& state) {
+QString DeclinedViewStore::message(const TapToPay::State& state) {
     if (const auto& code = state.responseCode) {
         const bool approved = (code->fiservCode() && code->fiservCode()->code == FiservResponseCode::approved) ||
                               (code->expressCode() && code->expressCode()->code == ExpressResponseCode::approved);
@@ -19,7 +19,7 @@ QString Declined::message(const TapToPay::State& state) {
     return QStringLiteral("Please try the charge again.");
 }
 
-DeclinedScreen::DeclinedScreen(std::shared_ptr<Declined::ViewStore> store, QWidget* parent)
+DeclinedScreen::DeclinedScreen(std::shared_ptr<DeclinedViewStore::Store> store, QWidget* parent)
     : UI::ViewController(parent), store_(std::move(store)) {
     setObjectName(QStringLiteral("declinedScreen"));
     // The card fills the screen: its icon near the top, its button at the bottom edge.
@@ -31,14 +31,15 @@ DeclinedScreen::DeclinedScreen(std::shared_ptr<Declined::ViewStore> store, QWidg
         Support::MessageActionView::Action{QStringLiteral("Try Again"), [this] { tryAgain(); }});
     layout->addWidget(card);
     auto* text = card->findChild<QLabel*>(QStringLiteral("messageText"));
-    subscription_ =
-        store_->stateSubject().subscribe([text](const Declined::ViewState& state) { text->setText(state.message); });
+    subscription_ = store_->stateSubject().subscribe(
+        [text](const DeclinedViewStore::ViewState& state) { text->setText(state.message); });
 }
 
 void DeclinedScreen::tryAgain() {
-    store_->send(Declined::HideDeclined{});
+    store_->send(TapToPay::Actions::ShowTransactionDeclined{false});
     // Read again: hiding the sheet may have changed what the state holds.
-    store_->send(Declined::ResetPayment{store_->state().hasResponseCode});
+    const bool startOver = store_->state().hasResponseCode;
+    store_->send(TapToPay::Actions::ResetPaymentState{startOver, startOver});
 }
 
 } // namespace QM::Screens

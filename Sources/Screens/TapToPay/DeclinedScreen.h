@@ -12,12 +12,12 @@ namespace QM::Screens {
 class DeclinedScreen : public UI::ViewController {
     Q_OBJECT
 public:
-    explicit DeclinedScreen(std::shared_ptr<Declined::ViewStore> store, QWidget* parent = nullptr);
+    explicit DeclinedScreen(std::shared_ptr<DeclinedViewStore::Store> store, QWidget* parent = nullptr);
 
 private:
     void tryAgain();
 
-    std::shared_ptr<Declined::ViewStore> store_;
+    std::shared_ptr<DeclinedViewStore::Store> store_;
     Subscription subscription_;
 };
 

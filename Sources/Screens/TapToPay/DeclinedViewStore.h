@@ -7,39 +7,30 @@
 
 #include "Screens/Common/TapToPayStore.h"
 
-namespace QM::Screens::Declined {
+namespace QM::Screens {
 
-struct ViewState {
-    QString message;
-    // A processor answered: "Try Again" starts over with a new amount on the charge screen.
-    bool hasResponseCode = false;
-    friend bool operator==(const ViewState&, const ViewState&) = default;
+// What the declined sheet shows of the flow, and what it sends.
+struct DeclinedViewStore {
+    struct ViewState {
+        QString message;
+        // A processor answered: "Try Again" starts over with a new amount on the charge screen.
+        bool hasResponseCode = false;
+
+        static ViewState from(const TapToPay::State& state) {
+            return {DeclinedViewStore::message(state), state.responseCode.has_value()};
+        }
+        friend bool operator==(const ViewState&, const ViewState&) = default;
+    };
+
+    // Why the charge failed, in the merchant's words.
+    static QString message(const TapToPay::State& state);
+
+    using ViewAction = std::variant<TapToPay::Actions::ShowTransactionDeclined, TapToPay::Actions::ResetPaymentState>;
+    using Store = ViewStoreOf<ViewState, ViewAction>;
+
+    static std::shared_ptr<Store> scope(const TapToPayStorePtr& store) {
+        return scopeView<ViewState, ViewAction>(store, &ViewState::from);
+    }
 };
 
-struct HideDeclined {
-    friend bool operator==(const HideDeclined&, const HideDeclined&) = default;
-};
-struct ResetPayment {
-    bool navigateBackAndResetAmount = false;
-    friend bool operator==(const ResetPayment&, const ResetPayment&) = default;
-};
-using ViewAction = std::variant<HideDeclined, ResetPayment>;
-using ViewStore = Store<ViewState, ViewAction, TapToPay::Environment>;
-
-// Why the charge failed, in the merchant's words.
-QString message(const TapToPay::State& state);
-
-inline std::shared_ptr<ViewStore> scope(const TapToPayStorePtr& store) {
-    return store->scope<ViewState, ViewAction>(
-        [](const TapToPay::State& state) {
-            return ViewState{message(state), state.responseCode.has_value()};
-        },
-        [](const ViewAction& action) -> TapToPay::Action {
-            if (const auto* reset = std::get_if<ResetPayment>(&action))
-                return TapToPay::Actions::ResetPaymentState{reset->navigateBackAndResetAmount,
-                                                            reset->navigateBackAndResetAmount};
-            return TapToPay::Actions::ShowTransactionDeclined{false};
-        });
-}
-
-} // namespace QM::Screens::Declined
+} // namespace QM::Screens

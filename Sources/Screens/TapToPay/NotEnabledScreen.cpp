@@ -22,7 +22,8 @@ QString NotEnabledScreen::contactText(const Style& style, const QColor& secondar
         .arg(secondary.name(), link.name(), Support::SupportPhone::formatted().toHtmlEscaped());
 }
 
-NotEnabledScreen::NotEnabledScreen(TapToPayStorePtr store, const Style& style, QWidget* parent)
+NotEnabledScreen::NotEnabledScreen(std::shared_ptr<OnboardingViewStore::Store> store, const Style& style,
+                                   QWidget* parent)
     : UI::ViewController(parent), store_(std::move(store)) {
     setObjectName(QStringLiteral("notEnabledScreen"));
     auto* layout = new QVBoxLayout(this);

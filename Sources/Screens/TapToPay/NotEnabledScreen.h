@@ -2,7 +2,7 @@
 
 #include <Quillmark/Style.h>
 
-#include "Screens/Common/TapToPayStore.h"
+#include "Screens/TapToPay/OnboardingViewStore.h"
 #include "UI/ViewController.h"
 
 class QLabel;
@@ -15,13 +15,13 @@ namespace QM::Screens {
 class NotEnabledScreen : public UI::ViewController {
     Q_OBJECT
 public:
-    NotEnabledScreen(TapToPayStorePtr store, const Style& style, QWidget* parent = nullptr);
+    NotEnabledScreen(std::shared_ptr<OnboardingViewStore::Store> store, const Style& style, QWidget* parent = nullptr);
 
     // The contact text: the number in the link colour between two runs in the secondary colour.
     static QString contactText(const Style& style, const QColor& secondary);
 
 private:
-    TapToPayStorePtr store_;
+    std::shared_ptr<OnboardingViewStore::Store> store_;
 };
 
 } // namespace QM::Screens

@@ -5,7 +5,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "Architecture/Analytics/Analytics.h"
 #include "Screens/TapToPay/Entrance.h"
 #include "Screens/TapToPay/SupportHelp.h"
 #include "Screens/TapToPay/TitleLabel.h"
@@ -37,7 +36,8 @@ Texts texts(OnboardingWaitScreen::Kind kind) {
 constexpr std::chrono::milliseconds frameInterval{50};
 } // namespace
 
-OnboardingWaitScreen::OnboardingWaitScreen(Kind kind, TapToPayStorePtr store, const Style& style, QWidget* parent)
+OnboardingWaitScreen::OnboardingWaitScreen(Kind kind, std::shared_ptr<OnboardingViewStore::Store> store,
+                                           const Style& style, QWidget* parent)
     : UI::ViewController(parent), kind_(kind), store_(std::move(store)),
       clock_(store_ ? store_->environment().clock : SystemClock::shared()) {
     setObjectName(QStringLiteral("onboardingWaitScreen"));
@@ -116,7 +116,7 @@ void OnboardingWaitScreen::viewDidAppear() {
 
 void OnboardingWaitScreen::viewDidDisappear() {
     stopTimers();
-    Analytics::shared().track(AnalyticsEvents::ViewedScreen{trackedScreen(), secondsShown()});
+    tracker().track(AnalyticsEvents::ViewedScreen{trackedScreen(), secondsShown()});
 }
 
 double OnboardingWaitScreen::secondsShown() const {
@@ -129,7 +129,7 @@ void OnboardingWaitScreen::updateProgressView() {
 }
 
 void OnboardingWaitScreen::logScreenTimerWarning() {
-    Analytics::shared().track(AnalyticsEvents::ScreenTimerWarning{trackedScreen(), secondsShown()});
+    tracker().track(AnalyticsEvents::ScreenTimerWarning{trackedScreen(), secondsShown()});
 }
 
 } // namespace QM::Screens

@@ -9,7 +9,7 @@
 
 #include "Architecture/Analytics/TrackedScreen.h"
 #include "Core/Clock.h"
-#include "Screens/Common/TapToPayStore.h"
+#include "Screens/TapToPay/OnboardingViewStore.h"
 #include "UI/ViewController.h"
 
 class QLabel;
@@ -28,7 +28,8 @@ class OnboardingWaitScreen : public UI::ViewController {
 public:
     enum class Kind { paymentEnablement, approvalForTapToPay, tapToPaySetup };
 
-    OnboardingWaitScreen(Kind kind, TapToPayStorePtr store, const Style& style, QWidget* parent = nullptr);
+    OnboardingWaitScreen(Kind kind, std::shared_ptr<OnboardingViewStore::Store> store, const Style& style,
+                         QWidget* parent = nullptr);
     ~OnboardingWaitScreen() override;
 
     Kind kind() const { return kind_; }
@@ -56,9 +57,10 @@ private:
     void updateProgressView();
     void logScreenTimerWarning();
     double secondsShown() const;
+    Tracker tracker() const { return store_ ? store_->environment().tracker : Tracker(); }
 
     Kind kind_;
-    TapToPayStorePtr store_;
+    std::shared_ptr<OnboardingViewStore::Store> store_;
     std::shared_ptr<Clock> clock_;
     QLabel* titleLabel_ = nullptr;
     QLabel* pleaseWaitLabel_ = nullptr;

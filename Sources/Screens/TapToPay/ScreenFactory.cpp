@@ -54,17 +54,19 @@ QWidget* makeScreen(const Navigation::Configuration& configuration, const TapToP
                     const Configuration& hostConfiguration) {
     const Style& style = hostConfiguration.style;
     switch (configuration.kind) {
-    case Kind::start: return new StartingScreen(Starting::scope(store));
+    case Kind::start: return new StartingScreen(StartingViewStore::scope(store));
     case Kind::loading:
         return new LoadingScreen<Action>(LoadingScreenStore<Action>::scopeFrom<TapToPay::State, TapToPay::Environment>(
-            store, [](const TapToPay::State& state) { return state.initialLoad; }));
-    case Kind::transactionDeclined: return new DeclinedScreen(Declined::scope(store));
-    case Kind::tapToPay: return new TapToPayScreen(TapToPayProgress::scope(store));
+                                             store, [](const TapToPay::State& state) { return state.initialLoad; }),
+                                         viewEnvironment(*store).tracker);
+    case Kind::transactionDeclined: return new DeclinedScreen(DeclinedViewStore::scope(store));
+    case Kind::tapToPay: return new TapToPayScreen(TapToPayViewStore::scope(store));
     case Kind::manualCardEntryError: return new ManualCardEntryErrorScreen();
     case Kind::support: return new Support::SupportHomeScreen(diagnosticsSource(store), false);
     case Kind::cancellationSupport:
         return CancellationSupportScreen::over(store, Action{Actions::CancellationSupportTryAgain{}},
-                                               Action{Actions::CancellationSupportOpenManualCardEntry{}});
+                                               Action{Actions::CancellationSupportOpenManualCardEntry{}},
+                                               viewEnvironment(*store).tracker);
     case Kind::postsale: {
         // The sheet scopes the flow itself: only whether there is a postsale state matters here.
         if (!store->state().postsaleState) return unwrappingFailureView();
@@ -82,27 +84,33 @@ QWidget* makeScreen(const Navigation::Configuration& configuration, const TapToP
         return optionalScreen<TransactionDetails::State, TransactionDetails::Action>(
             store, &TapToPay::State::selectedTransaction,
             [](const TransactionDetails::Action& a) { return Action{Actions::TransactionDetails{a}}; },
-            [region = receiptRegion(hostConfiguration)](auto details) {
-                return new TransactionDetailsScreen(TransactionSummary::scope(details), region);
+            [region = receiptRegion(hostConfiguration), environment = viewEnvironment(*store)](auto details) {
+                return new TransactionDetailsScreen(TransactionSummary::scope(details, environment), region);
             });
     case Kind::waitingForPaymentEnablement:
-        return new OnboardingWaitScreen(OnboardingWaitScreen::Kind::paymentEnablement, store, style);
+        return new OnboardingWaitScreen(OnboardingWaitScreen::Kind::paymentEnablement,
+                                        OnboardingViewStore::scope(store), style);
     case Kind::waitingForApprovalForTapToPay:
-        return new OnboardingWaitScreen(OnboardingWaitScreen::Kind::approvalForTapToPay, store, style);
-    case Kind::firstTimeSetup: return new TapToPayReadyScreen(store, style);
+        return new OnboardingWaitScreen(OnboardingWaitScreen::Kind::approvalForTapToPay,
+                                        OnboardingViewStore::scope(store), style);
+    case Kind::firstTimeSetup: return new TapToPayReadyScreen(OnboardingViewStore::scope(store), style);
     case Kind::cardEducation: return new OnboardingEducationScreen(OnboardingEducationScreen::Kind::cardPay);
     case Kind::phoneEducation: return new OnboardingEducationScreen(OnboardingEducationScreen::Kind::phonePay);
-    case Kind::notEnabled: return new NotEnabledScreen(store, style);
-    case Kind::webview: return new WebViewScreen(configuration.webView.value_or(Navigation::WebViewState{}));
+    case Kind::notEnabled: return new NotEnabledScreen(OnboardingViewStore::scope(store), style);
+    case Kind::webview:
+        return new WebViewScreen(configuration.webView.value_or(Navigation::WebViewState{}),
+                                 viewEnvironment(*store).tracker);
     case Kind::presale:
-        return new PresaleScreen(store, [](const TapToPayStorePtr& flow) -> UI::ViewController* {
-            return new DeclinedScreen(Declined::scope(flow));
-        });
-    case Kind::settings: return new SettingsScreen(store);
-    case Kind::transactions: return new TransactionsScreen(store, style);
-    case Kind::tips: return new TipsScreen(store);
-    case Kind::manualCardEntry: return new ManualCardEntryScreen(store);
-    case Kind::manualCardProcessor: return new ManualCardProcessingScreen(store);
+        return new PresaleScreen(PresaleViewStore::scope(store),
+                                 [weak = std::weak_ptr(store)]() -> UI::ViewController* {
+                                     const auto flow = weak.lock();
+                                     return flow ? new DeclinedScreen(DeclinedViewStore::scope(flow)) : nullptr;
+                                 });
+    case Kind::settings: return new SettingsScreen(SettingsViewStore::scope(store));
+    case Kind::transactions: return new TransactionsScreen(TransactionsViewStore::scope(store), style);
+    case Kind::tips: return new TipsScreen(TipsViewStore::scope(store));
+    case Kind::manualCardEntry: return new ManualCardEntryScreen(ManualCardEntryViewStore::scope(store));
+    case Kind::manualCardProcessor: return new ManualCardProcessingScreen(ManualCardProcessingViewStore::scope(store));
     }
     return new PendingScreen(configuration.description());
 }

@@ -6,7 +6,7 @@
 
 namespace QM::Screens {
 
-StartingScreen::StartingScreen(std::shared_ptr<Starting::ViewStore> store, QWidget* parent)
+StartingScreen::StartingScreen(std::shared_ptr<StartingViewStore::Store> store, QWidget* parent)
     : UI::ViewController(parent), store_(std::move(store)) {
     setObjectName(QStringLiteral("startingScreen"));
     // The card fills the screen: its icon near the top, its button at the bottom edge.
@@ -16,7 +16,7 @@ StartingScreen::StartingScreen(std::shared_ptr<Starting::ViewStore> store, QWidg
         QStringLiteral("Tap to Pay on iPhone has to be set up on this device."),
         QStringLiteral("This will take a few minutes."), Support::MessageActionView::SourceDomain::tapToPay,
         Support::MessageActionView::Action{QStringLiteral("Get Started"),
-                                           [this] { store_->send(Starting::ViewAction::getStarted); }}));
+                                           [this] { store_->send(TapToPay::Actions::Start{}); }}));
 }
 
 } // namespace QM::Screens

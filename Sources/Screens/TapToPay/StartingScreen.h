@@ -9,10 +9,10 @@ namespace QM::Screens {
 class StartingScreen : public UI::ViewController {
     Q_OBJECT
 public:
-    explicit StartingScreen(std::shared_ptr<Starting::ViewStore> store, QWidget* parent = nullptr);
+    explicit StartingScreen(std::shared_ptr<StartingViewStore::Store> store, QWidget* parent = nullptr);
 
 private:
-    std::shared_ptr<Starting::ViewStore> store_;
+    std::shared_ptr<StartingViewStore::Store> store_;
 };
 
 } // namespace QM::Screens

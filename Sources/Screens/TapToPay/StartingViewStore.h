@@ -1,21 +1,25 @@
 #pragma once
 
 #include <memory>
+#include <variant>
 
 #include "Screens/Common/TapToPayStore.h"
 
-namespace QM::Screens::Starting {
+namespace QM::Screens {
 
 // The start notice shows fixed texts; its one button starts the set-up.
-struct ViewState {
-    friend bool operator==(const ViewState&, const ViewState&) = default;
+struct StartingViewStore {
+    struct ViewState {
+        static ViewState from(const TapToPay::State&) { return {}; }
+        friend bool operator==(const ViewState&, const ViewState&) = default;
+    };
+
+    using ViewAction = std::variant<TapToPay::Actions::Start>;
+    using Store = ViewStoreOf<ViewState, ViewAction>;
+
+    static std::shared_ptr<Store> scope(const TapToPayStorePtr& store) {
+        return scopeView<ViewState, ViewAction>(store, &ViewState::from);
+    }
 };
-enum class ViewAction { getStarted };
-using ViewStore = Store<ViewState, ViewAction, TapToPay::Environment>;
 
-inline std::shared_ptr<ViewStore> scope(const TapToPayStorePtr& store) {
-    return store->scope<ViewState, ViewAction>([](const TapToPay::State&) { return ViewState{}; },
-                                               [](ViewAction) { return TapToPay::Action{TapToPay::Actions::Start{}}; });
-}
-
-} // namespace QM::Screens::Starting
+} // namespace QM::Screens

@@ -7,10 +7,18 @@ namespace QM::Screens {
 
 DiagnosticsAndLogs::DiagnosticsScreen::Source diagnosticsSource(const TapToPayStorePtr& store) {
     return DiagnosticsAndLogs::DiagnosticsScreen::Source::over<TapToPayStore, TapToPay::State>(
-        store, [](const TapToPay::State& state) { return state.loginState.value(); });
+        store, [](const TapToPay::State& state) { return state.loginState.value(); },
+        Tracker(store->environment().analytics));
 }
 
-void presentSupportHome(UI::ViewController* from, const TapToPayStorePtr& store) {
+DiagnosticsAndLogs::DiagnosticsScreen::Source
+diagnosticsSource(const std::shared_ptr<OnboardingViewStore::Store>& store) {
+    return DiagnosticsAndLogs::DiagnosticsScreen::Source::over<OnboardingViewStore::Store,
+                                                               OnboardingViewStore::ViewState>(
+        store, [](const OnboardingViewStore::ViewState& state) { return state.login; }, store->environment().tracker);
+}
+
+void presentSupportHome(UI::ViewController* from, const std::shared_ptr<OnboardingViewStore::Store>& store) {
     if (!from || !store) return;
     from->present(Support::SupportHomeScreen::makeModal(diagnosticsSource(store)));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Screens/Common/TapToPayStore.h"
+#include "Screens/TapToPay/OnboardingViewStore.h"
 #include "SupportScreens/Diagnostics/DiagnosticsScreen.h"
 
 namespace QM::UI {
@@ -9,11 +10,13 @@ class ViewController;
 
 namespace QM::Screens {
 
-// The diagnostics of the support centre read the flow's login.
+// The diagnostics of the support centre read the flow's login; their events go to the flow's analytics.
 DiagnosticsAndLogs::DiagnosticsScreen::Source diagnosticsSource(const TapToPayStorePtr& store);
+DiagnosticsAndLogs::DiagnosticsScreen::Source
+diagnosticsSource(const std::shared_ptr<OnboardingViewStore::Store>& store);
 
 // The support centre's home, presented over `from` in a stack of its own (the onboarding
 // screens' help buttons).
-void presentSupportHome(UI::ViewController* from, const TapToPayStorePtr& store);
+void presentSupportHome(UI::ViewController* from, const std::shared_ptr<OnboardingViewStore::Store>& store);
 
 } // namespace QM::Screens

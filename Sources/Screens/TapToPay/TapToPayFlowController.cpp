@@ -3,7 +3,6 @@
 #include <QPushButton>
 #include <QShortcut>
 
-#include "Architecture/Analytics/Analytics.h"
 #include "Core/Log.h"
 #include "Core/NotificationCenter.h"
 #include "Processors/Device/DeviceStatus.h"
@@ -267,7 +266,7 @@ void TapToPayFlowController::hideCustomTipEntry() {
 }
 
 void TapToPayFlowController::dismissCancellationSupport() {
-    Analytics::shared().track(AnalyticsEvents::CancellationSupportDismissal{});
+    viewEnvironment(*store_).tracker.track(AnalyticsEvents::CancellationSupportDismissal{});
     if (store_->state().isTipsEnabled) store_->send(Actions::ShowTips{});
     else store_->send(Actions::ResetPaymentState{true, false});
 }

@@ -17,7 +17,8 @@ const QString& TapToPayReadyScreen::readyTitle() {
     return title;
 }
 
-TapToPayReadyScreen::TapToPayReadyScreen(TapToPayStorePtr store, const Style& style, QWidget* parent)
+TapToPayReadyScreen::TapToPayReadyScreen(std::shared_ptr<OnboardingViewStore::Store> store, const Style& style,
+                                         QWidget* parent)
     : OnboardingWaitScreen(Kind::tapToPaySetup, std::move(store), style, parent) {
     setObjectName(QStringLiteral("tapToPayReadyScreen"));
     checkmark_ = new CheckmarkView(this);

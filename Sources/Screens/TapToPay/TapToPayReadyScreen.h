@@ -14,7 +14,8 @@ class ConfettiView;
 class TapToPayReadyScreen : public OnboardingWaitScreen {
     Q_OBJECT
 public:
-    TapToPayReadyScreen(TapToPayStorePtr store, const Style& style, QWidget* parent = nullptr);
+    TapToPayReadyScreen(std::shared_ptr<OnboardingViewStore::Store> store, const Style& style,
+                        QWidget* parent = nullptr);
 
     static const QString& readyTitle();
     bool isShowingReady() const { return isReady_; }

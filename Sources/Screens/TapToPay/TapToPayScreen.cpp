@@ -8,7 +8,7 @@
 
 namespace QM::Screens {
 
-TapToPayScreen::TapToPayScreen(std::shared_ptr<TapToPayProgress::ViewStore> store, QWidget* parent)
+TapToPayScreen::TapToPayScreen(std::shared_ptr<TapToPayViewStore::Store> store, QWidget* parent)
     : UI::ViewController(parent), store_(std::move(store)) {
     setObjectName(QStringLiteral("tapToPayScreen"));
     auto* layout = new QVBoxLayout(this);
@@ -23,14 +23,14 @@ TapToPayScreen::TapToPayScreen(std::shared_ptr<TapToPayProgress::ViewStore> stor
     layout->addWidget(spinner_, 0, Qt::AlignHCenter);
     tryAgain_ = new QPushButton(QStringLiteral("Try Again"), this);
     tryAgain_->setObjectName(QStringLiteral("tapToPayTryAgain"));
-    connect(tryAgain_, &QPushButton::clicked, this, [this] { store_->send(TapToPayProgress::ViewAction::tryAgain); });
+    connect(tryAgain_, &QPushButton::clicked, this, [this] { store_->send(TapToPay::Actions::RetryTransaction{}); });
     layout->addWidget(tryAgain_, 0, Qt::AlignHCenter);
     layout->addStretch();
     subscription_ =
-        store_->stateSubject().subscribe([this](const TapToPayProgress::ViewState& state) { display(state); });
+        store_->stateSubject().subscribe([this](const TapToPayViewStore::ViewState& state) { display(state); });
 }
 
-void TapToPayScreen::display(const TapToPayProgress::ViewState& state) {
+void TapToPayScreen::display(const TapToPayViewStore::ViewState& state) {
     if (state.error) {
         text_->setText(QStringLiteral("Tap to Pay failed with error ") + *state.error);
         spinner_->setVisible(false);

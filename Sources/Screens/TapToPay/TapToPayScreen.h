@@ -16,12 +16,12 @@ class ActivityIndicator;
 class TapToPayScreen : public UI::ViewController {
     Q_OBJECT
 public:
-    explicit TapToPayScreen(std::shared_ptr<TapToPayProgress::ViewStore> store, QWidget* parent = nullptr);
+    explicit TapToPayScreen(std::shared_ptr<TapToPayViewStore::Store> store, QWidget* parent = nullptr);
 
 private:
-    void display(const TapToPayProgress::ViewState& state);
+    void display(const TapToPayViewStore::ViewState& state);
 
-    std::shared_ptr<TapToPayProgress::ViewStore> store_;
+    std::shared_ptr<TapToPayViewStore::Store> store_;
     QLabel* text_ = nullptr;
     ActivityIndicator* spinner_ = nullptr;
     QPushButton* tryAgain_ = nullptr;

@@ -2,29 +2,34 @@
 
 #include <memory>
 #include <optional>
+#include <variant>
 
 #include <QString>
 
 #include "Screens/Common/TapToPayStore.h"
 
-namespace QM::Screens::TapToPayProgress {
+namespace QM::Screens {
 
-struct ViewState {
-    // The failed read's text form; none while the read, or the charge after it, goes on.
-    std::optional<QString> error;
-    friend bool operator==(const ViewState&, const ViewState&) = default;
-};
-enum class ViewAction { tryAgain };
-using ViewStore = Store<ViewState, ViewAction, TapToPay::Environment>;
+// What the card-read screen shows of the flow, and what it sends.
+struct TapToPayViewStore {
+    struct ViewState {
+        // The failed read's text form; none while the read, or the charge after it, goes on.
+        std::optional<QString> error;
 
-inline std::shared_ptr<ViewStore> scope(const TapToPayStorePtr& store) {
-    return store->scope<ViewState, ViewAction>(
-        [](const TapToPay::State& state) {
+        static ViewState from(const TapToPay::State& state) {
             std::optional<QString> error;
             if (state.tapToPayError) error = state.tapToPayError->description();
-            return ViewState{error};
-        },
-        [](ViewAction) { return TapToPay::Action{TapToPay::Actions::RetryTransaction{}}; });
-}
+            return {error};
+        }
+        friend bool operator==(const ViewState&, const ViewState&) = default;
+    };
 
-} // namespace QM::Screens::TapToPayProgress
+    using ViewAction = std::variant<TapToPay::Actions::RetryTransaction>;
+    using Store = ViewStoreOf<ViewState, ViewAction>;
+
+    static std::shared_ptr<Store> scope(const TapToPayStorePtr& store) {
+        return scopeView<ViewState, ViewAction>(store, &ViewState::from);
+    }
+};
+
+} // namespace QM::Screens

@@ -6,11 +6,14 @@
 
 namespace QM::Screens {
 
-WebViewScreen::WebViewScreen(const Navigation::WebViewState& state, QWidget* parent) : UI::ViewController(parent) {
+WebViewScreen::WebViewScreen(const Navigation::WebViewState& state, Tracker tracker, QWidget* parent)
+    : UI::ViewController(parent) {
     setObjectName(QStringLiteral("webViewScreen"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new Web::WebView(state.url, this));
+    auto* page = new Web::WebView(state.url, this);
+    page->setTracker(std::move(tracker));
+    layout->addWidget(page);
 }
 
 } // namespace QM::Screens

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Architecture/Navigation/Navigation.h"
+#include "SupportScreens/Common/Tracker.h"
 #include "UI/ViewController.h"
 
 namespace QM::Screens {
@@ -9,7 +10,7 @@ namespace QM::Screens {
 class WebViewScreen : public UI::ViewController {
     Q_OBJECT
 public:
-    explicit WebViewScreen(const Navigation::WebViewState& state, QWidget* parent = nullptr);
+    explicit WebViewScreen(const Navigation::WebViewState& state, Tracker tracker = {}, QWidget* parent = nullptr);
 };
 
 } // namespace QM::Screens

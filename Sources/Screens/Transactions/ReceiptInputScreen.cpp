@@ -3,7 +3,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "Architecture/Analytics/Analytics.h"
 #include "Screens/Common/ButtonActivity.h"
 #include "Screens/Transactions/EmailOrPhoneTextField.h"
 #include "Screens/Transactions/TransactionSymbols.h"
@@ -77,13 +76,13 @@ void ReceiptInputScreen::sendReceipt() {
         return;
     }
     if (state.hasSentTransactionReceipt)
-        Analytics::shared().track(AnalyticsEvents::TappedSendAnotherReceipt{state.input.contactInfo});
-    else Analytics::shared().track(AnalyticsEvents::TappedSendReceipt{state.input.contactInfo});
+        store_->environment().tracker.track(AnalyticsEvents::TappedSendAnotherReceipt{state.input.contactInfo});
+    else store_->environment().tracker.track(AnalyticsEvents::TappedSendReceipt{state.input.contactInfo});
     store_->send(Receipt::Actions::SendReceiptRequest{state.transactionID});
 }
 
 void ReceiptInputScreen::skip() {
-    Analytics::shared().track(AnalyticsEvents::TappedSkip{});
+    store_->environment().tracker.track(AnalyticsEvents::TappedSkip{});
     store_->send(Receipt::Actions::HideReceiptInput{});
 }
 

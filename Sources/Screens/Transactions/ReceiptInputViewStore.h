@@ -16,7 +16,7 @@ inline std::shared_ptr<Store> scope(const std::shared_ptr<TransactionSummary::St
         [](const Receipt::Action& action) -> TransactionDetails::Action {
             return TransactionDetails::Actions::Receipt{action};
         },
-        Screens::ViewEnvironment{});
+        details->environment());
 }
 
 // What the receipt input shows for the receipt feature's state.

@@ -5,7 +5,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "Architecture/Analytics/Analytics.h"
 #include "Screens/Common/LoadableAlertButton.h"
 #include "Screens/Transactions/BannerView.h"
 #include "Screens/Transactions/DateText.h"
@@ -288,10 +287,10 @@ void TransactionSummaryScreen::renderOffer(const TransactionDetails::State& stat
                 auto s = store.lock();
                 if (!s) return;
                 if (cancel) {
-                    Analytics::shared().track(AnalyticsEvents::TappedCancel{});
+                    s->environment().tracker.track(AnalyticsEvents::TappedCancel{});
                     s->send(TransactionDetails::Actions::CancelTransaction{});
                 } else {
-                    Analytics::shared().track(AnalyticsEvents::TappedRefund{});
+                    s->environment().tracker.track(AnalyticsEvents::TappedRefund{});
                     s->send(TransactionDetails::Actions::RefundTransaction{});
                 }
             };

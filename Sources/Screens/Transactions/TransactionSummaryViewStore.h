@@ -16,14 +16,19 @@ enum class Configuration { success, details };
 // The store a summary runs on: one payment's details, wherever they live in the flow.
 using Store = QM::Store<TransactionDetails::State, TransactionDetails::Action, Screens::ViewEnvironment>;
 
-// The details' store in a summary's form: the same state and actions, none of the domain's services.
+// The details' store in a summary's form: the same state and actions, none of the domain's services;
+// its events go where `environment` says.
 template <class E>
 std::shared_ptr<Store>
-scope(const std::shared_ptr<QM::Store<TransactionDetails::State, TransactionDetails::Action, E>>& store) {
+scope(const std::shared_ptr<QM::Store<TransactionDetails::State, TransactionDetails::Action, E>>& store,
+      Screens::ViewEnvironment environment) {
     return store->template scope<TransactionDetails::State, TransactionDetails::Action, Screens::ViewEnvironment>(
         [](const TransactionDetails::State& state) { return state; },
-        [](const TransactionDetails::Action& action) { return action; }, Screens::ViewEnvironment{});
+        [](const TransactionDetails::Action& action) { return action; }, std::move(environment));
 }
+
+// A summary's store over another one, with its view environment.
+inline std::shared_ptr<Store> scope(const std::shared_ptr<Store>& store) { return scope(store, store->environment()); }
 
 // One labelled line of the payment's properties.
 struct PropertyRow {

@@ -10,7 +10,6 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-#include "Architecture/Analytics/Analytics.h"
 #include "Screens/Common/Spinner.h"
 #include "Screens/Transactions/TransactionListModel.h"
 #include "Screens/Transactions/TransactionRowDelegate.h"
@@ -43,8 +42,9 @@ QLabel* pageText(const QString& value, const char* name, QWidget* parent, qreal 
 
 } // namespace
 
-TransactionsScreen::TransactionsScreen(std::shared_ptr<TapToPayStore> store, const Style& style, QWidget* parent)
-    : UI::ViewController(parent), store_(TransactionsViewStore::scope(store)) {
+TransactionsScreen::TransactionsScreen(std::shared_ptr<TransactionsViewStore::Store> store, const Style& style,
+                                       QWidget* parent)
+    : UI::ViewController(parent), store_(std::move(store)) {
     setObjectName(QStringLiteral("transactionsScreen"));
     QPalette background = palette();
     background.setColor(QPalette::Window, UI::SystemColors::secondaryBackground());
@@ -182,11 +182,11 @@ void TransactionsScreen::viewDidAppear() { trackAppearance(); }
 
 void TransactionsScreen::trackAppearance() {
     if (content_ == Content::list) {
-        Analytics::shared().track(
+        store_->environment().tracker.track(
             AnalyticsEvents::ViewedScreen{TrackedScreen::of(TrackedScreen::Kind::payments), std::nullopt});
-        Analytics::shared().track(AnalyticsEvents::VisitedTransactions{false});
+        store_->environment().tracker.track(AnalyticsEvents::VisitedTransactions{false});
     } else if (content_ == Content::empty) {
-        Analytics::shared().track(AnalyticsEvents::VisitedTransactions{true});
+        store_->environment().tracker.track(AnalyticsEvents::VisitedTransactions{true});
     }
 }
 

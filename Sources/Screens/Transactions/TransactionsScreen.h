@@ -31,8 +31,8 @@ class TransactionsScreen : public UI::ViewController {
 public:
     enum class Content { loading, failure, empty, list };
 
-    explicit TransactionsScreen(std::shared_ptr<TapToPayStore> store, const Style& style = Style::defaultStyle(),
-                                QWidget* parent = nullptr);
+    explicit TransactionsScreen(std::shared_ptr<TransactionsViewStore::Store> store,
+                                const Style& style = Style::defaultStyle(), QWidget* parent = nullptr);
 
     Content content() const { return content_; }
     // Loads the list again; the refresh mark stays until the answer is in.

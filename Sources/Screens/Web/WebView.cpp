@@ -11,7 +11,6 @@
 
 #include <Quillmark/QM.h>
 
-#include "Architecture/Analytics/Analytics.h"
 #include "Screens/Web/UserInputWatch.h"
 #include "Screens/WebFeature/WebPage.h"
 #include "SupportScreens/Common/SupportPhone.h"
@@ -117,8 +116,10 @@ void WebView::showFailure() {
                                                Support::SupportPhone::formatted(),
                                            [] { Support::SupportPhone::callSupport(); }},
         this);
-    connect(qobject_cast<Support::MessageActionView*>(failure_), &Support::MessageActionView::appeared, this,
-            [] { Analytics::shared().track(AnalyticsEvents::SomethingWentWrong{QStringLiteral("WebView Screen")}); });
+    auto* card = qobject_cast<Support::MessageActionView*>(failure_);
+    card->setTracker(tracker_);
+    connect(card, &Support::MessageActionView::appeared, this,
+            [this] { tracker_.track(AnalyticsEvents::SomethingWentWrong{QStringLiteral("WebView Screen")}); });
     layout_->addWidget(failure_);
     layout_->setCurrentWidget(failure_);
 }

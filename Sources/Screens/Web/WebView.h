@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include "Screens/Web/WebViewState.h"
+#include "SupportScreens/Common/Tracker.h"
 
 class QProgressBar;
 class QStackedLayout;
@@ -26,6 +27,8 @@ public:
 
     // The page's events (the web engine's signals arrive here).
     void setState(LoadingState state);
+    // Where the failure card's events go.
+    void setTracker(Tracker tracker) { tracker_ = std::move(tracker); }
 
     // Only a navigation that did not get a page fails: a page the server answered with an
     // error status (404, 500) still shows, and a load the kit itself turned away is none.
@@ -46,6 +49,7 @@ private:
     QWebEngineView* webView_ = nullptr;
     QProgressBar* progress_ = nullptr;
     QWidget* failure_ = nullptr;
+    Tracker tracker_;
 };
 
 } // namespace QM::Screens::Web

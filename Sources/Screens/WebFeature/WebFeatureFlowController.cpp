@@ -9,10 +9,12 @@
 namespace QM::Screens {
 
 WebFeatureFlowController::WebFeatureFlowController(std::shared_ptr<WebFeature::WebFeatureStore> store,
-                                                   WebFeatureConfiguration configuration, QWidget* parent)
-    : UI::NavigationController(nullptr, parent), store_(std::move(store)), configuration_(std::move(configuration)) {
+                                                   WebFeatureConfiguration configuration, Tracker tracker,
+                                                   QWidget* parent)
+    : UI::NavigationController(nullptr, parent), store_(std::move(store)), configuration_(std::move(configuration)),
+      tracker_(std::move(tracker)) {
     setObjectName(QStringLiteral("webFeatureFlow"));
-    auto* root = new LoadingScreen<WebFeature::Action>(scopeLoadingScreen(store_));
+    auto* root = new LoadingScreen<WebFeature::Action>(scopeLoadingScreen(store_), tracker_);
     pushViewController(root);
     UI::StyleSheet::apply(this, configuration_.sdkConfiguration.style);
     root->setLeftBarItems({closeButton()});
@@ -40,6 +42,7 @@ void WebFeatureFlowController::closeWebFeature() {
 
 WebViewController* WebFeatureFlowController::showFeature(const QUrl& url) {
     auto* page = new WebViewController(url, configuration_.sdkConfiguration.webViewsShowControls);
+    page->setTracker(tracker_);
     page->setLeftBarItems({closeButton()});
     // Close stands where a back button would be: there is no way back to the loading screen.
     page->setHidesBackButton(true);

@@ -7,6 +7,7 @@
 #include "Architecture/WebFeature/WebFeatureConfiguration.h"
 #include "Architecture/WebFeature/WebFeatureReducer.h"
 #include "Core/Subject.h"
+#include "SupportScreens/Common/Tracker.h"
 #include "UI/NavigationController.h"
 
 class QPushButton;
@@ -21,8 +22,9 @@ class WebViewController;
 class WebFeatureFlowController : public UI::NavigationController {
     Q_OBJECT
 public:
+    // `tracker`: where the flow's screens send their analytics events.
     WebFeatureFlowController(std::shared_ptr<WebFeature::WebFeatureStore> store, WebFeatureConfiguration configuration,
-                             QWidget* parent = nullptr);
+                             Tracker tracker, QWidget* parent = nullptr);
 
     const std::shared_ptr<WebFeature::WebFeatureStore>& store() const { return store_; }
     const WebFeatureConfiguration& configuration() const { return configuration_; }
@@ -34,6 +36,7 @@ public:
 private:
     std::shared_ptr<WebFeature::WebFeatureStore> store_;
     WebFeatureConfiguration configuration_;
+    Tracker tracker_;
     QPointer<QPushButton> closeButton_;
     qsizetype shownEntries_ = 0;
     Subscription storeObservation_;

@@ -22,7 +22,6 @@
 #include <Quillmark/Notifications.h>
 #include <Quillmark/QM.h>
 
-#include "Architecture/Analytics/Analytics.h"
 #include "Core/NotificationCenter.h"
 #include "Core/TextMasking.h"
 #include "Screens/Web/PageLoadBar.h"
@@ -177,8 +176,9 @@ void WebViewController::loadViewIfNeeded() {
                                                                           [] { Support::SupportPhone::callSupport(); }},
                                        this);
     card->setObjectName(QStringLiteral("webFailure"));
+    card->setTracker(tracker_);
     connect(card, &Support::MessageActionView::appeared, this,
-            [] { Analytics::shared().track(AnalyticsEvents::SomethingWentWrong{QStringLiteral("WebView Screen")}); });
+            [this] { tracker_.track(AnalyticsEvents::SomethingWentWrong{QStringLiteral("WebView Screen")}); });
     failure_ = card;
     content_->addWidget(failure_);
     content_->setCurrentWidget(webView_);

@@ -8,6 +8,7 @@
 #include <QUrl>
 #include <QWebEnginePage>
 
+#include "SupportScreens/Common/Tracker.h"
 #include "UI/ViewController.h"
 
 class QAction;
@@ -46,6 +47,9 @@ public:
     WebViewController(QUrl url, bool showsControls, Options options, QWidget* parent = nullptr);
     ~WebViewController() override;
 
+    // Where the failure card's events go: the flow's analytics.
+    void setTracker(Tracker tracker) { tracker_ = std::move(tracker); }
+
     const QUrl& url() const { return url_; }
     bool showsControls() const { return showsControls_; }
 
@@ -74,6 +78,8 @@ protected:
     void viewWillAppear() override;
 
 private:
+    Tracker tracker_;
+
     bool decideNavigation(const QUrl& url, QWebEnginePage::NavigationType type, bool isMainFrame);
     void convertBlob(const QUrl& blobURL);
     void handleDataURL(const QString& text);

@@ -13,8 +13,10 @@
 
 namespace QM::Support {
 
-ArticleCell::ArticleCell(Package package, Article article, std::shared_ptr<Clock> clock, QWidget* parent)
-    : QWidget(parent), package_(std::move(package)), article_(std::move(article)), clock_(std::move(clock)) {
+ArticleCell::ArticleCell(Package package, Article article, std::shared_ptr<Clock> clock, Tracker tracker,
+                         QWidget* parent)
+    : QWidget(parent), package_(std::move(package)), article_(std::move(article)), clock_(std::move(clock)),
+      tracker_(std::move(tracker)) {
     setObjectName(QStringLiteral("articleCell"));
     setProperty("articleID", article_.id);
     auto* row = new QHBoxLayout(this);
@@ -64,9 +66,10 @@ bool ArticleCell::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void ArticleCell::showArticle() {
-    UI::ViewController* article = article_.kind == Article::Kind::markdown
-                                      ? static_cast<UI::ViewController*>(new ArticleScreen(package_, article_, clock_))
-                                      : new LinkArticleView(article_, clock_);
+    UI::ViewController* article =
+        article_.kind == Article::Kind::markdown
+            ? static_cast<UI::ViewController*>(new ArticleScreen(package_, article_, clock_, tracker_))
+            : new LinkArticleView(article_, clock_, tracker_);
     if (auto* presenter = presentingController(this)) {
         presenter->present(article);
     } else {

@@ -6,6 +6,7 @@
 
 #include "Core/Clock.h"
 #include "SupportContent/Package.h"
+#include "SupportScreens/Common/Tracker.h"
 
 namespace QM::Support {
 
@@ -15,7 +16,7 @@ class ArticleCell : public QWidget {
     Q_OBJECT
 public:
     ArticleCell(Package package, Article article, std::shared_ptr<Clock> clock = SystemClock::shared(),
-                QWidget* parent = nullptr);
+                Tracker tracker = {}, QWidget* parent = nullptr);
 
     const Article& article() const { return article_; }
     void showArticle();
@@ -27,6 +28,7 @@ private:
     Package package_;
     Article article_;
     std::shared_ptr<Clock> clock_;
+    Tracker tracker_;
     QWidget* text_ = nullptr;
 };
 

@@ -48,9 +48,10 @@ QLabel* label(const QString& text, const char* name, qreal scale, bool bold, QWi
 
 QColor ArticleScreen::themeColor(Article::Theme theme) { return theme == Article::Theme::dark ? Qt::black : Qt::white; }
 
-ArticleScreen::ArticleScreen(Package package, Article article, std::shared_ptr<Clock> clock, QWidget* parent)
+ArticleScreen::ArticleScreen(Package package, Article article, std::shared_ptr<Clock> clock, Tracker tracker,
+                             QWidget* parent)
     : UI::ViewController(parent), package_(std::move(package)), article_(std::move(article)),
-      timer_(TrackedScreen::supportArticle(article_.id), std::move(clock)) {
+      timer_(TrackedScreen::supportArticle(article_.id), std::move(clock), std::move(tracker)) {
     setObjectName(QStringLiteral("articleScreen"));
     auto* stack = new QVBoxLayout(this);
     stack->setContentsMargins(0, 0, 0, 0);

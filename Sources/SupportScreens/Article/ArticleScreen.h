@@ -21,7 +21,7 @@ class ArticleScreen : public UI::ViewController {
     Q_OBJECT
 public:
     ArticleScreen(Package package, Article article, std::shared_ptr<Clock> clock = SystemClock::shared(),
-                  QWidget* parent = nullptr);
+                  Tracker tracker = {}, QWidget* parent = nullptr);
 
     const Article& article() const { return article_; }
     QString markdown() const;

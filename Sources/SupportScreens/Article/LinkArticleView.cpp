@@ -17,9 +17,9 @@ LinkArticleView::WebViewFactory& factory() {
 
 void LinkArticleView::setWebViewFactory(WebViewFactory f) { factory() = std::move(f); }
 
-LinkArticleView::LinkArticleView(Article article, std::shared_ptr<Clock> clock, QWidget* parent)
+LinkArticleView::LinkArticleView(Article article, std::shared_ptr<Clock> clock, Tracker tracker, QWidget* parent)
     : UI::ViewController(parent), article_(std::move(article)),
-      timer_(TrackedScreen::supportArticle(article_.id), std::move(clock)) {
+      timer_(TrackedScreen::supportArticle(article_.id), std::move(clock), std::move(tracker)) {
     setObjectName(QStringLiteral("linkArticleView"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -19,7 +19,8 @@ public:
     using WebViewFactory = std::function<QWidget*(const QUrl& url, QWidget* parent)>;
     static void setWebViewFactory(WebViewFactory factory);
 
-    LinkArticleView(Article article, std::shared_ptr<Clock> clock = SystemClock::shared(), QWidget* parent = nullptr);
+    LinkArticleView(Article article, std::shared_ptr<Clock> clock = SystemClock::shared(), Tracker tracker = {},
+                    QWidget* parent = nullptr);
 
 protected:
     void viewDidAppear() override;

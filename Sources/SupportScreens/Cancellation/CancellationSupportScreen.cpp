@@ -3,20 +3,19 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "Architecture/Analytics/Analytics.h"
 #include "SupportContent/PackageManager.h"
 #include "UI/ButtonStyle.h"
 
 namespace QM {
 
-CancellationSupportScreen::CancellationSupportScreen(Actions actions, QWidget* parent)
-    : UI::ViewController(parent), actions_(std::move(actions)) {
+CancellationSupportScreen::CancellationSupportScreen(Actions actions, Tracker tracker, QWidget* parent)
+    : UI::ViewController(parent), actions_(std::move(actions)), tracker_(std::move(tracker)) {
     build(SystemClock::shared(), [] { return Support::Package::Manager::shared().package(); });
 }
 
-CancellationSupportScreen::CancellationSupportScreen(Actions actions, std::shared_ptr<Clock> clock,
+CancellationSupportScreen::CancellationSupportScreen(Actions actions, Tracker tracker, std::shared_ptr<Clock> clock,
                                                      Support::PageSetView::PackageSource source, QWidget* parent)
-    : UI::ViewController(parent), actions_(std::move(actions)) {
+    : UI::ViewController(parent), actions_(std::move(actions)), tracker_(std::move(tracker)) {
     build(std::move(clock), std::move(source));
 }
 
@@ -39,11 +38,11 @@ void CancellationSupportScreen::build(std::shared_ptr<Clock> clock, Support::Pag
     layout->addWidget(keyIn);
 
     connect(tryAgain, &QPushButton::clicked, this, [this] {
-        Analytics::shared().track(AnalyticsEvents::CancellationSupportTryAgain{});
+        tracker_.track(AnalyticsEvents::CancellationSupportTryAgain{});
         if (actions_.tryAgain) actions_.tryAgain();
     });
     connect(keyIn, &QPushButton::clicked, this, [this] {
-        Analytics::shared().track(AnalyticsEvents::CancellationSupportOpenVirtualTerminal{});
+        tracker_.track(AnalyticsEvents::CancellationSupportOpenVirtualTerminal{});
         if (actions_.openManualCardEntry) actions_.openManualCardEntry();
     });
 }

@@ -8,7 +8,6 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
-#include "Architecture/Analytics/Analytics.h"
 #include "SupportScreens/Common/SupportPhone.h"
 #include "UI/ButtonStyle.h"
 #include "UI/Symbols.h"
@@ -110,9 +109,10 @@ MessageActionView::MessageActionView(const QString& title, const QString& messag
         inner->addWidget(callUs_);
         button->setMinimumHeight(40);
         colourCallUs();
-        connect(button, &QPushButton::clicked, this, [fn = callUsAction->action] {
+        connect(button, &QPushButton::clicked, this, [this, fn = callUsAction->action] {
+            const Tracker tracker = tracker_; // the action may close this card
             if (fn) fn();
-            Analytics::shared().track(AnalyticsEvents::TappedCallUs{});
+            tracker.track(AnalyticsEvents::TappedCallUs{});
         });
         layout->addWidget(button);
     }

@@ -5,6 +5,8 @@
 
 #include <QFrame>
 
+#include "SupportScreens/Common/Tracker.h"
+
 class QLabel;
 
 namespace QM::Support {
@@ -27,6 +29,8 @@ public:
 
     // The call-us sentence as shown, with the support number in the link colour.
     static QString callUsText(const QColor& linkColor);
+    // Where a tap on the call-us line is tracked.
+    void setTracker(Tracker tracker) { tracker_ = std::move(tracker); }
 
 signals:
     void appeared();
@@ -39,6 +43,7 @@ private:
     void colourCallUs();
 
     QLabel* callUs_ = nullptr;
+    Tracker tracker_;
 };
 
 } // namespace QM::Support

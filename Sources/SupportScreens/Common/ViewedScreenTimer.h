@@ -7,6 +7,7 @@
 
 #include "Architecture/Analytics/TrackedScreen.h"
 #include "Core/Clock.h"
+#include "SupportScreens/Common/Tracker.h"
 
 namespace QM::Support {
 
@@ -14,8 +15,8 @@ namespace QM::Support {
 // long it was up (0 when no appearance was recorded).
 class ViewedScreenTimer {
 public:
-    ViewedScreenTimer(TrackedScreen screen, std::shared_ptr<Clock> clock)
-        : screen_(std::move(screen)), clock_(std::move(clock)) {}
+    ViewedScreenTimer(TrackedScreen screen, std::shared_ptr<Clock> clock, Tracker tracker)
+        : screen_(std::move(screen)), clock_(std::move(clock)), tracker_(std::move(tracker)) {}
 
     void recordAppearance() { appeared_ = clock_->now(); }
     void trackViewedScreen() const;
@@ -24,6 +25,7 @@ private:
     TrackedScreen screen_;
     std::shared_ptr<Clock> clock_;
     std::optional<QDateTime> appeared_;
+    Tracker tracker_;
 };
 
 } // namespace QM::Support

@@ -8,7 +8,6 @@
 
 #include <Quillmark/QM.h>
 
-#include "Architecture/Analytics/Analytics.h"
 #include "Core/Log.h"
 #include "Platform/Device/DeviceInfo.h"
 #include "Processors/TriPOS/TriPOS.h"
@@ -131,7 +130,7 @@ void DiagnosticsScreen::refresh() {
     infoSections_->addWidget(infoRow(QStringLiteral("Version"), QM::version()));
     infoSections_->addWidget(infoRow(QStringLiteral("Build"), QM::build()));
     infoSections_->addWidget(header(tr("Identity"), this));
-    const auto identity = Analytics::shared().identity();
+    const auto identity = source_.tracker.identity();
     const QString none = QStringLiteral("None");
     infoSections_->addWidget(infoRow(QStringLiteral("User ID"), identity ? identity->id : none));
     infoSections_->addWidget(infoRow(QStringLiteral("Mode"), identity ? identity->mode.description() : none));

@@ -6,6 +6,7 @@
 
 #include "API/Models/LoginResponse.h"
 #include "Core/Subject.h"
+#include "SupportScreens/Common/Tracker.h"
 #include "UI/ViewController.h"
 
 class QVBoxLayout;
@@ -21,11 +22,13 @@ public:
     struct Source {
         std::function<std::optional<LoginResponse>()> login;
         std::function<Subscription(std::function<void()>)> observe;
+        // The flow's analytics: the merchant's identity shown, and where the support screens' events go.
+        Tracker tracker;
 
         // Over a flow's store: `login` picks the login response from the flow's state.
         template <class Store, class State>
         static Source over(std::shared_ptr<Store> store,
-                           std::function<std::optional<LoginResponse>(const State&)> login) {
+                           std::function<std::optional<LoginResponse>(const State&)> login, Tracker tracker = {}) {
             std::weak_ptr<Store> weak = store;
             return Source{[weak, login]() -> std::optional<LoginResponse> {
                               auto s = weak.lock();
@@ -34,7 +37,8 @@ public:
                           [weak](std::function<void()> changed) {
                               auto s = weak.lock();
                               return s ? s->objectWillChange().subscribe([changed] { changed(); }) : Subscription();
-                          }};
+                          },
+                          std::move(tracker)};
         }
     };
 

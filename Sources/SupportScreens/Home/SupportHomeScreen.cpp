@@ -9,7 +9,6 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "Architecture/Analytics/Analytics.h"
 #include "SupportContent/PackageManager.h"
 #include "SupportScreens/Article/ArticleCell.h"
 #include "SupportScreens/Common/SupportPhone.h"
@@ -158,7 +157,7 @@ Package SupportHomeScreen::displayedPackage() const { return displayed(package_,
 
 void SupportHomeScreen::viewDidAppear() {
     loadPackage();
-    Analytics::shared().track(
+    diagnostics_.tracker.track(
         AnalyticsEvents::ViewedScreen{TrackedScreen::of(TrackedScreen::Kind::support), std::nullopt});
 }
 
@@ -190,7 +189,8 @@ void SupportHomeScreen::rebuildList() {
         auto* cells = new QHBoxLayout(strip);
         cells->setContentsMargins(0, 0, 0, 0);
         cells->setSpacing(20);
-        for (const Video& video : shown.videos) cells->addWidget(new VideoCell(video, clock_, strip));
+        for (const Video& video : shown.videos)
+            cells->addWidget(new VideoCell(video, clock_, diagnostics_.tracker, strip));
         cells->addStretch(1);
         row->setWidget(strip);
         row->setWidgetResizable(true);
@@ -200,7 +200,7 @@ void SupportHomeScreen::rebuildList() {
         list_->addWidget(heading(tr("Articles"), content));
         for (const Article& article : shown.articles) {
             // Each cell gets the whole package, for the category names.
-            list_->addWidget(new ArticleCell(package_, article, clock_, content));
+            list_->addWidget(new ArticleCell(package_, article, clock_, diagnostics_.tracker, content));
             auto* divider = new QFrame(content);
             divider->setFrameShape(QFrame::HLine);
             divider->setFrameShadow(QFrame::Plain);

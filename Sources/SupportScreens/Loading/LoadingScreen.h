@@ -20,13 +20,16 @@ public:
     using ViewEnvironment = typename Types::ViewEnvironment;
     using ViewStore = typename Types::ViewStore;
 
-    explicit LoadingScreen(std::shared_ptr<ViewStore> store, QWidget* parent = nullptr)
+    // `tracker`: where the failure card's events go (the flow's analytics).
+    explicit LoadingScreen(std::shared_ptr<ViewStore> store, Tracker tracker = {}, QWidget* parent = nullptr)
         : LoadingScreenView(parent), store_(std::move(store)) {
+        setTracker(std::move(tracker));
         observe();
     }
     LoadingScreen(std::shared_ptr<ViewStore> store, PackageSource source, std::shared_ptr<Clock> clock,
-                  QWidget* parent = nullptr)
+                  Tracker tracker = {}, QWidget* parent = nullptr)
         : LoadingScreenView(std::move(source), std::move(clock), parent), store_(std::move(store)) {
+        setTracker(std::move(tracker));
         observe();
     }
 

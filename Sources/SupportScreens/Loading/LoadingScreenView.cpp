@@ -5,7 +5,6 @@
 #include <QPropertyAnimation>
 #include <QVBoxLayout>
 
-#include "Architecture/Analytics/Analytics.h"
 #include "SupportContent/PackageManager.h"
 #include "SupportScreens/Common/SupportPhone.h"
 #include "SupportScreens/PageSet/PageSetView.h"
@@ -68,9 +67,9 @@ void LoadingScreenView::rebuild(Layout layout, const LoadingScreenContent& conte
             tr("Something Went Wrong"), tr("Please try again"), Support::MessageActionView::SourceDomain::tapToPay,
             std::nullopt, std::nullopt,
             Support::MessageActionView::Action{callUsTitle(), [] { Support::SupportPhone::callSupport(); }}, body_);
-        connect(card, &Support::MessageActionView::appeared, this, [] {
-            Analytics::shared().track(AnalyticsEvents::SomethingWentWrong{QStringLiteral("LoadingScreen")});
-        });
+        card->setTracker(tracker_);
+        connect(card, &Support::MessageActionView::appeared, this,
+                [this] { tracker_.track(AnalyticsEvents::SomethingWentWrong{QStringLiteral("LoadingScreen")}); });
         column->addWidget(card);
         column->addStretch(1);
         return;

@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 
+#include "SupportScreens/Common/Tracker.h"
 #include "Core/Clock.h"
 #include "SupportContent/Package.h"
 #include "UI/ViewController.h"
@@ -45,6 +46,10 @@ public:
 
     static QString callUsTitle();
 
+protected:
+    // Where the failure card's events go; set before the first display.
+    void setTracker(Tracker tracker) { tracker_ = std::move(tracker); }
+
 private:
     enum class Layout { empty, failure, compact, full };
     void rebuild(Layout layout, const LoadingScreenContent& content);
@@ -60,6 +65,7 @@ private:
     QLabel* message_ = nullptr;
     QProgressBar* progress_ = nullptr;
     Support::PageSetView* carousel_ = nullptr;
+    Tracker tracker_;
 };
 
 } // namespace QM

@@ -11,8 +11,8 @@
 
 namespace QM::Support {
 
-VideoCell::VideoCell(Video video, std::shared_ptr<Clock> clock, QWidget* parent)
-    : QWidget(parent), video_(std::move(video)), clock_(std::move(clock)) {
+VideoCell::VideoCell(Video video, std::shared_ptr<Clock> clock, Tracker tracker, QWidget* parent)
+    : QWidget(parent), video_(std::move(video)), clock_(std::move(clock)), tracker_(std::move(tracker)) {
     setObjectName(QStringLiteral("videoCell"));
     setProperty("videoID", video_.id);
     setFixedSize(313, 176);
@@ -43,7 +43,7 @@ void VideoCell::showVideo() {
         player_ = MediaPlayback::makePlayer(this);
         if (player_) player_->setSource(video_.url.value);
     }
-    auto* screen = new VideoPlayerScreen(video_.id, player_, clock_);
+    auto* screen = new VideoPlayerScreen(video_.id, player_, clock_, tracker_);
     if (auto* presenter = presentingController(this)) {
         presenter->present(screen);
     } else {

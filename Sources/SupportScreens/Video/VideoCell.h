@@ -6,6 +6,7 @@
 
 #include "Core/Clock.h"
 #include "SupportContent/Video.h"
+#include "SupportScreens/Common/Tracker.h"
 
 class QMediaPlayer;
 
@@ -16,7 +17,8 @@ namespace QM::Support {
 class VideoCell : public QWidget {
     Q_OBJECT
 public:
-    VideoCell(Video video, std::shared_ptr<Clock> clock = SystemClock::shared(), QWidget* parent = nullptr);
+    VideoCell(Video video, std::shared_ptr<Clock> clock = SystemClock::shared(), Tracker tracker = {},
+              QWidget* parent = nullptr);
 
     const Video& video() const { return video_; }
     QMediaPlayer* player() const { return player_; }
@@ -28,6 +30,7 @@ protected:
 private:
     Video video_;
     std::shared_ptr<Clock> clock_;
+    Tracker tracker_;
     QMediaPlayer* player_ = nullptr;
 };
 

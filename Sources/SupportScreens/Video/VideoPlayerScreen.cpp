@@ -11,9 +11,9 @@
 namespace QM::Support {
 
 VideoPlayerScreen::VideoPlayerScreen(QString videoID, QMediaPlayer* player, std::shared_ptr<Clock> clock,
-                                     QWidget* parent)
+                                     Tracker tracker, QWidget* parent)
     : UI::ViewController(parent), player_(player),
-      timer_(TrackedScreen::supportVideo(std::move(videoID)), std::move(clock)) {
+      timer_(TrackedScreen::supportVideo(std::move(videoID)), std::move(clock), std::move(tracker)) {
     setObjectName(QStringLiteral("videoPlayerScreen"));
     // The screen fills its own background: a sheet rule alone leaves the grey of its window behind
     // the white "Video unavailable".

@@ -20,7 +20,8 @@ namespace QM::Support {
 class VideoPlayerScreen : public UI::ViewController {
     Q_OBJECT
 public:
-    VideoPlayerScreen(QString videoID, QMediaPlayer* player, std::shared_ptr<Clock> clock, QWidget* parent = nullptr);
+    VideoPlayerScreen(QString videoID, QMediaPlayer* player, std::shared_ptr<Clock> clock, Tracker tracker,
+                      QWidget* parent = nullptr);
 
     bool isVideoAvailable() const;
 

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include "Core/Overloaded.h"
+#include "Platform/AnalyticsClient/AnalyticsClient.h"
 #include "Processors/Device/DeviceStatus.h"
 #include "Screens/Common/TapToPayStore.h"
 #include "Harness/ScreenShots.h"
@@ -20,6 +21,8 @@ namespace QM::Test {
 // screens show back, as the domain would.
 struct ChargeFlow {
     QList<TapToPay::Action> actions;
+    // The names of the events tracked through the flow's analytics, in order.
+    QStringList tracked;
     QTemporaryDir settingsDir;
     std::shared_ptr<Screens::TapToPayStore> store;
     std::shared_ptr<CallObserver> calls = std::make_shared<CallObserver>();
@@ -30,6 +33,10 @@ struct ChargeFlow {
         environment.defaults = std::make_shared<Defaults>(
             std::make_shared<QSettings>(settingsDir.filePath(QStringLiteral("defaults.ini")), QSettings::IniFormat),
             QStringLiteral("co.quillmark.tapToPay."));
+        AnalyticsClient::Configuration analytics;
+        analytics.trackApplicationLifecycleEvents = false;
+        analytics.log = [this](const QString& line) { tracked << line.section(QStringLiteral(": "), 1); };
+        environment.analytics = std::make_shared<Analytics>(std::make_unique<AnalyticsClient>(analytics));
         store = Screens::TapToPayStore::make(
             std::move(initial),
             Reducer<TapToPay::State, TapToPay::Action, TapToPay::Environment>(
@@ -51,7 +58,7 @@ struct ChargeFlow {
                        [&](const SetTaxRate& a) { state.taxRate = a.rate; },
                        [&](const ShowTransactionDeclined& a) { state.isShowingTransactionDeclined = a.isShowing; },
                        [&](const ResetPaymentState&) { state.customTipAmountInput = PaymentAmount::empty(); },
-                       [](const auto&) {}},
+                       [&](const TipsAlertShown&) { state.hasShownTipsAlert = true; }, [](const auto&) {}},
             action);
     }
 

@@ -61,7 +61,7 @@ private slots:
 
     void presaleChargesOnlyAValidAmount() {
         Test::ChargeFlow flow;
-        PresaleScreen screen(flow.store, {}, &flow.deviceStatus);
+        PresaleScreen screen(PresaleViewStore::scope(flow.store), {}, &flow.deviceStatus);
         Test::showAsPhone(&screen);
         // Every appearance resets the extras of the last charge, never the amount.
         QCOMPARE(flow.sent<A::ResetPaymentState>(), (QList<A::ResetPaymentState>{{false, false}}));
@@ -89,12 +89,14 @@ private slots:
         QTest::mouseClick(button(&screen, "manualCardEntryButton"), Qt::LeftButton);
         QCOMPARE(flow.sent<A::SetTransactionType>().last().type, TapToPay::TransactionType::manualCardEntry);
         QCOMPARE(flow.sent<A::StartTransaction>().size(), 2);
+        // Each tap went to the flow's own analytics, handed to the screen with its store.
+        QCOMPARE(flow.tracked, (QStringList{"[Tap To Pay] Tapped Charge", "[Tap To Pay] Tapped Manual Entry"}));
         Test::saveShot(&screen, "presale-amount");
     }
 
     void presaleSalesTaxRow() {
         Test::ChargeFlow flow(withSalesTax());
-        PresaleScreen screen(flow.store, {}, &flow.deviceStatus);
+        PresaleScreen screen(PresaleViewStore::scope(flow.store), {}, &flow.deviceStatus);
         Test::showAsPhone(&screen);
         auto* row = screen.findChild<QWidget*>("salesTaxRow");
         auto* label = screen.findChild<QLabel*>("salesTaxLabel");
@@ -121,7 +123,7 @@ private slots:
     // The digits typed after any control of the screen still reach the amount, and Enter charges.
     void presaleKeepsTheKeysOnTheAmount() {
         Test::ChargeFlow flow(withSalesTax());
-        PresaleScreen screen(flow.store, {}, &flow.deviceStatus);
+        PresaleScreen screen(PresaleViewStore::scope(flow.store), {}, &flow.deviceStatus);
         Test::showAsPhone(&screen);
         auto* amount = screen.findChild<PaymentAmountControl*>();
         QCOMPARE(QApplication::focusWidget(), amount);
@@ -165,7 +167,7 @@ private slots:
     void presaleFitsEverySize() {
         QFETCH(QSize, size);
         Test::ChargeFlow flow(withSalesTax());
-        PresaleScreen screen(flow.store, {}, &flow.deviceStatus);
+        PresaleScreen screen(PresaleViewStore::scope(flow.store), {}, &flow.deviceStatus);
         Test::showAsPhone(&screen);
         typeAmount(&screen, "1234567.89");  // the longest amount, with the tax row shown
         screen.resize(size - QSize(0, 44)); // under the navigation bar
@@ -198,7 +200,7 @@ private slots:
         const auto restore = qScopeGuard([] { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); });
 
         Test::ChargeFlow flow(withSalesTax());
-        PresaleScreen screen(flow.store, {}, &flow.deviceStatus);
+        PresaleScreen screen(PresaleViewStore::scope(flow.store), {}, &flow.deviceStatus);
         Test::showAsPhone(&screen);
         auto* amount = screen.findChild<PaymentAmountControl*>();
         QCOMPARE(amount->amount().formatted, QStringLiteral("$0"));
@@ -218,7 +220,7 @@ private slots:
         tipping.paymentAmountInput = PaymentAmount::of(Decimal::literal("1234.56"));
         tipping.loginState = Test::enabledLogin(true, {{Decimal::literal("0.15"), "15%"}});
         Test::ChargeFlow tips(tipping);
-        TipsScreen tipsScreen(tips.store, &tips.deviceStatus);
+        TipsScreen tipsScreen(TipsViewStore::scope(tips.store), &tips.deviceStatus);
         Test::showAsPhone(&tipsScreen);
         QCOMPARE(tipsScreen.findChild<QLabel*>("tipsSubtotal")->text(), QStringLiteral("$1,234.56"));
         QCOMPARE(tipsScreen.findChild<QPushButton*>("tipPercentageButton")->text(), QStringLiteral("15% ($185.19)"));
@@ -245,7 +247,7 @@ private slots:
         QFETCH(QString, label);
         QFETCH(bool, manualEnabled);
         Test::ChargeFlow flow;
-        PresaleScreen screen(flow.store, {}, &flow.deviceStatus);
+        PresaleScreen screen(PresaleViewStore::scope(flow.store), {}, &flow.deviceStatus);
         Test::showAsPhone(&screen);
         flow.setProblems(noConnection, readerDisconnected, call);
         QCOMPARE(button(&screen, "chargeButton")->text(), label);
@@ -260,7 +262,7 @@ private slots:
         admin.loginState = Test::enabledLogin(true);
         Test::ChargeFlow flow(admin);
         {
-            PresaleScreen screen(flow.store, {}, &flow.deviceStatus);
+            PresaleScreen screen(PresaleViewStore::scope(flow.store), {}, &flow.deviceStatus);
             Test::showAsPhone(&screen);
             auto* alert = screen.findChild<QMessageBox*>();
             QVERIFY(alert);
@@ -269,26 +271,27 @@ private slots:
             for (auto* b : alert->buttons())
                 if (b->text() == "View in Settings") QTest::mouseClick(b, Qt::LeftButton);
             QCOMPARE(flow.sent<A::ShowSettings>().size(), 1);
+            QCOMPARE(flow.sent<A::TipsAlertShown>().size(), 1);
         }
-        PresaleScreen again(flow.store, {}, &flow.deviceStatus);
+        PresaleScreen again(PresaleViewStore::scope(flow.store), {}, &flow.deviceStatus);
         Test::showAsPhone(&again);
         QVERIFY(!again.findChild<QMessageBox*>());
 
         TapToPay::State member;
         member.loginState = Test::enabledLogin(false);
         Test::ChargeFlow other(member);
-        PresaleScreen screen(other.store, {}, &other.deviceStatus);
+        PresaleScreen screen(PresaleViewStore::scope(other.store), {}, &other.deviceStatus);
         Test::showAsPhone(&screen);
         QVERIFY(!screen.findChild<QMessageBox*>());
-        QVERIFY(!other.store->environment().defaults->settings().contains(PresaleScreen::tipsNotificationKey()));
+        QVERIFY(other.sent<A::TipsAlertShown>().isEmpty());
     }
 
     void presaleRaisesTheDeclinedSheet() {
         Test::ChargeFlow flow;
         int made = 0;
         PresaleScreen screen(
-            flow.store,
-            [&](const std::shared_ptr<TapToPayStore>&) {
+            PresaleViewStore::scope(flow.store),
+            [&]() -> UI::ViewController* {
                 ++made;
                 auto* sheet = new UI::ViewController();
                 sheet->setObjectName("declinedSheet");
@@ -311,7 +314,7 @@ private slots:
         state.loginState =
             Test::enabledLogin(true, {{Decimal::literal("0.15"), "15%"}, {Decimal::literal("0.2"), "20%"}});
         Test::ChargeFlow flow(state);
-        TipsScreen screen(flow.store, &flow.deviceStatus);
+        TipsScreen screen(TipsViewStore::scope(flow.store), &flow.deviceStatus);
         Test::showAsPhone(&screen);
         QCOMPARE(screen.findChild<QLabel*>("tipsSubtotal")->text(), QStringLiteral("$10.01"));
         const auto percentages = screen.findChildren<QPushButton*>("tipPercentageButton");
@@ -342,7 +345,7 @@ private slots:
         state.paymentAmountInput = PaymentAmount::of(Decimal(20));
         state.customTipAmountInput = PaymentAmount::of(Decimal(3)); // typed earlier in this charge
         Test::ChargeFlow flow(state);
-        TipsScreen screen(flow.store, &flow.deviceStatus);
+        TipsScreen screen(TipsViewStore::scope(flow.store), &flow.deviceStatus);
         Test::showAsPhone(&screen);
         int shown = 0;
         auto observer = NotificationCenter::defaultCenter().addObserver(CustomTipEntryNotifications::show(),
@@ -404,7 +407,7 @@ private slots:
         state.isSalesTaxEnabled = true;
         state.taxRate = Decimal::literal("0.06");
         Test::ChargeFlow flow(state);
-        SettingsScreen screen(flow.store);
+        SettingsScreen screen(SettingsViewStore::scope(flow.store));
         Tracked viewed(Notifications::viewedScreen());
         Test::showAsPhone(&screen);
         QCOMPARE(viewed.count, 1);
@@ -500,7 +503,7 @@ private slots:
             s.isSalesTaxEnabled = true;
             return s;
         }());
-        SettingsScreen screen(flow.store);
+        SettingsScreen screen(SettingsViewStore::scope(flow.store));
         Test::showAsPhone(&screen);
         auto* field = screen.findChild<PercentTextField*>();
         field->lineEdit()->setFocus();

@@ -39,7 +39,7 @@ struct Form {
     Flow flow;
     std::shared_ptr<CallObserver> calls = std::make_shared<CallObserver>();
     DeviceStatus deviceStatus{calls, false};
-    ManualCardEntryScreen screen{flow.store, deviceStatus};
+    ManualCardEntryScreen screen{Screens::ManualCardEntryViewStore::scope(flow.store), deviceStatus};
 
     Form() {
         flow.send(Actions::PaymentAmountInput{amount("10.00")});

@@ -21,7 +21,8 @@ struct Processing : KeyedCharge {
     bool start() {
         if (!reachForm()) return false;
         flow.send(Actions::StartManualCardProcessor{testCard()});
-        screen = std::make_unique<ManualCardProcessingScreen>(flow.store);
+        screen =
+            std::make_unique<ManualCardProcessingScreen>(Screens::ManualCardProcessingViewStore::scope(flow.store));
         screen->resize(390, 844);
         screen->show();
         return waitUntil([this] { return !flow.server.requestsTo(challengePath).isEmpty(); });

@@ -46,7 +46,7 @@ class FlowScreensTest : public QObject {
 private slots:
     void startingScreenStartsTheSetUp() {
         RecordingFlow flow;
-        auto screen = shown(new Screens::StartingScreen(Screens::Starting::scope(flow.store)));
+        auto screen = shown(new Screens::StartingScreen(Screens::StartingViewStore::scope(flow.store)));
         QCOMPARE(labelText(screen.get(), "messageTitle"),
                  QStringLiteral("Tap to Pay on iPhone has to be set up on this device."));
         checkCardFillsTheScreen(screen.get());
@@ -93,7 +93,7 @@ private slots:
                 state.manualCardEntryError = error;
             }
         });
-        auto screen = shown(new Screens::DeclinedScreen(Screens::Declined::scope(flow.store)));
+        auto screen = shown(new Screens::DeclinedScreen(Screens::DeclinedViewStore::scope(flow.store)));
         QCOMPARE(labelText(screen.get(), "messageText"), message);
         checkCardFillsTheScreen(screen.get());
         saveScreenshot(screen.get(), QStringLiteral("flow-declined-") + QTest::currentDataTag());
@@ -105,7 +105,7 @@ private slots:
     // included) until the charge ends; an error shows instead of it.
     void tapToPayScreenShowsTheReadOrItsError() {
         RecordingFlow flow;
-        auto screen = shown(new Screens::TapToPayScreen(Screens::TapToPayProgress::scope(flow.store)));
+        auto screen = shown(new Screens::TapToPayScreen(Screens::TapToPayViewStore::scope(flow.store)));
         QVERIFY(!screen->findChild<QProgressBar*>());
         auto* spinner = screen->findChild<Screens::ActivityIndicator*>("tapToPaySpinner");
         auto* retry = screen->findChild<QPushButton*>("tapToPayTryAgain");

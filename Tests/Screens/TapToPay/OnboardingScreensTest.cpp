@@ -67,7 +67,8 @@ private slots:
         RecordingFlow flow;
         ScreenEvents events;
         auto screen = shown(new Screens::OnboardingWaitScreen(Screens::OnboardingWaitScreen::Kind::paymentEnablement,
-                                                              flow.store, Style::defaultStyle()));
+                                                              Screens::OnboardingViewStore::scope(flow.store),
+                                                              Style::defaultStyle()));
         flow.clock->advance(12s);
         screen->hide();
         QCOMPARE(events.viewed, QList<double>{12.0});
@@ -93,7 +94,8 @@ private slots:
     void helpPresentsTheSupportCentreOverTheWaitScreen() {
         RecordingFlow flow;
         auto screen = shown(new Screens::OnboardingWaitScreen(Screens::OnboardingWaitScreen::Kind::approvalForTapToPay,
-                                                              flow.store, Style::defaultStyle()));
+                                                              Screens::OnboardingViewStore::scope(flow.store),
+                                                              Style::defaultStyle()));
         flow.clock->advance(10s);
         QVERIFY(screen->progress() > 0.0);
         QVERIFY(Test::waitForEntrances(screen.get()));
@@ -120,7 +122,7 @@ private slots:
         Style style(QColor(Qt::darkGreen));
         style.colors.confettiColor = confetti;
         RecordingFlow flow;
-        auto screen = shown(new Screens::TapToPayReadyScreen(flow.store, style));
+        auto screen = shown(new Screens::TapToPayReadyScreen(Screens::OnboardingViewStore::scope(flow.store), style));
         QCOMPARE(screen->confetti()->particleColor(), expected);
         QCOMPARE(screen->confetti()->birthRate(), 0.0);
         auto* title = screen->findChild<QLabel*>("titleLabel");
@@ -137,7 +139,8 @@ private slots:
 
     void aReadyScreenThatWentAwayIgnoresTheReader() {
         RecordingFlow flow;
-        auto screen = shown(new Screens::TapToPayReadyScreen(flow.store, Style::defaultStyle()));
+        auto screen = shown(
+            new Screens::TapToPayReadyScreen(Screens::OnboardingViewStore::scope(flow.store), Style::defaultStyle()));
         screen->hide();
         NotificationCenter::defaultCenter().post(QStringLiteral("firstTimeReaderReady"));
         QVERIFY(!screen->isShowingReady());
@@ -169,7 +172,7 @@ private slots:
             opened << url;
             return true;
         });
-        auto screen = shown(new Screens::NotEnabledScreen(flow.store, style));
+        auto screen = shown(new Screens::NotEnabledScreen(Screens::OnboardingViewStore::scope(flow.store), style));
         saveScreenshot(screen.get(), "onboarding-not-enabled");
         QTest::mouseClick(screen->findChild<QPushButton*>("contactButton"), Qt::LeftButton);
         QCOMPARE(opened.size(), 1);

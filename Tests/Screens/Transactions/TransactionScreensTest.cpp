@@ -372,7 +372,7 @@ private slots:
     // day; a row opens its payment, and a pull reloads until the answer is in.
     void listStates() {
         ListFlow flow(TransactionsLoadable::loading());
-        TransactionsScreen screen(flow.store);
+        TransactionsScreen screen(TransactionsViewStore::scope(flow.store));
         Tracked visited(Notifications::visitedTransactions());
         Tracked viewed(Notifications::viewedScreen());
         showAsPhone(&screen);

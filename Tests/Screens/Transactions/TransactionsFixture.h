@@ -12,6 +12,7 @@
 #include "Core/NotificationCenter.h"
 #include "Core/Overloaded.h"
 #include "Harness/ScreenShots.h"
+#include "Platform/AnalyticsClient/AnalyticsClient.h"
 #include "Screens/Transactions/TransactionSummaryViewStore.h"
 #include "UI/StyleSheet.h"
 
@@ -29,6 +30,11 @@ inline Transaction payment(Transaction::Status status = Transaction::Status::fin
     t.card.lastFour = QStringLiteral("4242");
     t.canRequestReceipt = canRequestReceipt;
     return t;
+}
+
+// An analytics of the test's own: its events are posted as notifications and sent nowhere.
+inline std::shared_ptr<Analytics> testAnalytics() {
+    return std::make_shared<Analytics>(std::make_unique<AnalyticsClient>(AnalyticsClient::Configuration{}));
 }
 
 // One payment's details store whose reducer records every action and keeps the typed
@@ -55,7 +61,7 @@ struct RecordingDetails {
                     }
                     return std::optional<Effect<TransactionDetails::Action>>();
                 }),
-            Screens::ViewEnvironment{});
+            Screens::ViewEnvironment{Tracker(testAnalytics())});
     }
 
     // Changes the state as the domain would, outside any action of the screen.

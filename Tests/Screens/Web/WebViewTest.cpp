@@ -9,6 +9,7 @@
 #include "Core/NotificationCenter.h"
 #include "Screens/Web/WebView.h"
 #include "Harness/TestServer.h"
+#include "Platform/AnalyticsClient/AnalyticsClient.h"
 #include "UI/URLOpener.h"
 
 using namespace QM;
@@ -127,6 +128,8 @@ private slots:
         auto observer = NotificationCenter::defaultCenter().addObserver(Notifications::somethingWentWrong(),
                                                                         [&](const Notification&) { ++wentWrong; });
         WebView view(QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(Test::TestServer::closedPort())));
+        view.setTracker(
+            Tracker(std::make_shared<Analytics>(std::make_unique<AnalyticsClient>(AnalyticsClient::Configuration{}))));
         view.resize(390, 600);
         view.show();
         QTRY_VERIFY_WITH_TIMEOUT(view.state().isError(), 15000);

@@ -41,7 +41,7 @@ private slots:
         servePage(feature.server, "/invoices", "<script>document.title = 'invoices';</script>");
         feature.answerLogin(WebFeatureTest::loginAnswer(
             {{"invoicingModuleUrl", feature.server.url("/invoices?qm-auth=PLACEHOLDER&tab=open").toString()}}));
-        WebFeatureFlowController flow(feature.store, invoicing(true));
+        WebFeatureFlowController flow(feature.store, invoicing(true), Tracker());
         flow.resize(390, 760);
         flow.show();
         QCOMPARE(flow.viewControllers().size(), 1);
@@ -77,7 +77,7 @@ private slots:
     void aFailedLoginKeepsCloseAndControlsFollowTheConfiguration() {
         Feature feature(WebFeature::Kind::invoicing);
         feature.answerLogin("{}", 500);
-        WebFeatureFlowController flow(feature.store, invoicing(false));
+        WebFeatureFlowController flow(feature.store, invoicing(false), Tracker());
         flow.resize(390, 760);
         flow.show();
         feature.send(WebFeature::Actions::PerformLogin{});

@@ -10,6 +10,7 @@
 
 #include <Quillmark/QM.h>
 
+#include "Platform/AnalyticsClient/AnalyticsClient.h"
 #include "Screens/WebFeature/ScriptBridge.h"
 #include "Screens/WebFeature/WebViewController.h"
 #include "SupportScreens/Diagnostics/ShareSheet.h"
@@ -36,6 +37,9 @@ struct Screen {
     explicit Screen(const QUrl& url, bool showsControls = false) {
         controller = std::make_unique<WebViewController>(
             url, showsControls, WebViewController::Options{4096, [this](const QString& line) { lines << line; }});
+        // The failure card's events go to an analytics of the test's own, posted as notifications.
+        controller->setTracker(
+            Tracker(std::make_shared<Analytics>(std::make_unique<AnalyticsClient>(AnalyticsClient::Configuration{}))));
         controller->resize(390, 700);
         controller->show();
         loads = std::make_unique<QSignalSpy>(page(), &QWebEnginePage::loadFinished);

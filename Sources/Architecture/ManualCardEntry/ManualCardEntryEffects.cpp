@@ -1,0 +1,64 @@
+#include "Architecture/ManualCardEntry/ManualCardEntryEffects.h"
+
+#include "Core/Log.h"
+
+namespace QM::ManualCardEntry::Effects {
+
+namespace {
+
+using Kind = ManualCardEntryError::Kind;
+namespace Actions = TapToPay::Actions;
+
+// The card path's developer lines go to standard output only, never to the diagnostics log.
+void print(const QString& line) { Log::print(line); }
+
+void fail(const Sender<TapToPay::Action>& send, ManualCardEntryError error) {
+    send(Actions::ManualCardEntryFailed{std::move(error)});
+}
+
+void deviceDataCollected(const Sender<TapToPay::Action>& send, const ManualCardEntryServices::DeviceData& data) {
+    if (data.success) {
+        send(Actions::SetKountSessionID{data.sessionID});
+        send(Actions::SetTransactionType{TapToPay::TransactionType::manualCardEntry});
+        send(Actions::StartTransaction{});
+        print(QStringLiteral("*** Kount success: ") + data.sessionID);
+    } else if (data.error) {
+        fail(send, ManualCardEntryError::carrying(Kind::kountError, *data.error));
+        print(QStringLiteral("*** Kount failed with error: ") + *data.error);
+    } else {
+        fail(send, ManualCardEntryError::of(Kind::kountGeneralError));
+        print(QStringLiteral("*** Kount failed without error"));
+    }
+}
+
+} // namespace
+
+Effect<TapToPay::Action> process(ManualCardEntryServices services, Mode mode, ManualCardEntrySettings settings,
+                                 ManualCardExpandedProcessingDetails details, std::optional<QString> challengeToken) {
+    return Effect<TapToPay::Action>::task(
+               [services = std::move(services), mode = std::move(mode), settings = std::move(settings),
+                details = std::move(details),
+                token = std::move(challengeToken)](Sender<TapToPay::Action> send) -> QCoro::Task<> {
+                   print(QStringLiteral("*** Using token to contact cardRef..."));
+                   const auto result = co_await services.cardRef(mode, settings, details, token);
+                   if (result.isFailure()) {
+                       fail(send, ManualCardEntryError::carrying(Kind::cardRefError,
+                                                                 ManualCardEntryCardRef::describe(result.error())));
+                       co_return;
+                   }
+                   const auto& response = result.value();
+                   if (!response.cardRef) {
+                       print(QStringLiteral("*** No cardRef in cardRef response, failure"));
+                       fail(send, ManualCardEntryError::of(Kind::cardRefNotFoundError));
+                       co_return;
+                   }
+                   send(Actions::SetCardRef{*response.cardRef});
+                   services.collectDeviceData(mode, settings, [send](const ManualCardEntryServices::DeviceData& data) {
+                       deviceDataCollected(send, data);
+                   });
+                   print(QStringLiteral("*** cardRef successful: ") + response.description());
+               })
+        .cancellable(processingID());
+}
+
+} // namespace QM::ManualCardEntry::Effects

@@ -1,0 +1,33 @@
+#include <QTest>
+
+#include "Architecture/TapToPay/TapToPayEffects.h"
+#include "DomainFakes.h"
+
+using namespace QM;
+using namespace QM::DomainTest;
+using namespace QM::TapToPay;
+
+// The tipping notice is shown once per installation: the flag lives in the host's standard
+// settings, under its own key outside the flow's prefix, and the flow starts from it.
+class TipsAlertTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void shownOnceIsKeptInTheHostSettings() {
+        DomainFakes fakes;
+        auto environment = fakes.environment();
+        auto defaults = environment.defaults;
+        QVERIFY(!Effects::hasShownTipsAlert(*defaults));
+
+        TapToPayTestStore store(State::initial(true), reducer(), std::move(environment));
+        store.send(Actions::TipsAlertShown{}, [](State& s) { s.hasShownTipsAlert = true; });
+
+        QVERIFY(defaults->settings().value(QStringLiteral("co.quillmark.TipsNotification")).toBool());
+        QVERIFY(
+            !defaults->settings().contains(defaults->keyPrefix() + QStringLiteral("co.quillmark.TipsNotification")));
+        QVERIFY(Effects::hasShownTipsAlert(*defaults));
+    }
+};
+
+QTEST_MAIN(TipsAlertTest)
+#include "TipsAlertTest.moc"

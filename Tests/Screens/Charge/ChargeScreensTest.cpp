@@ -469,7 +469,7 @@ private slots:
         TapToPay::State state;
         state.isSalesTaxEnabled = true;
         Test::ChargeFlow flow(state);
-        SettingsScreen screen(flow.store);
+        SettingsScreen screen(SettingsViewStore::scope(flow.store));
         Test::showAsPhone(&screen);
         auto* saving = screen.findChild<QWidget*>("settingsSaving");
         auto* failed = screen.findChild<UI::ErrorText*>("settingsSaveFailed");

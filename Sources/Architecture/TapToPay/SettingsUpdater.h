@@ -9,21 +9,21 @@
 
 namespace QM {
 
-class QuillmarkAPI;
+struct BackendClient;
 
 // Sends the merchant's settings one request at a time: a change made while a request runs
 // waits for it, and only the latest of the waiting changes is sent, so the backend ends
 // with the last settings the merchant chose.
 class SettingsUpdater : public std::enable_shared_from_this<SettingsUpdater> {
 public:
-    void submit(std::shared_ptr<QuillmarkAPI> api, LoginSettings settings);
+    void submit(const BackendClient& api, LoginSettings settings);
     bool isSending() const { return sending_; }
 
 private:
     static QCoro::Task<> run(std::shared_ptr<SettingsUpdater> self);
 
     bool sending_ = false;
-    std::shared_ptr<QuillmarkAPI> api_;
+    std::shared_ptr<BackendClient> api_;
     std::optional<LoginSettings> pending_;
 };
 

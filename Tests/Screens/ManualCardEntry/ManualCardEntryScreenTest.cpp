@@ -34,7 +34,7 @@ QString withCheckDigit(const QString& body) {
 }
 
 struct Form {
-    Flow flow;
+    ServedFlow flow;
     std::shared_ptr<CallObserver> calls = std::make_shared<CallObserver>();
     DeviceStatus deviceStatus{calls, false};
     ManualCardEntryScreen screen{flow.store, deviceStatus};

@@ -4,7 +4,7 @@
 #include <QPushButton>
 #include <QtTest>
 
-#include "Architecture/FlowFixture.h"
+#include "Architecture/ServedFlowFixture.h"
 #include "Core/Setting.h"
 #include "Screens/Common/LoadableAlertButton.h"
 #include "Screens/TapToPay/TapToPayFlowController.h"
@@ -98,7 +98,7 @@ private slots:
         QFETCH(QString, done);
         QFETCH(QString, confirm);
         QFETCH(QString, banner);
-        Flow& flow = *flow_;
+        ServedFlow& flow = *flow_;
         flow.answer("GET", "transactions", Backend::envelope(QJsonArray{backendPayment(start)}));
         flow.server.route("PUT", kPayment + route, [done](const Test::TestServer::Request&) {
             Reply reply(200, Backend::envelope(backendPayment(done, QStringLiteral("2026-01-02T12:00:00.000Z"))));
@@ -164,7 +164,7 @@ private slots:
     }
     void refundFailuresLeaveThePaymentAlone() {
         QFETCH(int, fault);
-        Flow& flow = *flow_;
+        ServedFlow& flow = *flow_;
         Setting::setOverride(QStringLiteral("api_timeout_ms"), QStringLiteral("300"));
         flow.server.route("PUT", kPayment + "/refund",
                           [fault](const Test::TestServer::Request&) { return faulty(Fault(fault)); });
@@ -209,7 +209,7 @@ private slots:
         QFETCH(QString, key);
         QFETCH(QString, value);
         QFETCH(int, fault);
-        Flow& flow = *flow_;
+        ServedFlow& flow = *flow_;
         Setting::setOverride(QStringLiteral("api_timeout_ms"), QStringLiteral("300"));
         int answered = 0;
         flow.server.route("POST", kPayment + "/receipt", [&answered, fault](const Test::TestServer::Request&) {
@@ -243,7 +243,7 @@ private slots:
         const auto sent = flow.server.requestsTo(kPayment + "/receipt");
         QCOMPARE(sent.size(), 2);
         for (const auto& request : sent) {
-            const auto body = Flow::body(request);
+            const auto body = ServedFlow::body(request);
             QCOMPARE(body.value(key).toString(), value);
             QCOMPARE(body.value("UUID").toString().toUpper(), Backend::transactionUuid());
             QCOMPARE(body.size(), 2);
@@ -256,7 +256,7 @@ private slots:
     }
 
 private:
-    std::optional<Flow> flow_;
+    std::optional<ServedFlow> flow_;
     std::unique_ptr<TapToPayFlowController> controller_;
 };
 

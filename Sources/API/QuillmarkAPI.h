@@ -89,6 +89,13 @@ public:
         QByteArray body;
     };
 
+    // The route's answer as it arrived, before decoding (what `request` decodes).
+    QCoro::Task<Result<RawResponse, APIError>> requestRaw(Resource resource,
+                                                          std::shared_ptr<Lifetime> lifetime = nullptr) {
+        Request built{mode_, std::move(resource)};
+        return send(std::move(built), std::move(lifetime));
+    }
+
     // Decodes an envelope of T (see decodeResponse).
     template <class T>
     static Result<T, APIError> decode(const RawResponse& raw) {

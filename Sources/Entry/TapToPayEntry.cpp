@@ -5,6 +5,7 @@
 
 #include "Architecture/Analytics/Analytics.h"
 #include "Architecture/TapToPay/TapToPayEffects.h"
+#include "Architecture/Analytics/AnalyticsService.h"
 #include "Architecture/TapToPay/TapToPayReducer.h"
 #include "Core/Log.h"
 #include "Entry/PaymentFormFallback.h"
@@ -54,7 +55,7 @@ TapToPayFlowController* makeTapToPayFlow(const QString& subscriptionKey, const C
     handle->completion = std::move(completion);
 
     TapToPay::Environment environment;
-    environment.api = std::move(api);
+    environment.api = BackendClient::live(std::move(api));
     environment.defaults = defaults;
     environment.paymentSession = std::make_shared<PaymentSession>(std::move(reader), Analytics::processorAnalytics());
     environment.dismiss = [handle](DismissalReason reason) {
@@ -68,6 +69,14 @@ TapToPayFlowController* makeTapToPayFlow(const QString& subscriptionKey, const C
     environment.openURL = Entry::openURLExternally;
     environment.triPOS = std::make_shared<TriPOS>(configuration.mode, Analytics::processorAnalytics());
     environment.fiserv = std::make_shared<Fiserv>(configuration.mode);
+    environment.manualCardEntry = ManualCardEntryServices::live();
+    environment.clock = SystemClock::shared();
+    environment.minimumLoadingTime = [] {
+        const auto minimum = Support::Package::Manager::shared().minimumDuration(Support::LoadingFlow::tapToPay);
+        return static_cast<double>(minimum.count()) / 1000.0;
+    };
+    // The process-wide wrapper, not owned by the flow.
+    environment.analytics = AnalyticsService::live(std::shared_ptr<Analytics>(&Analytics::shared(), [](Analytics*) {}));
 
     const bool launchedBefore = defaults->isPreviouslyLaunched();
     auto initial = TapToPay::State::initial(launchedBefore);

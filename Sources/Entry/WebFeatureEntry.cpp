@@ -46,7 +46,11 @@ UI::ViewController* makeWebFeatureFlow(WebFeatureConfiguration::Kind kind, const
     handle->completion = std::move(completion);
 
     WebFeature::Environment environment;
-    environment.api = std::move(api);
+    environment.api = BackendClient::live(std::move(api));
+    environment.clock = SystemClock::shared();
+    environment.minimumDuration = [](Support::LoadingFlow flow) {
+        return Support::Package::Manager::shared().minimumDuration(flow);
+    };
     environment.dismiss = [handle](DismissalReason reason) {
         if (handle->closed) return;
         handle->closed = true;

@@ -6,32 +6,37 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
-#include "API/QuillmarkAPI.h"
 #include "Architecture/TapToPay/TapToPayReducer.h"
 #include "Core/Clock.h"
-#include "Platform/AnalyticsClient/AnalyticsClient.h"
+#include "Harness/TestBackend.h"
 #include "Harness/TestStore.h"
+#include "TapToPayStateFields.h"
 
 namespace QM::DomainTest {
 
 using TapToPayTestStore = Test::TestStore<TapToPay::State, TapToPay::Action, TapToPay::Environment>;
 
-// The Tap to Pay services as fakes that record what the flow asked of them: no server, no
-// waits, the test clock. The backend client is made but never reached by the domain tests.
+// The Tap to Pay services as test clients that record what the flow asked of them: the test
+// backend answers routes, no server, no waits, the test clock. The processors and the reader
+// are the test's to give: a step that needs one it did not give fails by name.
 struct DomainFakes {
     QTemporaryDir settingsDir;
     std::shared_ptr<TestClock> clock = std::make_shared<TestClock>();
+    std::shared_ptr<Test::TestBackend> backend =
+        Test::TestBackend::make(clock, Mode::prerelease(Mode::PrereleaseEnvironment::staging));
     QStringList trackedEvents;
+    QStringList identities;
     QList<DismissalReason> dismissals;
     QList<QUrl> openedURLs;
+    double minimumLoadingTime = 0;
+    // Given by the tests that reach them.
+    std::shared_ptr<Fiserv> fiserv;
+    std::shared_ptr<TriPOS> triPOS;
+    std::shared_ptr<PaymentSession> paymentSession;
 
     TapToPay::Environment environment(bool onboarded = true) {
         TapToPay::Environment environment;
-        environment.api =
-            QuillmarkAPI::make(QStringLiteral("SUB-KEY"), Mode::release(), ResponseProvider::live(), true, std::nullopt,
-                               [](LoginReason) -> QCoro::Task<Result<LoginCredential, QString>> {
-                                   co_return Result<LoginCredential, QString>::failure(QStringLiteral("none"));
-                               });
+        environment.api = backend->client();
         environment.defaults = std::make_shared<Defaults>(
             std::make_shared<QSettings>(settingsDir.filePath("defaults.ini"), QSettings::IniFormat),
             QStringLiteral("co.quillmark.tapToPay."));
@@ -39,10 +44,14 @@ struct DomainFakes {
         environment.dismiss = [this](DismissalReason reason) { dismissals.append(reason); };
         environment.openURL = [this](const QUrl& url) { openedURLs.append(url); };
         environment.clock = clock;
-        environment.minimumLoadingTime = [] { return 0.0; };
-        AnalyticsClient::Configuration analytics;
-        analytics.log = [this](const QString& name) { trackedEvents.append(name); };
-        environment.analytics = std::make_shared<Analytics>(std::make_unique<AnalyticsClient>(analytics));
+        environment.fiserv = fiserv;
+        environment.triPOS = triPOS;
+        environment.paymentSession = paymentSession;
+        environment.minimumLoadingTime = [this] { return minimumLoadingTime; };
+        environment.analytics.track = [this](const AnalyticsEvent& event) { trackedEvents.append(eventName(event)); };
+        environment.analytics.identify = [this](const QString& id, const Mode&, const QString& email) {
+            identities.append(id + QLatin1Char(' ') + email);
+        };
         return environment;
     }
 

@@ -7,7 +7,7 @@
 
 // The Tap to Pay flow of an external-reader merchant, end to end: the real back
 // end over the reader SDK stand-in, the simulated reader's preparation, the
-// backend on the local test server.
+// test backend.
 using namespace QM;
 using namespace QM::DomainTest;
 using ReaderSDK::ReaderScript;
@@ -36,10 +36,10 @@ std::shared_ptr<TriPOS> realTriPOS(Flow& flow, const QString& libraryPath) {
 }
 
 void answerCharge(Flow& flow) {
-    flow.answer("POST", "transactions",
-                Backend::envelope(QJsonObject{
-                    {"uuid", Backend::transactionUuid()}, {"referenceNumber", 4711}, {"ticketNumber", 815}}));
-    flow.answer("PUT", "transactions/" + Backend::transactionUuid(), Backend::envelope(Backend::transaction("10.00")));
+    flow.backend->answer(ResourceID::createTransaction,
+                         Backend::envelope(QJsonObject{
+                             {"uuid", Backend::transactionUuid()}, {"referenceNumber", 4711}, {"ticketNumber", 815}}));
+    flow.backend->answer(ResourceID::syncTransaction, Backend::envelope(Backend::transaction("10.00")));
     flow.answerLogin(Backend::login(Backend::enabled(Backend::worldPayCredential())));
 }
 
@@ -62,7 +62,7 @@ private slots:
         answerCharge(flow);
 
         flow.send(Actions::Start{});
-        QVERIFY(flow.waitUntil([&] { return flow.count<Actions::PrepareTapToPay>() == 1; }));
+        QVERIFY(flow.waitForOtherThreads([&] { return flow.count<Actions::PrepareTapToPay>() == 1; }));
         QVERIFY(flow.last<Actions::ReceiveProcessor>()->result.isSuccess());
         const auto host = simulator().lastConfiguration()->hostConfiguration();
         QCOMPARE(host.accountId, QStringLiteral("1047263"));
@@ -84,16 +84,17 @@ private slots:
 
         flow.send(Actions::PaymentAmountInput{amount("10.00")});
         flow.send(Actions::StartTransaction{});
-        QVERIFY(flow.waitUntil([&] { return flow.count<Actions::TransactionComplete>() == 1; }));
+        QVERIFY(flow.waitForOtherThreads([&] { return flow.count<Actions::TransactionComplete>() == 1; }));
         const auto sale = flow.last<Actions::PerformSaleComplete>();
         QVERIFY(sale && sale->result.isSuccess());
         QCOMPARE(simulator().lastSaleRequest()->ticketNumber, QStringLiteral("815"));
         QCOMPARE(simulator().lastSaleRequest()->referenceNumber, QStringLiteral("4711"));
         QVERIFY(flow.last<Actions::TransactionComplete>()->result.isSuccess());
         // The backend learns the processor's id for the sale.
-        const auto syncs = flow.server.requestsTo(QStringLiteral("/ttp/v3/transactions/") + Backend::transactionUuid());
+        const auto syncs = flow.backend->requestsTo(ResourceID::syncTransaction);
         QCOMPARE(syncs.size(), 1);
-        QVERIFY(syncs[0].body.contains(sale->result.value().transactionID.toUtf8()));
+        QCOMPARE(std::get<Resource::SyncTransaction>(syncs[0].value).request.transactionID,
+                 sale->result.value().transactionID);
 
         flow.send(Actions::CloseTapToPay{DismissalReason::userInitiated});
         QCOMPARE(simulator().deinitializeCount(), 1);
@@ -105,7 +106,7 @@ private slots:
         realTriPOS(flow, QStringLiteral("/nonexistent/libQMReaderSDK.so"));
         answerCharge(flow);
         flow.send(Actions::Start{});
-        QVERIFY(flow.waitUntil([&] { return flow.count<Actions::ReceiveProcessor>() == 1; }));
+        QVERIFY(flow.waitForOtherThreads([&] { return flow.count<Actions::ReceiveProcessor>() == 1; }));
         const auto received = flow.last<Actions::ReceiveProcessor>();
         QVERIFY(!received->result.isSuccess());
         const UnderlyingError* error = received->result.error().processorError()->underlyingError();

@@ -5,7 +5,6 @@
 #include <optional>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -13,14 +12,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "API/QuillmarkAPI.h"
 #include "Architecture/TapToPay/TapToPayReducer.h"
 #include "Core/Clock.h"
 #include "Core/NotificationCenter.h"
-#include "Core/Setting.h"
+#include "Core/Json.h"
 #include "Core/Store.h"
 #include "Platform/ContactlessReader/ContactlessReadError.h"
-#include "Harness/TestServer.h"
+#include "Harness/TestBackend.h"
 
 namespace QM::DomainTest {
 
@@ -171,30 +169,34 @@ public:
     void deinitialize() override { ++deinitializeCalls; }
 };
 
-// A whole Tap to Pay flow over the local test server, a test clock and scripted processors.
+// A whole Tap to Pay flow on a live store over the test backend, a test clock and scripted
+// processors; every action is recorded before the flow's own reducer sees it. The backend
+// answers at once, so a send has run all it started that needs no time to pass.
 struct Flow {
-    Test::TestServer server;
     std::shared_ptr<TestClock> clock = std::make_shared<TestClock>();
+    std::shared_ptr<Test::TestBackend> backend =
+        Test::TestBackend::make(clock, Mode::prerelease(Mode::PrereleaseEnvironment::staging));
     QTemporaryDir settingsDir;
     std::shared_ptr<ScriptedFiserv> fiserv = std::make_shared<ScriptedFiserv>();
     std::shared_ptr<ScriptedTriPOS> triPOS = std::make_shared<ScriptedTriPOS>(clock);
-    QList<LoginReason> loginReasons;
     QList<DismissalReason> dismissals;
+    QStringList trackedEvents;
     QList<Action> actions;
     double minimumLoadingTime = 0;
-    std::shared_ptr<QuillmarkAPI> api;
     std::shared_ptr<TapToPayStore> store;
 
-    // A test mode by default: only there may the backend be a plain-http local server.
-    explicit Flow(bool onboarded = true, Mode mode = Mode::prerelease(Mode::PrereleaseEnvironment::staging)) {
-        Setting::setOverride(QStringLiteral("api_base_url"), server.url(QStringLiteral("/ttp/v3")).toString());
-        api = QuillmarkAPI::make(QStringLiteral("SUB-KEY"), mode, ResponseProvider::live(), true, std::nullopt,
-                                 [this](LoginReason reason) -> QCoro::Task<Result<LoginCredential, QString>> {
-                                     loginReasons.append(reason);
-                                     co_return Result<LoginCredential, QString>::success(LoginCredential{"host-token"});
-                                 });
+    explicit Flow(bool onboarded = true) {
+        Environment environment = scriptedEnvironment(backend->client(), onboarded);
+        environment.analytics.track = [this](const AnalyticsEvent& event) { trackedEvents.append(eventName(event)); };
+        environment.analytics.identify = [](const QString&, const Mode&, const QString&) {};
+        store = recordingStore(std::move(environment));
+    }
+
+    // The flow's services over `api`: scripted processors, the simulated reader and defaults of
+    // this flow's own, all on the test clock. The analytics are the caller's to give.
+    Environment scriptedEnvironment(BackendClient api, bool onboarded) {
         Environment environment;
-        environment.api = api;
+        environment.api = std::move(api);
         environment.defaults = std::make_shared<Defaults>(
             std::make_shared<QSettings>(settingsDir.filePath("defaults.ini"), QSettings::IniFormat),
             QStringLiteral("co.quillmark.tapToPay."));
@@ -207,34 +209,33 @@ struct Flow {
         environment.fiserv = fiserv;
         environment.clock = clock;
         environment.minimumLoadingTime = [this] { return minimumLoadingTime; };
-        // Records every action before the flow's own reducer sees it.
+        return environment;
+    }
+
+    // A live store that records every action before the flow's own reducer sees it.
+    std::shared_ptr<TapToPayStore> recordingStore(Environment environment) {
         TapToPayReducer recorder([this](State&, const Action& action, Environment&) -> std::optional<Effect<Action>> {
             actions.append(action);
             return std::nullopt;
         });
         State initial = State::initial(false);
-        initial.isPreviouslyOnboarded = onboarded; // as the entry reads it from the defaults
-        store = TapToPayStore::make(std::move(initial), TapToPayReducer::combine({recorder, loggingActions(reducer())}),
-                                    std::move(environment));
+        // as the entry reads it from the defaults
+        initial.isPreviouslyOnboarded = environment.defaults && environment.defaults->isPreviouslyOnboarded();
+        return TapToPayStore::make(std::move(initial), TapToPayReducer::combine({recorder, loggingActions(reducer())}),
+                                   std::move(environment));
     }
-
-    ~Flow() { Setting::setOverride(QStringLiteral("api_base_url"), std::nullopt); }
 
     const State& state() const { return store->state(); }
     void send(const Action& action) { store->send(action); }
 
-    void answer(const QString& method, const QString& path, QByteArray body, int status = 200) {
-        server.route(method, QStringLiteral("/ttp/v3/") + path, [body, status](const Test::TestServer::Request&) {
-            return Test::TestServer::Reply(status, body);
-        });
-    }
-    void answerLogin(const QJsonObject& login) { answer("POST", "login", Backend::envelope(login)); }
+    void answerLogin(const QJsonObject& login) { backend->answer(ResourceID::tokenLogin, Backend::envelope(login)); }
 
     template <class A>
     int count() const {
         return static_cast<int>(std::count_if(actions.begin(), actions.end(),
                                               [](const Action& a) { return std::holds_alternative<A>(a); }));
     }
+
     template <class A>
     std::optional<A> last() const {
         for (auto it = actions.rbegin(); it != actions.rend(); ++it) {
@@ -243,29 +244,23 @@ struct Flow {
         return std::nullopt;
     }
 
-    // Runs the event loop until the condition holds (network answers arrive) or 5 s pass.
-    bool waitUntil(const std::function<bool()>& condition) {
-        QElapsedTimer timer;
-        timer.start();
-        while (!condition()) {
-            if (timer.elapsed() > 5000) return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        }
-        return true;
-    }
+    // Only for work on other threads (the reader SDK's): runs the event loop until the
+    // condition holds or 5 s pass.
+    bool waitForOtherThreads(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, 5000); }
 
     // Logs in an enabled merchant and goes on to the charge screen.
     bool reachPresale(const QJsonObject& status = Backend::enabled(),
                       std::optional<QJsonObject> settings = Backend::settings(false, true, QStringLiteral("8.25"))) {
         answerLogin(Backend::login(status, settings));
         send(Actions::Start{});
-        return waitUntil([this] { return count<Actions::LoadingFinished>() > 0; });
-    }
-
-    static QJsonObject body(const Test::TestServer::Request& request) {
-        return QJsonDocument::fromJson(request.body).object();
+        return count<Actions::LoadingFinished>() > 0;
     }
 };
+
+// The login the backend's JSON decodes to.
+inline LoginResponse loginOf(const QJsonObject& json) { return Json::decode<LoginResponse>(json).value(); }
+
+inline Transaction transactionOf(const QJsonObject& json) { return Json::decode<Transaction>(json).value(); }
 
 inline PaymentAmount amount(const char* text) { return PaymentAmount::of(Decimal::literal(text)); }
 

@@ -1,13 +1,14 @@
 #include <QTest>
 
-#include <Quillmark/Notifications.h>
-
-#include "Architecture/Analytics/Analytics.h"
-#include "Core/Log.h"
+#include "Architecture/TapToPay/LoadingStates.h"
+#include "Architecture/TapToPay/TapToPayReduce.h"
+#include "DomainFakes.h"
 #include "FlowFixture.h"
 
 using namespace QM;
 using namespace QM::DomainTest;
+using std::chrono::milliseconds;
+using std::chrono::seconds;
 
 Q_DECLARE_METATYPE(QJsonObject)
 Q_DECLARE_METATYPE(QM::Navigation)
@@ -16,54 +17,136 @@ Q_DECLARE_METATYPE(QM::Postsale::State::Failure)
 
 namespace {
 
-using ServerRequest = Test::TestServer::Request;
-using Reply = Test::TestServer::Reply;
+using Config = Navigation::Configuration;
 
-// Counts the notifications posted under one name while it lives.
-struct NotificationCounter {
-    explicit NotificationCounter(const QString& name)
-        : subscription(NotificationCenter::defaultCenter().addObserver(name, [this](const Notification& n) {
-              ++count;
-              userInfo = n.userInfo;
-          })) {}
-    int count = 0;
-    QVariantMap userInfo;
-    Subscription subscription;
+const QString kSettingUp = QStringLiteral("Setting up processor\u2026");
+const QString kInternalError = QStringLiteral("[Tap To Pay] Unhandled SDK Error");
+
+Navigation screens(std::initializer_list<Kind> kinds) { return Navigation::navigate(kinds); }
+
+Navigation postsale(bool success) {
+    return Navigation::navigate({Config::of(Kind::presale), Config::of(Kind::tapToPay), Config::postsale(success)});
+}
+
+// A Tap to Pay flow on the test store: the test backend, scripted processors, the test clock.
+struct Road : DomainFakes {
+    std::shared_ptr<ScriptedFiserv> scriptedFiserv = std::make_shared<ScriptedFiserv>();
+    std::shared_ptr<ScriptedTriPOS> scriptedTriPOS = std::make_shared<ScriptedTriPOS>(clock);
+
+    Road() {
+        fiserv = scriptedFiserv;
+        triPOS = scriptedTriPOS;
+    }
+
+    void answer(ResourceID route, const QJsonValue& data, Clock::Duration after = {}) {
+        backend->answer(route, Backend::envelope(data), 200, after);
+    }
+    void refuse(ResourceID route, int status) { backend->answer(route, Backend::failed(status), status); }
 };
 
-QList<ServerRequest> requests(const Flow& flow, const QString& method, const QString& path) {
-    QList<ServerRequest> found;
-    for (const auto& r : flow.server.requests()) {
-        if (r.method == method && r.path == QStringLiteral("/ttp/v3/") + path) found << r;
-    }
-    return found;
+LoginResponse enabledLogin(const QJsonObject& status = Backend::enabled(),
+                           std::optional<QJsonObject> settings = Backend::settings(false, true, "8.25")) {
+    return loginOf(Backend::login(status, settings));
 }
 
-void answerSale(Flow& flow, int syncStatus = 200) {
-    flow.answer("POST", "transactions", Backend::envelope(Backend::created()));
-    flow.answer("PUT", "transactions/" + Backend::transactionUuid(),
-                syncStatus == 200 ? Backend::envelope(Backend::transaction("10.83")) : Backend::failed(syncStatus),
-                syncStatus);
+Result<LoginResponse, APIError> loggedIn(const LoginResponse& login) {
+    return Result<LoginResponse, APIError>::success(login);
 }
 
-// A 10.00 sale that the processor approves and the backend fails to record.
-bool approveWithoutRecord(Flow& flow) {
-    if (!flow.reachPresale()) return false;
-    answerSale(flow, 500);
-    flow.send(Actions::PaymentAmountInput{amount("10.00")});
-    flow.send(Actions::StartTransaction{});
-    return flow.waitUntil([&] { return flow.count<Actions::TransactionComplete>() == 1; });
+// The charge screen of an onboarded merchant just logged in: what the login road leaves.
+State presale(const LoginResponse& login = enabledLogin()) {
+    State state = State::initial(true);
+    state.loginState.startLoading();
+    state.loginState.finish(loggedIn(login));
+    const auto settings = login.status.settings();
+    state.isTipsEnabled = settings && settings->tipSettings.isEnabled;
+    state.isSalesTaxEnabled = settings && settings->salesTaxSettings.salesTaxEnabled;
+    state.taxRate = (settings ? settings->salesTaxSettings.salesTaxRate : Decimal(3)) / Decimal(100);
+    state.navigation = screens({Kind::presale});
+    state.initialLoad = InitialLoad<Action>::finished();
+    return state;
 }
 
-// Starts a keyed charge of `total` with a typed card.
-void startKeyedCharge(Flow& flow, const char* total) {
-    flow.send(Actions::PaymentAmountInput{amount(total)});
-    flow.send(Actions::StartManualCardProcessor{{QStringLiteral("4111111111114242"), QStringLiteral("Jane Payer"),
-                                                 "12/27", QStringLiteral("987"), QStringLiteral("94107")}});
-    flow.send(Actions::SetCardRef{QStringLiteral("CARDREF-1")});
-    flow.send(Actions::SetKountSessionID{QStringLiteral("KOUNT-1")});
-    flow.send(Actions::SetTransactionType{TransactionType::manualCardEntry});
-    flow.send(Actions::StartTransaction{});
+ProcessorSale approvedSale() {
+    return ProcessorSale{QUuid(Backend::transactionUuid()), QStringLiteral("PROC-77"), emvData()};
+}
+
+Result<ProcessorSale, APIError> approved() { return Result<ProcessorSale, APIError>::success(approvedSale()); }
+
+Result<Transaction, APIError> recorded(const QString& amount = QStringLiteral("10.83")) {
+    return Result<Transaction, APIError>::success(transactionOf(Backend::transaction(amount)));
+}
+
+// What an approved card read leaves: the sale kept until the backend records it.
+void saleApproved(State& s) {
+    s.isSaleInProgress = false;
+    s.unsyncedSales = {approvedSale()};
+    s.chargeAttempt->approvedSale = approvedSale().uuid;
+}
+
+// The postsale screen of the payment the backend recorded; no sale is kept for it any more.
+TapToPayTestStore::Change showsRecorded(const QString& amount = QStringLiteral("10.83")) {
+    return [amount](State& s) {
+        s.isSaleInProgress = false;
+        s.postsaleState =
+            Postsale::State{TransactionDetails::State(TransactionDetails::Source::postsale, recorded(amount).value()),
+                            Postsale::State::Failure::failed};
+        s.navigation = postsale(true);
+        s.unsyncedSales.clear();
+    };
+}
+
+bool failedWith(const Action& action, APIError::Kind kind) {
+    if (const auto* complete = std::get_if<Actions::TransactionComplete>(&action))
+        return !complete->result.isSuccess() && complete->result.error().kind() == kind;
+    if (const auto* sale = std::get_if<Actions::PerformSaleComplete>(&action))
+        return !sale->result.isSuccess() && sale->result.error().kind() == kind;
+    if (const auto* login = std::get_if<Actions::ReceiveLoginPreDelay>(&action))
+        return !login->result.isSuccess() && login->result.error().kind() == kind;
+    if (const auto* list = std::get_if<Actions::ReceiveTransactionsResponse>(&action))
+        return !list->result.isSuccess() && list->result.error().kind() == kind;
+    return false;
+}
+
+// The amount typed on the charge screen; no tax for this charge.
+void typeAmount(TapToPayTestStore& store, const char* total) {
+    store.send(Actions::PaymentAmountInput{amount(total)}, [&](State& s) { s.paymentAmountInput = amount(total); });
+    store.receive(Actions::CalculateSalesTax{});
+}
+
+// Starts a Tap to Pay charge of the typed amount; the sale's effect then runs.
+void startTapToPay(TapToPayTestStore& store, const TransactionSetup& setup) {
+    store.send(Actions::StartTransaction{});
+    store.receive(Actions::StartTapToPayTransaction{setup}, [](State& s) {
+        s.navigation = screens({Kind::presale, Kind::tapToPay});
+        s.isSaleInProgress = true;
+        s.chargeAttempt = ChargeAttempt{TransactionType::tapToPay, std::nullopt};
+    });
+}
+
+TransactionSetup plain(const char* total) { return {Decimal::literal(total), std::nullopt, std::nullopt}; }
+
+ManualCardExpandedProcessingDetails typedCard(const QString& expiry) {
+    return {QStringLiteral("4111111111114242"), QStringLiteral("Jane Payer"), expiry, QStringLiteral("987"),
+            QStringLiteral("94107")};
+}
+
+// Types a card on the keyed road with its reference and session, then presses Charge.
+void startKeyed(TapToPayTestStore& store, const QString& expiry, bool withCardRef = true) {
+    const auto card = typedCard(expiry);
+    store.send(Actions::StartManualCardProcessor{card}, [&](State& s) {
+        s.manualCardEntryDetails = card;
+        s.manualCardEntryMode = Mode::prerelease(Mode::PrereleaseEnvironment::staging);
+        s.navigation = screens({Kind::presale, Kind::manualCardEntry, Kind::manualCardProcessor});
+    });
+    if (withCardRef)
+        store.send(Actions::SetCardRef{QStringLiteral("CARDREF-1")},
+                   [](State& s) { s.cardRef = QStringLiteral("CARDREF-1"); });
+    store.send(Actions::SetKountSessionID{QStringLiteral("KOUNT-1")},
+               [](State& s) { s.kountSessionID = QStringLiteral("KOUNT-1"); });
+    store.send(Actions::SetTransactionType{TransactionType::manualCardEntry},
+               [](State& s) { s.transactionType = TransactionType::manualCardEntry; });
+    store.send(Actions::StartTransaction{});
 }
 
 APIError declined() {
@@ -71,67 +154,86 @@ APIError declined() {
         FiservResponseCode::declinedInsufficientFunds, QStringLiteral("Insufficient funds"))));
 }
 
+APIError connectionLost() {
+    return APIError::network(NetworkError{QNetworkReply::RemoteHostClosedError, QStringLiteral("closed")});
+}
+
+template <class Request>
+Request sent(const Resource& resource) {
+    return std::get<Request>(resource.value);
+}
+
 } // namespace
 
-// The Tap to Pay flow end to end over the local backend, a test clock and scripted processors.
+// The Tap to Pay flow's login, set-up, sale and sync, action by action on the test store: every
+// state change and every action the effects send back is checked; the backend is the test's.
 class FlowTest : public QObject {
     Q_OBJECT
 
 private slots:
-    // start → login → minimum loading time → processor → charge → sale → sync → postsale → reset.
-    void mainRoad() {
-        Flow flow;
-        flow.minimumLoadingTime = 2.0;
-        answerSale(flow);
-        flow.answerLogin(Backend::login(Backend::enabled(), Backend::settings(false, true, "8.25")));
+    // start → login → the rest of the minimum loading time → processor → reader → charge screen.
+    void loginRoad() {
+        Road road;
+        road.minimumLoadingTime = 2.0;
+        const auto login = enabledLogin();
+        road.answer(ResourceID::tokenLogin, Backend::login(Backend::enabled(), Backend::settings(false, true, "8.25")));
+        auto store = road.store();
 
-        flow.send(Actions::Start{});
-        QCOMPARE(flow.state().navigation, Navigation::navigate({Kind::loading}));
-        QVERIFY(flow.waitUntil([&] { return flow.count<Actions::ReceiveLoginPreDelay>() == 1; }));
+        store.send(Actions::Start{}, [](State& s) { s.navigation = screens({Kind::loading}); });
+        store.receive(Actions::PerformLogin{LoginReason::first}, [&](State& s) {
+            s.loginState.startLoading();
+            s.initialLoad = InitialLoad<Action>::loading(TapToPay::loginLoadingState(false));
+            s.loadStart = road.clock->now();
+        });
+        QVERIFY(store.environment().defaults->isPreviouslyLaunched());
+        QCOMPARE(road.backend->logins, QList<LoginReason>{LoginReason::first});
+        store.receive(Actions::ReceiveLoginPreDelay{loggedIn(login)});
         // The answer is held back until the minimum loading time has passed.
-        QVERIFY(Log::shared().text().contains(QStringLiteral("*** TTP delayed 2.0+2.0")));
-        QVERIFY(flow.state().loginState.isInitialLoading());
-        QCOMPARE(flow.state().initialLoad.loadingState()->message, QStringLiteral("Logging in\u2026"));
-        flow.clock->advance(std::chrono::milliseconds(1999));
-        QCOMPARE(flow.count<Actions::ReceiveLoginPostDelay>(), 0);
-        flow.clock->advance(std::chrono::milliseconds(1));
-        QVERIFY(flow.waitUntil([&] { return flow.count<Actions::LoadingFinished>() == 1; }));
-        QCOMPARE(flow.fiserv->setupCalls, 1);
-        QCOMPARE(flow.fiserv->prepareCalls, 1);
-        QCOMPARE(flow.state().navigation, Navigation::navigate({Kind::presale}));
-        QVERIFY(flow.state().initialLoad.isFinished());
-        QCOMPARE(Analytics::shared().identity()->id, QStringLiteral("42"));
-        QCOMPARE(flow.state().manualCardEntrySettings()->cdeAPIKey, QStringLiteral("CDE-KEY-0123456789"));
+        road.clock->advance(milliseconds(1999));
+        QCOMPARE(store.pendingActions(), std::size_t(0));
+        road.clock->advance(milliseconds(1));
+        store.receive(Actions::ReceiveLoginPostDelay{login}, [&](State& s) {
+            s.loginState.finish(loggedIn(login));
+            s.isSalesTaxEnabled = true;
+            s.taxRate = Decimal::literal("0.0825");
+        });
+        store.receive(Actions::SetupProcessor{}, [](State& s) {
+            s.initialLoad =
+                InitialLoad<Action>::loading(TapToPay::loadingState(kSettingUp, Actions::SetupProcessor{}, false));
+        });
+        QCOMPARE(road.identities, QStringList{"42 m@example.com"});
+        QCOMPARE(road.scriptedFiserv->setupCalls, 1);
+        store.receive(Actions::ReceiveProcessor{Result<Nothing, APIError>::success({})});
+        store.receive(Actions::PrepareTapToPay{});
+        QCOMPARE(road.scriptedFiserv->prepareCalls, 1);
+        store.receive(Actions::ReaderReady{});
+        store.receive(Actions::LoadingFinished{}, [](State& s) {
+            s.navigation = screens({Kind::presale});
+            s.initialLoad = InitialLoad<Action>::finished();
+        });
+        QCOMPARE(store.state().manualCardEntrySettings()->cdeAPIKey, QStringLiteral("CDE-KEY-0123456789"));
+        QCOMPARE(road.backend->foregroundRefreshes, 1);
 
-        flow.send(Actions::PaymentAmountInput{amount("10.00")});
-        flow.send(Actions::EnableSalesTaxForThisTransaction{true});
-        flow.send(Actions::SetTransactionType{TransactionType::tapToPay});
-        flow.send(Actions::StartTransaction{});
-        QCOMPARE(flow.state().navigation, Navigation::navigate({Kind::presale, Kind::tapToPay}));
-        QVERIFY(flow.waitUntil([&] { return flow.count<Actions::TransactionComplete>() == 1; }));
+        // Every 300 s the token is renewed with a login whose answer changes nothing else.
+        road.clock->advance(seconds(300));
+        QCOMPARE(road.backend->logins, (QList<LoginReason>{LoginReason::first, LoginReason::timer}));
+        // Closing stops the renewal and hands the reason to the host.
+        store.send(Actions::CloseTapToPay{DismissalReason::userInitiated});
+        QCOMPARE(road.dismissals, QList<DismissalReason>{DismissalReason::userInitiated});
+        QCOMPARE(road.scriptedTriPOS->deinitializeCalls, 1);
+        road.clock->advance(seconds(600));
+        QCOMPARE(road.backend->logins.size(), 2);
+    }
 
-        const auto create = requests(flow, "POST", "transactions");
-        QCOMPARE(create.size(), 1);
-        QVERIFY(create[0].body.contains("\"amount\":10.83"));
-        QVERIFY(create[0].body.contains("\"salesTaxAmount\":0.83"));
-        QCOMPARE(flow.fiserv->saleAmounts, QList<Decimal>{Decimal::literal("10.83")});
-        const auto sync = requests(flow, "PUT", "transactions/" + Backend::transactionUuid());
-        QCOMPARE(sync.size(), 1);
-        const auto syncBody = Flow::body(sync[0]);
-        QCOMPARE(syncBody.value("transactionId").toString(), QStringLiteral("PROC-77"));
-        QCOMPARE(syncBody.value("emvData").toString(), emvData());
-
-        QCOMPARE(flow.state().navigation, Navigation::navigate({Navigation::Configuration::of(Kind::presale),
-                                                                Navigation::Configuration::of(Kind::tapToPay),
-                                                                Navigation::Configuration::postsale(true)}));
-        QVERIFY(flow.state().postsaleState && flow.state().postsaleState->details);
-        QCOMPARE(flow.state().postsaleState->details->source, TransactionDetails::Source::postsale);
-        QVERIFY(flow.state().unsyncedSales.isEmpty());
-
-        flow.send(Actions::Postsale{Postsale::Actions::TransactionDetails{TransactionDetails::Actions::Done{}}});
-        QCOMPARE(flow.state().navigation, Navigation::navigate({Kind::presale}));
-        QCOMPARE(flow.state().paymentAmountInput, PaymentAmount::empty());
-        QCOMPARE(flow.state().postsaleState, std::nullopt);
+    // A second loading finished replaces the renewal: still one login per period.
+    void oneTokenRenewalAtATime() {
+        Road road;
+        road.answer(ResourceID::tokenLogin, Backend::login(Backend::enabled()));
+        auto store = road.store(presale());
+        for (int start = 0; start < 2; ++start) store.send(Actions::LoadingFinished{});
+        road.clock->advance(seconds(300));
+        QCOMPARE(road.backend->logins, QList<LoginReason>{LoginReason::timer});
+        store.send(Actions::CloseTapToPay{DismissalReason::stopped});
     }
 
     void loginBranches_data() {
@@ -140,421 +242,382 @@ private slots:
         QTest::addColumn<bool>("finished");
         QTest::addColumn<bool>("polls");
         const auto page = [](const char* title, const char* url) {
-            return Navigation::navigate({Navigation::Configuration::webview({title, QUrl(url)})});
+            return Navigation::navigate({Config::webview({title, QUrl(url)})});
         };
         QTest::newRow("needs enrolment") << Backend::needsEnrollment("https://app.example.com/enrol")
                                          << page("Needs Enrollment", "https://app.example.com/enrol") << false << true;
         QTest::newRow("missing info") << Backend::login(Backend::missingInfo("https://app.example.com/info"))
                                       << page("Has Missing Info", "https://app.example.com/info") << false << true;
-        QTest::newRow("pending approval")
-            << Backend::login(Backend::described("MerchantPendingApprovalForTapToPay"))
-            << Navigation::navigate({Kind::waitingForApprovalForTapToPay}) << true << true;
-        QTest::newRow("enablement requested")
-            << Backend::login(Backend::described("PaymentEnablementRequested"))
-            << Navigation::navigate({Kind::waitingForPaymentEnablement}) << true << true;
-        QTest::newRow("not enabled") << Backend::login(Backend::described("NotEnabled"))
-                                     << Navigation::navigate({Kind::notEnabled}) << true << false;
+        QTest::newRow("pending approval") << Backend::login(Backend::described("MerchantPendingApprovalForTapToPay"))
+                                          << screens({Kind::waitingForApprovalForTapToPay}) << true << true;
+        QTest::newRow("enablement requested") << Backend::login(Backend::described("PaymentEnablementRequested"))
+                                              << screens({Kind::waitingForPaymentEnablement}) << true << true;
+        QTest::newRow("not enabled") << Backend::login(Backend::described("NotEnabled")) << screens({Kind::notEnabled})
+                                     << true << false;
     }
+    // A merchant who cannot charge yet sees why; a pending one is asked again every 3 s, and the
+    // same page is not rebuilt.
     void loginBranches() {
         QFETCH(QJsonObject, login);
         QFETCH(Navigation, navigation);
         QFETCH(bool, finished);
         QFETCH(bool, polls);
-        Flow flow;
-        flow.answerLogin(login);
-        flow.send(Actions::Start{});
-        QVERIFY(flow.waitUntil([&] { return flow.count<Actions::ReceiveLoginPostDelay>() == 1; }));
-        QCOMPARE(flow.state().navigation, navigation);
-        QCOMPARE(flow.state().initialLoad.isFinished(), finished);
-        QCOMPARE(flow.count<Actions::SetupProcessor>(), 0);
-
-        // A pending merchant is asked again every 3 s; the same page is not rebuilt.
-        flow.clock->advance(std::chrono::milliseconds(3000));
-        if (polls) {
-            QVERIFY(flow.waitUntil([&] { return flow.count<Actions::ReceiveLoginPostDelay>() == 2; }));
-            QCOMPARE(flow.loginReasons, (QList<LoginReason>{LoginReason::first, LoginReason::polling}));
-            QCOMPARE(flow.state().navigation, navigation);
-            QCOMPARE(flow.state().initialLoad.isFinished(), finished);
-        } else {
-            QCOMPARE(flow.loginReasons, QList<LoginReason>{LoginReason::first});
+        Road road;
+        road.answer(ResourceID::tokenLogin, login);
+        const auto response = loginOf(login);
+        auto store = road.store();
+        const auto loggingIn = [&](State& s) {
+            s.loginState.startLoading();
+            s.initialLoad = InitialLoad<Action>::loading(TapToPay::loginLoadingState(false));
+            s.loadStart = road.clock->now();
+        };
+        store.send(Actions::PerformLogin{LoginReason::first}, loggingIn);
+        store.receive(Actions::ReceiveLoginPreDelay{loggedIn(response)});
+        store.receive(Actions::ReceiveLoginPostDelay{response}, [&](State& s) {
+            s.loginState.finish(loggedIn(response));
+            s.navigation = navigation;
+            if (finished) s.initialLoad = InitialLoad<Action>::finished();
+        });
+        if (!polls) {
+            road.clock->advance(seconds(3));
+            QCOMPARE(store.pendingActions(), std::size_t(0));
+            return;
         }
+        road.clock->advance(milliseconds(2999));
+        QCOMPARE(store.pendingActions(), std::size_t(0));
+        road.clock->advance(milliseconds(1));
+        store.receive(Actions::PerformLogin{LoginReason::polling}, [&](State& s) {
+            s.loginState.startLoading();
+            if (!finished) s.initialLoad = InitialLoad<Action>::loading(TapToPay::loginLoadingState(false));
+            s.loadStart = road.clock->now();
+        });
+        store.receive(Actions::ReceiveLoginPreDelay{loggedIn(response)});
+        store.receive(Actions::ReceiveLoginPostDelay{response},
+                      [&](State& s) { s.loginState.finish(loggedIn(response)); });
+        QCOMPARE(road.backend->logins, (QList<LoginReason>{LoginReason::first, LoginReason::polling}));
+        // The flow's end stops the polling.
+        store.endEffects();
+        road.clock->advance(seconds(3));
+        QCOMPARE(road.backend->logins.size(), 2);
     }
 
-    void firstLaunchShowsCardEducation() {
-        Flow flow(false);
-        flow.answerLogin(Backend::login(Backend::enabled(), std::nullopt));
-        flow.send(Actions::Start{});
-        QVERIFY(flow.waitUntil([&] { return flow.count<Actions::ReceiveLoginPostDelay>() == 1; }));
-        QCOMPARE(flow.state().navigation, Navigation::navigate({Kind::cardEducation}));
-        flow.send(Actions::PhoneEducation{});
-        flow.send(Actions::FirstTimeSetup{});
-        QVERIFY(flow.waitUntil([&] { return flow.count<Actions::FirstTimeReaderReady>() == 1; }));
-        QVERIFY(flow.store->environment().defaults->isPreviouslyOnboarded());
-        // The set-up screen stays 5 s before the reader is ready.
-        QCOMPARE(flow.count<Actions::ReaderReady>(), 0);
-        flow.clock->advance(std::chrono::milliseconds(5000));
-        QCOMPARE(flow.count<Actions::LoadingFinished>(), 1);
-        QCOMPARE(flow.state().navigation, Navigation::navigate({Kind::presale}));
+    void loginFailures_data() {
+        QTest::addColumn<APIError>("error");
+        QTest::addColumn<int>("closesWith");
+        QTest::newRow("not authorized") << APIError::notAuthorized() << int(DismissalReason::notAuthorized);
+        QTest::newRow("forbidden") << APIError::forbidden() << int(DismissalReason::forbidden);
+        QTest::newRow("connection lost") << connectionLost() << -1;
+    }
+    // A refusal closes the flow; any other failure shows the login's failure with its retry.
+    void loginFailures() {
+        QFETCH(APIError, error);
+        QFETCH(int, closesWith);
+        Road road;
+        road.backend->fail(ResourceID::tokenLogin, error);
+        auto store = road.store();
+        store.send(Actions::PerformLogin{LoginReason::first}, [&](State& s) {
+            s.loginState.startLoading();
+            s.initialLoad = InitialLoad<Action>::loading(TapToPay::loginLoadingState(false));
+            s.loadStart = road.clock->now();
+        });
+        const auto failure = Result<LoginResponse, APIError>::failure(error);
+        if (closesWith >= 0) {
+            store.receive(Actions::ReceiveLoginPreDelay{failure});
+            store.receive(Actions::CloseTapToPay{DismissalReason(closesWith)});
+            QCOMPARE(road.dismissals, QList<DismissalReason>{DismissalReason(closesWith)});
+            QVERIFY(road.trackedEvents.isEmpty());
+            return;
+        }
+        store.receiveWhere([&](const Action& a) { return failedWith(a, error.kind()); },
+                           [&](State& s) {
+                               s.loginState.finish(failure);
+                               s.initialLoad = InitialLoad<Action>::loading(TapToPay::loginLoadingState(true));
+                           });
+        QCOMPARE(road.trackedEvents, QStringList{kInternalError});
+        QCOMPARE(store.state().initialLoad.loadingState()->retryAction,
+                 Action(Actions::PerformLogin{LoginReason::retry}));
     }
 
-    // On a device never onboarded a failed set-up shows its failure, not "Please wait" for ever;
-    // its retry sets the processor up again and the flow goes on to the charge screen.
+    // On a device never onboarded: the card education, then the set-up screen stays 5 s before
+    // the reader is ready, and the device is onboarded from then on.
+    void firstLaunchOnboards() {
+        Road road;
+        auto store = road.store(State::initial(false), false);
+        const auto login = enabledLogin(Backend::enabled(), std::nullopt);
+        store.send(Actions::ReceiveLoginPostDelay{login}, [&](State& s) {
+            s.loginState.finish(loggedIn(login));
+            s.isSalesTaxEnabled = false;
+            s.taxRate = Decimal::literal("0.03");
+            s.navigation = screens({Kind::cardEducation});
+            s.initialLoad = InitialLoad<Action>::finished();
+        });
+        store.send(Actions::PhoneEducation{}, [](State& s) { s.navigation = screens({Kind::phoneEducation}); });
+        store.send(Actions::FirstTimeSetup{}, [](State& s) { s.navigation = screens({Kind::firstTimeSetup}); });
+        store.receive(Actions::SetupProcessor{});
+        store.receive(Actions::ReceiveProcessor{Result<Nothing, APIError>::success({})});
+        store.receive(Actions::PrepareTapToPay{});
+        store.receive(Actions::FirstTimeReaderReady{});
+        QVERIFY(store.environment().defaults->isPreviouslyOnboarded());
+        road.clock->advance(milliseconds(4999));
+        QCOMPARE(store.pendingActions(), std::size_t(0));
+        road.clock->advance(milliseconds(1));
+        store.receive(Actions::ReaderReady{});
+        store.receive(Actions::LoadingFinished{}, [](State& s) { s.navigation = screens({Kind::presale}); });
+        store.send(Actions::CloseTapToPay{DismissalReason::userInitiated});
+    }
+
     void firstTimeSetupFailureIsShown_data() {
         QTest::addColumn<bool>("withTerminal");
         QTest::newRow("processor set-up fails") << true;
         QTest::newRow("no terminal") << false;
     }
+    // On a device never onboarded a failed set-up shows its failure, not "Please wait" for ever;
+    // its retry sets the processor up again.
     void firstTimeSetupFailureIsShown() {
         QFETCH(bool, withTerminal);
-        Flow flow(false);
-        flow.fiserv->setupResult = Result<Nothing, APIError>::failure(
-            APIError::network(NetworkError{QNetworkReply::RemoteHostClosedError, QStringLiteral("Connection closed")}));
-        flow.answerLogin(Backend::login(Backend::enabled(Backend::fiservCredential(), withTerminal), std::nullopt));
-        flow.send(Actions::Start{});
-        QVERIFY(flow.waitUntil([&] { return flow.count<Actions::ReceiveLoginPostDelay>() == 1; }));
-        flow.send(Actions::PhoneEducation{});
-        flow.send(Actions::FirstTimeSetup{});
-        QVERIFY(flow.waitUntil([&] { return flow.count<Actions::ReceiveProcessor>() == 1 || !withTerminal; }));
-        QCOMPARE(flow.state().navigation, Navigation::navigate({Kind::loading}));
-        const auto* loading = flow.state().initialLoad.loadingState();
-        QVERIFY(loading && loading->isFailure);
-        QCOMPARE(loading->message, QStringLiteral("Setting up processor\u2026"));
-        QCOMPARE(loading->retryAction, Action(Actions::SetupProcessor{}));
-        if (!withTerminal) return;
-
-        flow.fiserv->setupResult = Result<Nothing, APIError>::success({});
-        flow.send(loading->retryAction);
-        QVERIFY(flow.waitUntil([&] { return flow.count<Actions::FirstTimeReaderReady>() == 1; }));
-        flow.clock->advance(std::chrono::milliseconds(5000));
-        QVERIFY(flow.waitUntil([&] { return flow.count<Actions::LoadingFinished>() == 1; }));
-        QCOMPARE(flow.state().navigation, Navigation::navigate({Kind::presale}));
-        QCOMPARE(flow.fiserv->setupCalls, 2);
-    }
-
-    void loginFailures_data() {
-        QTest::addColumn<int>("status");
-        QTest::addColumn<bool>("closes");
-        QTest::newRow("not authorized") << 401 << true;
-        QTest::newRow("forbidden") << 403 << true;
-        QTest::newRow("server error") << 500 << false;
-    }
-    void loginFailures() {
-        QFETCH(int, status);
-        QFETCH(bool, closes);
-        Flow flow;
-        NotificationCounter internalErrors(Notifications::internalError());
-        flow.answer("POST", "login", Backend::failed(status), status);
-        flow.send(Actions::Start{});
-        QVERIFY(flow.waitUntil([&] { return flow.count<Actions::ReceiveLoginPreDelay>() == 1; }));
-        if (closes) {
-            QCOMPARE(flow.dismissals, QList<DismissalReason>{status == 401 ? DismissalReason::notAuthorized
-                                                                           : DismissalReason::forbidden});
-            QCOMPARE(internalErrors.count, 0);
-            QVERIFY(flow.state().loginState.isInitialLoading());
+        Road road;
+        road.scriptedFiserv->setupResult = Result<Nothing, APIError>::failure(connectionLost());
+        State onboarding = presale(enabledLogin(Backend::enabled(Backend::fiservCredential(), withTerminal)));
+        onboarding.navigation = screens({Kind::phoneEducation});
+        auto store = road.store(onboarding, false);
+        const auto failed =
+            InitialLoad<Action>::loading(TapToPay::loadingState(kSettingUp, Actions::SetupProcessor{}, true));
+        store.send(Actions::FirstTimeSetup{}, [](State& s) { s.navigation = screens({Kind::firstTimeSetup}); });
+        if (withTerminal) {
+            store.receive(Actions::SetupProcessor{});
+            store.receive(Actions::ReceiveProcessor{Result<Nothing, APIError>::failure(connectionLost())},
+                          [&](State& s) {
+                              s.initialLoad = failed;
+                              s.navigation = screens({Kind::loading});
+                          });
+            QVERIFY(road.trackedEvents.isEmpty());
         } else {
-            QVERIFY(flow.dismissals.isEmpty());
-            QCOMPARE(internalErrors.count, 1);
-            QVERIFY(internalErrors.userInfo.value("location").toString().startsWith("Sources/Architecture/TapToPay/"));
-            const auto* loading = flow.state().initialLoad.loadingState();
-            QVERIFY(loading && loading->isFailure);
-            QCOMPARE(loading->retryAction, Action(Actions::PerformLogin{LoginReason::retry}));
+            store.receive(Actions::SetupProcessor{}, [&](State& s) {
+                s.initialLoad = failed;
+                s.navigation = screens({Kind::loading});
+            });
+            QCOMPARE(road.trackedEvents, QStringList{kInternalError});
+            QCOMPARE(road.scriptedFiserv->setupCalls, 0);
+            return;
         }
+
+        road.scriptedFiserv->setupResult = Result<Nothing, APIError>::success({});
+        store.send(Actions::SetupProcessor{}, [](State& s) {
+            s.initialLoad =
+                InitialLoad<Action>::loading(TapToPay::loadingState(kSettingUp, Actions::SetupProcessor{}, false));
+        });
+        store.receive(Actions::ReceiveProcessor{Result<Nothing, APIError>::success({})});
+        store.receive(Actions::PrepareTapToPay{});
+        store.receive(Actions::FirstTimeReaderReady{});
+        road.clock->advance(seconds(5));
+        store.receive(Actions::ReaderReady{});
+        store.receive(Actions::LoadingFinished{}, [](State& s) {
+            s.navigation = screens({Kind::presale});
+            s.initialLoad = InitialLoad<Action>::finished();
+        });
+        QCOMPARE(road.scriptedFiserv->setupCalls, 2);
+        store.send(Actions::CloseTapToPay{DismissalReason::userInitiated});
     }
 
-    // A merchant without a terminal sees the set-up failure instead of waiting for ever.
-    void noTerminalFailsTheSetup() {
-        Flow flow;
-        NotificationCounter internalErrors(Notifications::internalError());
-        flow.answerLogin(Backend::login(Backend::enabled(Backend::fiservCredential(), false)));
-        flow.send(Actions::Start{});
-        QVERIFY(flow.waitUntil([&] { return flow.count<Actions::SetupProcessor>() == 1; }));
-        const auto* loading = flow.state().initialLoad.loadingState();
-        QVERIFY(loading && loading->isFailure);
-        QCOMPARE(loading->message, QStringLiteral("Setting up processor\u2026"));
-        QCOMPARE(loading->retryAction, Action(Actions::SetupProcessor{}));
-        QCOMPARE(internalErrors.count, 1);
-        QCOMPARE(flow.fiserv->setupCalls, 0);
+    // A charge with tax: the backend creates it, the processor reads the card, the backend records
+    // the sale; the postsale screen shows it, and Done goes back to an empty charge screen.
+    void saleRoad() {
+        Road road;
+        road.answer(ResourceID::createTransaction, Backend::created());
+        road.answer(ResourceID::syncTransaction, Backend::transaction("10.83"));
+        auto store = road.store(presale());
+        typeAmount(store, "10.00");
+        store.send(Actions::EnableSalesTaxForThisTransaction{true},
+                   [](State& s) { s.isSalesTaxEnabledForThisTransaction = true; });
+        store.receive(Actions::CalculateSalesTax{}, [](State& s) { s.salesTaxAmount = Decimal::literal("0.83"); });
+        startTapToPay(store, {Decimal::literal("10.83"), std::nullopt, Decimal::literal("0.83")});
+        store.receive(Actions::PerformSaleComplete{approved()}, saleApproved);
+        store.receive(Actions::TransactionComplete{recorded()}, showsRecorded());
+
+        const auto created = road.backend->requestsTo(ResourceID::createTransaction);
+        QCOMPARE(created.size(), 1);
+        const auto create = sent<Resource::CreateTransaction>(created[0]).request;
+        QCOMPARE(create.amount, Decimal::literal("10.83"));
+        QCOMPARE(create.salesTaxAmount, std::optional(Decimal::literal("0.83")));
+        QCOMPARE(create.tipAmount, std::nullopt);
+        QCOMPARE(road.scriptedFiserv->saleAmounts, QList<Decimal>{Decimal::literal("10.83")});
+        const auto synced = road.backend->requestsTo(ResourceID::syncTransaction);
+        QCOMPARE(synced.size(), 1);
+        const auto sync = sent<Resource::SyncTransaction>(synced[0]).request;
+        QCOMPARE(sync.transactionID, QStringLiteral("PROC-77"));
+        QCOMPARE(sync.emvData, std::optional(emvData()));
+
+        store.send(Actions::Postsale{Postsale::Actions::TransactionDetails{TransactionDetails::Actions::Done{}}});
+        store.receive(Actions::ResetPaymentState{true, true}, [](State& s) {
+            s.navigation = screens({Kind::presale});
+            s.paymentAmountInput = PaymentAmount::empty();
+            s.salesTaxAmount.reset();
+            s.postsaleState.reset();
+        });
+        store.receive(Actions::CalculateSalesTax{}, [](State& s) { s.salesTaxAmount = Decimal(0); });
     }
 
-    void externalReaderPreparation() {
-        Flow flow;
-        flow.answerLogin(Backend::login(Backend::enabled(Backend::worldPayCredential())));
-        flow.send(Actions::Start{});
-        QVERIFY(flow.waitUntil([&] { return flow.count<Actions::PrepareTapToPay>() == 1; }));
-        // The simulated reader reports its progress on the test clock.
-        for (int i = 0; i < 20 && flow.count<Actions::LoadingFinished>() == 0; ++i) {
-            flow.clock->advance(std::chrono::milliseconds(100));
-            QCoreApplication::processEvents();
+    void saleFailures_data() {
+        QTest::addColumn<int>("status");
+        QTest::newRow("create refused") << 403;
+        QTest::newRow("create fails") << 500;
+    }
+    // No card is read for a charge the backend did not create; a refusal closes the flow, a
+    // failure shows the card whose Try Again keeps the charge.
+    void saleFailures() {
+        QFETCH(int, status);
+        Road road;
+        if (status == 403) road.backend->fail(ResourceID::createTransaction, APIError::forbidden());
+        else road.refuse(ResourceID::createTransaction, status);
+        auto store = road.store(presale());
+        typeAmount(store, "10.00");
+        startTapToPay(store, plain("10.00"));
+        const auto failure = [](State& s) { s.isSaleInProgress = false; };
+        if (status == 403) {
+            store.receive(Actions::PerformSaleComplete{Result<ProcessorSale, APIError>::failure(APIError::forbidden())},
+                          failure);
+            store.receive(Actions::CloseTapToPay{DismissalReason::forbidden});
+            QCOMPARE(road.dismissals, QList<DismissalReason>{DismissalReason::forbidden});
+        } else {
+            store.receiveWhere([](const Action& a) { return failedWith(a, APIError::Kind::response); }, failure);
+            store.receiveWhere([](const Action& a) { return failedWith(a, APIError::Kind::response); },
+                               [](State& s) {
+                                   s.postsaleState = Postsale::State{std::nullopt, Postsale::State::Failure::failed};
+                                   s.navigation = postsale(false);
+                               });
+            store.send(Actions::Postsale{Postsale::Actions::RetryTransaction{}});
+            store.receive(Actions::RetryTransaction{}, [](State& s) { s.navigation = screens({Kind::presale}); });
+            QCOMPARE(store.state().paymentAmountInput, amount("10.00"));
         }
-        QCOMPARE(flow.count<Actions::LoadingFinished>(), 1);
-        const auto progress = flow.last<Actions::ReceiveTapToPayPreparationEvent>();
-        QVERIFY(progress);
-        QVERIFY(flow.state().initialLoad.isFinished());
+        QVERIFY(road.scriptedFiserv->saleAmounts.isEmpty());
+        QVERIFY(road.backend->requestsTo(ResourceID::syncTransaction).isEmpty());
     }
 
-    void readerPreparationStates() {
-        Flow flow;
-        NotificationCounter internalErrors(Notifications::internalError());
-        flow.send(Actions::ReceiveTapToPayPreparationEvent{PreparationEvent::progress(42)});
-        auto loading = *flow.state().initialLoad.loadingState();
-        QCOMPARE(loading.message, QStringLiteral("Preparing card reader… 42%"));
-        QCOMPARE(loading.progress, 42);
-        QVERIFY(!loading.isFailure);
-        QCOMPARE(loading.retryAction, Action(Actions::PrepareTapToPay{}));
-        flow.send(Actions::ReceiveTapToPayPreparationEvent{
-            PreparationEvent::error(PaymentCardReaderError(PaymentCardReaderError::Case::modelNotSupported))});
-        loading = *flow.state().initialLoad.loadingState();
-        QCOMPARE(loading.progress, 0);
-        QVERIFY(loading.isFailure);
-        QCOMPARE(internalErrors.count, 1);
-        // Once the flow has finished loading, no later step brings the loading screen back.
-        flow.send(Actions::LoadingFinished{});
-        flow.send(Actions::ReceiveTapToPayPreparationEvent{PreparationEvent::progress(50)});
-        QVERIFY(flow.state().initialLoad.isFinished());
+    // A decline keeps the charge on the charge screen with its code; a read the customer
+    // cancelled offers the cancellation support instead of a failure.
+    void declineAndCancelledRead() {
+        Road road;
+        road.answer(ResourceID::createTransaction, Backend::created());
+        road.scriptedFiserv->saleError = declined();
+        auto store = road.store(presale());
+        typeAmount(store, "10.00");
+        startTapToPay(store, plain("10.00"));
+        const auto code = *declined().processorError()->declinedResponseCode();
+        store.receive(Actions::PerformSaleComplete{Result<ProcessorSale, APIError>::failure(declined())},
+                      [](State& s) { s.isSaleInProgress = false; });
+        store.receive(Actions::TransactionDeclined{code}, [&](State& s) {
+            s.responseCode = code;
+            s.isShowingTransactionDeclined = true;
+            s.navigation = screens({Kind::presale});
+        });
+        QVERIFY(road.backend->requestsTo(ResourceID::syncTransaction).isEmpty());
+
+        store.send(Actions::ShowTransactionDeclined{false}, [](State& s) { s.isShowingTransactionDeclined = false; });
+        road.scriptedFiserv->saleError = readCancelled();
+        store.send(Actions::StartTransaction{});
+        store.receive(Actions::StartTapToPayTransaction{plain("10.00")}, [](State& s) {
+            s.responseCode.reset();
+            s.navigation = screens({Kind::presale, Kind::tapToPay});
+            s.isSaleInProgress = true;
+        });
+        store.receive(Actions::PerformSaleComplete{Result<ProcessorSale, APIError>::failure(readCancelled())},
+                      [](State& s) { s.isSaleInProgress = false; });
+        // A failed read is recorded as such; its answer is the backend's failure.
+        road.refuse(ResourceID::syncTransaction, 500);
+        QCOMPARE(road.trackedEvents, QStringList{kInternalError});
+        store.receive(Actions::TransactionComplete{Result<Transaction, APIError>::failure(readCancelled())});
+        store.receive(Actions::ShowCancellationSupport{}, [](State& s) {
+            s.navigation = screens({Kind::presale, Kind::cancellationSupport});
+        });
+        QCOMPARE(store.state().postsaleState, std::nullopt);
     }
 
-    void decline() {
-        Flow flow;
-        QVERIFY(flow.reachPresale());
-        answerSale(flow);
-        flow.fiserv->saleError = declined();
-        flow.send(Actions::PaymentAmountInput{amount("10.00")});
-        flow.send(Actions::StartTransaction{});
-        QVERIFY(flow.waitUntil([&] { return flow.count<Actions::TransactionDeclined>() == 1; }));
-        QVERIFY(flow.state().isShowingTransactionDeclined);
-        QCOMPARE(flow.state().navigation, Navigation::navigate({Kind::presale}));
-        QVERIFY(flow.state().responseCode);
-        QCOMPARE(flow.state().paymentAmountInput, amount("10.00"));
-        QCOMPARE(flow.count<Actions::TransactionComplete>(), 0);
-
-        // A manual-card failure shows its own message, not the old decline's.
-        flow.send(Actions::ManualCardEntryFailed{ManualCardEntryError::of(ManualCardEntryError::Kind::timeout)});
-        QCOMPARE(flow.state().responseCode, std::nullopt);
-
-        // A new charge forgets the old decline's code.
-        flow.send(Actions::TransactionDeclined{*declined().processorError()->declinedResponseCode()});
-        QVERIFY(flow.state().responseCode);
-        flow.send(Actions::ShowTransactionDeclined{false});
-        flow.send(Actions::StartTransaction{});
-        QCOMPARE(flow.state().responseCode, std::nullopt);
-    }
-
-    // A double tap on Charge starts one sale, not two; the next charge after it runs again.
-    void secondChargeWhileOneRunsIsIgnored() {
-        Flow flow;
-        QVERIFY(flow.reachPresale());
-        answerSale(flow);
-        flow.send(Actions::PaymentAmountInput{amount("10.00")});
-        flow.send(Actions::StartTransaction{});
-        flow.send(Actions::StartTransaction{});
-        QVERIFY(flow.waitUntil([&] { return flow.count<Actions::TransactionComplete>() == 1; }));
-        QCOMPARE(flow.fiserv->saleAmounts.size(), 1);
-        QCOMPARE(requests(flow, "POST", "transactions").size(), 1);
-        QVERIFY(!flow.state().isSaleInProgress);
-
-        flow.send(Actions::ResetPaymentState{true, true});
-        flow.send(Actions::PaymentAmountInput{amount("5.00")});
-        flow.send(Actions::StartTransaction{});
-        QVERIFY(flow.waitUntil([&] { return flow.count<Actions::TransactionComplete>() == 2; }));
-        QCOMPARE(flow.fiserv->saleAmounts.size(), 2);
-    }
-
-    void cancelledRead() {
-        Flow flow;
-        QVERIFY(flow.reachPresale(Backend::enabled(), Backend::settings(true, false, "6")));
-        NotificationCounter internalErrors(Notifications::internalError());
-        NotificationCounter cancelled(Notifications::readCancelled());
-        answerSale(flow);
-        flow.fiserv->saleError = readCancelled();
-        flow.send(Actions::PaymentAmountInput{amount("10.00")});
-        flow.send(Actions::SetTipAmount{TipAmount::none()});
-        QVERIFY(flow.waitUntil([&] { return flow.count<Actions::ShowCancellationSupport>() == 1; }));
-        QCOMPARE(flow.state().navigation, Navigation::navigate({Kind::presale, Kind::tips, Kind::cancellationSupport}));
-        QCOMPARE(flow.state().postsaleState, std::nullopt);
-        QCOMPARE(internalErrors.count, 0);
-        QCOMPARE(cancelled.count, 1);
-        QVERIFY(cancelled.userInfo.isEmpty());
-    }
-
-    // The card was charged but the backend did not record it: Try Again records the same sale.
+    // The card was charged but the backend did not record it: Try Again records the same sale and
+    // never charges again.
     void approvedSaleWhoseSyncFailsIsNeverChargedTwice() {
-        Flow flow;
-        QVERIFY(approveWithoutRecord(flow));
-        QCOMPARE(flow.state().navigation.stack().back(), Navigation::Configuration::postsale(false));
-        QVERIFY(flow.state().postsaleState && !flow.state().postsaleState->details);
-        QCOMPARE(flow.state().unsyncedSales.size(), 1);
+        Road road;
+        road.answer(ResourceID::createTransaction, Backend::created());
+        road.backend->fail(ResourceID::syncTransaction, connectionLost());
+        auto store = road.store(presale());
+        typeAmount(store, "10.00");
+        startTapToPay(store, plain("10.00"));
+        store.receive(Actions::PerformSaleComplete{approved()}, saleApproved);
+        store.receive(
+            Actions::TransactionComplete{Result<Transaction, APIError>::failure(connectionLost())}, [](State& s) {
+                s.postsaleState = Postsale::State{std::nullopt, Postsale::State::Failure::approvedButUnrecorded};
+                s.navigation = postsale(false);
+            });
 
-        answerSale(flow, 200);
-        flow.send(Actions::Postsale{Postsale::Actions::RetryTransaction{}});
-        QVERIFY(flow.waitUntil([&] { return flow.count<Actions::TransactionComplete>() == 2; }));
-        QCOMPARE(flow.fiserv->saleAmounts.size(), 1);
-        QCOMPARE(requests(flow, "POST", "transactions").size(), 1);
-        const auto syncs = requests(flow, "PUT", "transactions/" + Backend::transactionUuid());
+        road.answer(ResourceID::syncTransaction, Backend::transaction("10.00"));
+        store.send(Actions::Postsale{Postsale::Actions::RetryTransaction{}});
+        store.receive(Actions::RetryTransaction{}, [](State& s) {
+            s.navigation = screens({Kind::presale, Kind::tapToPay});
+        });
+        store.receive(Actions::TransactionComplete{recorded("10.00")}, showsRecorded("10.00"));
+        QCOMPARE(road.scriptedFiserv->saleAmounts.size(), 1);
+        QCOMPARE(road.backend->requestsTo(ResourceID::createTransaction).size(), 1);
+        const auto syncs = road.backend->requestsTo(ResourceID::syncTransaction);
         QCOMPARE(syncs.size(), 2);
-        QCOMPARE(syncs[1].body, syncs[0].body);
-        QCOMPARE(flow.state().navigation.stack().back(), Navigation::Configuration::postsale(true));
-        QVERIFY(flow.state().unsyncedSales.isEmpty());
+        QCOMPARE(syncs[1], syncs[0]);
     }
 
     // A kept sale never takes over the next customer's charge: it is recorded on its own first,
     // and the new amount is read from the card.
     void keptSaleIsSyncedBeforeTheNextCharge() {
-        Flow flow;
-        QVERIFY(approveWithoutRecord(flow));
-        QCOMPARE(flow.state().unsyncedSales.size(), 1);
-
-        // The merchant leaves the failure card and comes back: the sale is still kept.
-        flow.send(Actions::ShowTransactions{});
-        flow.send(Actions::ResetPaymentState{true, true});
-        QCOMPARE(flow.state().unsyncedSales.size(), 1);
-
-        answerSale(flow, 200);
-        flow.send(Actions::PaymentAmountInput{amount("25.00")});
-        flow.send(Actions::StartTransaction{});
-        QVERIFY(flow.waitUntil([&] { return flow.count<Actions::TransactionComplete>() == 2; }));
-        QCOMPARE(flow.count<Actions::ReceiveKeptSaleSync>(), 1);
-        QCOMPARE(flow.fiserv->saleAmounts, (QList<Decimal>{Decimal::literal("10.00"), Decimal::literal("25.00")}));
-        const auto creates = requests(flow, "POST", "transactions");
-        QCOMPARE(creates.size(), 2);
-        QVERIFY(creates[1].body.contains("\"amount\":25"));
-        // The failed sync, the kept sale's own sync before the new card read, then the new sale's.
-        const auto syncs = requests(flow, "PUT", "transactions/" + Backend::transactionUuid());
-        QCOMPARE(syncs.size(), 3);
-        QCOMPARE(syncs[1].body, syncs[0].body);
-        QStringList order;
-        for (const auto& r : flow.server.requests()) {
-            if (r.method != "GET" && r.path.startsWith("/ttp/v3/transactions")) order << r.method;
-        }
-        QCOMPARE(order, (QStringList{"POST", "PUT", "PUT", "POST", "PUT"}));
-        QVERIFY(flow.state().unsyncedSales.isEmpty());
-        QCOMPARE(flow.state().navigation.stack().back(), Navigation::Configuration::postsale(true));
+        Road road;
+        road.answer(ResourceID::createTransaction, Backend::created());
+        road.answer(ResourceID::syncTransaction, Backend::transaction("25.00"));
+        State kept = presale();
+        kept.unsyncedSales = {approvedSale()};
+        auto store = road.store(kept);
+        typeAmount(store, "25.00");
+        startTapToPay(store, plain("25.00"));
+        store.receive(Actions::ReceiveKeptSaleSync{recorded("25.00")}, [](State& s) { s.unsyncedSales.clear(); });
+        store.receive(Actions::PerformSaleComplete{approved()}, saleApproved);
+        store.receive(Actions::TransactionComplete{recorded("25.00")}, showsRecorded("25.00"));
+        QCOMPARE(road.scriptedFiserv->saleAmounts, QList<Decimal>{Decimal::literal("25.00")});
+        // The kept sale's record before the new card read, then the new sale's.
+        QList<ResourceID> order;
+        for (const auto& r : road.backend->requests) order << r.id();
+        QCOMPARE(order, (QList<ResourceID>{ResourceID::syncTransaction, ResourceID::createTransaction,
+                                           ResourceID::syncTransaction}));
     }
 
-    // Sale 1 was approved and not recorded; sale 2 fails before any card is charged while the kept
-    // sale's record fails again. The card for sale 2 is the plain failure, never "approved", and
-    // Try Again goes back to the charge screen without recording sale 1 in its place.
-    void keptSaleNeverSpeaksForTheNextCharge_data() {
-        QTest::addColumn<bool>("keyed");
-        QTest::newRow("Tap to Pay") << false;
-        QTest::newRow("keyed") << true;
-    }
-    void keptSaleNeverSpeaksForTheNextCharge() {
-        QFETCH(bool, keyed);
-        Flow flow;
-        QVERIFY(approveWithoutRecord(flow));
-        flow.send(Actions::ResetPaymentState{true, true});
+    // A double tap on Charge, on either road, starts one charge; the next charge after it runs again.
+    void secondChargeWhileOneRunsIsIgnored() {
+        Road road;
+        road.answer(ResourceID::createTransaction, Backend::created(), seconds(1));
+        road.answer(ResourceID::syncTransaction, Backend::transaction("10.00"));
+        road.answer(ResourceID::createDirectPaymentTransaction, Backend::transaction("10.00"), seconds(1));
+        auto store = road.store(presale());
+        typeAmount(store, "10.00");
+        startTapToPay(store, plain("10.00"));
+        store.send(Actions::StartTransaction{});
+        store.receive(Actions::StartTapToPayTransaction{plain("10.00")});
+        road.clock->advance(seconds(1));
+        store.receive(Actions::PerformSaleComplete{approved()}, saleApproved);
+        store.receive(Actions::TransactionComplete{recorded("10.00")}, showsRecorded("10.00"));
+        QCOMPARE(road.backend->requestsTo(ResourceID::createTransaction).size(), 1);
+        QCOMPARE(road.scriptedFiserv->saleAmounts.size(), 1);
 
-        flow.answer("POST", "transactions", Backend::failed(500), 500);
-        flow.answer("POST", "transactions/direct-payment", Backend::failed(500), 500);
-        if (keyed) {
-            startKeyedCharge(flow, "25.00");
-        } else {
-            flow.send(Actions::PaymentAmountInput{amount("25.00")});
-            flow.send(Actions::StartTransaction{});
-        }
-        QVERIFY(flow.waitUntil([&] { return flow.count<Actions::TransactionComplete>() == 2; }));
-        QCOMPARE(flow.count<Actions::ReceiveKeptSaleSync>(), 1);
-        QCOMPARE(flow.fiserv->saleAmounts.size(), 1);
-        QCOMPARE(flow.state().navigation.stack().back(), Navigation::Configuration::postsale(false));
-        QCOMPARE(flow.state().postsaleState->failure, Postsale::State::Failure::failed);
-
-        const auto syncs = requests(flow, "PUT", "transactions/" + Backend::transactionUuid()).size();
-        flow.send(Actions::Postsale{Postsale::Actions::RetryTransaction{}});
-        QCOMPARE(flow.state().navigation, Navigation::navigate({Kind::presale}));
-        QCOMPARE(flow.state().paymentAmountInput, amount("25.00"));
-        QCOMPARE(requests(flow, "PUT", "transactions/" + Backend::transactionUuid()).size(), syncs);
-        QCOMPARE(flow.count<Actions::TransactionComplete>(), 2);
-        QCOMPARE(flow.state().unsyncedSales.size(), 1);
-    }
-
-    // A keyed charge that went out and got no answer may have charged the card: its card says so
-    // and leads to the payments, not to a second charge. A refusal keeps the plain failure.
-    void keyedChargeWithoutAnswer_data() {
-        QTest::addColumn<int>("status");
-        QTest::addColumn<bool>("drop");
-        QTest::addColumn<int>("truncateAt");
-        QTest::addColumn<Postsale::State::Failure>("failure");
-        QTest::newRow("dropped after sending") << 200 << true << -1 << Postsale::State::Failure::outcomeUnknown;
-        QTest::newRow("answer cut short") << 200 << false << 20 << Postsale::State::Failure::outcomeUnknown;
-        QTest::newRow("refused") << 500 << false << -1 << Postsale::State::Failure::failed;
-    }
-    void keyedChargeWithoutAnswer() {
-        QFETCH(int, status);
-        QFETCH(bool, drop);
-        QFETCH(int, truncateAt);
-        QFETCH(Postsale::State::Failure, failure);
-        Flow flow;
-        QVERIFY(flow.reachPresale());
-        flow.server.route("POST", "/ttp/v3/transactions/direct-payment", [=](const ServerRequest&) {
-            Reply reply(status, status == 200 ? Backend::envelope(Backend::transaction()) : Backend::failed(status));
-            reply.drop = drop;
-            reply.truncateAt = truncateAt;
-            return reply;
+        store.send(Actions::ResetPaymentState{true, false}, [](State& s) {
+            s.navigation = screens({Kind::presale});
+            s.postsaleState.reset();
         });
-        startKeyedCharge(flow, "10.00");
-        QVERIFY(flow.waitUntil([&] { return flow.count<Actions::TransactionComplete>() == 1; }));
-        QCOMPARE(requests(flow, "POST", "transactions/direct-payment").size(), 1);
-        QCOMPARE(flow.state().navigation.stack().back(), Navigation::Configuration::postsale(false));
-        QCOMPARE(flow.state().postsaleState->failure, failure);
-
-        flow.answer("GET", "transactions", Backend::envelope(QJsonArray{Backend::transaction()}));
-        flow.send(Actions::Postsale{Postsale::Actions::RetryTransaction{}});
-        if (failure == Postsale::State::Failure::outcomeUnknown) {
-            QCOMPARE(flow.state().navigation, Navigation::navigate({Kind::presale, Kind::transactions}));
-            QVERIFY(flow.waitUntil([&] { return flow.count<Actions::ReceiveTransactionsResponse>() == 1; }));
-        } else {
-            QCOMPARE(flow.state().navigation, Navigation::navigate({Kind::presale}));
-        }
-        QCOMPARE(requests(flow, "POST", "transactions/direct-payment").size(), 1);
+        store.receive(Actions::CalculateSalesTax{});
+        startKeyed(store, "12/27");
+        store.receive(Actions::StartManualCardEntryTransaction{plain("10.00")}, [](State& s) {
+            s.isSaleInProgress = true;
+            s.chargeAttempt = ChargeAttempt{TransactionType::manualCardEntry, std::nullopt};
+        });
+        store.send(Actions::StartTransaction{});
+        store.receive(Actions::StartManualCardEntryTransaction{plain("10.00")});
+        road.clock->advance(seconds(1));
+        store.receive(Actions::TransactionComplete{recorded("10.00")}, showsRecorded("10.00"));
+        QCOMPARE(road.backend->requestsTo(ResourceID::createDirectPaymentTransaction).size(), 1);
     }
 
-    // A double tap on the manual road's Charge sends one direct payment.
-    void secondManualChargeWhileOneRunsIsIgnored() {
-        Flow flow;
-        QVERIFY(flow.reachPresale());
-        flow.answer("POST", "transactions/direct-payment", Backend::envelope(Backend::transaction()));
-        flow.send(Actions::PaymentAmountInput{amount("10.00")});
-        flow.send(Actions::StartManualCardProcessor{{QStringLiteral("4111111111114242"), QStringLiteral("Jane Payer"),
-                                                     "12/27", QStringLiteral("987"), QStringLiteral("94107")}});
-        flow.send(Actions::SetCardRef{QStringLiteral("CARDREF-1")});
-        flow.send(Actions::SetKountSessionID{QStringLiteral("KOUNT-1")});
-        flow.send(Actions::SetTransactionType{TransactionType::manualCardEntry});
-        flow.send(Actions::StartTransaction{});
-        flow.send(Actions::StartTransaction{});
-        QVERIFY(flow.waitUntil([&] { return flow.count<Actions::TransactionComplete>() == 1; }));
-        QTest::qWait(50);
-        QCOMPARE(requests(flow, "POST", "transactions/direct-payment").size(), 1);
-        QVERIFY(!flow.state().isSaleInProgress);
-    }
-
-    void saleFailures_data() {
-        QTest::addColumn<int>("createStatus");
-        QTest::addColumn<bool>("closes");
-        QTest::newRow("create refused") << 403 << true;
-        QTest::newRow("create fails") << 500 << false;
-    }
-    void saleFailures() {
-        QFETCH(int, createStatus);
-        QFETCH(bool, closes);
-        Flow flow;
-        QVERIFY(flow.reachPresale());
-        flow.answer("POST", "transactions", Backend::failed(createStatus), createStatus);
-        flow.send(Actions::PaymentAmountInput{amount("10.00")});
-        flow.send(Actions::StartTransaction{});
-        QVERIFY(flow.waitUntil([&] { return flow.count<Actions::PerformSaleComplete>() == 1; }));
-        QVERIFY(flow.fiserv->saleAmounts.isEmpty());
-        if (closes) {
-            QCOMPARE(flow.dismissals, QList<DismissalReason>{DismissalReason::forbidden});
-        } else {
-            QCOMPARE(flow.state().navigation.stack().back(), Navigation::Configuration::postsale(false));
-            // Try Again returns to the charge screen with the charge kept.
-            flow.send(Actions::Postsale{Postsale::Actions::RetryTransaction{}});
-            QCOMPARE(flow.state().navigation, Navigation::navigate({Kind::presale}));
-            QCOMPARE(flow.state().paymentAmountInput, amount("10.00"));
-        }
-    }
-
-    void manualEntry_data() {
+    void keyedExpiry_data() {
         QTest::addColumn<QString>("expiry");
         QTest::addColumn<bool>("withCardRef");
         QTest::addColumn<QString>("month");
@@ -578,212 +641,254 @@ private slots:
         QTest::newRow("no card reference") << "12/27" << false << ""
                                            << "";
     }
-    void manualEntry() {
+    // The keyed charge sends the expiry as typed, never the card number; a card it cannot
+    // charge ends the processing screen at once with its failure, and nothing goes out.
+    void keyedExpiry() {
         QFETCH(QString, expiry);
         QFETCH(bool, withCardRef);
         QFETCH(QString, month);
         QFETCH(QString, year);
-        Flow flow;
-        QVERIFY(flow.reachPresale());
-        flow.answer("POST", "transactions/direct-payment", Backend::envelope(Backend::transaction()));
-        flow.send(Actions::PaymentAmountInput{amount("10.00")});
-        flow.send(Actions::StartManualCardProcessor{{QStringLiteral("4111111111114242"), QStringLiteral("Jane Payer"),
-                                                     expiry, QStringLiteral("987"), QStringLiteral("94107")}});
-        if (withCardRef) flow.send(Actions::SetCardRef{QStringLiteral("CARDREF-1")});
-        flow.send(Actions::SetKountSessionID{QStringLiteral("KOUNT-1")});
-        flow.send(Actions::SetTransactionType{TransactionType::manualCardEntry});
-        flow.send(Actions::StartTransaction{});
+        Road road;
+        road.answer(ResourceID::createDirectPaymentTransaction, Backend::transaction("10.00"));
+        auto store = road.store(presale());
+        typeAmount(store, "10.00");
+        startKeyed(store, expiry, withCardRef);
         if (month.isEmpty()) {
-            // An abort ends the processing screen at once, with the failure it shows.
-            QCOMPARE(flow.count<Actions::ManualCardEntryFailed>(), 1);
-            QVERIFY(flow.state().isShowingTransactionDeclined);
-            QCOMPARE(flow.state().navigation, Navigation::navigate({Kind::presale, Kind::manualCardEntry}));
-            QVERIFY(requests(flow, "POST", "transactions/direct-payment").isEmpty());
+            const auto aborted = ManualCardEntryError::of(ManualCardEntryError::Kind::missingSettingsOrDetails);
+            store.receive(Actions::StartManualCardEntryTransaction{plain("10.00")});
+            store.receive(Actions::ManualCardEntryFailed{aborted}, [&](State& s) {
+                s.manualCardEntryError = aborted;
+                s.isShowingTransactionDeclined = true;
+                s.navigation = screens({Kind::presale, Kind::manualCardEntry});
+            });
+            QCOMPARE(road.trackedEvents.size(), 1);
+            QVERIFY(road.backend->requests.isEmpty());
             return;
         }
-        QVERIFY(flow.waitUntil([&] { return flow.count<Actions::TransactionComplete>() == 1; }));
-        const auto payment = requests(flow, "POST", "transactions/direct-payment");
-        QCOMPARE(payment.size(), 1);
-        const auto body = Flow::body(payment[0]);
-        QCOMPARE(body.value("expMonth").toString(), month);
-        QCOMPARE(body.value("expYear").toString(), year);
-        QVERIFY(!payment[0].body.contains("4111111111114242"));
-        QCOMPARE(flow.state().navigation.stack().back(), Navigation::Configuration::postsale(true));
+        store.receive(Actions::StartManualCardEntryTransaction{plain("10.00")}, [](State& s) {
+            s.isSaleInProgress = true;
+            s.chargeAttempt = ChargeAttempt{TransactionType::manualCardEntry, std::nullopt};
+        });
+        store.receive(Actions::TransactionComplete{recorded("10.00")}, showsRecorded("10.00"));
+        const auto payments = road.backend->requestsTo(ResourceID::createDirectPaymentTransaction);
+        QCOMPARE(payments.size(), 1);
+        const auto payment = sent<Resource::CreateDirectPaymentTransaction>(payments[0]).request;
+        QCOMPARE(payment.expMonth, month);
+        QCOMPARE(payment.expYear, year);
+        QCOMPARE(payment.cardRef, QStringLiteral("CARDREF-1"));
+        QCOMPARE(payment.kountSessionId, QStringLiteral("KOUNT-1"));
+        QVERIFY(!payments[0].body()->contains(QStringLiteral("cardNumber")));
     }
 
-    // Each settings change is sent on top of the earlier ones; the last one the merchant made wins.
+    // A keyed charge that went out and got no answer may have charged the card: its card says so
+    // and leads to the payments, not to a second charge. A refusal keeps the plain failure.
+    void keyedChargeWithoutAnswer_data() {
+        QTest::addColumn<APIError>("error");
+        QTest::addColumn<Postsale::State::Failure>("failure");
+        QTest::newRow("dropped after sending") << connectionLost() << Postsale::State::Failure::outcomeUnknown;
+        QTest::newRow("answer cut short")
+            << APIError::decoding(DecodingError{"data", "cut short"}) << Postsale::State::Failure::outcomeUnknown;
+        QTest::newRow("refused") << APIError::response(ResponseError{500, QStringLiteral("failed"), std::nullopt})
+                                 << Postsale::State::Failure::failed;
+    }
+    void keyedChargeWithoutAnswer() {
+        QFETCH(APIError, error);
+        QFETCH(Postsale::State::Failure, failure);
+        Road road;
+        road.backend->fail(ResourceID::createDirectPaymentTransaction, error);
+        road.answer(ResourceID::transactions, QJsonArray{Backend::transaction()});
+        auto store = road.store(presale());
+        typeAmount(store, "10.00");
+        startKeyed(store, "12/27");
+        store.receive(Actions::StartManualCardEntryTransaction{plain("10.00")}, [](State& s) {
+            s.isSaleInProgress = true;
+            s.chargeAttempt = ChargeAttempt{TransactionType::manualCardEntry, std::nullopt};
+        });
+        store.receive(Actions::TransactionComplete{Result<Transaction, APIError>::failure(error)}, [&](State& s) {
+            s.isSaleInProgress = false;
+            s.postsaleState = Postsale::State{std::nullopt, failure};
+            s.navigation = postsale(false);
+        });
+        store.send(Actions::Postsale{Postsale::Actions::RetryTransaction{}});
+        if (failure == Postsale::State::Failure::outcomeUnknown) {
+            store.receive(Actions::RetryTransaction{}, [](State& s) {
+                s.navigation = screens({Kind::presale, Kind::transactions});
+            });
+            store.receive(Actions::FetchTransactions{}, [](State& s) { s.transactionsState.startLoading(); });
+            const auto list = Result<QList<Transaction>, APIError>::success({transactionOf(Backend::transaction())});
+            store.receive(Actions::ReceiveTransactionsResponse{list},
+                          [&](State& s) { s.transactionsState.finish(list); });
+        } else {
+            store.receive(Actions::RetryTransaction{}, [](State& s) { s.navigation = screens({Kind::presale}); });
+        }
+        QCOMPARE(road.backend->requestsTo(ResourceID::createDirectPaymentTransaction).size(), 1);
+    }
+
+    // Sale 1 was approved and not recorded; sale 2 fails before any card is charged while the kept
+    // sale's record fails again. The card for sale 2 is the plain failure, never "approved", and
+    // Try Again goes back to the charge screen without recording sale 1 in its place.
+    void keptSaleNeverSpeaksForTheNextCharge_data() {
+        QTest::addColumn<bool>("keyed");
+        QTest::newRow("Tap to Pay") << false;
+        QTest::newRow("keyed") << true;
+    }
+    void keptSaleNeverSpeaksForTheNextCharge() {
+        QFETCH(bool, keyed);
+        Road road;
+        const APIError refused = APIError::response(ResponseError{500, QStringLiteral("failed"), std::nullopt});
+        road.backend->fail(ResourceID::syncTransaction, refused);
+        road.backend->fail(ResourceID::createTransaction, refused);
+        road.backend->fail(ResourceID::createDirectPaymentTransaction, refused);
+        State kept = presale();
+        kept.unsyncedSales = {approvedSale()};
+        auto store = road.store(kept);
+        typeAmount(store, "25.00");
+        const auto keptFails = Actions::ReceiveKeptSaleSync{Result<Transaction, APIError>::failure(refused)};
+        if (keyed) {
+            startKeyed(store, "12/27");
+            store.receive(Actions::StartManualCardEntryTransaction{plain("25.00")}, [](State& s) {
+                s.isSaleInProgress = true;
+                s.chargeAttempt = ChargeAttempt{TransactionType::manualCardEntry, std::nullopt};
+            });
+            store.receive(keptFails);
+        } else {
+            startTapToPay(store, plain("25.00"));
+            store.receive(keptFails);
+            store.receive(Actions::PerformSaleComplete{Result<ProcessorSale, APIError>::failure(refused)},
+                          [](State& s) { s.isSaleInProgress = false; });
+        }
+        store.receive(Actions::TransactionComplete{Result<Transaction, APIError>::failure(refused)}, [](State& s) {
+            s.isSaleInProgress = false;
+            s.postsaleState = Postsale::State{std::nullopt, Postsale::State::Failure::failed};
+            s.navigation = postsale(false);
+        });
+        QVERIFY(road.scriptedFiserv->saleAmounts.isEmpty());
+        const auto syncs = road.backend->requestsTo(ResourceID::syncTransaction).size();
+        store.send(Actions::Postsale{Postsale::Actions::RetryTransaction{}});
+        store.receive(Actions::RetryTransaction{}, [](State& s) { s.navigation = screens({Kind::presale}); });
+        QCOMPARE(road.backend->requestsTo(ResourceID::syncTransaction).size(), syncs);
+        QCOMPARE(store.state().unsyncedSales, QList<ProcessorSale>{approvedSale()});
+    }
+
+    // Each settings change is sent on top of the earlier ones; changes made while one is sent wait
+    // for it, and only the last of them goes out.
     void settingsChangesAddUp() {
-        Flow flow;
-        QVERIFY(flow.reachPresale(Backend::enabled(), Backend::settings(true, true, "6")));
-        flow.answer("PUT", "settings", Backend::envelope(Backend::transaction()));
-        flow.send(Actions::EnableTips{false});
-        flow.send(Actions::SetTaxRate{Decimal::literal("0.0825")});
-        flow.send(Actions::EnableSalesTax{false});
-        QVERIFY(flow.waitUntil([&] { return requests(flow, "PUT", "settings").size() == 2; }));
-        QTest::qWait(50);
-        const auto puts = requests(flow, "PUT", "settings");
+        Road road;
+        road.answer(ResourceID::updateSettings, Backend::transaction(), seconds(1));
+        const auto login = enabledLogin(Backend::enabled(), Backend::settings(true, true, "6"));
+        auto store = road.store(presale(login));
+        // The stored login keeps each choice.
+        const auto kept = [](bool tips, bool salesTax, const char* rate) {
+            return [=](State& s) {
+                s.loginState.finish(
+                    loggedIn(enabledLogin(Backend::enabled(), Backend::settings(tips, salesTax, rate))));
+            };
+        };
+        store.send(Actions::EnableTips{false}, [&](State& s) {
+            s.isTipsEnabled = false;
+            kept(false, true, "6")(s);
+        });
+        store.send(Actions::SetTaxRate{Decimal::literal("0.0825")}, [&](State& s) {
+            s.taxRate = Decimal::literal("0.0825");
+            kept(false, true, "8.25")(s);
+        });
+        store.receive(Actions::CalculateSalesTax{});
+        store.send(Actions::EnableSalesTax{false}, [&](State& s) {
+            s.isSalesTaxEnabled = false;
+            kept(false, false, "8.25")(s);
+        });
+        store.receive(Actions::CalculateSalesTax{});
+        QCOMPARE(road.backend->requestsTo(ResourceID::updateSettings).size(), 1);
+        road.clock->advance(seconds(2));
+        const auto puts = road.backend->requestsTo(ResourceID::updateSettings);
         QCOMPARE(puts.size(), 2);
-        // Only the last answer is told: it alone says whether the backend holds what the merchant sees.
-        QCOMPARE(flow.count<Actions::ReceiveSettingsUpdate>(), 1);
-        const auto last = Flow::body(puts.last()).value("settings").toObject();
-        QCOMPARE(last.value("tipSettings").toObject().value("isEnabled").toBool(), false);
-        QCOMPARE(last.value("tipSettings").toObject().value("allowCustomTips").toBool(), true);
-        QVERIFY(puts.last().body.contains("\"salesTaxRate\":8.25"));
-        QCOMPARE(last.value("salesTaxSettings").toObject().value("salesTaxEnabled").toBool(), false);
-        const auto stored = flow.state().loginState.value()->status.settings();
-        QCOMPARE(stored->salesTaxSettings.salesTaxRate, Decimal::literal("8.25"));
-        QVERIFY(!stored->tipSettings.isEnabled);
+        const auto last = sent<Resource::UpdateSettings>(puts.last()).request.settings;
+        QVERIFY(!last.tipSettings.isEnabled);
+        QVERIFY(last.tipSettings.allowCustomTips);
+        QCOMPARE(last.salesTaxSettings.salesTaxRate, Decimal::literal("8.25"));
+        QVERIFY(!last.salesTaxSettings.salesTaxEnabled);
+        // The stored login keeps the merchant's last choice.
+        QCOMPARE(*store.state().loginState.value()->status.settings(), last);
     }
 
-    // A change on its way and a change that did not arrive are in the state for the settings
-    // screen; the failure stays until a later change reaches the backend.
-    void settingsSaveIsFollowed() {
-        Flow flow;
-        QVERIFY(flow.reachPresale(Backend::enabled(), Backend::settings(true, true, "6")));
-        flow.answer("PUT", "settings", Backend::failed(500), 500);
-        flow.send(Actions::EnableTips{false});
-        QVERIFY(flow.state().isSavingSettings);
-        QVERIFY(flow.waitUntil([&] { return flow.count<Actions::ReceiveSettingsUpdate>() == 1; }));
-        QVERIFY(!flow.state().isSavingSettings);
-        QVERIFY(flow.state().settingsSaveError);
-        QVERIFY(!flow.state().isTipsEnabled); // the merchant's choice holds for the session
-
-        flow.answer("PUT", "settings", Backend::envelope(Backend::transaction()));
-        flow.send(Actions::EnableTips{true});
-        QVERIFY(flow.state().isSavingSettings);
-        QVERIFY(flow.state().settingsSaveError);
-        QVERIFY(flow.waitUntil([&] { return flow.count<Actions::ReceiveSettingsUpdate>() == 2; }));
-        QVERIFY(!flow.state().isSavingSettings);
-        QCOMPARE(flow.state().settingsSaveError, std::nullopt);
-    }
-
+    // The payments list; a failed refresh keeps the list it had.
     void transactionsList() {
+        Road road;
+        road.answer(ResourceID::transactions, QJsonArray{Backend::transaction()});
+        auto store = road.store(presale());
+        const auto list = Result<QList<Transaction>, APIError>::success({transactionOf(Backend::transaction())});
+        store.send(Actions::ShowTransactions{}, [](State& s) {
+            s.navigation = screens({Kind::presale, Kind::transactions});
+        });
+        store.receive(Actions::FetchTransactions{}, [](State& s) { s.transactionsState.startLoading(); });
+        store.receive(Actions::ReceiveTransactionsResponse{list}, [&](State& s) { s.transactionsState.finish(list); });
+
+        road.refuse(ResourceID::transactions, 500);
+        store.send(Actions::FetchTransactions{}, [](State& s) { s.transactionsState.startLoading(); });
+        QVERIFY(store.state().transactionsState.isLoading());
+        QCOMPARE(store.state().transactionsState.value()->size(), 1);
+        store.receiveWhere([](const Action& a) { return failedWith(a, APIError::Kind::response); },
+                           [](State& s) {
+                               s.transactionsState.finish(Result<QList<Transaction>, APIError>::failure(
+                                   APIError::response(ResponseError{500, QStringLiteral("failed"), std::nullopt})));
+                           });
+        QVERIFY(store.state().transactionsState.loadedState()->isFailed());
+        QCOMPARE(store.state().transactionsState.value()->size(), 1);
+        QCOMPARE(road.trackedEvents, QStringList{kInternalError});
+    }
+
+    // The external reader's preparation on a live store: the simulated reader reports its
+    // progress on the test clock until the flow reaches the charge screen.
+    void externalReaderPreparation() {
         Flow flow;
-        QVERIFY(flow.reachPresale());
-        flow.answer("GET", "transactions", Backend::envelope(QJsonArray{Backend::transaction()}));
-        flow.send(Actions::ShowTransactions{});
-        QVERIFY(flow.waitUntil([&] { return flow.count<Actions::ReceiveTransactionsResponse>() == 1; }));
-        QCOMPARE(flow.state().transactionsState.value()->size(), 1);
-        // A refresh keeps the list readable; a failure keeps it as the previous value.
-        flow.answer("GET", "transactions", Backend::failed(500), 500);
-        flow.send(Actions::FetchTransactions{});
-        QVERIFY(flow.state().transactionsState.isLoading());
-        QCOMPARE(flow.state().transactionsState.value()->size(), 1);
-        QVERIFY(flow.waitUntil([&] { return flow.count<Actions::ReceiveTransactionsResponse>() == 2; }));
-        QVERIFY(flow.state().transactionsState.loadedState()->isFailed());
-        QCOMPARE(flow.state().transactionsState.value()->size(), 1);
-
-        flow.send(Actions::SelectTransaction{*Json::decode<Transaction>(Backend::transaction()).valueIfPresent()});
-        QVERIFY(flow.state().selectedTransaction);
-        flow.send(Actions::TransactionDetails{TransactionDetails::Actions::OnDisappear{}});
-        QCOMPARE(flow.state().selectedTransaction, std::nullopt);
-        // A details action after the screen has gone reaches only the core.
-        flow.send(Actions::TransactionDetails{TransactionDetails::Actions::CancelTransaction{}});
-        QCOMPARE(flow.state().selectedTransaction, std::nullopt);
+        flow.answerLogin(Backend::login(Backend::enabled(Backend::worldPayCredential())));
+        flow.send(Actions::Start{});
+        QCOMPARE(flow.count<Actions::PrepareTapToPay>(), 1);
+        for (int i = 0; i < 20 && flow.count<Actions::LoadingFinished>() == 0; ++i) {
+            flow.clock->advance(milliseconds(100));
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(flow.count<Actions::LoadingFinished>(), 1);
+        QVERIFY(flow.count<Actions::ReceiveTapToPayPreparationEvent>() > 0);
+        QVERIFY(flow.state().initialLoad.isFinished());
     }
 
-    // A payment opened from the list: its receipt and its cancel run in the selected details only.
-    void selectedTransactionReceiptAndCancel() {
-        Flow flow;
-        QVERIFY(flow.reachPresale());
-        const QString path = "transactions/" + Backend::transactionUuid();
-        flow.answer("POST", path + "/receipt", Backend::envelope(Backend::transaction()));
-        auto cancelled = Backend::transaction();
-        cancelled.insert("status", "Canceled");
-        flow.answer("PUT", path + "/cancel", Backend::envelope(cancelled));
-        flow.send(Actions::SelectTransaction{*Json::decode<Transaction>(Backend::transaction()).valueIfPresent()});
-        QCOMPARE(flow.state().navigation,
-                 Navigation::navigate({Kind::presale, Kind::transactions, Kind::transactionDetails}));
-
-        using namespace TransactionDetails::Actions;
-        const auto input = EmailOrPhoneInput::make(QStringLiteral(" payer@example.com "), std::nullopt);
-        flow.send(Actions::TransactionDetails{
-            TransactionDetails::Actions::Receipt{QM::Receipt::Actions::ReceiptInput{input}}});
-        flow.send(Actions::TransactionDetails{TransactionDetails::Actions::Receipt{
-            QM::Receipt::Actions::SendReceiptRequest{flow.state().selectedTransaction->transaction.uuid}}});
-        using Visible = QM::Receipt::InputVisibility::VisibleState;
-        QCOMPARE(flow.state().selectedTransaction->receipt.inputVisibility,
-                 QM::Receipt::InputVisibility::visible(Visible::loading));
-        QVERIFY(flow.waitUntil([&] {
-            return flow.state().selectedTransaction->receipt.inputVisibility ==
-                   QM::Receipt::InputVisibility::visible(Visible::success);
-        }));
-        QCOMPARE(Flow::body(requests(flow, "POST", path + "/receipt").first()).value("EmailAddress").toString(),
-                 QStringLiteral("payer@example.com"));
-        QCOMPARE(flow.state().selectedTransaction->receipt.input, EmailOrPhoneInput::empty());
-        QCOMPARE(flow.state().postsaleState, std::nullopt);
-        // Opened from the list, the input comes back for another receipt.
-        flow.clock->advance(std::chrono::milliseconds(2000));
-        QCOMPARE(flow.state().selectedTransaction->receipt.inputVisibility,
-                 QM::Receipt::InputVisibility::visible(Visible::idle));
-
-        flow.send(Actions::TransactionDetails{CancelTransaction{}});
-        QVERIFY(flow.state().selectedTransaction->transactionUpdate.isInitialLoading());
-        QVERIFY(
-            flow.waitUntil([&] { return flow.state().selectedTransaction->transactionUpdate.value().has_value(); }));
-        QCOMPARE(flow.state().selectedTransaction->transaction.status, Transaction::Status::final);
-        flow.clock->advance(std::chrono::milliseconds(1000));
-        QCOMPARE(flow.state().selectedTransaction->transaction.status, Transaction::Status::canceled);
+    void readerPreparationStates() {
+        Road road;
+        auto store = road.store();
+        store.send(Actions::ReceiveTapToPayPreparationEvent{PreparationEvent::progress(42)}, [](State& s) {
+            s.initialLoad = InitialLoad<Action>::loading(TapToPay::readerPreparationLoadingState(42, false));
+        });
+        const auto loading = *store.state().initialLoad.loadingState();
+        QCOMPARE(loading.message, QStringLiteral("Preparing card reader… 42%"));
+        QCOMPARE(loading.retryAction, Action(Actions::PrepareTapToPay{}));
+        store.send(Actions::ReceiveTapToPayPreparationEvent{PreparationEvent::error(
+                       PaymentCardReaderError(PaymentCardReaderError::Case::modelNotSupported))},
+                   [](State& s) {
+                       s.initialLoad = InitialLoad<Action>::loading(TapToPay::readerPreparationLoadingState(0, true));
+                   });
+        QCOMPARE(road.trackedEvents, QStringList{kInternalError});
+        // Once the flow has finished loading, no later step brings the loading screen back.
+        store.send(Actions::LoadingFinished{}, [](State& s) {
+            s.navigation = screens({Kind::presale});
+            s.initialLoad = InitialLoad<Action>::finished();
+        });
+        store.send(Actions::ReceiveTapToPayPreparationEvent{PreparationEvent::progress(50)});
+        store.send(Actions::CloseTapToPay{DismissalReason::userInitiated});
     }
 
-    void tokenRefresh() {
-        Flow flow;
-        QVERIFY(flow.reachPresale());
-        flow.loginReasons.clear();
-        flow.clock->advance(std::chrono::seconds(300));
-        QVERIFY(flow.waitUntil([&] { return flow.loginReasons.size() == 1; }));
-        QCOMPARE(flow.loginReasons, QList<LoginReason>{LoginReason::timer});
-        // The refresh sends no action.
-        QCOMPARE(flow.count<Actions::ReceiveLoginPreDelay>(), 1);
-        // The return to the foreground logs in again.
-        NotificationCenter::defaultCenter().post(QuillmarkAPI::willEnterForegroundNotification());
-        QVERIFY(flow.waitUntil([&] { return flow.loginReasons.size() == 2; }));
-        // A second loadingFinished replaces the timer: still one refresh per period.
-        flow.send(Actions::LoadingFinished{});
-        flow.clock->advance(std::chrono::seconds(300));
-        QVERIFY(flow.waitUntil([&] { return flow.loginReasons.size() == 3; }));
-        QTest::qWait(50);
-        QCOMPARE(flow.loginReasons.size(), 3);
-    }
-
-    void close_data() {
-        QTest::addColumn<DismissalReason>("reason");
-        QTest::newRow("user") << DismissalReason::userInitiated;
-        QTest::newRow("stopped") << DismissalReason::stopped;
-        QTest::newRow("not authorized") << DismissalReason::notAuthorized;
-        QTest::newRow("forbidden") << DismissalReason::forbidden;
-    }
-    void close() {
-        QFETCH(DismissalReason, reason);
-        Flow flow;
-        QVERIFY(flow.reachPresale());
-        flow.loginReasons.clear();
-        flow.send(Actions::CloseTapToPay{reason});
-        QCOMPARE(flow.dismissals, QList<DismissalReason>{reason});
-        QCOMPARE(flow.triPOS->deinitializeCalls, 1);
-        QVERIFY(!flow.fiserv->notificationsInitialized());
-        flow.clock->advance(std::chrono::seconds(600));
-        QTest::qWait(50);
-        QVERIFY(flow.loginReasons.isEmpty());
-    }
-
-    // A flow dropped while its login runs: the login is abandoned, no answer reaches anyone,
-    // nothing crashes.
+    // A flow dropped while its login runs: the login is abandoned, no answer reaches anyone.
     void storeReleasedMidRequest() {
         Flow flow;
-        flow.server.route("POST", "/ttp/v3/login", [](const ServerRequest&) {
-            Reply reply(200, Backend::envelope(Backend::login(Backend::enabled())));
-            reply.delayMs = 100;
-            return reply;
-        });
+        flow.backend->answer(ResourceID::tokenLogin, Backend::envelope(Backend::login(Backend::enabled())), 200,
+                             seconds(1));
         flow.send(Actions::Start{});
         const auto seen = flow.actions.size();
         flow.store.reset();
-        QTest::qWait(300);
-        QVERIFY(flow.server.requests().size() <= 1);
-        flow.clock->advance(std::chrono::seconds(10));
+        flow.clock->advance(seconds(10));
         QCOMPARE(flow.actions.size(), seen);
         QVERIFY(flow.dismissals.isEmpty());
+        QCOMPARE(flow.clock->pendingSleepers(), std::size_t(0));
     }
 
     // A flow closed while its reader prepares is freed at once, with the test clock and the real
@@ -803,10 +908,7 @@ private slots:
         }
         flow.answerLogin(Backend::login(Backend::enabled(Backend::worldPayCredential())));
         flow.send(Actions::Start{});
-        QVERIFY(flow.waitUntil([&] { return flow.count<Actions::PrepareTapToPay>() == 1; }));
-        const auto progressed = [&] { return flow.count<Actions::ReceiveTapToPayPreparationEvent>() >= 4; };
-        if (!realClock) flow.clock->advance(std::chrono::milliseconds(200));
-        QVERIFY(flow.waitUntil(progressed));
+        QCOMPARE(flow.count<Actions::PrepareTapToPay>(), 1);
         QCOMPARE(flow.count<Actions::LoadingFinished>(), 0);
 
         const std::weak_ptr<TapToPayStore> store = flow.store;
@@ -817,15 +919,62 @@ private slots:
         QCOMPARE(flow.clock->pendingSleepers(), std::size_t(0));
     }
 
-    // A flow that is never closed leaves no refresh timer behind.
+    // A flow that is never closed leaves no renewal behind.
     void refreshTimerEndsWithTheStore() {
         Flow flow;
         QVERIFY(flow.reachPresale());
-        flow.loginReasons.clear();
+        flow.backend->logins.clear();
         flow.store.reset();
-        flow.clock->advance(std::chrono::seconds(600));
-        QTest::qWait(50);
-        QVERIFY(flow.loginReasons.isEmpty());
+        flow.clock->advance(seconds(600));
+        QVERIFY(flow.backend->logins.isEmpty());
+    }
+
+    // A forgotten client fails the test by its name, never reaching anything real.
+    void forgottenClientFailsByName() {
+        QStringList reported;
+        Unimplemented::setHandler([&](const QString& message) { reported << message; });
+        {
+            Test::TestStore<State, Action, Environment> store(State::initial(false), TapToPay::reducer(),
+                                                              Environment{});
+            store.send(Actions::PerformLogin{LoginReason::first}, [](State& s) {
+                s.loginState.startLoading();
+                s.initialLoad = InitialLoad<Action>::loading(TapToPay::loginLoadingState(false));
+                s.loadStart = QDateTime::fromMSecsSinceEpoch(0, Qt::UTC);
+            });
+            store.receiveWhere(
+                [](const Action& a) { return failedWith(a, APIError::Kind::network); },
+                [](State& s) {
+                    s.loginState.finish(Result<LoginResponse, APIError>::failure(APIError::network(NetworkError{
+                        QNetworkReply::OperationNotImplementedError, Unimplemented::message("BackendClient.login")})));
+                    s.initialLoad = InitialLoad<Action>::loading(TapToPay::loginLoadingState(true));
+                });
+        }
+        Unimplemented::setHandler(
+            [](const QString& message) { QTest::qFail(qPrintable(message), __FILE__, __LINE__); });
+        QCOMPARE(reported,
+                 (QStringList{Unimplemented::message("Clock.now"), Unimplemented::message("BackendClient.login"),
+                              Unimplemented::message("AnalyticsService.track")}));
+    }
+
+    // A failing step names its action and each field of the state that differs, with both values.
+    void failureNamesTheActionAndTheFields() {
+        Road road;
+        auto store = road.store();
+        QStringList failures;
+        store.failureHandler = [&](const QString& message) { failures << message; };
+        store.send(Actions::PaymentAmountInput{amount("1.00")}, [](State& s) { s.isTipsEnabled = true; });
+        store.receive(Actions::ShowTips{});
+        store.finish();
+        QCOMPARE(failures.size(), 2);
+        const QString typed =
+            QStringLiteral(R"(PaymentAmount(decimal: 1, formatted: "$1.00", validity: valid, isValid: true))");
+        const QString empty =
+            QStringLiteral(R"(PaymentAmount(decimal: 0, formatted: "$0", validity: lessThanOne, isValid: false))");
+        QCOMPARE(failures[0], QStringLiteral("the state after paymentAmountInput(%1) is not the expected one:\n"
+                                             "  paymentAmountInput: expected %2, actual %1\n"
+                                             "  isTipsEnabled: expected true, actual false")
+                                  .arg(typed, empty));
+        QCOMPARE(failures[1], QStringLiteral("expected to receive showTips, but received calculateSalesTax"));
     }
 };
 

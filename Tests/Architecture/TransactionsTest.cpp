@@ -1,5 +1,7 @@
 #include <QTest>
 
+#include "Architecture/TransactionDetails/TransactionDetailsReducer.h"
+#include "DomainFakes.h"
 #include "FlowFixture.h"
 
 using namespace QM;
@@ -7,126 +9,153 @@ using namespace QM::DomainTest;
 
 namespace {
 
-using Reply = Test::TestServer::Reply;
 using Visible = QM::Receipt::InputVisibility::VisibleState;
 namespace Details = TransactionDetails::Actions;
+using DetailsState = TransactionDetails::State;
+using DetailsAction = TransactionDetails::Action;
+using DetailsStore = Test::TestStore<DetailsState, DetailsAction, TransactionDetails::Environment>;
+using std::chrono::milliseconds;
 
-const QString kTransactionPath = QStringLiteral("/ttp/v3/transactions/") + Backend::transactionUuid();
+Transaction backendTransaction() { return transactionOf(Backend::transaction()); }
 
-Transaction backendTransaction() { return *Json::decode<Transaction>(Backend::transaction()).valueIfPresent(); }
-
-// Opens the backend's payment from the list, as the merchant does.
-void openPayment(Flow& flow) {
-    flow.send(Actions::SelectTransaction{backendTransaction()});
-    QVERIFY(flow.state().selectedTransaction);
+Transaction withStatus(const QString& status) {
+    auto changed = Backend::transaction();
+    changed.insert("status", status);
+    return transactionOf(changed);
 }
-
-void sendToDetails(Flow& flow, const TransactionDetails::Action& action) {
-    flow.send(Actions::TransactionDetails{action});
-}
-
-void sendToReceipt(Flow& flow, const QM::Receipt::Action& action) { sendToDetails(flow, Details::Receipt{action}); }
-
-const TransactionDetails::State& details(const Flow& flow) { return *flow.state().selectedTransaction; }
 
 QM::Receipt::InputVisibility visible(Visible state) { return QM::Receipt::InputVisibility::visible(state); }
 
-void routeSlowly(Flow& flow, const QString& method, const QString& path, QByteArray body, int status = 200) {
-    flow.server.route(method, path, [body, status](const Test::TestServer::Request&) {
-        Reply reply(status, body);
-        reply.delayMs = 100;
-        return reply;
-    });
+DetailsAction receipt(const QM::Receipt::Action& action) { return Details::Receipt{action}; }
+
+APIError refused(int status) {
+    return APIError::response(ResponseError{status, QStringLiteral("failed"), std::nullopt});
 }
+
+// One payment opened from the list, on the details' own test store and the test backend.
+struct Payment {
+    std::shared_ptr<TestClock> clock = std::make_shared<TestClock>();
+    std::shared_ptr<Test::TestBackend> backend = Test::TestBackend::make(clock);
+    DetailsStore store{DetailsState(TransactionDetails::Source::transactionDetails, backendTransaction()),
+                       TransactionDetails::detailsWithReceiptReducer(),
+                       TransactionDetails::Environment{backend->client(), clock}};
+
+    QUuid id() const { return store.state().transaction.uuid; }
+};
 
 } // namespace
 
-// Receipts, cancels and refunds of one payment over the local backend.
+// Receipts, cancels and refunds of one payment, action by action; the backend answers on the
+// test clock.
 class TransactionsTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void init() { QVERIFY(flow_.emplace().reachPresale()); }
-    void cleanup() { flow_.reset(); }
-
     // A second send while one runs, or while a failure waits for its follow-up, sends nothing
     // and leaves the first request's outcome and follow-up in charge.
     void receiptSentOnceAtATime() {
-        Flow& flow = *flow_;
-        openPayment(flow);
-        routeSlowly(flow, "POST", kTransactionPath + "/receipt", Backend::failed(500), 500);
+        Payment payment;
+        auto& store = payment.store;
+        payment.backend->answer(ResourceID::receipt, Backend::failed(500), 500, milliseconds(100));
         const auto input = EmailOrPhoneInput::make(QStringLiteral("payer@example.com"), std::nullopt);
-        sendToReceipt(flow, QM::Receipt::Actions::ReceiptInput{input});
-        const QUuid id = details(flow).transaction.uuid;
-        sendToReceipt(flow, QM::Receipt::Actions::SendReceiptRequest{id});
-        sendToReceipt(flow, QM::Receipt::Actions::SendReceiptRequest{id});
-        QVERIFY(flow.waitUntil([&] { return details(flow).receipt.inputVisibility == visible(Visible::failure); }));
+        store.send(receipt(QM::Receipt::Actions::ReceiptInput{input}),
+                   [&](DetailsState& s) { s.receipt.input = input; });
+        const auto loading = [](DetailsState& s) { s.receipt.inputVisibility = visible(Visible::loading); };
+        store.send(receipt(QM::Receipt::Actions::SendReceiptRequest{payment.id()}), loading);
+        store.send(receipt(QM::Receipt::Actions::SendReceiptRequest{payment.id()}));
+        payment.clock->advance(milliseconds(100));
+        const auto failure = Result<Transaction, APIError>::failure(refused(500));
+        store.receive(receipt(QM::Receipt::Actions::ReceiveReceiptResponse{failure}),
+                      [](DetailsState& s) { s.receipt.inputVisibility = visible(Visible::failure); });
         // Pressed again while the failure shows.
-        sendToReceipt(flow, QM::Receipt::Actions::SendReceiptRequest{id});
-        QCOMPARE(details(flow).receipt.inputVisibility, visible(Visible::failure));
-        QTest::qWait(150);
-        QCOMPARE(flow.server.requestsTo(kTransactionPath + "/receipt").size(), 1);
+        store.send(receipt(QM::Receipt::Actions::SendReceiptRequest{payment.id()}));
+        QCOMPARE(payment.backend->requestsTo(ResourceID::receipt).size(), 1);
 
-        flow.clock->advance(std::chrono::milliseconds(2000));
-        QCOMPARE(details(flow).receipt.inputVisibility, visible(Visible::idle));
-        QCOMPARE(details(flow).receipt.input, input);
+        payment.clock->advance(milliseconds(2000));
+        store.receive(receipt(QM::Receipt::Actions::MakeReceiptInputIdle{}),
+                      [](DetailsState& s) { s.receipt.inputVisibility = visible(Visible::idle); });
         // Back in the idle form the same contact can be sent again.
-        routeSlowly(flow, "POST", kTransactionPath + "/receipt", Backend::envelope(Backend::transaction()));
-        sendToReceipt(flow, QM::Receipt::Actions::SendReceiptRequest{id});
-        QCOMPARE(details(flow).receipt.inputVisibility, visible(Visible::loading));
-        QVERIFY(flow.waitUntil([&] { return details(flow).receipt.inputVisibility == visible(Visible::success); }));
-        QCOMPARE(flow.server.requestsTo(kTransactionPath + "/receipt").size(), 2);
+        const auto sentTo = withStatus(QStringLiteral("Settled"));
+        payment.backend->answer(ResourceID::receipt, Backend::envelope(Backend::transaction()), 200, milliseconds(100));
+        store.send(receipt(QM::Receipt::Actions::SendReceiptRequest{payment.id()}), loading);
+        payment.clock->advance(milliseconds(100));
+        store.receive(
+            receipt(QM::Receipt::Actions::ReceiveReceiptResponse{Result<Transaction, APIError>::success(sentTo)}),
+            [](DetailsState& s) {
+                s.receipt.input = EmailOrPhoneInput::empty();
+                s.receipt.inputVisibility = visible(Visible::success);
+            });
+        // Opened from the list, the input comes back for another receipt.
+        payment.clock->advance(milliseconds(2000));
+        store.receive(receipt(QM::Receipt::Actions::MakeReceiptInputIdle{}),
+                      [](DetailsState& s) { s.receipt.inputVisibility = visible(Visible::idle); });
+        const auto sent = payment.backend->requestsTo(ResourceID::receipt);
+        QCOMPARE(sent.size(), 2);
+        QCOMPARE(sent[1], sent[0]);
+        QCOMPARE(sent[0].body()->value("EmailAddress").toString(), QStringLiteral("payer@example.com"));
     }
 
     // A text receipt goes to the number in its international form, read for the configured region.
     void textReceiptInInternationalForm() {
-        Flow& flow = *flow_;
-        openPayment(flow);
-        flow.answer("POST", "transactions/" + Backend::transactionUuid() + "/receipt",
-                    Backend::envelope(Backend::transaction()));
+        Payment payment;
+        auto& store = payment.store;
+        payment.backend->answer(ResourceID::receipt, Backend::envelope(Backend::transaction()));
         const QString typed = QStringLiteral("(415) 555-2671");
         const auto input = EmailOrPhoneInput::make(typed, PhoneNumber::parse(typed, QStringLiteral("US")));
         QVERIFY(input.isValid);
-        sendToReceipt(flow, QM::Receipt::Actions::ReceiptInput{input});
-        sendToReceipt(flow, QM::Receipt::Actions::SendReceiptRequest{details(flow).transaction.uuid});
-        QVERIFY(flow.waitUntil([&] { return details(flow).receipt.inputVisibility == visible(Visible::success); }));
-        const auto sent = flow.server.requestsTo(kTransactionPath + "/receipt");
+        store.send(receipt(QM::Receipt::Actions::ReceiptInput{input}),
+                   [&](DetailsState& s) { s.receipt.input = input; });
+        store.send(receipt(QM::Receipt::Actions::SendReceiptRequest{payment.id()}),
+                   [](DetailsState& s) { s.receipt.inputVisibility = visible(Visible::loading); });
+        store.receive(receipt(QM::Receipt::Actions::ReceiveReceiptResponse{
+                          Result<Transaction, APIError>::success(backendTransaction())}),
+                      [](DetailsState& s) {
+                          s.receipt.input = EmailOrPhoneInput::empty();
+                          s.receipt.inputVisibility = visible(Visible::success);
+                      });
+        const auto sent = payment.backend->requestsTo(ResourceID::receipt);
         QCOMPARE(sent.size(), 1);
-        QCOMPARE(Flow::body(sent.first()).value("PhoneNumber").toString(), QStringLiteral("+14155552671"));
-        QVERIFY(!Flow::body(sent.first()).contains("EmailAddress"));
+        QCOMPARE(sent[0].body()->value("PhoneNumber").toString(), QStringLiteral("+14155552671"));
+        QVERIFY(!sent[0].body()->contains("EmailAddress"));
+        payment.clock->advance(milliseconds(2000));
+        store.receive(receipt(QM::Receipt::Actions::MakeReceiptInputIdle{}),
+                      [](DetailsState& s) { s.receipt.inputVisibility = visible(Visible::idle); });
     }
 
     // A confirmed cancel or refund tapped twice goes out once; the payment changes only when the
     // backend's answer arrives, a second after the success shows.
     void cancelOrRefundGoesOutOnce_data() {
         QTest::addColumn<bool>("refund");
-        QTest::addColumn<QString>("route");
         QTest::addColumn<QString>("status");
-        QTest::newRow("cancel") << false << QStringLiteral("/cancel") << QStringLiteral("Canceled");
-        QTest::newRow("refund") << true << QStringLiteral("/refund") << QStringLiteral("Refunded");
+        QTest::newRow("cancel") << false << QStringLiteral("Canceled");
+        QTest::newRow("refund") << true << QStringLiteral("Refunded");
     }
     void cancelOrRefundGoesOutOnce() {
         QFETCH(bool, refund);
-        QFETCH(QString, route);
         QFETCH(QString, status);
-        Flow& flow = *flow_;
-        openPayment(flow);
-        auto changed = Backend::transaction();
-        changed.insert("status", status);
-        routeSlowly(flow, "PUT", kTransactionPath + route, Backend::envelope(changed));
-        const TransactionDetails::Action action = refund ? TransactionDetails::Action{Details::RefundTransaction{}}
-                                                         : TransactionDetails::Action{Details::CancelTransaction{}};
-        sendToDetails(flow, action);
-        sendToDetails(flow, action);
-        QVERIFY(details(flow).transactionUpdate.isInitialLoading());
-        QVERIFY(flow.waitUntil([&] { return details(flow).transactionUpdate.value().has_value(); }));
-        QTest::qWait(150);
-        const auto sent = flow.server.requestsTo(kTransactionPath + route);
-        QCOMPARE(sent.size(), 1);
-        QVERIFY(sent.first().body.isEmpty() || Flow::body(sent.first()).isEmpty());
-        QCOMPARE(details(flow).transaction, backendTransaction());
-        flow.clock->advance(std::chrono::milliseconds(1000));
-        QCOMPARE(Transaction::rawValue(details(flow).transaction.status), status);
+        Payment payment;
+        auto& store = payment.store;
+        const auto route = refund ? ResourceID::refundTransaction : ResourceID::cancelTransaction;
+        const Transaction changed = withStatus(status);
+        auto changedJson = Backend::transaction();
+        changedJson.insert("status", status);
+        payment.backend->answer(route, Backend::envelope(changedJson), 200, milliseconds(100));
+        const DetailsAction action =
+            refund ? DetailsAction{Details::RefundTransaction{}} : DetailsAction{Details::CancelTransaction{}};
+        store.send(action, [](DetailsState& s) { s.transactionUpdate.startLoading(); });
+        store.send(action);
+        payment.clock->advance(milliseconds(100));
+        const auto result = Result<Transaction, APIError>::success(changed);
+        store.receive(Details::ReceiveTransactionUpdate{result},
+                      [&](DetailsState& s) { s.transactionUpdate.finish(result); });
+        QCOMPARE(store.state().transaction, backendTransaction());
+        payment.clock->advance(milliseconds(1000));
+        store.receive(Details::UpdateTransaction{changed}, [&](DetailsState& s) { s.transaction = changed; });
+        QCOMPARE(payment.backend->requestsTo(route).size(), 1);
+        const auto expected = refund ? Resource::refundTransaction(backendTransaction().uuid)
+                                     : Resource::cancelTransaction(backendTransaction().uuid);
+        QCOMPARE(payment.backend->requestsTo(route)[0], expected);
+        QCOMPARE(expected.body(), std::nullopt);
     }
 
     // Whatever way the backend fails, the payment stays as it was and the button comes back.
@@ -141,18 +170,42 @@ private slots:
     void refusedCancelLeavesPayment() {
         QFETCH(int, httpStatus);
         QFETCH(QByteArray, body);
-        Flow& flow = *flow_;
-        openPayment(flow);
-        flow.server.route("PUT", kTransactionPath + "/cancel",
-                          [&](const Test::TestServer::Request&) { return Reply(httpStatus, body); });
-        sendToDetails(flow, Details::CancelTransaction{});
-        QVERIFY(flow.waitUntil([&] { return !details(flow).transactionUpdate.isLoading(); }));
-        QVERIFY(details(flow).transactionUpdate.initialLoad() && !details(flow).transactionUpdate.isIdle());
-        QCOMPARE(details(flow).transaction, backendTransaction());
-        flow.clock->advance(std::chrono::milliseconds(2000));
-        QVERIFY(details(flow).transactionUpdate.isIdle());
-        QCOMPARE(details(flow).transaction, backendTransaction());
-        QCOMPARE(flow.server.requestsTo(kTransactionPath + "/cancel").size(), 1);
+        Payment payment;
+        auto& store = payment.store;
+        payment.backend->answer(ResourceID::cancelTransaction, body, httpStatus);
+        store.send(Details::CancelTransaction{}, [](DetailsState& s) { s.transactionUpdate.startLoading(); });
+        std::optional<APIError> error;
+        store.receiveWhere(
+            [&](const DetailsAction& a) {
+                const auto* update = std::get_if<Details::ReceiveTransactionUpdate>(&a);
+                if (!update || update->result.isSuccess()) return false;
+                error = update->result.error();
+                return true;
+            },
+            [&](DetailsState& s) { s.transactionUpdate.finish(Result<Transaction, APIError>::failure(*error)); });
+        QVERIFY(!store.state().transactionUpdate.isIdle());
+        payment.clock->advance(milliseconds(2000));
+        store.receive(Details::ResetTransactionToIdle{},
+                      [](DetailsState& s) { s.transactionUpdate = Loadable<Transaction, APIError>::idle(); });
+        QCOMPARE(store.state().transaction, backendTransaction());
+        QCOMPARE(payment.backend->requestsTo(ResourceID::cancelTransaction).size(), 1);
+    }
+
+    // The details of a payment opened from the list go with the list's selection.
+    void detailsEndWithTheirScreen() {
+        DomainFakes fakes;
+        State listed = State::initial(true);
+        listed.navigation = Navigation::navigate({Kind::presale, Kind::transactions});
+        auto store = fakes.store(listed);
+        store.send(Actions::SelectTransaction{backendTransaction()}, [](State& s) {
+            s.selectedTransaction = DetailsState(TransactionDetails::Source::transactionDetails, backendTransaction());
+            s.navigation = Navigation::navigate({Kind::presale, Kind::transactions, Kind::transactionDetails});
+        });
+        store.send(Actions::TransactionDetails{Details::OnDisappear{}},
+                   [](State& s) { s.selectedTransaction.reset(); });
+        // A details action after the screen has gone reaches only the core.
+        store.send(Actions::TransactionDetails{Details::CancelTransaction{}});
+        QVERIFY(fakes.backend->requests.isEmpty());
     }
 
     // What the receipt field reads a typed text as, by the region a bare number is read in.
@@ -229,9 +282,6 @@ private slots:
         QCOMPARE(EmailOrPhoneInput::region(Configuration::TextReceiptRegion::of("GB")), QStringLiteral("GB"));
         QVERIFY(regions.contains(EmailOrPhoneInput::region(Configuration::TextReceiptRegion::current())));
     }
-
-private:
-    std::optional<Flow> flow_;
 };
 
 QTEST_GUILESS_MAIN(TransactionsTest)

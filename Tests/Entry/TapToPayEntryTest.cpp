@@ -270,7 +270,7 @@ private slots:
         auto* flow = qobject_cast<TapToPayFlowController*>(made.get());
         QVERIFY(flow);
         QVERIFY(!host.presented());
-        QCOMPARE(flow->store()->environment().api->bearerToken()->reveal(), QStringLiteral("BEARER"));
+        QCOMPARE(flow->store()->environment().api.bearerToken()->reveal(), QStringLiteral("BEARER"));
         QCOMPARE(flow->currentConfigurations().size(), 1);
         made.reset();
         QVERIFY(!TapToPayFlowController::activeInstance());

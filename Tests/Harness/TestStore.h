@@ -5,11 +5,14 @@
 #include <memory>
 #include <source_location>
 
+#include <QCoreApplication>
 #include <QString>
 #include <QTest>
 
 #include "Core/Lifetime.h"
 #include "Core/Reducer.h"
+#include "Harness/FailOnUnimplemented.h"
+#include "Harness/StateDiff.h"
 
 namespace QM::Test {
 
@@ -17,7 +20,9 @@ namespace QM::Test {
 // action against the one the test expects; every action that the effects send back must then
 // be taken, in order, with `receive`, which checks it and its state the same way; at the end
 // the store fails the test for an action it did not take or an effect still running. The
-// effects run for real on the environment, which a test makes of fakes and a test clock.
+// effects run for real on the environment, which a test makes of test clients and a test
+// clock: an effect's answer is there at once or when the test moves the clock, never after a
+// wait. A failure names the action and each field of the state that differs.
 template <class S, class A, class E>
 class TestStore {
 public:
@@ -45,39 +50,43 @@ public:
         run(action, change, where);
     }
 
-    // Takes the oldest action that an effect sent: it must equal `expected`. An effect that
-    // waits on the world (a local server) is given `receiveTimeoutMs` to send it.
+    // Takes the oldest action that an effect sent: it must equal `expected`.
     void receive(const A& expected, const Change& change = {},
                  std::source_location where = std::source_location::current()) {
-        receiveWhere([&](const A& action) { return action == expected; }, change, where);
+        take([&](const A& action) { return action == expected; }, describe(expected), change, where);
     }
 
     // As `receive`, for an action whose payload the test cannot rebuild (an error from the
     // network): `matches` says whether it is the one expected.
     void receiveWhere(const std::function<bool(const A&)>& matches, const Change& change = {},
                       std::source_location where = std::source_location::current()) {
-        const bool sent =
-            !received_->empty() || QTest::qWaitFor([this] { return !received_->empty(); }, receiveTimeoutMs);
-        if (!sent) {
-            fail(QStringLiteral("expected an action from an effect, but none was sent"), where);
-            return;
-        }
-        const A action = received_->front();
-        received_->pop_front();
-        if (!matches(action)) {
-            fail(QStringLiteral("received a different action than expected"), where);
-            return;
-        }
-        run(action, change, where);
+        take(matches, QStringLiteral("the action the test describes"), change, where);
     }
 
     // Actions sent by effects and not received yet.
     std::size_t pendingActions() const { return received_->size(); }
 
-    int receiveTimeoutMs = 5000;
+    // The text of an action in a failure message: the domain's own description when it has one.
+    static QString describe(const A& action) {
+        if constexpr (requires { ActionText<A>::of(action); }) {
+            return ActionText<A>::of(action);
+        } else {
+            return QStringLiteral("(action %1)").arg(action.index());
+        }
+    }
+
+    // Where a failure goes instead of failing the running test: for a test of these messages.
+    std::function<void(const QString&)> failureHandler;
 
     // Effects still running: each holds the store's lifetime while it waits.
     long runningEffects() const { return lifetime_.use_count() - 1; }
+
+    // Ends the running effects as the flow's end would, for a test whose effects run on past
+    // its last step (a poll).
+    void endEffects() {
+        lifetime_->end();
+        lifetime_ = std::make_shared<Lifetime>();
+    }
 
     // Fails for every action not received and every effect still running, then ends the
     // effects' waits. Runs by itself when the store goes.
@@ -92,6 +101,24 @@ public:
     }
 
 private:
+    void take(const std::function<bool(const A&)>& matches, const QString& expected, const Change& change,
+              const std::source_location& where) {
+        // Work queued for the main thread (an answer handed back from another thread) arrives
+        // first; nothing waits for time to pass.
+        if (received_->empty()) QCoreApplication::processEvents();
+        if (received_->empty()) {
+            fail(QStringLiteral("expected %1 from an effect, but none was sent").arg(expected), where);
+            return;
+        }
+        const A action = received_->front();
+        received_->pop_front();
+        if (!matches(action)) {
+            fail(QStringLiteral("expected to receive %1, but received %2").arg(expected, describe(action)), where);
+            return;
+        }
+        run(action, change, where);
+    }
+
     void run(const A& action, const Change& change, const std::source_location& where) {
         S expected = state_;
         auto effect = reducer_(state_, action, environment_);
@@ -99,20 +126,30 @@ private:
         if (change) change(expected);
         if (!(state_ == expected)) {
             // The store goes on from the state the reducer made.
-            fail(QStringLiteral("the state after the action is not the expected one"), where);
+            fail(QStringLiteral("the state after %1 is not the expected one:\n%2")
+                     .arg(describe(action), differences(expected, state_).join(QLatin1Char('\n'))),
+                 where);
         }
         if (effect) effect->run(makeSender());
     }
 
     Sender<A> makeSender() {
         std::weak_ptr<std::deque<A>> queue = received_;
-        return Sender<A>{[queue](const A& action) {
+        std::weak_ptr<Lifetime> lifetime = lifetime_;
+        // As with a store that has gone, what an effect sends after its lifetime ended is dropped.
+        return Sender<A>{[queue, lifetime](const A& action) {
+                             const auto alive = lifetime.lock();
+                             if (!alive || alive->hasEnded()) return;
                              if (auto q = queue.lock()) q->push_back(action);
                          },
                          lifetime_};
     }
 
-    static void fail(const QString& message, const std::source_location& where) {
+    void fail(const QString& message, const std::source_location& where) {
+        if (failureHandler) {
+            failureHandler(message);
+            return;
+        }
         QTest::qFail(message.toUtf8().constData(), where.file_name(), static_cast<int>(where.line()));
     }
 

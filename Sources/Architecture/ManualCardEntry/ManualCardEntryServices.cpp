@@ -2,6 +2,7 @@
 
 #include "Core/Network/PipelineSender.h"
 #include "Core/SettingsTable.h"
+#include "Core/Unimplemented.h"
 #include "Platform/DeviceDataCollector/DeviceDataCollector.h"
 
 namespace QM {
@@ -36,6 +37,24 @@ ManualCardEntryServices ManualCardEntryServices::live() {
             });
     };
     return services;
+}
+
+ManualCardEntryServices::CardRef ManualCardEntryServices::unimplementedCardRef() {
+    return [](Mode, ManualCardEntrySettings, ManualCardExpandedProcessingDetails,
+              std::optional<QString>) -> QCoro::Task<CardRefResult> {
+        const QString endpoint = QStringLiteral("ManualCardEntryServices.cardRef");
+        Unimplemented::report(endpoint);
+        co_return CardRefResult::failure(
+            ManualCardEntryError::carrying(ManualCardEntryError::Kind::cardRefError, Unimplemented::message(endpoint)));
+    };
+}
+
+ManualCardEntryServices::CollectDeviceData ManualCardEntryServices::unimplementedCollectDeviceData() {
+    return [](Mode, ManualCardEntrySettings, std::function<void(DeviceData)> done) {
+        const QString endpoint = QStringLiteral("ManualCardEntryServices.collectDeviceData");
+        Unimplemented::report(endpoint);
+        if (done) done(DeviceData{QString(), false, Unimplemented::message(endpoint)});
+    };
 }
 
 } // namespace QM

@@ -26,14 +26,21 @@ struct ManualCardEntryServices {
         std::optional<QString> error;
     };
 
-    std::function<QCoro::Task<CardRefResult>(Mode, ManualCardEntrySettings, ManualCardExpandedProcessingDetails,
-                                             std::optional<QString> challengeToken)>
-        cardRef;
+    using CardRef = std::function<QCoro::Task<CardRefResult>(
+        Mode, ManualCardEntrySettings, ManualCardExpandedProcessingDetails, std::optional<QString> challengeToken)>;
     // Answers once, through the callback, on the main thread.
-    std::function<void(Mode, ManualCardEntrySettings, std::function<void(DeviceData)>)> collectDeviceData;
+    using CollectDeviceData = std::function<void(Mode, ManualCardEntrySettings, std::function<void(DeviceData)>)>;
+
+    // Never given, each reports itself by name and fails, reaching no service.
+    CardRef cardRef = unimplementedCardRef();
+    CollectDeviceData collectDeviceData = unimplementedCollectDeviceData();
 
     // The card-reference endpoint and the device-data collector of the configured hosts.
     static ManualCardEntryServices live();
+
+private:
+    static CardRef unimplementedCardRef();
+    static CollectDeviceData unimplementedCollectDeviceData();
 };
 
 } // namespace QM

@@ -2,15 +2,15 @@
 
 #include <memory>
 
-#include "API/QuillmarkAPI.h"
-#include "Core/Clock.h"
+#include "API/BackendClient.h"
+#include "Core/UnimplementedClock.h"
 
 namespace QM::Receipt {
 
 // What the receipt input needs: the backend client and the clock of its pauses.
 struct Environment {
-    std::shared_ptr<QuillmarkAPI> api;
-    std::shared_ptr<Clock> clock;
+    BackendClient api;
+    std::shared_ptr<Clock> clock = UnimplementedClock::make();
 };
 
 } // namespace QM::Receipt

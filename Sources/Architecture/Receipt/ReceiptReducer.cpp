@@ -15,7 +15,7 @@ ReceiptEffect sendEffect(const Environment& environment, QUuid id, ReceiptContac
     return ReceiptEffect::task(
         [api = environment.api, id, contact = std::move(contact)](Sender<Action> send) -> QCoro::Task<> {
             Resource resource = Resource::receipt(ReceiptRequest{id, contact});
-            auto result = co_await api->request<Transaction>(std::move(resource));
+            auto result = co_await api.request<Transaction>(std::move(resource));
             send(Actions::ReceiveReceiptResponse{std::move(result)});
         });
 }

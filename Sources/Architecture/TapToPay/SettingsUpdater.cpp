@@ -1,11 +1,11 @@
 #include "Architecture/TapToPay/SettingsUpdater.h"
 
-#include "API/QuillmarkAPI.h"
+#include "API/BackendClient.h"
 
 namespace QM {
 
-void SettingsUpdater::submit(std::shared_ptr<QuillmarkAPI> api, LoginSettings settings, Report report) {
-    api_ = std::move(api);
+void SettingsUpdater::submit(const BackendClient& api, LoginSettings settings, Report report) {
+    api_ = std::make_shared<BackendClient>(api);
     pending_ = Change{std::move(settings), std::move(report)};
     if (!sending_) run(shared_from_this());
 }

@@ -13,7 +13,7 @@
 
 namespace QM {
 
-class QuillmarkAPI;
+struct BackendClient;
 
 // Sends the merchant's settings one request at a time: a change made while a request runs
 // waits for it, and only the latest of the waiting changes is sent, so the backend ends
@@ -25,7 +25,7 @@ public:
     // `report` hears how the backend took the settings once no later change waits to be sent:
     // each request carries every earlier change, so the last answer tells whether the backend
     // holds what the merchant sees. The report of a change overtaken by a later one is dropped.
-    void submit(std::shared_ptr<QuillmarkAPI> api, LoginSettings settings, Report report = {});
+    void submit(const BackendClient& api, LoginSettings settings, Report report = {});
     bool isSending() const { return sending_; }
 
 private:
@@ -37,7 +37,7 @@ private:
     static QCoro::Task<> run(std::shared_ptr<SettingsUpdater> self);
 
     bool sending_ = false;
-    std::shared_ptr<QuillmarkAPI> api_;
+    std::shared_ptr<BackendClient> api_;
     std::optional<Change> pending_;
 };
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Core/Log.h"
+#include "Core/Unimplemented.h"
 
 namespace QM::TapToPay::Effects {
 
@@ -32,13 +33,21 @@ TapToPayEffect delayed(const Environment& environment, double minimum, double re
         });
 }
 
-QCoro::Task<Result<Transaction, APIError>> sync(std::shared_ptr<QuillmarkAPI> api, ProcessorSale sale) {
+// A service the environment was never given is reported by name; the step then goes no further.
+template <class T>
+bool given(const std::shared_ptr<T>& service, const char* name) {
+    if (service) return true;
+    Unimplemented::report(QStringLiteral("TapToPay.") + QLatin1String(name));
+    return false;
+}
+
+QCoro::Task<Result<Transaction, APIError>> sync(BackendClient api, ProcessorSale sale) {
     Resource resource = Resource::syncTransaction(SyncTransactionRequest{sale.uuid, sale.transactionID, sale.emvData});
-    co_return co_await api->request<Transaction>(std::move(resource));
+    co_return co_await api.request<Transaction>(std::move(resource));
 }
 
 // Records the sales approved earlier before a new charge starts, one by one.
-QCoro::Task<> syncKeptSales(std::shared_ptr<QuillmarkAPI> api, QList<ProcessorSale> sales, Sender<Action> send) {
+QCoro::Task<> syncKeptSales(BackendClient api, QList<ProcessorSale> sales, Sender<Action> send) {
     for (const auto& sale : sales) {
         auto result = co_await sync(api, sale);
         send(Actions::ReceiveKeptSaleSync{std::move(result)});
@@ -59,7 +68,7 @@ QString secondsText(double seconds) {
 
 TapToPayEffect login(const Environment& environment, LoginReason reason) {
     return TapToPayEffect::task([api = environment.api, reason](Sender<Action> send) -> QCoro::Task<> {
-        auto result = co_await api->performLogin(reason, LoginEntryPoint::tapToPay, send.lifetime);
+        auto result = co_await api.login(reason, LoginEntryPoint::tapToPay, send.lifetime);
         send(Actions::ReceiveLoginPreDelay{std::move(result)});
     });
 }
@@ -80,7 +89,7 @@ TapToPayEffect fetchStatus(const Environment& environment) {
     return TapToPayEffect::task([api = environment.api](Sender<Action> send) -> QCoro::Task<> {
         // Requests are named locals: temporaries inside a co_await expression are not safe with GCC 12.
         Resource resource = Resource::status();
-        auto result = co_await api->request<Status>(std::move(resource), send.lifetime);
+        auto result = co_await api.request<Status>(std::move(resource), send.lifetime);
         send(Actions::ReceiveStatus{std::move(result)});
     });
 }
@@ -91,6 +100,7 @@ TapToPayEffect setupTriPOS(const Environment& environment, WorldPayCredentials c
                            ProcessorTerminal terminal) {
     return TapToPayEffect::task([triPOS = environment.triPOS, credentials = std::move(credentials),
                                  terminal = std::move(terminal)](Sender<Action> send) -> QCoro::Task<> {
+        if (!given(triPOS, "triPOS")) co_return;
         auto result = co_await triPOS->start(credentials, terminal);
         send(Actions::ReceiveProcessor{std::move(result)});
     });
@@ -99,6 +109,7 @@ TapToPayEffect setupTriPOS(const Environment& environment, WorldPayCredentials c
 TapToPayEffect setupFiserv(const Environment& environment, FiServCredentials credentials, ProcessorTerminal terminal) {
     return TapToPayEffect::task([fiserv = environment.fiserv, credentials = std::move(credentials),
                                  terminal = std::move(terminal)](Sender<Action> send) -> QCoro::Task<> {
+        if (!given(fiserv, "fiserv")) co_return;
         auto result = co_await fiserv->setup(credentials, terminal);
         send(Actions::ReceiveProcessor{std::move(result)});
     });
@@ -107,6 +118,7 @@ TapToPayEffect setupFiserv(const Environment& environment, FiServCredentials cre
 TapToPayEffect prepareReader(const Environment& environment) {
     return TapToPayEffect::task(
         [session = environment.paymentSession, defaults = environment.defaults](Sender<Action> send) -> QCoro::Task<> {
+            if (!given(session, "paymentSession") || !given(defaults, "defaults")) co_return;
             auto stream = session->preparationEvents();
             for (;;) {
                 // Ends with the flow: the stream then goes with this frame and the reader stops.
@@ -128,6 +140,7 @@ TapToPayEffect prepareReader(const Environment& environment) {
 TapToPayEffect prepareFiservReader(const Environment& environment) {
     return TapToPayEffect::task(
         [fiserv = environment.fiserv, defaults = environment.defaults](Sender<Action> send) -> QCoro::Task<> {
+            if (!given(fiserv, "fiserv") || !given(defaults, "defaults")) co_return;
             co_await fiserv->prepareTapToPay();
             if (defaults->isPreviouslyOnboarded()) {
                 send(Actions::ReaderReady{});
@@ -157,7 +170,7 @@ TapToPayEffect tapToPaySale(const Environment& environment, TransactionSetup set
         const CreateTransactionRequest request{setup.amount, setup.tipAmount, setup.salesTaxAmount,
                                                Transaction::TransactionType::sale};
         Resource resource = Resource::createTransaction(request);
-        auto created = co_await api->request<CreateTransactionResponse>(std::move(resource));
+        auto created = co_await api.request<CreateTransactionResponse>(std::move(resource));
         if (!created.isSuccess()) {
             send(Actions::PerformSaleComplete{Result<ProcessorSale, APIError>::failure(created.error())});
             co_return;
@@ -165,9 +178,11 @@ TapToPayEffect tapToPaySale(const Environment& environment, TransactionSetup set
         const auto& transaction = created.value();
         Result<ProcessorSale, APIError> sale = Result<ProcessorSale, APIError>::failure(APIError::noCredentials());
         if (credential.fiservCredentials()) {
+            if (!given(fiserv, "fiserv")) co_return;
             sale = co_await fiserv->performSale(setup.amount, transaction.ticketNumber, transaction.referenceNumber,
                                                 transaction.uuid);
         } else {
+            if (!given(triPOS, "triPOS")) co_return;
             sale = co_await triPOS->performSale(setup.amount, transaction.ticketNumber, transaction.referenceNumber,
                                                 transaction.uuid);
         }
@@ -194,7 +209,7 @@ TapToPayEffect directPayment(const Environment& environment, CreateDirectPayment
         co_await syncKeptSales(api, keptSales, send);
         Log::print(QStringLiteral("*** Creating direct payment request..."));
         Resource resource = Resource::createDirectPaymentTransaction(request);
-        auto result = co_await api->request<Transaction>(std::move(resource));
+        auto result = co_await api.request<Transaction>(std::move(resource));
         send(Actions::TransactionComplete{std::move(result)});
     });
 }
@@ -202,7 +217,7 @@ TapToPayEffect directPayment(const Environment& environment, CreateDirectPayment
 TapToPayEffect fetchTransactions(const Environment& environment) {
     return TapToPayEffect::task([api = environment.api](Sender<Action> send) -> QCoro::Task<> {
         Resource resource = Resource::transactions();
-        auto result = co_await api->request<QList<Transaction>>(std::move(resource), send.lifetime);
+        auto result = co_await api.request<QList<Transaction>>(std::move(resource), send.lifetime);
         send(Actions::ReceiveTransactionsResponse{std::move(result)});
     });
 }
@@ -218,11 +233,15 @@ TapToPayEffect updateSettings(const Environment& environment, LoginSettings sett
 }
 
 TapToPayEffect setPreviouslyLaunched(const Environment& environment) {
-    return TapToPayEffect::fireAndForget([defaults = environment.defaults] { defaults->setPreviouslyLaunched(true); });
+    return TapToPayEffect::fireAndForget([defaults = environment.defaults] {
+        if (given(defaults, "defaults")) defaults->setPreviouslyLaunched(true);
+    });
 }
 
 TapToPayEffect setPreviouslyOnboarded(const Environment& environment) {
-    return TapToPayEffect::fireAndForget([defaults = environment.defaults] { defaults->setPreviouslyOnboarded(true); });
+    return TapToPayEffect::fireAndForget([defaults = environment.defaults] {
+        if (given(defaults, "defaults")) defaults->setPreviouslyOnboarded(true);
+    });
 }
 
 QString tipsAlertKey() { return QStringLiteral("co.quillmark.TipsNotification"); }
@@ -242,13 +261,13 @@ TapToPayEffect setHasShownTipsAlert(const Environment& environment) {
 
 TapToPayEffect identify(const Environment& environment, const Status::Enabled& enabled) {
     return TapToPayEffect::fireAndForget([analytics = environment.analytics, id = QString::number(enabled.user.id),
-                                          mode = environment.api->mode(),
-                                          email = enabled.user.emailAddress] { analytics->identify(id, mode, email); });
+                                          mode = environment.api.mode(),
+                                          email = enabled.user.emailAddress] { analytics.identify(id, mode, email); });
 }
 
 TapToPayEffect track(const Environment& environment, AnalyticsEvent event) {
     return TapToPayEffect::fireAndForget(
-        [analytics = environment.analytics, event = std::move(event)] { analytics->track(event); });
+        [analytics = environment.analytics, event = std::move(event)] { analytics.track(event); });
 }
 
 TapToPayEffect trackInternalError(const Environment& environment, AnalyticsError error, const char* file, int line) {
@@ -268,12 +287,7 @@ TapToPayEffect startTokenRefresh(const Environment& environment) {
                 refreshToken(api);
             }
         });
-    auto foreground = TapToPayEffect::fireAndForget([api = environment.api] {
-        if (!api->notificationsInitialized()) {
-            api->observeWillEnterForeground();
-            api->setNotificationsInitialized(true);
-        }
-    });
+    auto foreground = TapToPayEffect::fireAndForget([api = environment.api] { api.refreshOnForeground(); });
     return TapToPayEffect::merge({refreshes.cancellable(tokenRefreshID(), true), std::move(foreground)});
 }
 
@@ -305,14 +319,14 @@ TapToPayEffect print(QStringList lines) {
 
 namespace {
 
-QCoro::Task<> refresh(std::shared_ptr<QuillmarkAPI> api) {
+QCoro::Task<> refresh(BackendClient api) {
     Log::shared().log(QStringLiteral("Refreshing token via timer"));
     // The result is dropped: only the client's bearer token changes.
-    co_await api->performLogin(LoginReason::timer, LoginEntryPoint::tapToPay);
+    co_await api.login(LoginReason::timer, LoginEntryPoint::tapToPay, nullptr);
 }
 
 } // namespace
 
-void refreshToken(const std::shared_ptr<QuillmarkAPI>& api) { refresh(api); }
+void refreshToken(const BackendClient& api) { refresh(api); }
 
 } // namespace QM::TapToPay::Effects

@@ -71,7 +71,7 @@ TapToPayEffect log(QString line, Log::Severity severity);
 TapToPayEffect print(QStringList lines);
 
 // The periodic token refresh: a login with reason timer whose result only changes the token.
-void refreshToken(const std::shared_ptr<QuillmarkAPI>& api);
+void refreshToken(const BackendClient& api);
 
 // "2.0", "0.25", "-1.5": the shortest text that reads back to the same double, with a fraction digit.
 QString secondsText(double seconds);

@@ -164,7 +164,7 @@ Reduced reduce(State& state, const Actions::StartManualCardEntry&, Environment&)
 
 Reduced reduce(State& state, const Actions::StartManualCardProcessor& action, Environment& environment) {
     state.manualCardEntryDetails = action.details;
-    state.manualCardEntryMode = environment.api->mode();
+    state.manualCardEntryMode = environment.api.mode();
     state.navigation = chargeStack(state, {Kind::manualCardEntry, Kind::manualCardProcessor});
     return std::nullopt;
 }

@@ -2,16 +2,16 @@
 
 #include <memory>
 
-#include "API/QuillmarkAPI.h"
+#include "API/BackendClient.h"
 #include "Architecture/Receipt/ReceiptEnvironment.h"
-#include "Core/Clock.h"
+#include "Core/UnimplementedClock.h"
 
 namespace QM::TransactionDetails {
 
 // What one payment's details need: the backend client and the clock of their pauses.
 struct Environment {
-    std::shared_ptr<QuillmarkAPI> api;
-    std::shared_ptr<Clock> clock;
+    BackendClient api;
+    std::shared_ptr<Clock> clock = UnimplementedClock::make();
 
     Receipt::Environment receipt() const { return {api, clock}; }
 };

@@ -5,22 +5,25 @@
 
 #include <Quillmark/Login.h>
 
-#include "API/QuillmarkAPI.h"
-#include "Core/Clock.h"
+#include "API/BackendClient.h"
+#include "Core/Unimplemented.h"
+#include "Core/UnimplementedClock.h"
 #include "SupportContent/Settings.h"
 
 namespace QM::WebFeature {
 
-// The services of one web feature, made by its entry.
+// The services of one web feature, made by its entry (the live values) or by a test; one never
+// given reports itself by name when used.
 struct Environment {
-    std::shared_ptr<QuillmarkAPI> api;
+    BackendClient api;
     // Dismisses the feature's screens, then hands the reason to the host.
     std::function<void(DismissalReason)> dismiss;
-    std::shared_ptr<Clock> clock = SystemClock::shared();
+    std::shared_ptr<Clock> clock = UnimplementedClock::make();
     // The support package's minimum loading time of a flow, read when the login answers.
-    std::function<Clock::Duration(Support::LoadingFlow)> minimumDuration = defaultMinimumDuration;
-
-    static Clock::Duration defaultMinimumDuration(Support::LoadingFlow flow);
+    std::function<Clock::Duration(Support::LoadingFlow)> minimumDuration = [](Support::LoadingFlow) {
+        Unimplemented::report(QStringLiteral("WebFeature.minimumDuration"));
+        return Clock::Duration(0);
+    };
 };
 
 } // namespace QM::WebFeature

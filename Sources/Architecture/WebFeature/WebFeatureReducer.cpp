@@ -71,7 +71,7 @@ namespace Effects {
 
 Effect<Action> login(const Environment& environment, LoginEntryPoint entryPoint) {
     return Effect<Action>::task([api = environment.api, entryPoint](Sender<Action> send) -> QCoro::Task<> {
-        auto result = co_await api->performLogin(LoginReason::first, entryPoint, send.lifetime);
+        auto result = co_await api.login(LoginReason::first, entryPoint, send.lifetime);
         send(Actions::ReceiveLogin{std::move(result)});
     });
 }
@@ -81,7 +81,7 @@ Effect<Action> showFeature(const Environment& environment, Kind kind, LoginRespo
                                  delay](Sender<Action> send) -> QCoro::Task<> {
         co_await clock->sleep(std::max(delay, Clock::Duration::zero()), send.lifetime);
         // The token is read after the wait: a renewal during it is the one the page gets.
-        const auto token = api->bearerToken();
+        const auto token = api.bearerToken();
         send(Actions::GoToURL{pageURL(response, kind, token ? std::optional<QString>(token->reveal()) : std::nullopt)});
     });
 }

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "Architecture/Analytics/Analytics.h"
+#include "Architecture/Analytics/AnalyticsService.h"
 
 namespace QM {
 
@@ -12,17 +13,22 @@ namespace QM {
 class Tracker {
 public:
     Tracker() = default;
-    explicit Tracker(std::shared_ptr<Analytics> analytics) : analytics_(std::move(analytics)) {}
+    explicit Tracker(std::shared_ptr<Analytics> analytics)
+        : analytics_(analytics), service_(AnalyticsService::live(std::move(analytics))) {}
+    // The flow's own analytics client.
+    explicit Tracker(AnalyticsService service) : service_(std::move(service)) {}
 
     void track(const AnalyticsEvent& event) const {
-        if (analytics_) analytics_->track(event);
+        if (service_) service_->track(event);
     }
     // The merchant the events are attached to, if one signed in.
-    std::optional<Analytics::Identity> identity() const { return analytics_ ? analytics_->identity() : std::nullopt; }
+    std::optional<Analytics::Identity> identity() const { return service_ ? service_->identity() : std::nullopt; }
+    // The wrapper this tracker was made over, when it was made over one.
     const std::shared_ptr<Analytics>& analytics() const { return analytics_; }
 
 private:
     std::shared_ptr<Analytics> analytics_;
+    std::optional<AnalyticsService> service_;
 };
 
 } // namespace QM

@@ -79,9 +79,9 @@ private slots:
         });
         feature.clock->advance(std::chrono::seconds(1)); // the login takes a second
         store.receive(Actions::ReceiveLogin{loggedIn(allPages())});
-        const auto logins = feature.server.requestsTo(QStringLiteral("/ttp/v3/login"));
+        const auto logins = feature.backend->requestsTo(ResourceID::tokenLogin);
         QCOMPARE(logins.size(), 1);
-        QCOMPARE(QJsonDocument::fromJson(logins[0].body).object().value("entryPoint").toString(), entryPoint);
+        QCOMPARE(logins[0].body()->value("entryPoint").toString(), entryPoint);
 
         // The loading screen stays for the remaining two seconds.
         feature.clock->advance(milliseconds(1999));
@@ -203,7 +203,6 @@ private slots:
             s.navigation = loginThenPage(url);
         });
 
-        feature.server.clearRoutes();
         feature.answerLogin("{}", 500);
         feature.clock->advance(std::chrono::seconds(5));
         store.send(Actions::PerformLogin{}, [&](State& s) { s.loadStart = feature.clock->now(); });
@@ -215,16 +214,18 @@ private slots:
         DomainFeature feature(Kind::checkoutPages);
         auto& store = feature.store;
         feature.minimum = std::chrono::seconds(1);
-        feature.answerLogin(loginAnswer(allPages()));
+        // Both logins are out before either answers.
+        feature.answerLogin(loginAnswer(allPages()), 200, milliseconds(500));
         store.send(Actions::PerformLogin{}, [&](State& s) {
             s.loadStart = feature.clock->now();
             s.initialLoad = loadingOf(Kind::checkoutPages);
         });
         store.send(Actions::PerformLogin{});
+        QCOMPARE(feature.backend->requestsTo(ResourceID::tokenLogin).size(), 2);
+        feature.clock->advance(milliseconds(500));
         store.receive(Actions::ReceiveLogin{loggedIn(allPages())});
         store.receive(Actions::ReceiveLogin{loggedIn(allPages())});
-        QCOMPARE(feature.server.requestsTo(QStringLiteral("/ttp/v3/login")).size(), 2);
-        feature.clock->advance(std::chrono::seconds(1));
+        feature.clock->advance(milliseconds(500));
         const QUrl url("https://app.example/checkout?qm-auth=" + accessToken() + "&theme=dark");
         store.receive(Actions::GoToURL{url}, [&](State& s) {
             s.initialLoad = InitialLoad<Action>::finished();

@@ -9,6 +9,7 @@
 #include "Core/Json.h"
 #include "Core/Setting.h"
 #include "Core/Store.h"
+#include "Harness/TestBackend.h"
 #include "Harness/TestServer.h"
 #include "Harness/TestStore.h"
 
@@ -51,28 +52,47 @@ inline Result<LoginResponse, APIError> loggedIn(const QJsonObject& moduleUrls, b
         Json::decode<LoginResponse>(loginData(moduleUrls, enrolment)).value());
 }
 
-// What one web feature runs on: the local backend, a test clock, the minimum loading time a
-// test sets, and the dismissals the feature asked for.
+// What one web feature runs on: a test clock, the minimum loading time a test sets, and the
+// dismissals the feature asked for; the backend is the subclass's.
 struct World {
-    Test::TestServer server;
     std::shared_ptr<TestClock> clock = std::make_shared<TestClock>();
     QList<DismissalReason> dismissals;
     Clock::Duration minimum{0};
-    std::shared_ptr<QuillmarkAPI> api = makeAPI(server);
 
     World() = default;
     World(const World&) = delete;
     World& operator=(const World&) = delete;
-    ~World() { Setting::setOverride(QStringLiteral("api_base_url"), std::nullopt); }
 
-    Environment environment() {
+    Environment environment(BackendClient api) {
         Environment environment;
-        environment.api = api;
+        environment.api = std::move(api);
         environment.dismiss = [this](DismissalReason reason) { dismissals.append(reason); };
         environment.clock = clock;
         environment.minimumDuration = [this](Support::LoadingFlow) { return minimum; };
         return environment;
     }
+};
+
+// One web feature's domain on the test store and the test backend: every state change and
+// every action its effects send back is checked; the login answers at once or on the clock.
+struct DomainFeature : World {
+    std::shared_ptr<Test::TestBackend> backend =
+        Test::TestBackend::make(clock, Mode::prerelease(Mode::PrereleaseEnvironment::development));
+    Test::TestStore<State, Action, Environment> store;
+    explicit DomainFeature(Kind kind)
+        : store(State{}, reducer({kind, Configuration{}}), environment(backend->client())) {}
+
+    void answerLogin(QByteArray body, int status = 200, Clock::Duration after = {}) {
+        backend->answer(ResourceID::tokenLogin, std::move(body), status, after);
+    }
+};
+
+// The kit's client over the local backend, for the screens and entries that go over the wire.
+struct ServedWorld : World {
+    Test::TestServer server;
+    std::shared_ptr<QuillmarkAPI> api = makeAPI(server);
+
+    ~ServedWorld() { Setting::setOverride(QStringLiteral("api_base_url"), std::nullopt); }
 
     void answerLogin(QByteArray body, int status = 200, int delayMs = 0) {
         server.route("POST", QStringLiteral("/ttp/v3/login"),
@@ -95,16 +115,9 @@ private:
     }
 };
 
-// One web feature's domain on the test store: every state change and every action its
-// effects send back is checked.
-struct DomainFeature : World {
-    Test::TestStore<State, Action, Environment> store;
-    explicit DomainFeature(Kind kind) : store(State{}, reducer({kind, Configuration{}}), environment()) {}
-};
-
 // One web feature's live store, for its screens; every action is recorded before the
 // feature's reducer sees it.
-struct Feature : World {
+struct Feature : ServedWorld {
     QList<Action> actions;
     std::shared_ptr<WebFeatureStore> store;
 
@@ -114,7 +127,7 @@ struct Feature : World {
             return std::nullopt;
         });
         store = WebFeatureStore::make(State{}, WebFeatureReducer::combine({recorder, reducer({kind, Configuration{}})}),
-                                      environment());
+                                      environment(BackendClient::live(api)));
     }
 
     const State& state() const { return store->state(); }

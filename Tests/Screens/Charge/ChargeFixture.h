@@ -36,7 +36,8 @@ struct ChargeFlow {
         AnalyticsClient::Configuration analytics;
         analytics.trackApplicationLifecycleEvents = false;
         analytics.log = [this](const QString& line) { tracked << line.section(QStringLiteral(": "), 1); };
-        environment.analytics = std::make_shared<Analytics>(std::make_unique<AnalyticsClient>(analytics));
+        environment.analytics =
+            AnalyticsService::live(std::make_shared<Analytics>(std::make_unique<AnalyticsClient>(analytics)));
         store = Screens::TapToPayStore::make(
             std::move(initial),
             Reducer<TapToPay::State, TapToPay::Action, TapToPay::Environment>(

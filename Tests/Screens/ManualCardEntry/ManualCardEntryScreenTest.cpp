@@ -36,7 +36,7 @@ QString withCheckDigit(const QString& body) {
 }
 
 struct Form {
-    Flow flow;
+    ServedFlow flow;
     std::shared_ptr<CallObserver> calls = std::make_shared<CallObserver>();
     DeviceStatus deviceStatus{calls, false};
     ManualCardEntryScreen screen{Screens::ManualCardEntryViewStore::scope(flow.store), deviceStatus};

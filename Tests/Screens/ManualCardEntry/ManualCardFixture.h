@@ -5,7 +5,7 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "Architecture/FlowFixture.h"
+#include "Architecture/ServedFlowFixture.h"
 #include "Core/Setting.h"
 #include "Processors/Device/DeviceStatus.h"
 #include "Screens/ManualCardEntry/CardComponentField.h"
@@ -49,7 +49,7 @@ inline QString post(const QString& name, const QString& body) {
 // A keyed charge over the local server: the challenge page, the card-reference endpoint,
 // the device-data collector and the backend's direct payment all answer from it.
 struct KeyedCharge {
-    Flow flow;
+    ServedFlow flow;
 
     KeyedCharge() {
         Setting::setOverride(QStringLiteral("card_ref_base_url"), flow.server.url().toString());

@@ -77,7 +77,7 @@ private slots:
         QVERIFY(charge.charge());
         QVERIFY(KeyedCharge::waitUntil([&] { return charge.flow.count<Actions::TransactionComplete>() > 0; }));
         QCOMPARE(charge.payments(), 1);
-        QCOMPARE(Flow::body(charge.flow.server.requestsTo(cardRefPath).last())["CardNumber"].toString(),
+        QCOMPARE(ServedFlow::body(charge.flow.server.requestsTo(cardRefPath).last())["CardNumber"].toString(),
                  card.cardNumber);
     }
 };

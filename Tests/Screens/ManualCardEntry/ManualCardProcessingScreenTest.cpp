@@ -37,7 +37,7 @@ struct Processing : KeyedCharge {
 };
 
 // The actions this screen sends, by name, in order.
-QStringList screenActions(const Flow& flow) {
+QStringList screenActions(const ServedFlow& flow) {
     QStringList names;
     for (const auto& action : flow.actions) {
         if (std::holds_alternative<Actions::SetCardRef>(action)) names << "setCardRef";
@@ -66,12 +66,12 @@ private slots:
         const auto cardRef = p.flow.server.requestsTo(cardRefPath);
         QCOMPARE(cardRef.size(), 1);
         QCOMPARE(cardRef[0].header("X-Criminal-ID"), QStringLiteral("TOKEN-1"));
-        const auto collect = Flow::body(p.flow.server.requestsTo("/collect").last());
+        const auto collect = ServedFlow::body(p.flow.server.requestsTo("/collect").last());
         QCOMPARE(collect["merchantId"].toString(), QStringLiteral("K1"));
         QCOMPARE(collect["environment"].toInt(), 1); // the merchant's options say TEST
         const auto payment = p.flow.server.requestsTo("/ttp/v3/transactions/direct-payment");
         QCOMPARE(payment.size(), 1);
-        const QJsonObject body = Flow::body(payment[0]);
+        const QJsonObject body = ServedFlow::body(payment[0]);
         QCOMPARE(body["cardRef"].toString(), QStringLiteral("REF-777"));
         QCOMPARE(body["kountSessionId"].toString(), collect["sessionId"].toString());
         // Once the challenge has answered, the cap no longer applies.

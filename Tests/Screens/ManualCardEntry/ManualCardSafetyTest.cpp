@@ -137,7 +137,7 @@ private slots:
             QVERIFY(charge.charge());
             QVERIFY(KeyedCharge::waitUntil([&] { return charge.flow.count<Actions::TransactionComplete>() > 0; }));
             QVERIFY(charge.shown<QWidget>("screen.postsale"));
-            const auto cardRef = Flow::body(charge.flow.server.requestsTo(cardRefPath).last());
+            const auto cardRef = ServedFlow::body(charge.flow.server.requestsTo(cardRefPath).last());
             QCOMPARE(cardRef["CardNumber"].toString(), card.cardNumber);
             QCOMPARE(charge.payments(), 1);
             found << fileLeaks(charge.flow.settingsDir.path());

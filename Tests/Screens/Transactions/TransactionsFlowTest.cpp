@@ -4,7 +4,7 @@
 #include <QPushButton>
 #include <QtTest>
 
-#include "Architecture/FlowFixture.h"
+#include "Architecture/ServedFlowFixture.h"
 #include "Core/Setting.h"
 #include "Screens/Common/LoadableAlertButton.h"
 #include "Screens/TapToPay/TapToPayFlowController.h"
@@ -105,7 +105,7 @@ private slots:
         QFETCH(QString, done);
         QFETCH(QString, confirm);
         QFETCH(QString, banner);
-        Flow& flow = *flow_;
+        ServedFlow& flow = *flow_;
         flow.answer("GET", "transactions", Backend::envelope(QJsonArray{backendPayment(start)}));
         flow.server.route("PUT", kPayment + route, [done](const Test::TestServer::Request&) {
             Reply reply(200, Backend::envelope(backendPayment(done, QStringLiteral("2026-01-02T12:00:00.000Z"))));
@@ -172,7 +172,7 @@ private slots:
     void refundFailuresLeaveThePaymentAlone() {
         QFETCH(int, fault);
         restartWithTimeout(300);
-        Flow& flow = *flow_;
+        ServedFlow& flow = *flow_;
         flow.server.route("PUT", kPayment + "/refund",
                           [fault](const Test::TestServer::Request&) { return faulty(Fault(fault)); });
         const auto original = *Json::decode<Transaction>(backendPayment("Refundable")).valueIfPresent();
@@ -217,7 +217,7 @@ private slots:
         QFETCH(QString, value);
         QFETCH(int, fault);
         restartWithTimeout(300);
-        Flow& flow = *flow_;
+        ServedFlow& flow = *flow_;
         int answered = 0;
         flow.server.route("POST", kPayment + "/receipt", [&answered, fault](const Test::TestServer::Request&) {
             // The first send fails; the second succeeds with a payment that records it.
@@ -250,7 +250,7 @@ private slots:
         const auto sent = flow.server.requestsTo(kPayment + "/receipt");
         QCOMPARE(sent.size(), 2);
         for (const auto& request : sent) {
-            const auto body = Flow::body(request);
+            const auto body = ServedFlow::body(request);
             QCOMPARE(body.value(key).toString(), value);
             QCOMPARE(body.value("UUID").toString().toUpper(), Backend::transactionUuid());
             QCOMPARE(body.size(), 2);
@@ -263,7 +263,7 @@ private slots:
     }
 
 private:
-    std::optional<Flow> flow_;
+    std::optional<ServedFlow> flow_;
     std::unique_ptr<TapToPayFlowController> controller_;
 };
 

@@ -1,0 +1,31 @@
+#include "Core/Unimplemented.h"
+
+#include <QtGlobal>
+
+namespace QM {
+
+namespace {
+
+Unimplemented::Handler& handler() {
+    static Unimplemented::Handler current;
+    return current;
+}
+
+} // namespace
+
+QString Unimplemented::message(const QString& endpoint) {
+    return QStringLiteral("%1 was called, but the environment was never given it").arg(endpoint);
+}
+
+void Unimplemented::report(const QString& endpoint) {
+    const QString text = message(endpoint);
+    if (handler()) {
+        handler()(text);
+        return;
+    }
+    qCritical("%s", qPrintable(text));
+}
+
+void Unimplemented::setHandler(Handler handler_) { handler() = std::move(handler_); }
+
+} // namespace QM

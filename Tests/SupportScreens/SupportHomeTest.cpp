@@ -1,7 +1,7 @@
 #include <QLabel>
-#include <QProgressBar>
 #include <QLineEdit>
 #include <QMediaPlayer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QtTest>
 
@@ -335,6 +335,14 @@ private slots:
             if (noMedia) {
                 QCOMPARE(cell->player(), nullptr);
                 QVERIFY(!player->isVideoAvailable()); // "cannot play", and the screen still closes
+            }
+            if (round == 0 && cell->player()) {
+                // A video that waits for the network says so; a playing one shows no bar.
+                auto* buffering = player->findChild<QProgressBar*>("videoBuffering");
+                emit cell->player()->mediaStatusChanged(QMediaPlayer::BufferingMedia);
+                QVERIFY(buffering->isVisible());
+                emit cell->player()->mediaStatusChanged(QMediaPlayer::BufferedMedia);
+                QVERIFY(!buffering->isVisible());
             }
             if (round == 0) Test::saveScreenshot(&host, "support-video");
             clock_->advance(3s);

@@ -3,10 +3,13 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMediaPlayer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSlider>
 #include <QVBoxLayout>
 #include <QVideoWidget>
+
+#include "UI/StyleSheet.h"
 
 namespace QM::Support {
 
@@ -29,6 +32,13 @@ VideoPlayerScreen::VideoPlayerScreen(QString videoID, QMediaPlayer* player, std:
     unavailable_->setAlignment(Qt::AlignCenter);
     unavailable_->setStyleSheet(QStringLiteral("color: white;"));
     layout->addWidget(unavailable_, 1);
+    // A video from the network takes a while to start and may stop to fill its buffer.
+    auto* buffering = new QProgressBar(this);
+    buffering->setObjectName(QStringLiteral("videoBuffering"));
+    buffering->setRange(0, 0);
+    UI::StyleSheet::styleWorkingProgress(buffering);
+    buffering->hide();
+    layout->addWidget(buffering);
 
     auto* controls = new QHBoxLayout();
     controls->setContentsMargins(12, 8, 12, 12);
@@ -59,7 +69,14 @@ VideoPlayerScreen::VideoPlayerScreen(QString videoID, QMediaPlayer* player, std:
             if (!position->isSliderDown()) position->setValue(int(p));
         });
         connect(position, &QSlider::sliderMoved, this, [this](int value) { player_->setPosition(value); });
-        connect(player_, &QMediaPlayer::errorOccurred, this, [this] {
+        const auto showWait = [buffering](QMediaPlayer::MediaStatus status) {
+            buffering->setVisible(status == QMediaPlayer::LoadingMedia || status == QMediaPlayer::BufferingMedia ||
+                                  status == QMediaPlayer::StalledMedia);
+        };
+        connect(player_, &QMediaPlayer::mediaStatusChanged, buffering, showWait);
+        showWait(player_->mediaStatus());
+        connect(player_, &QMediaPlayer::errorOccurred, this, [this, buffering] {
+            buffering->hide();
             video_->hide();
             unavailable_->show();
         });

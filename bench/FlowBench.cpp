@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLibrary>
+#include <QPixmapCache>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -269,11 +270,15 @@ void ResidentMemoryAfterCharges(benchmark::State& bench) {
                 return;
             }
             if (i == 10) {
+                // Each screen's icons go into Qt's pixmap cache, which keeps them up to its own limit
+                // (10 MiB): bounded, so not counted as growth of the flow.
+                QPixmapCache::clear();
                 after10 = ResidentMemory::kib();
                 heapAfter10 = double(HeapUse::live());
                 logAfter10 = logBytes();
             }
         }
+        QPixmapCache::clear();
         const long afterAll = ResidentMemory::kib();
         const double counted = double(charges - 10);
         const double heapGrowth = (double(HeapUse::live()) - heapAfter10) / counted;

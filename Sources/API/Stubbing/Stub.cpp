@@ -1,5 +1,7 @@
 #include "API/Stubbing/Stub.h"
 
+#include <algorithm>
+
 #include "API/Pipeline/Response.h"
 #include "Core/SettingsTable.h"
 
@@ -40,10 +42,19 @@ Stub::Payload Stub::nextPayload() {
 }
 
 void Stub::record(AnsweredRequest request) {
-    requests_.withLock([&](QList<AnsweredRequest>& list) {
-        if (list.size() >= keptRequests) list.removeFirst();
-        list.append(std::move(request));
+    requests_.withLock([&](Answered& answered) {
+        answered.ring[size_t(answered.next)] = std::move(request);
+        answered.next = (answered.next + 1) % keptRequests;
+        answered.count = std::min(answered.count + 1, keptRequests);
     });
+}
+
+QList<Stub::AnsweredRequest> Stub::requests() const {
+    const Answered answered = requests_.get();
+    const qsizetype oldest = answered.count < keptRequests ? 0 : answered.next;
+    QList<AnsweredRequest> list;
+    for (qsizetype i = 0; i < answered.count; ++i) list.append(answered.ring[size_t((oldest + i) % keptRequests)]);
+    return list;
 }
 
 qsizetype Stub::pendingPayloads() const { return payloads_.get().size(); }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <optional>
 #include <variant>
@@ -68,13 +69,20 @@ public:
     Payload nextPayload();
     std::optional<Delay> delay() const { return delay_; }
     void record(AnsweredRequest request);
-    QList<AnsweredRequest> requests() const { return requests_.get(); }
+    // Oldest first.
+    QList<AnsweredRequest> requests() const;
     qsizetype pendingPayloads() const;
 
 private:
     Protected<QList<Payload>> payloads_;
     std::optional<Delay> delay_;
-    Protected<QList<AnsweredRequest>> requests_;
+    // A ring of the latest: the oldest is overwritten in place and nothing moves.
+    struct Answered {
+        std::array<AnsweredRequest, keptRequests> ring;
+        qsizetype next = 0;
+        qsizetype count = 0;
+    };
+    Protected<Answered> requests_;
 };
 
 } // namespace QM

@@ -63,7 +63,7 @@ void StubReply::deliver(const Stub::Payload& payload) {
         setFinished(true);
         emit finished();
     }
-    stub_->record(answered_);
+    stub_->record(std::move(answered_));
 }
 
 qint64 StubReply::bytesAvailable() const { return content_.size() - offset_ + QNetworkReply::bytesAvailable(); }

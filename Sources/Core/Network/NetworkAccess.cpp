@@ -21,7 +21,7 @@ public:
     bool setCookiesFromUrl(const QList<QNetworkCookie>&, const QUrl&) override { return false; }
 };
 
-QNetworkAccessManager* make() {
+QNetworkAccessManager* makeShared() {
     auto* manager = new QNetworkAccessManager();
     manager->setCookieJar(new KeepNoCookies(manager));
     manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
@@ -38,7 +38,7 @@ QNetworkAccessManager* make() {
 
 QNetworkAccessManager& NetworkAccess::forThisThread() {
     thread_local QPointer<QNetworkAccessManager> manager;
-    if (!manager) manager = make();
+    if (!manager) manager = makeShared();
     return *manager;
 }
 

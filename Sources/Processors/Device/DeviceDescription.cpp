@@ -130,9 +130,15 @@ const QList<DeviceType>& DeviceType::knownTypes() {
 }
 
 std::optional<DeviceDescription> deviceDescription(const DeviceType& type) {
-    for (const auto& r : rows) {
-        if (parseIdentifiers(r.identifiers).contains(type)) return r.model;
-    }
+    // Parsed once: the table is fixed, and a flow's start asks about every known type.
+    static const QList<std::pair<DeviceType, DeviceDescription>> byType = [] {
+        QList<std::pair<DeviceType, DeviceDescription>> all;
+        for (const auto& r : rows)
+            for (const auto& known : parseIdentifiers(r.identifiers)) all.append({known, r.model});
+        return all;
+    }();
+    for (const auto& [known, model] : byType)
+        if (known == type) return model;
     return std::nullopt;
 }
 

@@ -356,7 +356,7 @@ private slots:
         store.receive(Actions::SetupProcessor{});
         store.receive(Actions::ReceiveProcessor{Result<Nothing, APIError>::success({})});
         store.receive(Actions::PrepareTapToPay{});
-        store.receive(Actions::FirstTimeReaderReady{});
+        store.receive(Actions::FirstTimeReaderReady{}, [](State& s) { s.isPreviouslyOnboarded = true; });
         QVERIFY(store.environment().defaults->isPreviouslyOnboarded());
         road.clock->advance(milliseconds(4999));
         QCOMPARE(store.pendingActions(), std::size_t(0));
@@ -408,7 +408,7 @@ private slots:
         });
         store.receive(Actions::ReceiveProcessor{Result<Nothing, APIError>::success({})});
         store.receive(Actions::PrepareTapToPay{});
-        store.receive(Actions::FirstTimeReaderReady{});
+        store.receive(Actions::FirstTimeReaderReady{}, [](State& s) { s.isPreviouslyOnboarded = true; });
         road.clock->advance(seconds(5));
         store.receive(Actions::ReaderReady{});
         store.receive(Actions::LoadingFinished{}, [](State& s) {
@@ -786,6 +786,7 @@ private slots:
         };
         store.send(Actions::EnableTips{false}, [&](State& s) {
             s.isTipsEnabled = false;
+            s.isSavingSettings = true;
             kept(false, true, "6")(s);
         });
         store.send(Actions::SetTaxRate{Decimal::literal("0.0825")}, [&](State& s) {
@@ -809,6 +810,47 @@ private slots:
         QVERIFY(!last.salesTaxSettings.salesTaxEnabled);
         // The stored login keeps the merchant's last choice.
         QCOMPARE(*store.state().loginState.value()->status.settings(), last);
+        // Only the last answer is told: it alone says whether the backend holds what the merchant sees.
+        road.clock->advance(seconds(1));
+        store.receive(Actions::ReceiveSettingsUpdate{Result<Nothing, APIError>::success({})},
+                      [](State& s) { s.isSavingSettings = false; });
+    }
+
+    // A change on its way and a change that did not arrive are in the state for the settings
+    // screen; the failure stays until a later change reaches the backend, and the merchant's
+    // choice holds for the session either way.
+    void settingsSaveIsFollowed() {
+        Road road;
+        const auto refused = APIError::response(ResponseError{500, QStringLiteral("failed"), std::nullopt});
+        road.backend->fail(ResourceID::updateSettings, refused, seconds(1));
+        const auto login = enabledLogin(Backend::enabled(), Backend::settings(true, true, "6"));
+        auto store = road.store(presale(login));
+        const auto kept = [](bool tips) {
+            return [=](State& s) {
+                s.loginState.finish(loggedIn(enabledLogin(Backend::enabled(), Backend::settings(tips, true, "6"))));
+            };
+        };
+        store.send(Actions::EnableTips{false}, [&](State& s) {
+            s.isTipsEnabled = false;
+            s.isSavingSettings = true;
+            kept(false)(s);
+        });
+        road.clock->advance(seconds(1));
+        store.receive(Actions::ReceiveSettingsUpdate{Result<Nothing, APIError>::failure(refused)}, [&](State& s) {
+            s.isSavingSettings = false;
+            s.settingsSaveError = refused;
+        });
+        road.answer(ResourceID::updateSettings, Backend::transaction(), seconds(1));
+        store.send(Actions::EnableTips{true}, [&](State& s) {
+            s.isTipsEnabled = true;
+            s.isSavingSettings = true;
+            kept(true)(s);
+        });
+        road.clock->advance(seconds(1));
+        store.receive(Actions::ReceiveSettingsUpdate{Result<Nothing, APIError>::success({})}, [](State& s) {
+            s.isSavingSettings = false;
+            s.settingsSaveError.reset();
+        });
     }
 
     // The payments list; a failed refresh keeps the list it had.

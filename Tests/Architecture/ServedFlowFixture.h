@@ -29,6 +29,8 @@ struct ServedFlow : Flow {
         Environment environment = scriptedEnvironment(BackendClient::live(api), onboarded);
         environment.analytics =
             AnalyticsService::live(std::shared_ptr<Analytics>(&Analytics::shared(), [](Analytics*) {}));
+        // The keyed charge's services over the wire, to the local servers the test points them at.
+        environment.manualCardEntry = ManualCardEntryServices::live();
         store = recordingStore(std::move(environment));
     }
 

@@ -37,15 +37,19 @@ struct StateFields<TapToPay::State> {
                           field("taxRate", &S::taxRate),
                           field("isSalesTaxEnabled", &S::isSalesTaxEnabled),
                           field("isSalesTaxEnabledForThisTransaction", &S::isSalesTaxEnabledForThisTransaction),
+                          field("isSavingSettings", &S::isSavingSettings),
+                          field("settingsSaveError", &S::settingsSaveError),
                           field("loadStart", &S::loadStart),
                           field("manualCardEntryMode", &S::manualCardEntryMode),
                           field("manualCardEntryDetails", &S::manualCardEntryDetails),
                           field("manualCardEntryError", &S::manualCardEntryError),
                           field("cardRef", &S::cardRef),
                           field("kountSessionID", &S::kountSessionID),
+                          field("hasShownTipsAlert", &S::hasShownTipsAlert),
                           field("transactionType", &S::transactionType),
                           field("unsyncedSales", &S::unsyncedSales),
-                          field("chargeAttempt", &S::chargeAttempt)};
+                          field("chargeAttempt", &S::chargeAttempt),
+                          field("isPreviouslyOnboarded", &S::isPreviouslyOnboarded)};
     }
 };
 

@@ -33,6 +33,14 @@ namespace A = TapToPay::Actions;
 
 namespace {
 
+// The screens' events go to the kit's wrapper, whose notifications the tests read.
+TapToPay::Environment sharedAnalyticsEnvironment() {
+    TapToPay::Environment environment;
+    environment.analytics =
+        AnalyticsService::live(std::shared_ptr<Analytics>(&Analytics::shared(), [](Analytics*) {}));
+    return environment;
+}
+
 QStringList rowTitles(QWidget* summary) {
     QStringList out;
     for (auto* row : summary->findChildren<QWidget*>("propertyRow"))
@@ -65,7 +73,7 @@ struct ListFlow {
                                             s.transactionsState.startLoading();
                                         return std::optional<Effect<TapToPay::Action>>();
                                     }),
-                                TapToPay::Environment{});
+                                sharedAnalyticsEnvironment());
     }
     void answer(Result<QList<Transaction>, APIError> result) {
         store->objectWillChange().send();
@@ -454,7 +462,7 @@ private slots:
             state, Reducer<TapToPay::State, TapToPay::Action, TapToPay::Environment>([](auto&, const auto&, auto&) {
                 return std::optional<Effect<TapToPay::Action>>();
             }),
-            TapToPay::Environment{});
+            sharedAnalyticsEnvironment());
         using Kind = Navigation::Configuration::Kind;
         std::unique_ptr<QWidget> list(
             makeScreen(Navigation::Configuration::of(Kind::transactions), store, Configuration()));

@@ -172,8 +172,8 @@ using Action = std::variant<
     Actions::CancellationSupportTryAgain, Actions::CancellationSupportOpenManualCardEntry, Actions::ShowSupport,
     Actions::ShowSettings, Actions::ShowTips, Actions::ShowTransactions, Actions::FetchTransactions,
     Actions::StartManualCardEntry, Actions::CardEducation, Actions::PhoneEducation, Actions::FirstTimeSetup,
-    Actions::CalculateSalesTax, Actions::ReceiveSettingsUpdate,
-    Actions::ManualCardChallengeFinished, Actions::TipsAlertShown>;
+    Actions::CalculateSalesTax, Actions::ReceiveSettingsUpdate, Actions::ManualCardChallengeFinished,
+    Actions::TipsAlertShown>;
 
 // "caseName" for a case without payload, "caseName(payload)" otherwise; the action logger
 // posts it as a notification name. Card data and keys never show in it.

@@ -1,6 +1,7 @@
 #include "API/Stubbing/StubProvider.h"
 
 #include "API/Stubbing/Stubber.h"
+#include "Core/Network/NetworkAccess.h"
 
 namespace QM {
 
@@ -13,7 +14,13 @@ std::shared_ptr<Stub> StubProvider::claimingStub(ResourceID route) {
 QNetworkReply* StubProvider::answer(ResourceID route, const QNetworkRequest& request, const QByteArray& method,
                                     const QByteArray& body) {
     auto stub = claimingStub(route);
-    return stub ? new StubReply(std::move(stub), request, method, body) : nullptr;
+    if (!stub) return nullptr;
+    auto* reply = new StubReply(std::move(stub), request, method, body);
+    // With the thread's shared manager, as a sent request's reply is: a canned answer still
+    // waiting when the application ends is cancelled with the manager's requests, so the code
+    // awaiting it runs to its end.
+    reply->setParent(&NetworkAccess::forThisThread());
+    return reply;
 }
 
 StubReply::StubReply(std::shared_ptr<Stub> stub, const QNetworkRequest& request, QByteArray method, QByteArray body)

@@ -31,8 +31,14 @@ bool ButtonActivity::isRunning() const { return timer_->isActive(); }
 
 void ButtonActivity::draw() {
     const QColor ink = button_->palette().color(QPalette::ButtonText);
-    button_->setIcon(
-        QIcon(ActivityIndicator::frame(step_, button_->fontMetrics().height(), ink, button_->devicePixelRatioF())));
+    const QPixmap frame =
+        ActivityIndicator::frame(step_, button_->fontMetrics().height(), ink, button_->devicePixelRatioF());
+    // The button is disabled while its operation runs: the mark keeps its ink instead of the
+    // grey that Qt would make of it.
+    QIcon icon;
+    icon.addPixmap(frame, QIcon::Normal);
+    icon.addPixmap(frame, QIcon::Disabled);
+    button_->setIcon(icon);
 }
 
 } // namespace QM::Screens

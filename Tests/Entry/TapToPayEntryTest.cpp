@@ -73,8 +73,9 @@ private slots:
         DeviceInfo::setOverride(DeviceInfo::Key::modelIdentifier, QStringLiteral("iPhone15,2"));
         DeviceInfo::setOverride(DeviceInfo::Key::systemVersion, QStringLiteral("17.4"));
         Setting::setOverride(QStringLiteral("reader_sdk_library"), QStringLiteral(QM_READER_SDK_PATH));
+        // https, so that the flows started in a release mode take it too instead of the built-in host.
         Setting::setOverride(QStringLiteral("SUPPORT_CONTENT_BASE_URL"),
-                             QStringLiteral("http://127.0.0.1:%1/").arg(Test::TestServer::closedPort()));
+                             QStringLiteral("https://127.0.0.1:%1/").arg(Test::TestServer::closedPort()));
     }
     void init() { Defaults::standard(QStringLiteral("co.quillmark.tapToPay."))->setPreviouslyLaunched(false); }
     void cleanup() {

@@ -7,7 +7,9 @@
 #include <Quillmark/Notifications.h>
 
 #include "Core/NotificationCenter.h"
+#include "Core/Setting.h"
 #include "FlowScreenFixture.h"
+#include "Harness/TestServer.h"
 #include "Screens/TapToPay/ConfettiView.h"
 #include "Screens/TapToPay/EducationIllustration.h"
 #include "Screens/TapToPay/NotEnabledScreen.h"
@@ -47,6 +49,12 @@ std::unique_ptr<W> shown(W* widget) {
 class OnboardingScreensTest : public QObject {
     Q_OBJECT
 private slots:
+    // The support centre opened from the wait screen reads its content from a closed local port,
+    // never the built-in host; https, so that a release mode takes it too.
+    void initTestCase() {
+        Setting::setOverride(QStringLiteral("support_content_base_url"),
+                             QStringLiteral("https://127.0.0.1:%1/").arg(Test::TestServer::closedPort()));
+    }
     // The drawings stay whole inside their widget: nothing touches its edges.
     void educationIllustrationsAreWhole() {
         using Subject = Screens::EducationIllustration::Subject;

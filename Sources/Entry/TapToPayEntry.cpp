@@ -76,7 +76,7 @@ TapToPayFlowController* makeTapToPayFlow(const QString& subscriptionKey, const C
         return static_cast<double>(minimum.count()) / 1000.0;
     };
     // The process-wide wrapper, not owned by the flow.
-    environment.analytics = AnalyticsService::live(std::shared_ptr<Analytics>(&Analytics::shared(), [](Analytics*) {}));
+    environment.analytics = AnalyticsService::liveShared();
 
     const bool launchedBefore = defaults->isPreviouslyLaunched();
     auto initial = TapToPay::State::initial(launchedBefore);

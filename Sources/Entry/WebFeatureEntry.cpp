@@ -4,6 +4,7 @@
 #include <QPointer>
 
 #include "Architecture/Analytics/Analytics.h"
+#include "Architecture/Analytics/AnalyticsService.h"
 #include "Entry/Presentation.h"
 #include "Screens/WebFeature/WebFeatureFlowController.h"
 #include "Screens/Web/WebView.h"
@@ -23,9 +24,7 @@ struct FlowHandle {
 };
 
 // The screens' events go to the process-wide analytics, which is not owned here.
-Tracker sharedTracker() {
-    return Tracker(std::shared_ptr<Analytics>(&Analytics::shared(), [](Analytics*) {}));
-}
+Tracker sharedTracker() { return Tracker(AnalyticsService::liveShared()); }
 
 } // namespace
 

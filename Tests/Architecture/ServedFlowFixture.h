@@ -27,8 +27,7 @@ struct ServedFlow : Flow {
                                      co_return Result<LoginCredential, QString>::success(LoginCredential{"host-token"});
                                  });
         Environment environment = scriptedEnvironment(BackendClient::live(api), onboarded);
-        environment.analytics =
-            AnalyticsService::live(std::shared_ptr<Analytics>(&Analytics::shared(), [](Analytics*) {}));
+        environment.analytics = AnalyticsService::liveShared();
         // The keyed charge's services over the wire, to the local servers the test points them at.
         environment.manualCardEntry = ManualCardEntryServices::live();
         store = recordingStore(std::move(environment));

@@ -40,6 +40,11 @@ struct AnalyticsService {
         service.identity = [analytics] { return analytics->identity(); };
         return service;
     }
+
+    // The live value over the kit's process-wide wrapper, which outlives every flow.
+    static AnalyticsService liveShared() {
+        return live(std::shared_ptr<Analytics>(&Analytics::shared(), [](Analytics*) {}));
+    }
 };
 
 } // namespace QM

@@ -23,8 +23,7 @@ struct RecordingFlow {
         Environment environment;
         environment.clock = clock;
         // The screens' events go to the kit's wrapper, whose notifications the tests read.
-        environment.analytics =
-            AnalyticsService::live(std::shared_ptr<Analytics>(&Analytics::shared(), [](Analytics*) {}));
+        environment.analytics = AnalyticsService::liveShared();
         store = Screens::TapToPayStore::make(
             std::move(initial),
             Reducer<State, Action, Environment>([this](State& state, const Action& action, Environment&) {

@@ -36,7 +36,7 @@ namespace {
 // The screens' events go to the kit's wrapper, whose notifications the tests read.
 TapToPay::Environment sharedAnalyticsEnvironment() {
     TapToPay::Environment environment;
-    environment.analytics = AnalyticsService::live(std::shared_ptr<Analytics>(&Analytics::shared(), [](Analytics*) {}));
+    environment.analytics = AnalyticsService::liveShared();
     return environment;
 }
 

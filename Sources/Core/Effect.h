@@ -91,6 +91,8 @@ public:
     // Runs this effect with a sender that embeds each action into the parent's.
     template <class PA, class Embed>
     Effect<PA> map(Embed embed) const {
+        // Nothing to run stays nothing: the store then makes no sender for it.
+        if (isNone()) return Effect<PA>::none();
         auto self = *this;
         return Effect<PA>([self, embed](Sender<PA> parent) {
             auto lifetime = parent.lifetime;
@@ -108,10 +110,10 @@ public:
         });
     }
 
-    // The two in order; no new effect when one of them is absent.
+    // The two in order; no new effect when one of them is absent or does nothing.
     static std::optional<Effect> merge(std::optional<Effect> first, std::optional<Effect> second) {
-        if (!first) return second;
-        if (!second) return first;
+        if (!first || (second && first->isNone())) return second;
+        if (!second || second->isNone()) return first;
         return merge(std::vector<std::optional<Effect>>{std::move(first), std::move(second)});
     }
 

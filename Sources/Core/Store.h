@@ -40,8 +40,12 @@ public:
     Store(Token, E environment) : environment_(std::move(environment)) {}
     Store(const Store&) = delete;
     Store& operator=(const Store&) = delete;
-    // Running effects' waits end now; their late sends are dropped.
-    ~Store() { lifetime_->end(); }
+    // Running effects' waits end now; their late sends are dropped. The parent is let go of only
+    // after this scope stopped following it.
+    ~Store() {
+        lifetime_->end();
+        parentSubscription_.cancel();
+    }
 
     // Not make_shared: a sender's weak reference must not keep the store's memory once it closed.
     static std::shared_ptr<Store> make(S initialState, Reducer<S, A, E> reducer, E environment) {
@@ -240,10 +244,25 @@ private:
                (stateSubject_ && stateSubject_->subscriberCount() > 0);
     }
 
-    // Calls back after each change of this store's state, in order with its other observers.
+    // Calls back a child scope after each change of this store's state, in order with its other
+    // observers.
     Subscription followChanges(std::function<void()> callback) {
-        if (isScope()) return changed_.subscribe([callback = std::move(callback)](const S&) { callback(); });
-        return stateSubject_->subscribeFuture([callback = std::move(callback)](const S&) { callback(); });
+        if (!isScope())
+            return stateSubject_->subscribeFuture([callback = std::move(callback)](const S&) { callback(); });
+        ++childScopes_;
+        auto followed = std::make_shared<Subscription>(
+            changed_.subscribe([callback = std::move(callback)](const S&) { callback(); }));
+        return Subscription([this, followed] {
+            followed->cancel();
+            --childScopes_;
+        });
+    }
+
+    // Someone other than a child scope follows this store's state. Without one, a changed view is
+    // not compared as a whole: each child compares its own part anyway.
+    bool isObserved() const {
+        return objectWillChange_.subscriberCount() > 0 || (stateSubject_ && stateSubject_->subscriberCount() > 0) ||
+               changed_.subscriberCount() > childScopes_;
     }
 
     // This scope's state is `toLocalState` of the parent's, made again only after the parent's
@@ -263,9 +282,8 @@ private:
     // This scope's state is `part` of the parent's, borrowed. It is told of a change by comparing
     // its part before and after it; below the root, which changes in place, it keeps a copy to
     // compare with instead.
-    template <class PS, class PA, class PE>
-    void borrowPart(const std::shared_ptr<Store<PS, PA, PE>>& parent,
-                    std::type_identity_t<std::function<const S*(const PS&)>> part, bool keepsLast) {
+    template <class PS, class PA, class PE, class Part>
+    void borrowPart(const std::shared_ptr<Store<PS, PA, PE>>& parent, Part part, bool keepsLast) {
         Store<PS, PA, PE>* source = parent.get();
         borrow_ = [source, part] { return part(source->state()); };
         previousPart_ = [source, part] {
@@ -290,14 +308,15 @@ private:
         std::swap(shown_, previous_);
     }
 
-    // Brings a view up to date; true when it changed. Cheap when the parent did not move.
+    // Brings a view up to date; true when it changed (or, followed by child scopes alone, may
+    // have). Cheap when the parent did not move.
     bool refreshView() const {
         if (!build_) return false;
         const auto key = parentKey_();
         if (key == seenParentKey_) return false;
         seenParentKey_ = key;
         S next = build_();
-        if (next == *shown_) return false;
+        if (isObserved() && next == *shown_) return false;
         show(std::move(next));
         ++changes_;
         return true;
@@ -384,6 +403,7 @@ private:
     mutable std::uint64_t seenParentKey_ = 0;
     mutable std::uint64_t changes_ = 0;
     std::uint64_t publishedChanges_ = 0;
+    std::size_t childScopes_ = 0;
     // A view's part (or the copy of a part borrowed from the root, or of an optional part that
     // went away) as shown, and as shown before the last change.
     mutable std::unique_ptr<S> shown_;

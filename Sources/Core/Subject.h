@@ -2,7 +2,8 @@
 
 #include <cstdint>
 #include <functional>
-#include <map>
+#include <algorithm>
+#include <deque>
 #include <memory>
 #include <utility>
 
@@ -51,7 +52,7 @@ public:
 
     Subscription subscribe(Callback callback) {
         const auto id = core_->nextId++;
-        core_->callbacks.emplace(id, Entry{std::move(callback), false});
+        core_->callbacks.push_back(Entry{id, std::move(callback), false});
         std::weak_ptr<Core> weak = core_;
         return Subscription([weak, id] {
             if (auto core = weak.lock()) core->cancel(id);
@@ -66,8 +67,11 @@ public:
         Core* core = core_.get(); // kept by the destructor should the subject go inside a callback
         const auto end = core->nextId;
         ++core->sending;
-        for (auto it = core->callbacks.begin(); it != core->callbacks.end() && it->first < end; ++it)
-            if (!it->second.cancelled) it->second.callback(args...);
+        // By index: an entry added meanwhile may move the container's ends, never its entries.
+        for (std::size_t i = 0; i < core->callbacks.size() && core->callbacks[i].id < end; ++i) {
+            const Entry& entry = core->callbacks[i];
+            if (!entry.cancelled) entry.callback(args...);
+        }
         if (--core->sending > 0) return;
         if (core->cancelledCount > 0) core->sweep();
         if (core->keepAlive) std::shared_ptr<Core> last = std::move(core->keepAlive); // the subject went: so do they
@@ -77,29 +81,32 @@ public:
 
 private:
     struct Entry {
+        std::uint64_t id;
         Callback callback;
         bool cancelled;
     };
     struct Core {
         std::uint64_t nextId = 0;
-        std::map<std::uint64_t, Entry> callbacks;
+        // In subscription order, so by id; a deque, as adding keeps the entries where they are.
+        std::deque<Entry> callbacks;
         int sending = 0;
         std::shared_ptr<Core> keepAlive; // set only while a send outlives its subject
         std::size_t cancelledCount = 0;
 
         void cancel(std::uint64_t id) {
-            const auto it = callbacks.find(id);
-            if (it == callbacks.end() || it->second.cancelled) return;
+            const auto it = std::lower_bound(callbacks.begin(), callbacks.end(), id,
+                                             [](const Entry& entry, std::uint64_t key) { return entry.id < key; });
+            if (it == callbacks.end() || it->id != id || it->cancelled) return;
             if (sending == 0) {
                 callbacks.erase(it);
                 return;
             }
             // Still running, maybe: kept until the send is over.
-            it->second.cancelled = true;
+            it->cancelled = true;
             ++cancelledCount;
         }
         void sweep() {
-            std::erase_if(callbacks, [](const auto& entry) { return entry.second.cancelled; });
+            std::erase_if(callbacks, [](const Entry& entry) { return entry.cancelled; });
             cancelledCount = 0;
         }
     };

@@ -339,6 +339,44 @@ private slots:
         QCOMPARE(root->state().log, (QStringList{"touch", "bump", "bump", "drop", "touch"}));
     }
 
+    // A view that only its own scopes follow is not compared as a whole, yet each of them still
+    // hears only of its own part; a screen following the view itself hears only of real changes.
+    void viewFollowedByItsScopesAloneTellsEachOnlyOfItsPart() {
+        using Pair = std::pair<int, int>;
+        auto root = Store<Sheet, SheetAction, Env>::make({}, sheetReducer(), Env{});
+        auto view = root->scope<Pair>([](const Sheet& s) { return Pair{s.part ? s.part->count : -1, s.other}; });
+        auto count = view->scope(&Pair::first);
+        auto other = view->scope(&Pair::second);
+        QList<int> counts, others;
+        QList<Pair> views;
+        auto s1 = count->statePublisher().subscribe([&](const int& c) { counts << c; });
+        auto s2 = other->statePublisher().subscribe([&](const int& o) { others << o; });
+
+        root->send(Bump{});
+        root->send(Touch{});
+        root->send(Drop{});
+        root->send(Bump{}); // the part is gone: the view stays as it was
+        QCOMPARE(counts, (QList<int>{0, 1, -1}));
+        QCOMPARE(others, (QList<int>{0, 1}));
+
+        auto s3 = view->statePublisher().subscribe([&](const Pair& p) { views << p; });
+        root->send(Bump{});
+        root->send(Touch{});
+        QCOMPARE(views, (QList<Pair>{{-1, 1}, {-1, 2}}));
+        QCOMPARE(counts, (QList<int>{0, 1, -1}));
+        QCOMPARE(others, (QList<int>{0, 1, 2}));
+    }
+
+    // A child's effect that does nothing stays nothing once lifted into the parent, and merging
+    // it adds nothing: the store then starts no work for the action.
+    void effectThatDoesNothingStaysNothing() {
+        using E = Effect<Action>;
+        QVERIFY(E::none().map<PA>([](const Action& a) { return PA(Wrapped{a}); }).isNone());
+        QVERIFY(E::merge(E::none(), std::nullopt)->isNone());
+        QVERIFY(!E::merge(E::none(), E::send(Noop{}))->isNone());
+        QVERIFY(!E::merge(E::send(Noop{}), E::none())->isNone());
+    }
+
     // A view nobody follows is made only when read, and only after the state moved: sends that
     // no one reads cost it nothing.
     void unfollowedViewIsMadeWhenRead() {

@@ -9,6 +9,7 @@
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QSemaphore>
 #include <QThread>
 
 #include <qcoro/qcoronetworkreply.h>
@@ -72,34 +73,67 @@ struct Servers {
 };
 
 // The servers answer on a thread of their own, so that their work is counted in neither figure.
-class ServerThread {
+// They are made, used and destroyed on that thread alone, and gone before it ends: no object
+// of theirs is left to another thread to delete.
+class ServerThread : public QThread {
 public:
     ServerThread() {
-        thread_.start();
-        context_.moveToThread(&thread_);
-        QMetaObject::invokeMethod(
-            &context_, [this] { servers_ = std::make_unique<Servers>(); }, Qt::BlockingQueuedConnection);
+        start();
+        ready_.acquire();
         QM::Setting::setOverride(QStringLiteral("fiserv_ttp_sandbox_url"), servers_->processor.url().toString());
         QM::Setting::setOverride(QStringLiteral("api_base_url"),
                                  servers_->backend.url(QStringLiteral("/ttp/v3")).toString());
     }
-    ~ServerThread() {
-        QMetaObject::invokeMethod(
-            &context_, [this] { servers_.reset(); }, Qt::BlockingQueuedConnection);
-        thread_.quit();
-        thread_.wait();
+    ~ServerThread() override {
+        quit();
+        wait();
     }
     Servers& servers() { return *servers_; }
 
+protected:
+    void run() override {
+        Servers servers;
+        servers_ = &servers;
+        ready_.release();
+        exec();
+        servers_ = nullptr;
+    }
+
 private:
-    QThread thread_;
-    QObject context_;
-    std::unique_ptr<Servers> servers_;
+    QSemaphore ready_;
+    Servers* servers_ = nullptr;
 };
 
-ServerThread* serverThread = nullptr;
+// What the charges send with, made after the application object and gone before it and
+// before the servers: a network manager that outlives the application leaves its HTTP
+// thread dispatching through an application being torn down, which crashes at exit.
+struct Clients {
+    explicit Clients(Servers& servers);
 
-Servers& servers() { return serverThread->servers(); }
+    const QM::FiservTTPServices services{QM::Test::testProcessorConfig()};
+    const std::shared_ptr<QM::QuillmarkAPI> api =
+        QM::QuillmarkAPI::make(QStringLiteral("key"), QM::Mode::prerelease(QM::Mode::PrereleaseEnvironment::staging),
+                               QM::ResponseProvider::live(), false, QStringLiteral("token"), nullptr);
+    // The baselines' own manager, as a plain Qt client would have.
+    QNetworkAccessManager bare;
+    // The three bodies, made once, and where they go.
+    std::vector<std::pair<QUrl, QByteArray>> requests;
+};
+
+Clients::Clients(Servers& servers) {
+    const QByteArray tokenBody = *services.tokenRequestBody();
+    const QByteArray chargeBody = *services.chargeRequestBody(
+        {QM::Decimal::literal("12.34"), QStringLiteral("USD"), QStringLiteral("T-1"), QStringLiteral("R-1"),
+         QStringLiteral("99"), QStringLiteral("nwIBAQ=="), QStringLiteral("c2VhbGVk"), QStringLiteral("read-1")});
+    const QByteArray createBody = QM::Json::serialize(*QM::Resource::createTransaction(sale()).body());
+    requests = {
+        {servers.processor.url(QStringLiteral("/ch/security/v1/ttpcredentials")), tokenBody},
+        {servers.processor.url(QStringLiteral("/ch/payments/v1/charges")), chargeBody},
+        {servers.backend.url(QStringLiteral("/ttp/v3/transactions")), createBody},
+    };
+}
+
+Clients* clients = nullptr;
 
 void run(benchmark::State& state, QCoro::Task<bool> (*charge)()) {
     for (auto _ : state) {
@@ -118,42 +152,29 @@ void run(benchmark::State& state, QCoro::Task<bool> (*charge)()) {
 }
 
 QCoro::Task<bool> kitCharge() {
-    static const QM::FiservTTPServices services(QM::Test::testProcessorConfig());
-    static const auto api =
-        QM::QuillmarkAPI::make(QStringLiteral("key"), QM::Mode::prerelease(QM::Mode::PrereleaseEnvironment::staging),
-                               QM::ResponseProvider::live(), false, QStringLiteral("token"), nullptr);
+    const QM::FiservTTPServices& services = clients->services;
     auto token = services.requestToken(services.tokenEndpoint, services.tokenRequestBody());
     if (!(co_await std::move(token)).isSuccess()) co_return false;
     auto charge = services.charge(readResult(), QM::Decimal::literal("12.34"), QStringLiteral("USD"),
                                   QStringLiteral("T-1"), QStringLiteral("R-1"), QStringLiteral("99"));
     if (!(co_await std::move(charge)).isSuccess()) co_return false;
-    auto create = api->request<QM::CreateTransactionResponse>(QM::Resource::createTransaction(sale()));
+    auto create = clients->api->request<QM::CreateTransactionResponse>(QM::Resource::createTransaction(sale()));
     co_return (co_await std::move(create)).isSuccess();
 }
 
-// The three bodies, made once, and where they go.
-const std::vector<std::pair<QUrl, const QByteArray*>>& bareRequests() {
-    static const QM::FiservTTPServices services(QM::Test::testProcessorConfig());
-    static const QByteArray tokenBody = *services.tokenRequestBody();
-    static const QByteArray chargeBody = *services.chargeRequestBody(
-        {QM::Decimal::literal("12.34"), QStringLiteral("USD"), QStringLiteral("T-1"), QStringLiteral("R-1"),
-         QStringLiteral("99"), QStringLiteral("nwIBAQ=="), QStringLiteral("c2VhbGVk"), QStringLiteral("read-1")});
-    static const QByteArray createBody = QM::Json::serialize(*QM::Resource::createTransaction(sale()).body());
-    static const std::vector<std::pair<QUrl, const QByteArray*>> requests{
-        {servers().processor.url(QStringLiteral("/ch/security/v1/ttpcredentials")), &tokenBody},
-        {servers().processor.url(QStringLiteral("/ch/payments/v1/charges")), &chargeBody},
-        {servers().backend.url(QStringLiteral("/ttp/v3/transactions")), &createBody},
-    };
-    return requests;
+// A bare request made as the kit's clients make theirs: JSON, their 60 s time-out, no redirect followed.
+QNetworkRequest bareRequest(const QUrl& url) {
+    QNetworkRequest request(url);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    request.setTransferTimeout(60'000);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    return request;
 }
 
 // Baseline: the same bodies posted with a plain manager; answers read, not decoded.
 QCoro::Task<bool> bareCharge() {
-    static QNetworkAccessManager manager;
-    for (const auto& [url, body] : bareRequests()) {
-        QNetworkRequest request(url);
-        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-        std::unique_ptr<QNetworkReply> reply(manager.post(request, *body));
+    for (const auto& [url, body] : clients->requests) {
+        std::unique_ptr<QNetworkReply> reply(clients->bare.post(bareRequest(url), body));
         co_await qCoro(reply.get()).waitForFinished();
         if (reply->error() != QNetworkReply::NoError || reply->readAll().isEmpty()) co_return false;
     }
@@ -162,11 +183,8 @@ QCoro::Task<bool> bareCharge() {
 
 // The same bare requests through the kit's one-shot transport: the transport's own share.
 QCoro::Task<bool> bareChargeOneShot() {
-    static QNetworkAccessManager manager;
-    for (const auto& [url, body] : bareRequests()) {
-        QNetworkRequest request(url);
-        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-        auto sending = QM::HttpExchange::send(manager, request, "POST", *body, 1 << 20);
+    for (const auto& [url, body] : clients->requests) {
+        auto sending = QM::HttpExchange::send(clients->bare, bareRequest(url), "POST", body, 1 << 20);
         const auto answer = co_await std::move(sending);
         if (!answer.arrived() || answer.body.isEmpty()) co_return false;
     }
@@ -186,7 +204,8 @@ BENCHMARK(KitCharge)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    ServerThread running;
-    serverThread = &running;
+    ServerThread servers;
+    Clients made(servers.servers());
+    clients = &made;
     return runBenchmarks(argc, argv);
 }

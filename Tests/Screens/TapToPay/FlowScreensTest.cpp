@@ -165,6 +165,19 @@ private slots:
         QVERIFY(flow.actions.isEmpty());
     }
 
+    // The support page sits below the flow's screens: it keeps the view store the factory scoped for it, so
+    // its taps still reach the flow after the factory's own references are gone.
+    void cancellationSupportSendsItsWaysOnToTheFlow() {
+        RecordingFlow flow;
+        std::unique_ptr<QWidget> page(
+            Screens::makeScreen(screen(Kind::cancellationSupport), flow.store, Configuration()));
+        page->show();
+        QTest::mouseClick(page->findChild<QPushButton*>("tryAgainButton"), Qt::LeftButton);
+        QTest::mouseClick(page->findChild<QPushButton*>("keyInManuallyButton"), Qt::LeftButton);
+        QCOMPARE(flow.actions, (QList<Action>{Actions::CancellationSupportTryAgain{},
+                                              Actions::CancellationSupportOpenManualCardEntry{}}));
+    }
+
     void optionalScreensShowTheUnwrappingFailureWithoutTheirState() {
         RecordingFlow flow;
         for (auto configuration : {Navigation::Configuration::postsale(true), screen(Kind::transactionDetails)}) {

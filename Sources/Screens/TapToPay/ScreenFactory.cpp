@@ -73,6 +73,7 @@ QWidget* makeScreen(const Navigation::Configuration& configuration, const TapToP
                                                view->environment().tracker);
     }
     case Kind::postsale: {
+        // Like the optional screens, the sheet needs its part of the flow as it is made.
         if (!store->state().postsaleState) return unwrappingFailureView();
         const QString region = receiptRegion(hostConfiguration);
         return new PostsaleScreen(

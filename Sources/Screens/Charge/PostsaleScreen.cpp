@@ -48,8 +48,8 @@ MessageActionView* PostsaleScreen::failureContent(const std::shared_ptr<Postsale
     return shown;
 }
 
-PostsaleScreen::PostsaleScreen(std::shared_ptr<TapToPayStore> store, SummaryFactory summary, QWidget* parent)
-    : UI::ViewController(parent), store_(PostsaleViewStore::scope(store)), summary_(std::move(summary)) {
+PostsaleScreen::PostsaleScreen(std::shared_ptr<PostsaleViewStore::Store> store, SummaryFactory summary, QWidget* parent)
+    : UI::ViewController(parent), store_(std::move(store)), summary_(std::move(summary)) {
     setObjectName(QStringLiteral("postsaleScreen"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -25,7 +25,7 @@ public:
     using SummaryFactory =
         std::function<QWidget*(const std::shared_ptr<PostsaleViewStore::DetailsStore>&, QWidget* parent)>;
 
-    explicit PostsaleScreen(std::shared_ptr<TapToPayStore> store, SummaryFactory summary = {},
+    explicit PostsaleScreen(std::shared_ptr<PostsaleViewStore::Store> store, SummaryFactory summary = {},
                             QWidget* parent = nullptr);
 
     // The card shown without a payment to summarise.

@@ -8,8 +8,8 @@
 
 namespace QM::Screens {
 
-// What the onboarding waits and the not-enabled notice read of the flow: only the login, which
-// their help button's diagnostics show. They send nothing.
+// What the onboarding waits, the not-enabled notice and the support centre's home read of the flow:
+// only the login, which the diagnostics behind their help show. They send nothing.
 struct OnboardingViewStore {
     struct ViewState {
         std::optional<LoginResponse> login;

@@ -7,6 +7,7 @@
 #include "Screens/Common/OptionalScoped.h"
 #include "Screens/ManualCardEntry/ManualCardEntryScreen.h"
 #include "Screens/ManualCardEntry/ManualCardProcessingScreen.h"
+#include "Screens/TapToPay/CancellationSupportViewStore.h"
 #include "Screens/TapToPay/DeclinedScreen.h"
 #include "Screens/TapToPay/ManualCardEntryErrorScreen.h"
 #include "Screens/TapToPay/NotEnabledScreen.h"
@@ -62,21 +63,26 @@ QWidget* makeScreen(const Navigation::Configuration& configuration, const TapToP
     case Kind::transactionDeclined: return new DeclinedScreen(DeclinedViewStore::scope(store));
     case Kind::tapToPay: return new TapToPayScreen(TapToPayViewStore::scope(store));
     case Kind::manualCardEntryError: return new ManualCardEntryErrorScreen();
-    case Kind::support: return new Support::SupportHomeScreen(diagnosticsSource(store), false);
-    case Kind::cancellationSupport:
-        return CancellationSupportScreen::over(store, Action{Actions::CancellationSupportTryAgain{}},
-                                               Action{Actions::CancellationSupportOpenManualCardEntry{}},
-                                               viewEnvironment(*store).tracker);
+    case Kind::support:
+        return new Support::SupportHomeScreen(diagnosticsSource(OnboardingViewStore::scope(store)), false);
+    case Kind::cancellationSupport: {
+        using ViewAction = CancellationSupportViewStore::ViewAction;
+        auto view = CancellationSupportViewStore::scope(store);
+        return CancellationSupportScreen::over(view, ViewAction{Actions::CancellationSupportTryAgain{}},
+                                               ViewAction{Actions::CancellationSupportOpenManualCardEntry{}},
+                                               view->environment().tracker);
+    }
     case Kind::postsale: {
-        // The sheet scopes the flow itself: only whether there is a postsale state matters here.
+        // Like the optional screens, the sheet needs its part of the flow as it is made.
         if (!store->state().postsaleState) return unwrappingFailureView();
         const QString region = receiptRegion(hostConfiguration);
         return new PostsaleScreen(
-            store, [region](const std::shared_ptr<PostsaleViewStore::DetailsStore>& details, QWidget* parent) {
+            PostsaleViewStore::scope(store),
+            [region](const std::shared_ptr<PostsaleViewStore::DetailsStore>& details, QWidget* parent) {
                 return optionalScoped<TransactionDetails::State, TransactionDetails::Action, ViewEnvironment>(
-                    details, [&](std::shared_ptr<TransactionSummary::Store> summary) -> QWidget* {
-                        return new TransactionSummaryScreen(std::move(summary),
-                                                            TransactionSummary::Configuration::success, region, parent);
+                    details, [&](std::shared_ptr<TransactionSummaryViewStore::Store> summary) -> QWidget* {
+                        return new TransactionSummaryScreen(
+                            std::move(summary), TransactionSummaryViewStore::Configuration::success, region, parent);
                     });
             });
     }
@@ -85,7 +91,7 @@ QWidget* makeScreen(const Navigation::Configuration& configuration, const TapToP
             store, &TapToPay::State::selectedTransaction,
             [](const TransactionDetails::Action& a) { return Action{Actions::TransactionDetails{a}}; },
             [region = receiptRegion(hostConfiguration), environment = viewEnvironment(*store)](auto details) {
-                return new TransactionDetailsScreen(TransactionSummary::scope(details, environment), region);
+                return new TransactionDetailsScreen(TransactionSummaryViewStore::scope(details, environment), region);
             });
     case Kind::waitingForPaymentEnablement:
         return new OnboardingWaitScreen(OnboardingWaitScreen::Kind::paymentEnablement,
@@ -102,9 +108,8 @@ QWidget* makeScreen(const Navigation::Configuration& configuration, const TapToP
                                  viewEnvironment(*store).tracker);
     case Kind::presale:
         return new PresaleScreen(PresaleViewStore::scope(store),
-                                 [weak = std::weak_ptr(store)]() -> UI::ViewController* {
-                                     const auto flow = weak.lock();
-                                     return flow ? new DeclinedScreen(DeclinedViewStore::scope(flow)) : nullptr;
+                                 [declined = DeclinedViewStore::scope(store)]() -> UI::ViewController* {
+                                     return new DeclinedScreen(declined);
                                  });
     case Kind::settings: return new SettingsScreen(SettingsViewStore::scope(store));
     case Kind::transactions: return new TransactionsScreen(TransactionsViewStore::scope(store), style);

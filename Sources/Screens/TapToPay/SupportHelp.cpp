@@ -5,12 +5,6 @@
 
 namespace QM::Screens {
 
-DiagnosticsAndLogs::DiagnosticsScreen::Source diagnosticsSource(const TapToPayStorePtr& store) {
-    return DiagnosticsAndLogs::DiagnosticsScreen::Source::over<TapToPayStore, TapToPay::State>(
-        store, [](const TapToPay::State& state) { return state.loginState.value(); },
-        Tracker(store->environment().analytics));
-}
-
 DiagnosticsAndLogs::DiagnosticsScreen::Source
 diagnosticsSource(const std::shared_ptr<OnboardingViewStore::Store>& store) {
     return DiagnosticsAndLogs::DiagnosticsScreen::Source::over<OnboardingViewStore::Store,

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "Screens/Common/TapToPayStore.h"
 #include "Screens/TapToPay/OnboardingViewStore.h"
 #include "SupportScreens/Diagnostics/DiagnosticsScreen.h"
 
@@ -11,7 +10,6 @@ class ViewController;
 namespace QM::Screens {
 
 // The diagnostics of the support centre read the flow's login; their events go to the flow's analytics.
-DiagnosticsAndLogs::DiagnosticsScreen::Source diagnosticsSource(const TapToPayStorePtr& store);
 DiagnosticsAndLogs::DiagnosticsScreen::Source
 diagnosticsSource(const std::shared_ptr<OnboardingViewStore::Store>& store);
 

@@ -15,8 +15,8 @@
 
 namespace QM::Screens {
 
-ReceiptInputScreen::ReceiptInputScreen(std::shared_ptr<ReceiptInputView::Store> store,
-                                       TransactionSummary::Configuration configuration, const QString& region,
+ReceiptInputScreen::ReceiptInputScreen(std::shared_ptr<ReceiptInputViewStore::Store> store,
+                                       TransactionSummaryViewStore::Configuration configuration, const QString& region,
                                        std::function<void()> onDone, QWidget* parent)
     : QWidget(parent), store_(std::move(store)), configuration_(configuration), onDone_(std::move(onDone)) {
     setObjectName(QStringLiteral("receiptInput"));
@@ -44,7 +44,7 @@ ReceiptInputScreen::ReceiptInputScreen(std::shared_ptr<ReceiptInputView::Store> 
     skip_ = new QPushButton(tr("Skip"), visible_);
     skip_->setObjectName(QStringLiteral("skipReceiptButton"));
     UI::ButtonStyle::tertiary(std::nullopt, QColor(Qt::gray)).apply(skip_);
-    skip_->setVisible(configuration_ == TransactionSummary::Configuration::success);
+    skip_->setVisible(configuration_ == TransactionSummaryViewStore::Configuration::success);
     column->addWidget(skip_);
     layout->addWidget(visible_);
 
@@ -91,7 +91,7 @@ void ReceiptInputScreen::render(const Receipt::State& state) {
     if (state.input != shownInput_) showValidation_ = false;
     shownInput_ = state.input;
     field_->setInput(state.input);
-    const auto view = ReceiptInputView::viewState(state, configuration_, showValidation_);
+    const auto view = ReceiptInputViewStore::appearance(state, configuration_, showValidation_);
 
     const bool wasHidden = !visible_->isVisibleTo(this);
     visible_->setVisible(!view.hidden);

@@ -25,8 +25,9 @@ class EmailOrPhoneTextField;
 class ReceiptInputScreen : public QWidget {
     Q_OBJECT
 public:
-    ReceiptInputScreen(std::shared_ptr<ReceiptInputView::Store> store, TransactionSummary::Configuration configuration,
-                       const QString& region, std::function<void()> onDone, QWidget* parent = nullptr);
+    ReceiptInputScreen(std::shared_ptr<ReceiptInputViewStore::Store> store,
+                       TransactionSummaryViewStore::Configuration configuration, const QString& region,
+                       std::function<void()> onDone, QWidget* parent = nullptr);
 
     // Sends the typed contact, or only raises the validation message when it is no contact.
     void sendReceipt();
@@ -36,8 +37,8 @@ public:
 private:
     void render(const Receipt::State& state);
 
-    std::shared_ptr<ReceiptInputView::Store> store_;
-    TransactionSummary::Configuration configuration_;
+    std::shared_ptr<ReceiptInputViewStore::Store> store_;
+    TransactionSummaryViewStore::Configuration configuration_;
     std::function<void()> onDone_;
     bool showValidation_ = false;
     EmailOrPhoneInput shownInput_;

@@ -5,40 +5,48 @@
 #include "Architecture/Receipt/ReceiptState.h"
 #include "Screens/Transactions/TransactionSummaryViewStore.h"
 
-namespace QM::ReceiptInputView {
+namespace QM::Screens {
 
-// The receipt input's store: the receipt part of one payment's details.
-using Store = QM::Store<Receipt::State, Receipt::Action, Screens::ViewEnvironment>;
+// The receipt input's store: the receipt part of one payment's details, scoped from the summary's store.
+struct ReceiptInputViewStore {
+    using ViewState = Receipt::State;
+    using ViewAction = Receipt::Action;
+    using Store = ViewStoreOf<ViewState, ViewAction>;
 
-inline std::shared_ptr<Store> scope(const std::shared_ptr<TransactionSummary::Store>& details) {
-    return details->template scope<Receipt::State, Receipt::Action, Screens::ViewEnvironment>(
-        &TransactionDetails::State::receipt,
-        [](const Receipt::Action& action) -> TransactionDetails::Action {
-            return TransactionDetails::Actions::Receipt{action};
-        },
-        details->environment());
-}
+    static std::shared_ptr<Store> scope(const std::shared_ptr<TransactionSummaryViewStore::Store>& details) {
+        return details->template scope<Receipt::State, Receipt::Action, Screens::ViewEnvironment>(
+            &TransactionDetails::State::receipt,
+            [](const Receipt::Action& action) -> TransactionDetails::Action {
+                return TransactionDetails::Actions::Receipt{action};
+            },
+            details->environment());
+    }
 
-// What the receipt input shows for the receipt feature's state.
-struct ViewState {
-    bool hidden = false; // "Done" in place of the input
-    QString sendTitle;
-    QString sendSymbol; // empty: none
-    bool symbolFirst = false;
-    bool isSending = false; // a turning mark beside the title
-    bool sendEnabled = false;
-    bool isFailure = false;
-    bool fieldEnabled = false;
-    bool showsSkip = false;
-    bool skipEnabled = false;
-    QString validationMessage; // empty: none
-    friend bool operator==(const ViewState&, const ViewState&) = default;
+    // What the receipt input shows for the receipt feature's state.
+    struct Appearance {
+        bool hidden = false; // "Done" in place of the input
+        QString sendTitle;
+        QString sendSymbol; // empty: none
+        bool symbolFirst = false;
+        bool isSending = false; // a turning mark beside the title
+        bool sendEnabled = false;
+        bool isFailure = false;
+        bool fieldEnabled = false;
+        bool showsSkip = false;
+        bool skipEnabled = false;
+        QString validationMessage; // empty: none
+        friend bool operator==(const Appearance&, const Appearance&) = default;
+    };
+    // How the input looks for the receipt state, where it is and whether a refused contact was sent.
+    static Appearance appearance(const Receipt::State& state, TransactionSummaryViewStore::Configuration configuration,
+                                 bool showValidation);
 };
 
-inline ViewState viewState(const Receipt::State& state, TransactionSummary::Configuration configuration,
-                           bool showValidation) {
+inline ReceiptInputViewStore::Appearance
+ReceiptInputViewStore::appearance(const Receipt::State& state, TransactionSummaryViewStore::Configuration configuration,
+                                  bool showValidation) {
     using Visible = Receipt::InputVisibility::VisibleState;
-    ViewState v;
+    Appearance v;
     v.hidden = state.inputVisibility.hidden;
     const Visible s = state.inputVisibility.visibleState;
     const bool idle = !v.hidden && s == Visible::idle;
@@ -76,11 +84,11 @@ inline ViewState viewState(const Receipt::State& state, TransactionSummary::Conf
     v.sendEnabled = idle && state.input.isValid;
     v.isFailure = s == Visible::failure;
     v.fieldEnabled = idle;
-    v.showsSkip = configuration == TransactionSummary::Configuration::success;
+    v.showsSkip = configuration == TransactionSummaryViewStore::Configuration::success;
     v.skipEnabled = idle;
     if (showValidation && !state.input.isValid)
         v.validationMessage = QStringLiteral("Enter a valid email address or phone number");
     return v;
 }
 
-} // namespace QM::ReceiptInputView
+} // namespace QM::Screens

@@ -9,7 +9,7 @@
 
 namespace QM::Screens {
 
-TransactionDetailsScreen::TransactionDetailsScreen(std::shared_ptr<TransactionSummary::Store> store,
+TransactionDetailsScreen::TransactionDetailsScreen(std::shared_ptr<TransactionSummaryViewStore::Store> store,
                                                    const QString& region, QWidget* parent)
     : UI::ViewController(parent), store_(std::move(store)) {
     setObjectName(QStringLiteral("transactionDetailsScreen"));
@@ -20,7 +20,8 @@ TransactionDetailsScreen::TransactionDetailsScreen(std::shared_ptr<TransactionSu
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    summary_ = new TransactionSummaryScreen(store_, TransactionSummary::Configuration::details, region, scroll);
+    summary_ =
+        new TransactionSummaryScreen(store_, TransactionSummaryViewStore::Configuration::details, region, scroll);
     scroll->setWidget(summary_);
     // A tap on the summary's background lands on the scroll view's page.
     scroll->viewport()->installEventFilter(this);

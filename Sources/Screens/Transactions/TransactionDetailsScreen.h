@@ -14,7 +14,7 @@ class TransactionSummaryScreen;
 class TransactionDetailsScreen : public UI::ViewController {
     Q_OBJECT
 public:
-    TransactionDetailsScreen(std::shared_ptr<TransactionSummary::Store> store, const QString& region,
+    TransactionDetailsScreen(std::shared_ptr<TransactionSummaryViewStore::Store> store, const QString& region,
                              QWidget* parent = nullptr);
     TransactionSummaryScreen* summary() const { return summary_; }
 
@@ -24,7 +24,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    std::shared_ptr<TransactionSummary::Store> store_;
+    std::shared_ptr<TransactionSummaryViewStore::Store> store_;
     TransactionSummaryScreen* summary_ = nullptr;
 };
 

@@ -36,11 +36,11 @@ void setInk(QLabel* l, const QColor& ink, qreal opacity) {
 
 } // namespace
 
-TransactionSummaryScreen::TransactionSummaryScreen(std::shared_ptr<TransactionSummary::Store> store,
-                                                   TransactionSummary::Configuration configuration,
+TransactionSummaryScreen::TransactionSummaryScreen(std::shared_ptr<TransactionSummaryViewStore::Store> store,
+                                                   TransactionSummaryViewStore::Configuration configuration,
                                                    const QString& region, QWidget* parent)
     : QWidget(parent), store_(std::move(store)), configuration_(configuration), region_(region) {
-    setObjectName(configuration_ == TransactionSummary::Configuration::success
+    setObjectName(configuration_ == TransactionSummaryViewStore::Configuration::success
                       ? QStringLiteral("transactionSummary.success")
                       : QStringLiteral("transactionSummary.details"));
     auto* layout = new QVBoxLayout(this);
@@ -55,7 +55,7 @@ TransactionSummaryScreen::TransactionSummaryScreen(std::shared_ptr<TransactionSu
     layout->addWidget(bannerArea_);
     bannerArea_->hide();
 
-    if (configuration_ == TransactionSummary::Configuration::success) buildSuccessCard(layout);
+    if (configuration_ == TransactionSummaryViewStore::Configuration::success) buildSuccessCard(layout);
     else buildDetails(layout);
     layout->addStretch(1);
 
@@ -162,7 +162,7 @@ QWidget* TransactionSummaryScreen::makeProperties(const Transaction& transaction
     column->setContentsMargins(0, 0, 0, 12);
     column->setSpacing(12);
     const QColor ink = parent->palette().color(QPalette::WindowText);
-    for (const auto& row : TransactionSummary::properties(transaction)) {
+    for (const auto& row : TransactionSummaryViewStore::properties(transaction)) {
         if (row.title == QLatin1String("Total")) {
             auto* divider = new QWidget(box);
             divider->setObjectName(QStringLiteral("propertiesDivider"));
@@ -230,13 +230,13 @@ void TransactionSummaryScreen::render(const TransactionDetails::State& state) {
     const Transaction& t = state.transaction;
     if (!shown_ || *shown_ != t) {
         shown_ = t;
-        const bool details = configuration_ == TransactionSummary::Configuration::details;
+        const bool details = configuration_ == TransactionSummaryViewStore::Configuration::details;
         if (details) {
             amount_->setText(t.formattedAmount);
             // A payment with a tip shows its total in the "Total" row instead.
             amountArea_->setVisible(!t.tipAmount);
         } else {
-            headline_->setText(TransactionSummary::receivedHeadline(t));
+            headline_->setText(TransactionSummaryViewStore::receivedHeadline(t));
             cardText_->setText(t.card.description());
             date_->setText(DateText::abbreviated(t.createdOn.toLocalTime().date()));
         }
@@ -248,7 +248,7 @@ void TransactionSummaryScreen::render(const TransactionDetails::State& state) {
 
         if (t.canRequestReceipt && !receipt_) {
             receipt_ = new ReceiptInputScreen(
-                ReceiptInputView::scope(store_), configuration_, region_,
+                ReceiptInputViewStore::scope(store_), configuration_, region_,
                 [store = std::weak_ptr(store_)] {
                     if (auto s = store.lock()) s->send(TransactionDetails::Actions::Done{});
                 },
@@ -258,7 +258,7 @@ void TransactionSummaryScreen::render(const TransactionDetails::State& state) {
         receiptArea_->setVisible(t.canRequestReceipt);
 
         const auto banner =
-            TransactionSummary::isCanceledOrRefunded(configuration_, t) ? Banner::make(t) : std::nullopt;
+            TransactionSummaryViewStore::isCanceledOrRefunded(configuration_, t) ? Banner::make(t) : std::nullopt;
         if (banner) banner_->setBanner(*banner);
         bannerArea_->setVisible(banner.has_value());
     }
@@ -266,10 +266,10 @@ void TransactionSummaryScreen::render(const TransactionDetails::State& state) {
 }
 
 void TransactionSummaryScreen::renderOffer(const TransactionDetails::State& state) {
-    if (configuration_ != TransactionSummary::Configuration::details) return;
-    const Offer wanted = TransactionSummary::canCancel(configuration_, state.transaction)   ? Offer::cancel
-                         : TransactionSummary::canRefund(configuration_, state.transaction) ? Offer::refund
-                                                                                            : Offer::none;
+    if (configuration_ != TransactionSummaryViewStore::Configuration::details) return;
+    const Offer wanted = TransactionSummaryViewStore::canCancel(configuration_, state.transaction)   ? Offer::cancel
+                         : TransactionSummaryViewStore::canRefund(configuration_, state.transaction) ? Offer::refund
+                                                                                                     : Offer::none;
     if (wanted != offer_) {
         if (updateButton_) delete updateButton_.data();
         offer_ = wanted;

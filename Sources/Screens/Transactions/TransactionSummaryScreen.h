@@ -27,8 +27,8 @@ class ReceiptInputScreen;
 class TransactionSummaryScreen : public QWidget {
     Q_OBJECT
 public:
-    TransactionSummaryScreen(std::shared_ptr<TransactionSummary::Store> store,
-                             TransactionSummary::Configuration configuration, const QString& region,
+    TransactionSummaryScreen(std::shared_ptr<TransactionSummaryViewStore::Store> store,
+                             TransactionSummaryViewStore::Configuration configuration, const QString& region,
                              QWidget* parent = nullptr);
 
     bool isViewingDetails() const { return isViewingDetails_; }
@@ -46,8 +46,8 @@ private:
     void setViewingDetails(bool viewing);
     QWidget* makeProperties(const Transaction& transaction, QWidget* parent) const;
 
-    std::shared_ptr<TransactionSummary::Store> store_;
-    TransactionSummary::Configuration configuration_;
+    std::shared_ptr<TransactionSummaryViewStore::Store> store_;
+    TransactionSummaryViewStore::Configuration configuration_;
     QString region_;
     bool isViewingDetails_ = false;
     Subscription subscription_;

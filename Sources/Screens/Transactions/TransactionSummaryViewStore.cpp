@@ -2,9 +2,10 @@
 
 #include "Screens/Transactions/DateText.h"
 
-namespace QM::TransactionSummary {
+namespace QM::Screens {
 
-QList<PropertyRow> properties(const Transaction& t, const QLocale& locale) {
+QList<TransactionSummaryViewStore::PropertyRow> TransactionSummaryViewStore::properties(const Transaction& t,
+                                                                                        const QLocale& locale) {
     QList<PropertyRow> rows;
     if (t.tipAmount || t.salesTaxAmount) {
         Decimal subtotal = t.amount;
@@ -17,7 +18,7 @@ QList<PropertyRow> properties(const Transaction& t, const QLocale& locale) {
     }
     rows.append({QStringLiteral("Card"), QStringLiteral("creditcard"), t.card.description()});
     rows.append({QStringLiteral("Paid on"), QStringLiteral("calendar"),
-                 Screens::DateText::longDate(t.createdOn.toLocalTime().date(), locale)});
+                 DateText::longDate(t.createdOn.toLocalTime().date(), locale)});
     if (!t.receiptsSent.isEmpty()) {
         const auto& last = t.receiptsSent.last();
         // A stored number the phone library cannot format is shown as stored.
@@ -29,4 +30,4 @@ QList<PropertyRow> properties(const Transaction& t, const QLocale& locale) {
     return rows;
 }
 
-} // namespace QM::TransactionSummary
+} // namespace QM::Screens

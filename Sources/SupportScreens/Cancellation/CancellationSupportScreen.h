@@ -24,18 +24,15 @@ public:
     CancellationSupportScreen(Actions actions, Tracker tracker, std::shared_ptr<Clock> clock,
                               Support::PageSetView::PackageSource source, QWidget* parent = nullptr);
 
-    // Over a flow's store: the two actions are sent to it, the taps tracked by `tracker`.
+    // Over the view store it is handed, scoped from the flow's: the screen keeps it, sends it the two
+    // actions and tracks the taps with `tracker`.
     template <class Store, class Action>
     static CancellationSupportScreen* over(std::shared_ptr<Store> store, Action tryAgain, Action openManualCardEntry,
                                            Tracker tracker) {
-        std::weak_ptr<Store> weak = store; // the flow owns its store
-        return new CancellationSupportScreen(Actions{[weak, tryAgain] {
-                                                         if (auto s = weak.lock()) s->send(tryAgain);
-                                                     },
-                                                     [weak, openManualCardEntry] {
-                                                         if (auto s = weak.lock()) s->send(openManualCardEntry);
-                                                     }},
-                                             std::move(tracker));
+        return new CancellationSupportScreen(
+            Actions{[store, tryAgain] { store->send(tryAgain); },
+                    [store, openManualCardEntry] { store->send(openManualCardEntry); }},
+            std::move(tracker));
     }
 
 private:

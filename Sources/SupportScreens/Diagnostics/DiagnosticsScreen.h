@@ -25,18 +25,14 @@ public:
         // The flow's analytics: the merchant's identity shown, and where the support screens' events go.
         Tracker tracker;
 
-        // Over a flow's store: `login` picks the login response from the flow's state.
+        // Over the view store it is handed, scoped from the flow's, which it keeps: `login` picks the
+        // login response from its state.
         template <class Store, class State>
         static Source over(std::shared_ptr<Store> store,
                            std::function<std::optional<LoginResponse>(const State&)> login, Tracker tracker = {}) {
-            std::weak_ptr<Store> weak = store;
-            return Source{[weak, login]() -> std::optional<LoginResponse> {
-                              auto s = weak.lock();
-                              return s ? login(s->state()) : std::nullopt;
-                          },
-                          [weak](std::function<void()> changed) {
-                              auto s = weak.lock();
-                              return s ? s->objectWillChange().subscribe([changed] { changed(); }) : Subscription();
+            return Source{[store, login]() -> std::optional<LoginResponse> { return login(store->state()); },
+                          [store](std::function<void()> changed) {
+                              return store->objectWillChange().subscribe([changed] { changed(); });
                           },
                           std::move(tracker)};
         }

@@ -566,7 +566,7 @@ private slots:
             dialled << url;
             return true;
         });
-        PostsaleScreen screen(flow.store);
+        PostsaleScreen screen(PostsaleViewStore::scope(flow.store));
         Test::showAsPhone(&screen);
         QCOMPARE(screen.findChild<QLabel*>("messageTitle")->text(), title);
         QCOMPARE(wentWrong.count, 1);
@@ -591,7 +591,7 @@ private slots:
             Postsale::State{TransactionDetails::State(TransactionDetails::Source::postsale, transaction)};
         Test::ChargeFlow flow(state);
         std::shared_ptr<PostsaleViewStore::DetailsStore> given;
-        PostsaleScreen screen(flow.store,
+        PostsaleScreen screen(PostsaleViewStore::scope(flow.store),
                               [&](const std::shared_ptr<PostsaleViewStore::DetailsStore>& details, QWidget* parent) {
                                   given = details;
                                   auto* summary = new QLabel(details->state()->transaction.formattedAmount, parent);

@@ -12,6 +12,8 @@
 #include "Screens/TapToPay/StartingScreen.h"
 #include "Screens/TapToPay/TapToPayScreen.h"
 #include "Screens/TapToPay/UnsupportedScreen.h"
+#include "SupportScreens/Diagnostics/DiagnosticsScreen.h"
+#include "UI/NavigationController.h"
 
 using namespace QM;
 using namespace QM::Test;
@@ -163,6 +165,52 @@ private slots:
         QCOMPARE(text->text(), QStringLiteral("Manual card entry error"));
         saveScreenshot(controller.get(), "flow-manual-card-entry-error");
         QVERIFY(flow.actions.isEmpty());
+    }
+
+    // The support page sits below the flow's screens: it keeps the view store the factory scoped for it, so
+    // its taps still reach the flow after the factory's own references are gone.
+    void cancellationSupportSendsItsWaysOnToTheFlow() {
+        RecordingFlow flow;
+        std::unique_ptr<QWidget> page(
+            Screens::makeScreen(screen(Kind::cancellationSupport), flow.store, Configuration()));
+        page->show();
+        QTest::mouseClick(page->findChild<QPushButton*>("tryAgainButton"), Qt::LeftButton);
+        QTest::mouseClick(page->findChild<QPushButton*>("keyInManuallyButton"), Qt::LeftButton);
+        QCOMPARE(flow.actions, (QList<Action>{Actions::CancellationSupportTryAgain{},
+                                              Actions::CancellationSupportOpenManualCardEntry{}}));
+    }
+
+    // The support home keeps the login's view store the factory scoped for it: its diagnostics follow the
+    // flow's login.
+    void supportHomeDiagnosticsFollowTheFlowsLogin() {
+        RecordingFlow flow;
+        auto* home =
+            qobject_cast<UI::ViewController*>(Screens::makeScreen(screen(Kind::support), flow.store, Configuration()));
+        QVERIFY(home);
+        UI::NavigationController nav(home);
+        nav.resize(390, 844);
+        nav.show();
+        QTest::mouseClick(home->findChild<QWidget*>("myDeviceTile"), Qt::LeftButton);
+        auto* diagnostics = qobject_cast<DiagnosticsAndLogs::DiagnosticsScreen*>(nav.topViewController());
+        QVERIFY(diagnostics);
+        const auto processor = [&] {
+            for (auto* row : diagnostics->findChildren<QWidget*>("infoRow"))
+                if (row->property("title").toString() == "Processor")
+                    return row->findChild<QLabel*>("infoValue")->text();
+            return QString();
+        };
+        QCOMPARE(processor(), QStringLiteral("None"));
+
+        Status::Enabled enabled;
+        enabled.integration.processor.credential = ProcessorCredentials{FiServCredentials{}};
+        LoginResponse login;
+        login.status.value =
+            LoginResponse::LoginStatus::Success{QStringLiteral("token"), Status{enabled}, std::nullopt, std::nullopt};
+        flow.change([&](State& state) {
+            state.loginState =
+                Loadable<LoginResponse, APIError>::loaded(Loaded<LoginResponse, APIError>::loaded(login));
+        });
+        QTRY_COMPARE(processor(), QStringLiteral("FiServ"));
     }
 
     void optionalScreensShowTheUnwrappingFailureWithoutTheirState() {

@@ -26,7 +26,7 @@
 using namespace QM;
 using namespace QM::Screens;
 using namespace QM::Test;
-using Place = TransactionSummary::Configuration;
+using Place = TransactionSummaryViewStore::Configuration;
 using PaymentStatus = Transaction::Status;
 using Visible = Receipt::InputVisibility::VisibleState;
 namespace A = TapToPay::Actions;
@@ -170,7 +170,7 @@ private slots:
         auto t = payment(PaymentStatus(status), receipt);
         if (tip) t.tipAmount = Decimal::literal("2.00");
         RecordingDetails details(TransactionDetails::State(TransactionDetails::Source::transactionDetails, t));
-        TransactionDetailsScreen screen(TransactionSummary::scope(details.store), QStringLiteral("US"));
+        TransactionDetailsScreen screen(TransactionSummaryViewStore::scope(details.store), QStringLiteral("US"));
         showAsPhone(&screen);
         QCOMPARE(shownText(&screen, "amountText"), tip ? QString() : QStringLiteral("$12.60"));
         QCOMPARE(rowTitles(screen.summary()), rows);
@@ -185,7 +185,7 @@ private slots:
     void cancelShowsItsCourse() {
         RecordingDetails details(TransactionDetails::State(TransactionDetails::Source::transactionDetails,
                                                            payment(PaymentStatus::cancelable)));
-        TransactionDetailsScreen screen(TransactionSummary::scope(details.store), QStringLiteral("US"));
+        TransactionDetailsScreen screen(TransactionSummaryViewStore::scope(details.store), QStringLiteral("US"));
         showAsPhone(&screen);
         auto* cancel = screen.summary()->updateButton();
         QCOMPARE(cancel->text(), QStringLiteral("Cancel Payment"));
@@ -200,7 +200,7 @@ private slots:
     void refundConfirmsAndFollowsTheUpdate() {
         auto t = payment(PaymentStatus::refundable);
         RecordingDetails details(TransactionDetails::State(TransactionDetails::Source::transactionDetails, t));
-        TransactionDetailsScreen screen(TransactionSummary::scope(details.store), QStringLiteral("US"));
+        TransactionDetailsScreen screen(TransactionSummaryViewStore::scope(details.store), QStringLiteral("US"));
         showAsPhone(&screen);
         auto* refund = screen.summary()->updateButton();
         QCOMPARE(refund->text(), QStringLiteral("Refund Payment"));
@@ -246,7 +246,7 @@ private slots:
     // message that says so stays until the contact is edited.
     void receiptInputLabelsAndValidation() {
         RecordingDetails details(TransactionDetails::State(TransactionDetails::Source::transactionDetails, payment()));
-        TransactionDetailsScreen screen(TransactionSummary::scope(details.store), QStringLiteral("US"));
+        TransactionDetailsScreen screen(TransactionSummaryViewStore::scope(details.store), QStringLiteral("US"));
         showAsPhone(&screen);
         auto* field = screen.findChild<QLineEdit*>("emailOrPhoneField");
         auto* send = button(&screen, "sendReceiptButton");
@@ -358,7 +358,7 @@ private slots:
     void theLongestTextIsReadAtOnce() {
         QFETCH(QString, unit);
         RecordingDetails details(TransactionDetails::State(TransactionDetails::Source::transactionDetails, payment()));
-        TransactionDetailsScreen screen(TransactionSummary::scope(details.store), QStringLiteral("US"));
+        TransactionDetailsScreen screen(TransactionSummaryViewStore::scope(details.store), QStringLiteral("US"));
         showAsPhone(&screen);
         auto* field = screen.findChild<QLineEdit*>("emailOrPhoneField");
         QString text = unit.startsWith(QLatin1Char('+')) ? QStringLiteral("+") : QString();

@@ -4,7 +4,8 @@
 #include "Screens/Transactions/ReceiptInputViewStore.h"
 
 using namespace QM;
-using Place = TransactionSummary::Configuration;
+using namespace QM::Screens;
+using Place = TransactionSummaryViewStore::Configuration;
 
 namespace {
 
@@ -23,7 +24,7 @@ Transaction payment(std::optional<Decimal> tip, std::optional<Decimal> tax,
 
 QStringList rowTexts(const Transaction& t) {
     QStringList out;
-    for (const auto& row : TransactionSummary::properties(t, QLocale(QLocale::English, QLocale::UnitedStates)))
+    for (const auto& row : TransactionSummaryViewStore::properties(t, QLocale(QLocale::English, QLocale::UnitedStates)))
         out << row.title + QStringLiteral(": ") + row.value + (row.bold ? QStringLiteral(" (bold)") : QString());
     return out;
 }
@@ -57,13 +58,14 @@ private slots:
     void conditionsByStatusAndPlace() {
         auto t = payment(std::nullopt, std::nullopt);
         t.status = Transaction::Status::cancelable;
-        QVERIFY(TransactionSummary::canCancel(Place::details, t));
-        QVERIFY(!TransactionSummary::canCancel(Place::success, t));
+        QVERIFY(TransactionSummaryViewStore::canCancel(Place::details, t));
+        QVERIFY(!TransactionSummaryViewStore::canCancel(Place::success, t));
         t.status = Transaction::Status::refundable;
-        QVERIFY(TransactionSummary::canRefund(Place::details, t) && !TransactionSummary::canCancel(Place::details, t));
+        QVERIFY(TransactionSummaryViewStore::canRefund(Place::details, t) &&
+                !TransactionSummaryViewStore::canCancel(Place::details, t));
         t.status = Transaction::Status::refunded;
-        QVERIFY(TransactionSummary::isCanceledOrRefunded(Place::details, t));
-        QVERIFY(!TransactionSummary::isCanceledOrRefunded(Place::success, t));
+        QVERIFY(TransactionSummaryViewStore::isCanceledOrRefunded(Place::details, t));
+        QVERIFY(!TransactionSummaryViewStore::isCanceledOrRefunded(Place::success, t));
     }
 
     void banner() {
@@ -88,7 +90,7 @@ private slots:
         using Visible = Receipt::InputVisibility::VisibleState;
         Receipt::State state;
         auto view = [&](Place c = Place::details, bool validation = false) {
-            return ReceiptInputView::viewState(state, c, validation);
+            return ReceiptInputViewStore::appearance(state, c, validation);
         };
         QCOMPARE(view().sendTitle, QStringLiteral("Send a Receipt"));
         QVERIFY(!view().sendEnabled);

@@ -41,10 +41,10 @@ inline std::shared_ptr<Analytics> testAnalytics() {
 // contact and the receipt's visibility, as the domain would; nothing reaches a backend.
 struct RecordingDetails {
     QList<TransactionDetails::Action> actions;
-    std::shared_ptr<TransactionSummary::Store> store;
+    std::shared_ptr<Screens::TransactionSummaryViewStore::Store> store;
 
     explicit RecordingDetails(TransactionDetails::State initial) {
-        store = TransactionSummary::Store::make(
+        store = Screens::TransactionSummaryViewStore::Store::make(
             std::move(initial),
             Reducer<TransactionDetails::State, TransactionDetails::Action, Screens::ViewEnvironment>(
                 [this](TransactionDetails::State& state, const TransactionDetails::Action& action,

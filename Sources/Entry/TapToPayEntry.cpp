@@ -12,6 +12,7 @@
 #include "Entry/WebFeatureEntry.h"
 #include "Processors/Fiserv/Fiserv.h"
 #include "Processors/TriPOS/TriPOS.h"
+#include "ProximityReader/PaymentSession/PaymentSession.h"
 #include "Screens/TapToPay/TapToPayFlowController.h"
 #include "Screens/TapToPay/UnsupportedScreen.h"
 #include "SupportContent/PackageManager.h"
@@ -58,7 +59,8 @@ TapToPayFlowController* makeTapToPayFlow(const QString& subscriptionKey, const C
     TapToPay::Environment environment;
     environment.api = BackendClient::live(std::move(api));
     environment.defaults = defaults;
-    environment.paymentSession = std::make_shared<PaymentSession>(std::move(reader), Analytics::processorAnalytics());
+    environment.paymentSession = PaymentSessionClient::live(
+        std::make_shared<PaymentSession>(std::move(reader), Analytics::processorAnalytics()));
     environment.dismiss = [handle](DismissalReason reason) {
         // Every close ends here, whoever sent it: the host hears of it once, and the flow is
         // no longer the live one.

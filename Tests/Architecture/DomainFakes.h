@@ -37,7 +37,7 @@ struct DomainFakes {
         client.deinitialize = [] {};
         return client;
     }();
-    std::shared_ptr<PaymentSession> paymentSession;
+    PaymentSessionClient paymentSession;
 
     TapToPay::Environment environment(bool onboarded = true) {
         TapToPay::Environment environment;

@@ -16,6 +16,7 @@
 #include "Core/Json.h"
 #include "Core/Store.h"
 #include "Platform/ContactlessReader/ContactlessReadError.h"
+#include "ProximityReader/PaymentSession/PaymentSession.h"
 #include "Harness/TestBackend.h"
 
 namespace QM::DomainTest {
@@ -175,6 +176,12 @@ struct ScriptedTriPOS {
     }
 };
 
+// The phone's reader session on the given clock, as the entry makes it.
+inline std::shared_ptr<PaymentSession> readerSession(std::shared_ptr<Clock> clock) {
+    return std::make_shared<PaymentSession>(std::make_shared<PaymentCardReader>(
+        QStringLiteral("reader"), std::vector<PaymentCardReader::FailureStep>{}, std::move(clock)));
+}
+
 // A whole Tap to Pay flow on a live store over the test backend, a test clock and scripted
 // processors; every action is recorded before the flow's own reducer sees it. The backend
 // answers at once, so a send has run all it started that needs no time to pass.
@@ -204,8 +211,7 @@ struct Flow {
         environment.api = std::move(api);
         environment.defaults = Defaults::inMemory();
         environment.defaults.setPreviouslyOnboarded(onboarded);
-        environment.paymentSession = std::make_shared<PaymentSession>(std::make_shared<PaymentCardReader>(
-            QStringLiteral("reader"), std::vector<PaymentCardReader::FailureStep>{}, clock));
+        environment.paymentSession = PaymentSessionClient::live(readerSession(clock));
         environment.dismiss = [this](DismissalReason reason) { dismissals.append(reason); };
         environment.openURL = [](const QUrl&) {};
         environment.triPOS = ScriptedTriPOS::client(triPOS);

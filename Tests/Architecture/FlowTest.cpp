@@ -954,18 +954,15 @@ private slots:
     void closedFlowIsFreedWhileTheReaderPrepares() {
         QFETCH(bool, realClock);
         Flow flow;
-        if (realClock) {
-            flow.store->environment().paymentSession =
-                std::make_shared<PaymentSession>(std::make_shared<PaymentCardReader>(
-                    QStringLiteral("reader"), std::vector<PaymentCardReader::FailureStep>{}, SystemClock::shared()));
-        }
+        auto live = readerSession(realClock ? SystemClock::shared() : flow.clock);
+        const std::weak_ptr<PaymentSession> session = live;
+        flow.store->environment().paymentSession = PaymentSessionClient::live(std::move(live));
         flow.answerLogin(Backend::login(Backend::enabled(Backend::worldPayCredential())));
         flow.send(Actions::Start{});
         QCOMPARE(flow.count<Actions::PrepareTapToPay>(), 1);
         QCOMPARE(flow.count<Actions::LoadingFinished>(), 0);
 
         const std::weak_ptr<TapToPayStore> store = flow.store;
-        const std::weak_ptr<PaymentSession> session = flow.store->environment().paymentSession;
         flow.store.reset();
         QVERIFY(store.expired());
         QVERIFY(session.expired());
@@ -1052,6 +1049,12 @@ private slots:
             ForgottenService{"TriPOS.deinitialize",
                              [](Environment& e) { e.triPOS.deinitialize = TriPOSClient().deinitialize; }, close,
                              goesOn},
+            ForgottenService{"PaymentSession.preparationEvents",
+                             [](Environment& e) { e.paymentSession = PaymentSessionClient(); }, startWorldPay,
+                             [](const Flow& flow) {
+                                 return flow.count<Actions::PrepareTapToPay>() == 1 &&
+                                        flow.count<Actions::LoadingFinished>() == 0;
+                             }},
             ForgottenService{"Defaults.flag", [](Environment& e) { e.defaults.flag = Defaults().flag; }, start,
                              [](const Flow& flow) { return flow.count<Actions::FirstTimeReaderReady>() == 1; }},
             ForgottenService{"Defaults.set", [](Environment& e) { e.defaults.set = Defaults().set; }, start,

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "Core/Log.h"
-#include "Core/Unimplemented.h"
 
 namespace QM::TapToPay::Effects {
 
@@ -31,14 +30,6 @@ TapToPayEffect delayed(const Environment& environment, double minimum, double re
             co_await clock->sleep(waitFor(remaining), send.lifetime);
             send(makeAction());
         });
-}
-
-// A service the environment was never given is reported by name; the step then goes no further.
-template <class T>
-bool given(const std::shared_ptr<T>& service, const char* name) {
-    if (service) return true;
-    Unimplemented::report(QStringLiteral("TapToPay.") + QLatin1String(name));
-    return false;
 }
 
 QCoro::Task<Result<Transaction, APIError>> sync(BackendClient api, ProcessorSale sale) {
@@ -116,8 +107,7 @@ TapToPayEffect setupFiserv(const Environment& environment, FiServCredentials cre
 TapToPayEffect prepareReader(const Environment& environment) {
     return TapToPayEffect::task(
         [session = environment.paymentSession, defaults = environment.defaults](Sender<Action> send) -> QCoro::Task<> {
-            if (!given(session, "paymentSession")) co_return;
-            auto stream = session->preparationEvents();
+            auto stream = session.preparationEvents();
             for (;;) {
                 // Ends with the flow: the stream then goes with this frame and the reader stops.
                 auto next = stream.next(send.lifetime);

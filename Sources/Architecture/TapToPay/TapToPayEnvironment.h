@@ -18,7 +18,7 @@
 #include "Core/Defaults.h"
 #include "Processors/Fiserv/FiservClient.h"
 #include "Processors/TriPOS/TriPOSClient.h"
-#include "ProximityReader/PaymentSession/PaymentSession.h"
+#include "ProximityReader/PaymentSession/PaymentSessionClient.h"
 
 namespace QM::TapToPay {
 
@@ -28,7 +28,7 @@ namespace QM::TapToPay {
 struct Environment {
     BackendClient api;
     Defaults defaults;
-    std::shared_ptr<PaymentSession> paymentSession;
+    PaymentSessionClient paymentSession;
     // Dismisses the kit's screens, then hands the reason to the host.
     std::function<void(DismissalReason)> dismiss;
     std::function<void(const QUrl&)> openURL;

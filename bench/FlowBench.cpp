@@ -71,9 +71,9 @@ void setUpCannedFlow() {
     if (Support::RelativeURL::baseURL().host() != QStringLiteral("127.0.0.1"))
         qFatal("the support content host override was refused: the bench would reach the outside host");
     // A returning, onboarded merchant: the flow logs in at once and has no first-time pause.
-    auto defaults = Defaults::standard(QStringLiteral("co.quillmark.tapToPay."));
-    defaults->setPreviouslyLaunched(true);
-    defaults->setPreviouslyOnboarded(true);
+    const auto defaults = Defaults::standard();
+    defaults.setPreviouslyLaunched(true);
+    defaults.setPreviouslyOnboarded(true);
     // The reader answers at once.
     static QLibrary library(QStringLiteral(QM_READER_SDK_PATH));
     if (library.load()) {

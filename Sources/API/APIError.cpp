@@ -1,6 +1,7 @@
 #include "API/APIError.h"
 
 #include "API/Pipeline/JsonDates.h"
+#include "Core/Unimplemented.h"
 
 namespace QM {
 
@@ -15,6 +16,11 @@ APIError APIError::from(const DecodingError& error) {
     if (const auto date = DateDecodingError::from(error))
         return unknown(UnderlyingError{QString::fromLatin1(dateDecodingDomain), 0, date->description(), std::nullopt});
     return decoding(error);
+}
+
+APIError APIError::notGiven(const QString& endpoint) {
+    Unimplemented::report(endpoint);
+    return network(NetworkError{QNetworkReply::OperationNotImplementedError, Unimplemented::message(endpoint)});
 }
 
 bool NetworkError::mayHaveArrived() const {

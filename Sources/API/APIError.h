@@ -63,6 +63,9 @@ public:
     static APIError unexpectedResponse() { return APIError(Kind::unexpectedResponse); }
     static APIError notAuthorized() { return APIError(Kind::notAuthorized); }
     static APIError forbidden() { return APIError(Kind::forbidden); }
+    // A call to a client the environment was never given: reported by the endpoint's name, then
+    // failed as a request that never went out.
+    static APIError notGiven(const QString& endpoint);
 
     // The mapping of every failure the pipeline meets: an unreadable date
     // becomes unknown, any other decoding problem decoding.

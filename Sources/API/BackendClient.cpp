@@ -1,18 +1,6 @@
 #include "API/BackendClient.h"
 
-#include <QNetworkReply>
-
 namespace QM {
-
-namespace {
-
-APIError notGiven(const QString& endpoint) {
-    Unimplemented::report(endpoint);
-    return APIError::network(
-        NetworkError{QNetworkReply::OperationNotImplementedError, Unimplemented::message(endpoint)});
-}
-
-} // namespace
 
 BackendClient BackendClient::live(std::shared_ptr<QuillmarkAPI> api) {
     BackendClient client;
@@ -35,13 +23,13 @@ BackendClient BackendClient::live(std::shared_ptr<QuillmarkAPI> api) {
 BackendClient::Send BackendClient::unimplementedSend() {
     return [](Resource resource, std::shared_ptr<Lifetime>) -> QCoro::Task<Result<RawResponse, APIError>> {
         co_return Result<RawResponse, APIError>::failure(
-            notGiven(QStringLiteral("BackendClient.send(%1)").arg(rawValue(resource.id()))));
+            APIError::notGiven(QStringLiteral("BackendClient.send(%1)").arg(rawValue(resource.id()))));
     };
 }
 
 BackendClient::Login BackendClient::unimplementedLogin() {
     return [](LoginReason, LoginEntryPoint, std::shared_ptr<Lifetime>) -> QCoro::Task<Result<LoginResponse, APIError>> {
-        co_return Result<LoginResponse, APIError>::failure(notGiven(QStringLiteral("BackendClient.login")));
+        co_return Result<LoginResponse, APIError>::failure(APIError::notGiven(QStringLiteral("BackendClient.login")));
     };
 }
 

@@ -1,31 +1,53 @@
 #include "Core/Defaults.h"
 
 #include <QCoreApplication>
+#include <QHash>
+
+#include "Core/Unimplemented.h"
 
 namespace QM {
 
-Defaults::Defaults(std::shared_ptr<QSettings> settings, QString keyPrefix)
-    : settings_(std::move(settings)), keyPrefix_(std::move(keyPrefix)) {}
+Defaults Defaults::live(std::shared_ptr<QSettings> settings) {
+    Defaults defaults;
+    defaults.flag = [settings](const QString& key) {
+        const QVariant value = settings->value(key);
+        // Only a real boolean counts; anything unreadable is "never written".
+        if (!value.isValid()) return false;
+        const QString text = value.toString().trimmed().toLower();
+        return text == QLatin1String("true") || text == QLatin1String("1");
+    };
+    defaults.set = [settings](bool value, const QString& key) {
+        settings->setValue(key, value);
+        settings->sync();
+    };
+    return defaults;
+}
 
-std::shared_ptr<Defaults> Defaults::standard(const QString& keyPrefix) {
+Defaults Defaults::standard() {
     const QString organization = QCoreApplication::organizationName().isEmpty() ? QStringLiteral("Quillmark")
                                                                                 : QCoreApplication::organizationName();
     const QString application = QCoreApplication::applicationName().isEmpty() ? QStringLiteral("QuillmarkHost")
                                                                               : QCoreApplication::applicationName();
-    return std::make_shared<Defaults>(std::make_shared<QSettings>(organization, application), keyPrefix);
+    return live(std::make_shared<QSettings>(organization, application));
 }
 
-bool Defaults::flag(const QString& key) const {
-    const QVariant value = settings_->value(keyPrefix_ + key);
-    // Only a real boolean counts; anything unreadable is "never written".
-    if (!value.isValid()) return false;
-    const QString text = value.toString().trimmed().toLower();
-    return text == QLatin1String("true") || text == QLatin1String("1");
+Defaults Defaults::inMemory() {
+    auto flags = std::make_shared<QHash<QString, bool>>();
+    Defaults defaults;
+    defaults.flag = [flags](const QString& key) { return flags->value(key, false); };
+    defaults.set = [flags](bool value, const QString& key) { flags->insert(key, value); };
+    return defaults;
 }
 
-void Defaults::set(bool value, const QString& key) {
-    settings_->setValue(keyPrefix_ + key, value);
-    settings_->sync();
+std::function<bool(const QString&)> Defaults::unimplementedFlag() {
+    return [](const QString&) {
+        Unimplemented::report(QStringLiteral("Defaults.flag"));
+        return false;
+    };
+}
+
+std::function<void(bool, const QString&)> Defaults::unimplementedSet() {
+    return [](bool, const QString&) { Unimplemented::report(QStringLiteral("Defaults.set")); };
 }
 
 } // namespace QM

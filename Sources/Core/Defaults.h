@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include <QSettings>
@@ -7,27 +8,34 @@
 
 namespace QM {
 
-// The kit's persistent preference flags. A flag never written, or a missing or
-// unreadable settings file, reads as false.
-class Defaults {
-public:
-    Defaults(std::shared_ptr<QSettings> settings, QString keyPrefix);
+// The kit's persistent preference flags, as the flow's effects reach them. The live value is
+// over a settings store (the host's standard one in the entries); a test keeps the flags in
+// memory. A flag never written, or a missing or unreadable settings file, reads as false.
+// Never given, each call reports itself by name: reads answer false, writes keep nothing.
+struct Defaults {
+    // Keys are whole: the flow's own flags carry its prefix, the tipping notice's does not.
+    std::function<bool(const QString& key)> flag = unimplementedFlag();
+    std::function<void(bool value, const QString& key)> set = unimplementedSet();
+
+    bool isPreviouslyLaunched() const { return flag(flowKey("isPreviouslyLaunched")); }
+    void setPreviouslyLaunched(bool value) const { set(value, flowKey("isPreviouslyLaunched")); }
+    bool isPreviouslyOnboarded() const { return flag(flowKey("isPreviouslyOnboarded")); }
+    void setPreviouslyOnboarded(bool value) const { set(value, flowKey("isPreviouslyOnboarded")); }
+    // Once per installation, across flows.
+    bool hasShownTipsAlert() const { return flag(tipsAlertKey()); }
+    void setHasShownTipsAlert(bool value) const { set(value, tipsAlertKey()); }
+
+    static QString tipsAlertKey() { return QStringLiteral("co.quillmark.TipsNotification"); }
+
+    static Defaults live(std::shared_ptr<QSettings> settings);
     // Over the host app's standard settings store.
-    static std::shared_ptr<Defaults> standard(const QString& keyPrefix);
-
-    bool isPreviouslyLaunched() const { return flag(QStringLiteral("isPreviouslyLaunched")); }
-    void setPreviouslyLaunched(bool value) { set(value, QStringLiteral("isPreviouslyLaunched")); }
-    bool isPreviouslyOnboarded() const { return flag(QStringLiteral("isPreviouslyOnboarded")); }
-    void setPreviouslyOnboarded(bool value) { set(value, QStringLiteral("isPreviouslyOnboarded")); }
-
-    bool flag(const QString& key) const;
-    void set(bool value, const QString& key);
-    const QString& keyPrefix() const { return keyPrefix_; }
-    QSettings& settings() { return *settings_; }
+    static Defaults standard();
+    static Defaults inMemory();
 
 private:
-    std::shared_ptr<QSettings> settings_;
-    QString keyPrefix_;
+    static QString flowKey(const char* name) { return QStringLiteral("co.quillmark.tapToPay.") + QLatin1String(name); }
+    static std::function<bool(const QString&)> unimplementedFlag();
+    static std::function<void(bool, const QString&)> unimplementedSet();
 };
 
 } // namespace QM

@@ -4,13 +4,15 @@
 #include <Quillmark/QM.h>
 
 #include "Architecture/Analytics/Analytics.h"
-#include "Architecture/TapToPay/TapToPayEffects.h"
 #include "Architecture/Analytics/AnalyticsService.h"
 #include "Architecture/TapToPay/TapToPayReducer.h"
 #include "Core/Log.h"
 #include "Entry/PaymentFormFallback.h"
 #include "Entry/Presentation.h"
 #include "Entry/WebFeatureEntry.h"
+#include "Processors/Fiserv/Fiserv.h"
+#include "Processors/TriPOS/TriPOS.h"
+#include "ProximityReader/PaymentSession/PaymentSession.h"
 #include "Screens/TapToPay/TapToPayFlowController.h"
 #include "Screens/TapToPay/UnsupportedScreen.h"
 #include "SupportContent/PackageManager.h"
@@ -48,7 +50,7 @@ TapToPayFlowController* makeTapToPayFlow(const QString& subscriptionKey, const C
     auto api =
         QuillmarkAPI::make(subscriptionKey, configuration.mode, configuration.responseProvider,
                            configuration.shouldCloseOnAPIError, std::move(bearerToken), std::move(loginProvider));
-    auto defaults = Defaults::standard(QStringLiteral("co.quillmark.tapToPay."));
+    const auto defaults = Defaults::standard();
     auto reader = std::make_shared<PaymentCardReader>(QUuid::createUuid().toString(QUuid::WithoutBraces),
                                                       std::vector<PaymentCardReader::FailureStep>{});
     auto handle = std::make_shared<FlowHandle>();
@@ -57,7 +59,8 @@ TapToPayFlowController* makeTapToPayFlow(const QString& subscriptionKey, const C
     TapToPay::Environment environment;
     environment.api = BackendClient::live(std::move(api));
     environment.defaults = defaults;
-    environment.paymentSession = std::make_shared<PaymentSession>(std::move(reader), Analytics::processorAnalytics());
+    environment.paymentSession = PaymentSessionClient::live(
+        std::make_shared<PaymentSession>(std::move(reader), Analytics::processorAnalytics()));
     environment.dismiss = [handle](DismissalReason reason) {
         // Every close ends here, whoever sent it: the host hears of it once, and the flow is
         // no longer the live one.
@@ -67,8 +70,9 @@ TapToPayFlowController* makeTapToPayFlow(const QString& subscriptionKey, const C
         Entry::dismissPresentedFlow(handle->controller.data(), reason, handle->completion);
     };
     environment.openURL = Entry::openURLExternally;
-    environment.triPOS = std::make_shared<TriPOS>(configuration.mode, Analytics::processorAnalytics());
-    environment.fiserv = std::make_shared<Fiserv>(configuration.mode);
+    environment.triPOS =
+        TriPOSClient::live(std::make_shared<TriPOS>(configuration.mode, Analytics::processorAnalytics()));
+    environment.fiserv = FiservClient::live(std::make_shared<Fiserv>(configuration.mode));
     environment.manualCardEntry = ManualCardEntryServices::live();
     environment.clock = SystemClock::shared();
     environment.minimumLoadingTime = [] {
@@ -78,10 +82,10 @@ TapToPayFlowController* makeTapToPayFlow(const QString& subscriptionKey, const C
     // The process-wide wrapper, not owned by the flow.
     environment.analytics = AnalyticsService::liveShared();
 
-    const bool launchedBefore = defaults->isPreviouslyLaunched();
+    const bool launchedBefore = defaults.isPreviouslyLaunched();
     auto initial = TapToPay::State::initial(launchedBefore);
-    initial.isPreviouslyOnboarded = defaults->isPreviouslyOnboarded();
-    initial.hasShownTipsAlert = TapToPay::Effects::hasShownTipsAlert(*defaults);
+    initial.isPreviouslyOnboarded = defaults.isPreviouslyOnboarded();
+    initial.hasShownTipsAlert = defaults.hasShownTipsAlert();
     auto store = Screens::TapToPayStore::make(std::move(initial), TapToPay::loggingActions(TapToPay::reducer()),
                                               std::move(environment));
     if (launchedBefore) store->send(TapToPay::Actions::PerformLogin{LoginReason::first});

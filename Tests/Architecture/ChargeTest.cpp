@@ -332,7 +332,7 @@ private slots:
         DomainFakes fakes;
         auto store = fakes.store(State::initial(false), onboarded);
         QCOMPARE(store.state().isPreviouslyOnboarded, onboarded);
-        store.environment().defaults->setPreviouslyOnboarded(!onboarded);
+        store.environment().defaults.setPreviouslyOnboarded(!onboarded);
         store.send(Actions::ReceiveLoginPostDelay{login.value()}, [&](State& s) {
             s.loginState.finish(Result<LoginResponse, APIError>::success(login.value()));
             s.isTipsEnabled = false;

@@ -2,9 +2,7 @@
 
 #include <memory>
 
-#include <QSettings>
 #include <QStringList>
-#include <QTemporaryDir>
 
 #include "Architecture/TapToPay/TapToPayReducer.h"
 #include "Core/Clock.h"
@@ -20,7 +18,6 @@ using TapToPayTestStore = Test::TestStore<TapToPay::State, TapToPay::Action, Tap
 // backend answers routes, no server, no waits, the test clock. The processors and the reader
 // are the test's to give: a step that needs one it did not give fails by name.
 struct DomainFakes {
-    QTemporaryDir settingsDir;
     std::shared_ptr<TestClock> clock = std::make_shared<TestClock>();
     std::shared_ptr<Test::TestBackend> backend =
         Test::TestBackend::make(clock, Mode::prerelease(Mode::PrereleaseEnvironment::staging));
@@ -29,18 +26,24 @@ struct DomainFakes {
     QList<DismissalReason> dismissals;
     QList<QUrl> openedURLs;
     double minimumLoadingTime = 0;
-    // Given by the tests that reach them.
-    std::shared_ptr<Fiserv> fiserv;
-    std::shared_ptr<TriPOS> triPOS;
-    std::shared_ptr<PaymentSession> paymentSession;
+    // Given by the tests that reach them; closing tears them down whether or not they were reached.
+    FiservClient fiserv = [] {
+        FiservClient client;
+        client.removeNotificationObservers = [] {};
+        return client;
+    }();
+    TriPOSClient triPOS = [] {
+        TriPOSClient client;
+        client.deinitialize = [] {};
+        return client;
+    }();
+    PaymentSessionClient paymentSession;
 
     TapToPay::Environment environment(bool onboarded = true) {
         TapToPay::Environment environment;
         environment.api = backend->client();
-        environment.defaults = std::make_shared<Defaults>(
-            std::make_shared<QSettings>(settingsDir.filePath("defaults.ini"), QSettings::IniFormat),
-            QStringLiteral("co.quillmark.tapToPay."));
-        environment.defaults->setPreviouslyOnboarded(onboarded);
+        environment.defaults = Defaults::inMemory();
+        environment.defaults.setPreviouslyOnboarded(onboarded);
         environment.dismiss = [this](DismissalReason reason) { dismissals.append(reason); };
         environment.openURL = [this](const QUrl& url) { openedURLs.append(url); };
         environment.clock = clock;

@@ -3,6 +3,7 @@
 #include <QLibrary>
 
 #include "Architecture/FlowFixture.h"
+#include "Processors/TriPOS/TriPOS.h"
 #include "Platform/ReaderSDK/TriPOSMobileSDK.h"
 
 // The Tap to Pay flow of an external-reader merchant, end to end: the real back
@@ -31,7 +32,7 @@ std::shared_ptr<TriPOS> realTriPOS(Flow& flow, const QString& libraryPath) {
     options.deviceDidConnect = [](std::optional<QString>) {};
     options.deviceDidDisconnect = [] {};
     auto triPOS = std::make_shared<TriPOS>(Mode::release(), ProcessorAnalytics{}, options);
-    flow.store->environment().triPOS = triPOS;
+    flow.store->environment().triPOS = TriPOSClient::live(triPOS);
     return triPOS;
 }
 

@@ -8,8 +8,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSettings>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include "Architecture/TapToPay/TapToPayReducer.h"
@@ -18,6 +16,7 @@
 #include "Core/Json.h"
 #include "Core/Store.h"
 #include "Platform/ContactlessReader/ContactlessReadError.h"
+#include "ProximityReader/PaymentSession/PaymentSession.h"
 #include "Harness/TestBackend.h"
 
 namespace QM::DomainTest {
@@ -127,47 +126,61 @@ inline const QString& emvData() {
     return data;
 }
 
-// A Tap to Pay processor that answers as scripted, without a reader or a network.
-class ScriptedFiserv : public Fiserv {
-public:
-    ScriptedFiserv() : Fiserv(Mode::release()) {}
+// An answer that is ready at once.
+template <class T>
+QCoro::Task<T> answered(T value) {
+    co_return value;
+}
+inline QCoro::Task<> answered() { co_return; }
 
+// A Tap to Pay processor that answers as scripted, without a reader or a network.
+struct ScriptedFiserv {
     Result<Nothing, APIError> setupResult = Result<Nothing, APIError>::success({});
     std::optional<APIError> saleError;
     int setupCalls = 0;
     int prepareCalls = 0;
     QList<Decimal> saleAmounts;
 
-    QCoro::Task<Result<Nothing, APIError>> setup(FiServCredentials, ProcessorTerminal) override {
-        ++setupCalls;
-        co_return setupResult;
-    }
-    QCoro::Task<> prepareTapToPay() override {
-        ++prepareCalls;
-        co_return;
-    }
-    QCoro::Task<Result<ProcessorSale, APIError>> performSale(Decimal amount, QString, QString, QUuid uuid) override {
-        saleAmounts.append(amount);
-        if (saleError) co_return Result<ProcessorSale, APIError>::failure(*saleError);
-        co_return Result<ProcessorSale, APIError>::success(ProcessorSale{uuid, QStringLiteral("PROC-77"), emvData()});
+    static FiservClient client(std::shared_ptr<ScriptedFiserv> script) {
+        FiservClient client;
+        client.setup = [script](FiServCredentials, ProcessorTerminal) {
+            ++script->setupCalls;
+            return answered(script->setupResult);
+        };
+        client.prepareTapToPay = [script] {
+            ++script->prepareCalls;
+            return answered();
+        };
+        client.performSale = [script](Decimal amount, QString, QString, QUuid uuid) {
+            script->saleAmounts.append(amount);
+            if (script->saleError) return answered(Result<ProcessorSale, APIError>::failure(*script->saleError));
+            return answered(
+                Result<ProcessorSale, APIError>::success(ProcessorSale{uuid, QStringLiteral("PROC-77"), emvData()}));
+        };
+        client.removeNotificationObservers = [] {};
+        return client;
     }
 };
 
-class ScriptedTriPOS : public TriPOS {
-public:
-    explicit ScriptedTriPOS(std::shared_ptr<Clock> clock) : TriPOS(Mode::release(), {}, options(std::move(clock))) {}
-    static Options options(std::shared_ptr<Clock> clock) {
-        Options o;
-        o.clock = std::move(clock);
-        return o;
-    }
-
+// The external reader's processor: starts at once and counts its tear-downs.
+struct ScriptedTriPOS {
     int deinitializeCalls = 0;
-    QCoro::Task<Result<Nothing, APIError>> start(std::optional<WorldPayCredentials>, ProcessorTerminal) override {
-        co_return Result<Nothing, APIError>::success({});
+
+    static TriPOSClient client(std::shared_ptr<ScriptedTriPOS> script) {
+        TriPOSClient client;
+        client.start = [](std::optional<WorldPayCredentials>, ProcessorTerminal) {
+            return answered(Result<Nothing, APIError>::success({}));
+        };
+        client.deinitialize = [script] { ++script->deinitializeCalls; };
+        return client;
     }
-    void deinitialize() override { ++deinitializeCalls; }
 };
+
+// The phone's reader session on the given clock, as the entry makes it.
+inline std::shared_ptr<PaymentSession> readerSession(std::shared_ptr<Clock> clock) {
+    return std::make_shared<PaymentSession>(std::make_shared<PaymentCardReader>(
+        QStringLiteral("reader"), std::vector<PaymentCardReader::FailureStep>{}, std::move(clock)));
+}
 
 // A whole Tap to Pay flow on a live store over the test backend, a test clock and scripted
 // processors; every action is recorded before the flow's own reducer sees it. The backend
@@ -176,9 +189,8 @@ struct Flow {
     std::shared_ptr<TestClock> clock = std::make_shared<TestClock>();
     std::shared_ptr<Test::TestBackend> backend =
         Test::TestBackend::make(clock, Mode::prerelease(Mode::PrereleaseEnvironment::staging));
-    QTemporaryDir settingsDir;
     std::shared_ptr<ScriptedFiserv> fiserv = std::make_shared<ScriptedFiserv>();
-    std::shared_ptr<ScriptedTriPOS> triPOS = std::make_shared<ScriptedTriPOS>(clock);
+    std::shared_ptr<ScriptedTriPOS> triPOS = std::make_shared<ScriptedTriPOS>();
     QList<DismissalReason> dismissals;
     QStringList trackedEvents;
     QList<Action> actions;
@@ -197,16 +209,13 @@ struct Flow {
     Environment scriptedEnvironment(BackendClient api, bool onboarded) {
         Environment environment;
         environment.api = std::move(api);
-        environment.defaults = std::make_shared<Defaults>(
-            std::make_shared<QSettings>(settingsDir.filePath("defaults.ini"), QSettings::IniFormat),
-            QStringLiteral("co.quillmark.tapToPay."));
-        environment.defaults->setPreviouslyOnboarded(onboarded);
-        environment.paymentSession = std::make_shared<PaymentSession>(std::make_shared<PaymentCardReader>(
-            QStringLiteral("reader"), std::vector<PaymentCardReader::FailureStep>{}, clock));
+        environment.defaults = Defaults::inMemory();
+        environment.defaults.setPreviouslyOnboarded(onboarded);
+        environment.paymentSession = PaymentSessionClient::live(readerSession(clock));
         environment.dismiss = [this](DismissalReason reason) { dismissals.append(reason); };
         environment.openURL = [](const QUrl&) {};
-        environment.triPOS = triPOS;
-        environment.fiserv = fiserv;
+        environment.triPOS = ScriptedTriPOS::client(triPOS);
+        environment.fiserv = ScriptedFiserv::client(fiserv);
         environment.clock = clock;
         environment.minimumLoadingTime = [this] { return minimumLoadingTime; };
         return environment;
@@ -220,7 +229,7 @@ struct Flow {
         });
         State initial = State::initial(false);
         // as the entry reads it from the defaults
-        initial.isPreviouslyOnboarded = environment.defaults && environment.defaults->isPreviouslyOnboarded();
+        initial.isPreviouslyOnboarded = environment.defaults.isPreviouslyOnboarded();
         return TapToPayStore::make(std::move(initial), TapToPayReducer::combine({recorder, loggingActions(reducer())}),
                                    std::move(environment));
     }

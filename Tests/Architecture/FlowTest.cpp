@@ -1,3 +1,4 @@
+#include <QSet>
 #include <QTest>
 
 #include "Architecture/TapToPay/LoadingStates.h"
@@ -28,14 +29,22 @@ Navigation postsale(bool success) {
     return Navigation::navigate({Config::of(Kind::presale), Config::of(Kind::tapToPay), Config::postsale(success)});
 }
 
+// A service call a test leaves out: how to forget it, how to reach it, and what the flow then shows.
+struct ForgottenService {
+    const char* endpoint = "";
+    std::function<void(Environment&)> forget;
+    std::function<void(Flow&)> drive;
+    std::function<bool(const Flow&)> answered;
+};
+
 // A Tap to Pay flow on the test store: the test backend, scripted processors, the test clock.
 struct Road : DomainFakes {
     std::shared_ptr<ScriptedFiserv> scriptedFiserv = std::make_shared<ScriptedFiserv>();
-    std::shared_ptr<ScriptedTriPOS> scriptedTriPOS = std::make_shared<ScriptedTriPOS>(clock);
+    std::shared_ptr<ScriptedTriPOS> scriptedTriPOS = std::make_shared<ScriptedTriPOS>();
 
     Road() {
-        fiserv = scriptedFiserv;
-        triPOS = scriptedTriPOS;
+        fiserv = ScriptedFiserv::client(scriptedFiserv);
+        triPOS = ScriptedTriPOS::client(scriptedTriPOS);
     }
 
     void answer(ResourceID route, const QJsonValue& data, Clock::Duration after = {}) {
@@ -165,6 +174,8 @@ Request sent(const Resource& resource) {
 
 } // namespace
 
+Q_DECLARE_METATYPE(ForgottenService)
+
 // The Tap to Pay flow's login, set-up, sale and sync, action by action on the test store: every
 // state change and every action the effects send back is checked; the backend is the test's.
 class FlowTest : public QObject {
@@ -185,7 +196,7 @@ private slots:
             s.initialLoad = InitialLoad<Action>::loading(TapToPay::loginLoadingState(false));
             s.loadStart = road.clock->now();
         });
-        QVERIFY(store.environment().defaults->isPreviouslyLaunched());
+        QVERIFY(store.environment().defaults.isPreviouslyLaunched());
         QCOMPARE(road.backend->logins, QList<LoginReason>{LoginReason::first});
         store.receive(Actions::ReceiveLoginPreDelay{loggedIn(login)});
         // The answer is held back until the minimum loading time has passed.
@@ -357,7 +368,7 @@ private slots:
         store.receive(Actions::ReceiveProcessor{Result<Nothing, APIError>::success({})});
         store.receive(Actions::PrepareTapToPay{});
         store.receive(Actions::FirstTimeReaderReady{}, [](State& s) { s.isPreviouslyOnboarded = true; });
-        QVERIFY(store.environment().defaults->isPreviouslyOnboarded());
+        QVERIFY(store.environment().defaults.isPreviouslyOnboarded());
         road.clock->advance(milliseconds(4999));
         QCOMPARE(store.pendingActions(), std::size_t(0));
         road.clock->advance(milliseconds(1));
@@ -943,18 +954,15 @@ private slots:
     void closedFlowIsFreedWhileTheReaderPrepares() {
         QFETCH(bool, realClock);
         Flow flow;
-        if (realClock) {
-            flow.store->environment().paymentSession =
-                std::make_shared<PaymentSession>(std::make_shared<PaymentCardReader>(
-                    QStringLiteral("reader"), std::vector<PaymentCardReader::FailureStep>{}, SystemClock::shared()));
-        }
+        auto live = readerSession(realClock ? SystemClock::shared() : flow.clock);
+        const std::weak_ptr<PaymentSession> session = live;
+        flow.store->environment().paymentSession = PaymentSessionClient::live(std::move(live));
         flow.answerLogin(Backend::login(Backend::enabled(Backend::worldPayCredential())));
         flow.send(Actions::Start{});
         QCOMPARE(flow.count<Actions::PrepareTapToPay>(), 1);
         QCOMPARE(flow.count<Actions::LoadingFinished>(), 0);
 
         const std::weak_ptr<TapToPayStore> store = flow.store;
-        const std::weak_ptr<PaymentSession> session = flow.store->environment().paymentSession;
         flow.store.reset();
         QVERIFY(store.expired());
         QVERIFY(session.expired());
@@ -996,6 +1004,79 @@ private slots:
         QCOMPARE(reported,
                  (QStringList{Unimplemented::message("Clock.now"), Unimplemented::message("BackendClient.login"),
                               Unimplemented::message("AnalyticsService.track")}));
+    }
+
+    // A processor or defaults call the environment was never given is reported by its name and
+    // answered as a failure: the flow goes on without reaching a reader, a service or a file.
+    void forgottenServiceFailsByName_data() {
+        QTest::addColumn<ForgottenService>("service");
+        const auto start = [](Flow& flow) { flow.reachPresale(); };
+        const auto startWorldPay = [](Flow& flow) {
+            flow.reachPresale(Backend::enabled(Backend::worldPayCredential()));
+        };
+        const auto charge = [](Flow& flow) {
+            flow.backend->answer(ResourceID::createTransaction, Backend::envelope(Backend::created()));
+            flow.reachPresale();
+            flow.send(Actions::PaymentAmountInput{amount("10.00")});
+            flow.send(Actions::StartTransaction{});
+        };
+        const auto close = [](Flow& flow) { flow.send(Actions::CloseTapToPay{DismissalReason::userInitiated}); };
+        const auto setUpFailed = [](const Flow& flow) {
+            const auto setUp = flow.last<Actions::ReceiveProcessor>();
+            return setUp && !setUp->result.isSuccess();
+        };
+        const auto saleFailed = [](const Flow& flow) {
+            const auto sale = flow.last<Actions::PerformSaleComplete>();
+            return sale && !sale->result.isSuccess();
+        };
+        const auto goesOn = [](const Flow&) { return true; };
+        const auto rows = {
+            ForgottenService{"Fiserv.setup", [](Environment& e) { e.fiserv.setup = FiservClient().setup; }, start,
+                             setUpFailed},
+            ForgottenService{"Fiserv.prepareTapToPay",
+                             [](Environment& e) { e.fiserv.prepareTapToPay = FiservClient().prepareTapToPay; }, start,
+                             [](const Flow& flow) { return flow.count<Actions::LoadingFinished>() == 1; }},
+            ForgottenService{"Fiserv.performSale",
+                             [](Environment& e) { e.fiserv.performSale = FiservClient().performSale; }, charge,
+                             saleFailed},
+            ForgottenService{"Fiserv.removeNotificationObservers",
+                             [](Environment& e) {
+                                 e.fiserv.removeNotificationObservers = FiservClient().removeNotificationObservers;
+                             },
+                             close, goesOn},
+            ForgottenService{"TriPOS.start", [](Environment& e) { e.triPOS.start = TriPOSClient().start; },
+                             startWorldPay, setUpFailed},
+            ForgottenService{"TriPOS.deinitialize",
+                             [](Environment& e) { e.triPOS.deinitialize = TriPOSClient().deinitialize; }, close,
+                             goesOn},
+            ForgottenService{"PaymentSession.preparationEvents",
+                             [](Environment& e) { e.paymentSession = PaymentSessionClient(); }, startWorldPay,
+                             [](const Flow& flow) {
+                                 return flow.count<Actions::PrepareTapToPay>() == 1 &&
+                                        flow.count<Actions::LoadingFinished>() == 0;
+                             }},
+            ForgottenService{"Defaults.flag", [](Environment& e) { e.defaults.flag = Defaults().flag; }, start,
+                             [](const Flow& flow) { return flow.count<Actions::FirstTimeReaderReady>() == 1; }},
+            ForgottenService{"Defaults.set", [](Environment& e) { e.defaults.set = Defaults().set; }, start,
+                             [](const Flow& flow) { return flow.count<Actions::LoadingFinished>() == 1; }},
+        };
+        for (const auto& row : rows) QTest::newRow(row.endpoint) << row;
+    }
+    void forgottenServiceFailsByName() {
+        QFETCH(ForgottenService, service);
+        QStringList reported;
+        Unimplemented::setHandler([&](const QString& message) { reported << message; });
+        {
+            Flow flow;
+            service.forget(flow.store->environment());
+            service.drive(flow);
+            QVERIFY(service.answered(flow));
+        }
+        Unimplemented::setHandler(
+            [](const QString& message) { QTest::qFail(qPrintable(message), __FILE__, __LINE__); });
+        QVERIFY(!reported.isEmpty());
+        QCOMPARE(QSet<QString>(reported.begin(), reported.end()),
+                 QSet<QString>{Unimplemented::message(QString::fromLatin1(service.endpoint))});
     }
 
     // A failing step names its action and each field of the state that differs, with both values.

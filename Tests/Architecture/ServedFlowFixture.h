@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QSettings>
+#include <QTemporaryDir>
 
 #include "API/QuillmarkAPI.h"
 #include "Architecture/Analytics/AnalyticsService.h"
@@ -16,6 +18,8 @@ struct ServedFlow : Flow {
     Test::TestServer server;
     QList<LoginReason> loginReasons;
     std::shared_ptr<QuillmarkAPI> api;
+    // Where the flow's defaults are written, so a test can read every file the flow wrote.
+    QTemporaryDir settingsDir;
 
     // A test mode by default: only there may the backend be a plain-http local server.
     explicit ServedFlow(bool onboarded = true, Mode mode = Mode::prerelease(Mode::PrereleaseEnvironment::staging))
@@ -28,6 +32,9 @@ struct ServedFlow : Flow {
                                  });
         Environment environment = scriptedEnvironment(BackendClient::live(api), onboarded);
         environment.analytics = AnalyticsService::liveShared();
+        environment.defaults = Defaults::live(
+            std::make_shared<QSettings>(settingsDir.filePath(QStringLiteral("defaults.ini")), QSettings::IniFormat));
+        environment.defaults.setPreviouslyOnboarded(onboarded);
         // The keyed charge's services over the wire, to the local servers the test points them at.
         environment.manualCardEntry = ManualCardEntryServices::live();
         store = recordingStore(std::move(environment));

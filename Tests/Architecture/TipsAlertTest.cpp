@@ -16,16 +16,15 @@ private slots:
     void shownOnceIsKeptInTheHostSettings() {
         DomainFakes fakes;
         auto environment = fakes.environment();
-        auto defaults = environment.defaults;
-        QVERIFY(!Effects::hasShownTipsAlert(*defaults));
+        const Defaults defaults = environment.defaults;
+        QVERIFY(!defaults.hasShownTipsAlert());
 
         TapToPayTestStore store(State::initial(true), reducer(), std::move(environment));
         store.send(Actions::TipsAlertShown{}, [](State& s) { s.hasShownTipsAlert = true; });
 
-        QVERIFY(defaults->settings().value(QStringLiteral("co.quillmark.TipsNotification")).toBool());
-        QVERIFY(
-            !defaults->settings().contains(defaults->keyPrefix() + QStringLiteral("co.quillmark.TipsNotification")));
-        QVERIFY(Effects::hasShownTipsAlert(*defaults));
+        QVERIFY(defaults.flag(QStringLiteral("co.quillmark.TipsNotification")));
+        QVERIFY(!defaults.flag(QStringLiteral("co.quillmark.tapToPay.co.quillmark.TipsNotification")));
+        QVERIFY(defaults.hasShownTipsAlert());
     }
 };
 

@@ -228,8 +228,7 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("defaults.ini"));
         {
-            Defaults fresh(std::make_shared<QSettings>(path, QSettings::IniFormat),
-                           QStringLiteral("co.quillmark.tapToPay."));
+            const Defaults fresh = Defaults::live(std::make_shared<QSettings>(path, QSettings::IniFormat));
             QVERIFY(!fresh.isPreviouslyLaunched());
             QVERIFY(!fresh.isPreviouslyOnboarded());
             fresh.setPreviouslyLaunched(true);
@@ -242,7 +241,7 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("\x00\xff[[[garbage\n=\n");
         file.close();
-        Defaults corrupt(std::make_shared<QSettings>(path, QSettings::IniFormat), QStringLiteral("p."));
+        const Defaults corrupt = Defaults::live(std::make_shared<QSettings>(path, QSettings::IniFormat));
         QVERIFY(!corrupt.isPreviouslyLaunched());
     }
 

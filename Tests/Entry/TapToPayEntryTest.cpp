@@ -77,7 +77,7 @@ private slots:
         Setting::setOverride(QStringLiteral("SUPPORT_CONTENT_BASE_URL"),
                              QStringLiteral("https://127.0.0.1:%1/").arg(Test::TestServer::closedPort()));
     }
-    void init() { Defaults::standard(QStringLiteral("co.quillmark.tapToPay."))->setPreviouslyLaunched(false); }
+    void init() { Defaults::standard().setPreviouslyLaunched(false); }
     void cleanup() {
         Setting::setOverride(QStringLiteral("api_base_url"), std::nullopt);
         QTRY_VERIFY(!TapToPayFlowController::activeInstance());
@@ -104,7 +104,7 @@ private slots:
             Setting::setOverride(QStringLiteral("api_base_url"), server.url(QStringLiteral("/ttp/v3")).toString());
             configuration.responseProvider = ResponseProvider::live();
             configuration.shouldCloseOnAPIError = true; // a refused login then closes the flow
-            Defaults::standard(QStringLiteral("co.quillmark.tapToPay."))->setPreviouslyLaunched(true);
+            Defaults::standard().setPreviouslyLaunched(true);
         }
         // Twice in a row: the first flow's close frees its place for the second.
         for (int round = 0; round < 2; ++round) {
@@ -132,7 +132,7 @@ private slots:
         server.route("POST", "/ttp/v3/*",
                      [](const auto&) { return Test::TestServer::Reply::json(envelopeFailure(401), 401); });
         Setting::setOverride(QStringLiteral("api_base_url"), server.url(QStringLiteral("/ttp/v3")).toString());
-        Defaults::standard(QStringLiteral("co.quillmark.tapToPay."))->setPreviouslyLaunched(true);
+        Defaults::standard().setPreviouslyLaunched(true);
         Configuration configuration = cannedConfiguration();
         configuration.responseProvider = ResponseProvider::live();
         configuration.shouldCloseOnAPIError = false;
@@ -197,7 +197,7 @@ private slots:
             return reply;
         });
         Setting::setOverride(QStringLiteral("api_base_url"), server.url(QStringLiteral("/ttp/v3")).toString());
-        Defaults::standard(QStringLiteral("co.quillmark.tapToPay."))->setPreviouslyLaunched(true);
+        Defaults::standard().setPreviouslyLaunched(true);
         Configuration configuration = cannedConfiguration();
         configuration.responseProvider = ResponseProvider::live();
         startTapToPay(QStringLiteral("SUB-KEY"), configuration, host.loginProvider(), host.completion());
@@ -211,9 +211,9 @@ private slots:
 
     void closingMidChargeEndsOnceAndTheLateSaleFindsNoFlow() {
         Host host;
-        auto defaults = Defaults::standard(QStringLiteral("co.quillmark.tapToPay."));
-        defaults->setPreviouslyLaunched(true);
-        defaults->setPreviouslyOnboarded(true);
+        const auto defaults = Defaults::standard();
+        defaults.setPreviouslyLaunched(true);
+        defaults.setPreviouslyOnboarded(true);
         startTapToPay(QStringLiteral("SUB-KEY"), cannedConfiguration(), host.loginProvider(), host.completion());
         QTRY_VERIFY_WITH_TIMEOUT(host.flow() && host.flow()->currentConfigurations().last().kind ==
                                                     Navigation::Configuration::Kind::presale,
@@ -230,7 +230,7 @@ private slots:
         QTRY_VERIFY(weakStore.expired()); // the flow and its services are gone
         QTest::qWait(800);                // the reader's answer comes too late for anyone
         QCOMPARE(host.completions.size(), 1);
-        defaults->setPreviouslyOnboarded(false);
+        defaults.setPreviouslyOnboarded(false);
     }
 
     void withoutAWindowNothingShows() {

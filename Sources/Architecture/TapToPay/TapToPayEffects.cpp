@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "Core/Log.h"
-#include "Core/Unimplemented.h"
 
 namespace QM::TapToPay::Effects {
 
@@ -31,14 +30,6 @@ TapToPayEffect delayed(const Environment& environment, double minimum, double re
             co_await clock->sleep(waitFor(remaining), send.lifetime);
             send(makeAction());
         });
-}
-
-// A service the environment was never given is reported by name; the step then goes no further.
-template <class T>
-bool given(const std::shared_ptr<T>& service, const char* name) {
-    if (service) return true;
-    Unimplemented::report(QStringLiteral("TapToPay.") + QLatin1String(name));
-    return false;
 }
 
 QCoro::Task<Result<Transaction, APIError>> sync(BackendClient api, ProcessorSale sale) {
@@ -100,8 +91,7 @@ TapToPayEffect setupTriPOS(const Environment& environment, WorldPayCredentials c
                            ProcessorTerminal terminal) {
     return TapToPayEffect::task([triPOS = environment.triPOS, credentials = std::move(credentials),
                                  terminal = std::move(terminal)](Sender<Action> send) -> QCoro::Task<> {
-        if (!given(triPOS, "triPOS")) co_return;
-        auto result = co_await triPOS->start(credentials, terminal);
+        auto result = co_await triPOS.start(credentials, terminal);
         send(Actions::ReceiveProcessor{std::move(result)});
     });
 }
@@ -109,8 +99,7 @@ TapToPayEffect setupTriPOS(const Environment& environment, WorldPayCredentials c
 TapToPayEffect setupFiserv(const Environment& environment, FiServCredentials credentials, ProcessorTerminal terminal) {
     return TapToPayEffect::task([fiserv = environment.fiserv, credentials = std::move(credentials),
                                  terminal = std::move(terminal)](Sender<Action> send) -> QCoro::Task<> {
-        if (!given(fiserv, "fiserv")) co_return;
-        auto result = co_await fiserv->setup(credentials, terminal);
+        auto result = co_await fiserv.setup(credentials, terminal);
         send(Actions::ReceiveProcessor{std::move(result)});
     });
 }
@@ -118,8 +107,7 @@ TapToPayEffect setupFiserv(const Environment& environment, FiServCredentials cre
 TapToPayEffect prepareReader(const Environment& environment) {
     return TapToPayEffect::task(
         [session = environment.paymentSession, defaults = environment.defaults](Sender<Action> send) -> QCoro::Task<> {
-            if (!given(session, "paymentSession") || !given(defaults, "defaults")) co_return;
-            auto stream = session->preparationEvents();
+            auto stream = session.preparationEvents();
             for (;;) {
                 // Ends with the flow: the stream then goes with this frame and the reader stops.
                 auto next = stream.next(send.lifetime);
@@ -127,7 +115,7 @@ TapToPayEffect prepareReader(const Environment& environment) {
                 if (!event) break;
                 send(Actions::ReceiveTapToPayPreparationEvent{*event});
                 if (event->kind() == PreparationEvent::Case::ready) {
-                    if (defaults->isPreviouslyOnboarded()) {
+                    if (defaults.isPreviouslyOnboarded()) {
                         send(Actions::ReaderReady{});
                     } else {
                         send(Actions::FirstTimeReaderReady{});
@@ -140,9 +128,8 @@ TapToPayEffect prepareReader(const Environment& environment) {
 TapToPayEffect prepareFiservReader(const Environment& environment) {
     return TapToPayEffect::task(
         [fiserv = environment.fiserv, defaults = environment.defaults](Sender<Action> send) -> QCoro::Task<> {
-            if (!given(fiserv, "fiserv") || !given(defaults, "defaults")) co_return;
-            co_await fiserv->prepareTapToPay();
-            if (defaults->isPreviouslyOnboarded()) {
+            co_await fiserv.prepareTapToPay();
+            if (defaults.isPreviouslyOnboarded()) {
                 send(Actions::ReaderReady{});
             } else {
                 send(Actions::FirstTimeReaderReady{});
@@ -178,13 +165,11 @@ TapToPayEffect tapToPaySale(const Environment& environment, TransactionSetup set
         const auto& transaction = created.value();
         Result<ProcessorSale, APIError> sale = Result<ProcessorSale, APIError>::failure(APIError::noCredentials());
         if (credential.fiservCredentials()) {
-            if (!given(fiserv, "fiserv")) co_return;
-            sale = co_await fiserv->performSale(setup.amount, transaction.ticketNumber, transaction.referenceNumber,
-                                                transaction.uuid);
+            sale = co_await fiserv.performSale(setup.amount, transaction.ticketNumber, transaction.referenceNumber,
+                                               transaction.uuid);
         } else {
-            if (!given(triPOS, "triPOS")) co_return;
-            sale = co_await triPOS->performSale(setup.amount, transaction.ticketNumber, transaction.referenceNumber,
-                                                transaction.uuid);
+            sale = co_await triPOS.performSale(setup.amount, transaction.ticketNumber, transaction.referenceNumber,
+                                               transaction.uuid);
         }
         send(Actions::PerformSaleComplete{std::move(sale)});
     });
@@ -233,30 +218,15 @@ TapToPayEffect updateSettings(const Environment& environment, LoginSettings sett
 }
 
 TapToPayEffect setPreviouslyLaunched(const Environment& environment) {
-    return TapToPayEffect::fireAndForget([defaults = environment.defaults] {
-        if (given(defaults, "defaults")) defaults->setPreviouslyLaunched(true);
-    });
+    return TapToPayEffect::fireAndForget([defaults = environment.defaults] { defaults.setPreviouslyLaunched(true); });
 }
 
 TapToPayEffect setPreviouslyOnboarded(const Environment& environment) {
-    return TapToPayEffect::fireAndForget([defaults = environment.defaults] {
-        if (given(defaults, "defaults")) defaults->setPreviouslyOnboarded(true);
-    });
+    return TapToPayEffect::fireAndForget([defaults = environment.defaults] { defaults.setPreviouslyOnboarded(true); });
 }
-
-QString tipsAlertKey() { return QStringLiteral("co.quillmark.TipsNotification"); }
-
-namespace {
-Defaults unprefixed(Defaults& defaults) {
-    return Defaults(std::shared_ptr<QSettings>(std::shared_ptr<QSettings>(), &defaults.settings()), QString());
-}
-} // namespace
-
-bool hasShownTipsAlert(Defaults& defaults) { return unprefixed(defaults).flag(tipsAlertKey()); }
 
 TapToPayEffect setHasShownTipsAlert(const Environment& environment) {
-    return TapToPayEffect::fireAndForget(
-        [defaults = environment.defaults] { unprefixed(*defaults).set(true, tipsAlertKey()); });
+    return TapToPayEffect::fireAndForget([defaults = environment.defaults] { defaults.setHasShownTipsAlert(true); });
 }
 
 TapToPayEffect identify(const Environment& environment, const Status::Enabled& enabled) {
@@ -294,8 +264,8 @@ TapToPayEffect startTokenRefresh(const Environment& environment) {
 TapToPayEffect close(const Environment& environment, DismissalReason reason) {
     auto tearDown = TapToPayEffect::fireAndForget(
         [triPOS = environment.triPOS, fiserv = environment.fiserv, dismiss = environment.dismiss, reason] {
-            if (triPOS) triPOS->deinitialize();
-            if (fiserv) fiserv->removeNotificationObservers();
+            triPOS.deinitialize();
+            fiserv.removeNotificationObservers();
             if (dismiss) dismiss(reason);
         });
     return TapToPayEffect::merge({TapToPayEffect::cancel(tokenRefreshID()), std::move(tearDown)});

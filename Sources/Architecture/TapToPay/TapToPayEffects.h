@@ -48,9 +48,6 @@ TapToPayEffect updateSettings(const Environment& environment, LoginSettings sett
 
 TapToPayEffect setPreviouslyLaunched(const Environment& environment);
 TapToPayEffect setPreviouslyOnboarded(const Environment& environment);
-// The tipping notice's flag lives in the host's standard settings, outside the flow's own prefix.
-QString tipsAlertKey();
-bool hasShownTipsAlert(Defaults& defaults);
 TapToPayEffect setHasShownTipsAlert(const Environment& environment);
 TapToPayEffect identify(const Environment& environment, const Status::Enabled& enabled);
 TapToPayEffect track(const Environment& environment, AnalyticsEvent event);

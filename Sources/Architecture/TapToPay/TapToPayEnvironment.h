@@ -16,9 +16,9 @@
 #include "Core/Unimplemented.h"
 #include "Core/UnimplementedClock.h"
 #include "Core/Defaults.h"
-#include "Processors/Fiserv/Fiserv.h"
-#include "Processors/TriPOS/TriPOS.h"
-#include "ProximityReader/PaymentSession/PaymentSession.h"
+#include "Processors/Fiserv/FiservClient.h"
+#include "Processors/TriPOS/TriPOSClient.h"
+#include "ProximityReader/PaymentSession/PaymentSessionClient.h"
 
 namespace QM::TapToPay {
 
@@ -27,13 +27,13 @@ namespace QM::TapToPay {
 // itself by name when used. The child domains get the small part they need.
 struct Environment {
     BackendClient api;
-    std::shared_ptr<Defaults> defaults;
-    std::shared_ptr<PaymentSession> paymentSession;
+    Defaults defaults;
+    PaymentSessionClient paymentSession;
     // Dismisses the kit's screens, then hands the reason to the host.
     std::function<void(DismissalReason)> dismiss;
     std::function<void(const QUrl&)> openURL;
-    std::shared_ptr<TriPOS> triPOS;
-    std::shared_ptr<Fiserv> fiserv;
+    TriPOSClient triPOS;
+    FiservClient fiserv;
     // The keyed charge's card-reference and device-data calls.
     ManualCardEntryServices manualCardEntry;
     // Every wait of the flow (minimum loading time, polling, pauses, token refresh).

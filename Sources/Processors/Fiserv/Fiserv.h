@@ -38,18 +38,18 @@ public:
     static const QString didEnterBackgroundNotification;
 
     explicit Fiserv(Mode mode);
-    virtual ~Fiserv();
+    ~Fiserv();
     Fiserv(const Fiserv&) = delete;
     Fiserv& operator=(const Fiserv&) = delete;
 
     // Builds the configuration and a new card reader, registers the lifecycle
     // observers once, and requests a Tap to Pay token.
-    virtual QCoro::Task<Result<Nothing, APIError>> setup(FiServCredentials credentials, ProcessorTerminal terminal);
+    QCoro::Task<Result<Nothing, APIError>> setup(FiServCredentials credentials, ProcessorTerminal terminal);
     // Links the account and prepares the reader session; failures are only logged and reported.
-    virtual QCoro::Task<> prepareTapToPay();
+    QCoro::Task<> prepareTapToPay();
     // Reads a card for the amount and has the processor charge it.
-    virtual QCoro::Task<Result<ProcessorSale, APIError>> performSale(Decimal amount, QString ticketNumber,
-                                                                     QString referenceNumber, QUuid uuid);
+    QCoro::Task<Result<ProcessorSale, APIError>> performSale(Decimal amount, QString ticketNumber,
+                                                             QString referenceNumber, QUuid uuid);
 
     QCoro::Task<> linkAccount();
     QCoro::Task<> initializeSession();

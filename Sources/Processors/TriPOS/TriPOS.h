@@ -51,7 +51,7 @@ public:
 
     // Loads the SDK library and configures the SDK for the mode.
     explicit TriPOS(const Mode& mode, ProcessorAnalytics analytics = {}, Options options = {});
-    virtual ~TriPOS();
+    ~TriPOS();
 
     TriPOS(const TriPOS&) = delete;
     TriPOS& operator=(const TriPOS&) = delete;
@@ -64,12 +64,12 @@ public:
 
     // Initialises the SDK with the merchant's account and waits until the reader
     // connects, fails, or the start time-out passes.
-    virtual QCoro::Task<Result<Nothing, APIError>> start(std::optional<WorldPayCredentials> merchantCredentials,
-                                                         ProcessorTerminal terminal);
-    virtual QCoro::Task<Result<ProcessorSale, APIError>> performSale(Decimal amount, QString ticketNumber,
-                                                                     QString referenceNumber, QUuid uuid);
+    QCoro::Task<Result<Nothing, APIError>> start(std::optional<WorldPayCredentials> merchantCredentials,
+                                                 ProcessorTerminal terminal);
+    QCoro::Task<Result<ProcessorSale, APIError>> performSale(Decimal amount, QString ticketNumber,
+                                                             QString referenceNumber, QUuid uuid);
     // Removes the device-status delegate and shuts the SDK down; failures are only logged and reported.
-    virtual void deinitialize();
+    void deinitialize();
 
     // The SDK's log files, oldest first.
     static QList<QUrl> logFileURLs();

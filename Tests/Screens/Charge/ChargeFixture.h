@@ -4,8 +4,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QSettings>
-#include <QTemporaryDir>
 #include <QWidget>
 
 #include "Core/Overloaded.h"
@@ -23,16 +21,13 @@ struct ChargeFlow {
     QList<TapToPay::Action> actions;
     // The names of the events tracked through the flow's analytics, in order.
     QStringList tracked;
-    QTemporaryDir settingsDir;
     std::shared_ptr<Screens::TapToPayStore> store;
     std::shared_ptr<CallObserver> calls = std::make_shared<CallObserver>();
     DeviceStatus deviceStatus{calls, false};
 
     explicit ChargeFlow(TapToPay::State initial = {}) {
         TapToPay::Environment environment;
-        environment.defaults = std::make_shared<Defaults>(
-            std::make_shared<QSettings>(settingsDir.filePath(QStringLiteral("defaults.ini")), QSettings::IniFormat),
-            QStringLiteral("co.quillmark.tapToPay."));
+        environment.defaults = Defaults::inMemory();
         AnalyticsClient::Configuration analytics;
         analytics.trackApplicationLifecycleEvents = false;
         analytics.log = [this](const QString& line) { tracked << line.section(QStringLiteral(": "), 1); };

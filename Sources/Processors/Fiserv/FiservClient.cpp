@@ -1,0 +1,61 @@
+#include "Processors/Fiserv/FiservClient.h"
+
+#include "Core/Unimplemented.h"
+#include "Processors/Fiserv/Fiserv.h"
+
+namespace QM {
+
+namespace {
+
+// The processor is held by the running call, so a flow closed mid-call cannot pull it away.
+QCoro::Task<Result<Nothing, APIError>> setup(std::shared_ptr<Fiserv> fiserv, FiServCredentials credentials,
+                                             ProcessorTerminal terminal) {
+    co_return co_await fiserv->setup(std::move(credentials), std::move(terminal));
+}
+
+QCoro::Task<> prepareTapToPay(std::shared_ptr<Fiserv> fiserv) { co_await fiserv->prepareTapToPay(); }
+
+QCoro::Task<Result<ProcessorSale, APIError>> performSale(std::shared_ptr<Fiserv> fiserv, Decimal amount,
+                                                         QString ticketNumber, QString referenceNumber, QUuid uuid) {
+    co_return co_await fiserv->performSale(amount, std::move(ticketNumber), std::move(referenceNumber), uuid);
+}
+
+} // namespace
+
+FiservClient FiservClient::live(std::shared_ptr<Fiserv> fiserv) {
+    FiservClient client;
+    client.setup = [fiserv](FiServCredentials credentials, ProcessorTerminal terminal) {
+        return QM::setup(fiserv, std::move(credentials), std::move(terminal));
+    };
+    client.prepareTapToPay = [fiserv] { return QM::prepareTapToPay(fiserv); };
+    client.performSale = [fiserv](Decimal amount, QString ticketNumber, QString referenceNumber, QUuid uuid) {
+        return QM::performSale(fiserv, amount, std::move(ticketNumber), std::move(referenceNumber), uuid);
+    };
+    client.removeNotificationObservers = [fiserv] { fiserv->removeNotificationObservers(); };
+    return client;
+}
+
+FiservClient::Setup FiservClient::unimplementedSetup() {
+    return [](FiServCredentials, ProcessorTerminal) -> QCoro::Task<Result<Nothing, APIError>> {
+        co_return Result<Nothing, APIError>::failure(APIError::notGiven(QStringLiteral("Fiserv.setup")));
+    };
+}
+
+std::function<QCoro::Task<>()> FiservClient::unimplementedPrepareTapToPay() {
+    return []() -> QCoro::Task<> {
+        Unimplemented::report(QStringLiteral("Fiserv.prepareTapToPay"));
+        co_return;
+    };
+}
+
+FiservClient::PerformSale FiservClient::unimplementedPerformSale() {
+    return [](Decimal, QString, QString, QUuid) -> QCoro::Task<Result<ProcessorSale, APIError>> {
+        co_return Result<ProcessorSale, APIError>::failure(APIError::notGiven(QStringLiteral("Fiserv.performSale")));
+    };
+}
+
+std::function<void()> FiservClient::unimplementedRemoveNotificationObservers() {
+    return [] { Unimplemented::report(QStringLiteral("Fiserv.removeNotificationObservers")); };
+}
+
+} // namespace QM

@@ -1,0 +1,51 @@
+#include "Processors/TriPOS/TriPOSClient.h"
+
+#include "Core/Unimplemented.h"
+#include "Processors/TriPOS/TriPOS.h"
+
+namespace QM {
+
+namespace {
+
+// The processor is held by the running call, so a flow closed mid-call cannot pull it away.
+QCoro::Task<Result<Nothing, APIError>>
+start(std::shared_ptr<TriPOS> triPOS, std::optional<WorldPayCredentials> credentials, ProcessorTerminal terminal) {
+    co_return co_await triPOS->start(std::move(credentials), std::move(terminal));
+}
+
+QCoro::Task<Result<ProcessorSale, APIError>> performSale(std::shared_ptr<TriPOS> triPOS, Decimal amount,
+                                                         QString ticketNumber, QString referenceNumber, QUuid uuid) {
+    co_return co_await triPOS->performSale(amount, std::move(ticketNumber), std::move(referenceNumber), uuid);
+}
+
+} // namespace
+
+TriPOSClient TriPOSClient::live(std::shared_ptr<TriPOS> triPOS) {
+    TriPOSClient client;
+    client.start = [triPOS](std::optional<WorldPayCredentials> credentials, ProcessorTerminal terminal) {
+        return QM::start(triPOS, std::move(credentials), std::move(terminal));
+    };
+    client.performSale = [triPOS](Decimal amount, QString ticketNumber, QString referenceNumber, QUuid uuid) {
+        return QM::performSale(triPOS, amount, std::move(ticketNumber), std::move(referenceNumber), uuid);
+    };
+    client.deinitialize = [triPOS] { triPOS->deinitialize(); };
+    return client;
+}
+
+TriPOSClient::Start TriPOSClient::unimplementedStart() {
+    return [](std::optional<WorldPayCredentials>, ProcessorTerminal) -> QCoro::Task<Result<Nothing, APIError>> {
+        co_return Result<Nothing, APIError>::failure(APIError::notGiven(QStringLiteral("TriPOS.start")));
+    };
+}
+
+TriPOSClient::PerformSale TriPOSClient::unimplementedPerformSale() {
+    return [](Decimal, QString, QString, QUuid) -> QCoro::Task<Result<ProcessorSale, APIError>> {
+        co_return Result<ProcessorSale, APIError>::failure(APIError::notGiven(QStringLiteral("TriPOS.performSale")));
+    };
+}
+
+std::function<void()> TriPOSClient::unimplementedDeinitialize() {
+    return [] { Unimplemented::report(QStringLiteral("TriPOS.deinitialize")); };
+}
+
+} // namespace QM

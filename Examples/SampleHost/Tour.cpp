@@ -175,6 +175,13 @@ void Tour::poll() {
         if (!shows) screen = nullptr;
     }
     if (!screen) {
+        // No step of the road is declined: a declined sheet means the step failed, so say so now.
+        if (find(QStringLiteral("declinedScreen"))) {
+            poll_.stop();
+            std::fprintf(stderr, "tour: the charge was declined before the %s screen\n", qPrintable(step.name));
+            emit finished(false);
+            return;
+        }
         if (waited_.elapsed() < stepTimeoutMs) return;
         poll_.stop();
         std::fprintf(stderr, "tour: the %s screen never showed\n", qPrintable(step.name));

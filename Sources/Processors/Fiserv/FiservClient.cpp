@@ -1,5 +1,6 @@
 #include "Processors/Fiserv/FiservClient.h"
 
+#include "API/NotGiven.h"
 #include "Core/Unimplemented.h"
 #include "Processors/Fiserv/Fiserv.h"
 
@@ -36,9 +37,7 @@ FiservClient FiservClient::live(std::shared_ptr<Fiserv> fiserv) {
 }
 
 FiservClient::Setup FiservClient::unimplementedSetup() {
-    return [](FiServCredentials, ProcessorTerminal) -> QCoro::Task<Result<Nothing, APIError>> {
-        co_return Result<Nothing, APIError>::failure(APIError::notGiven(QStringLiteral("Fiserv.setup")));
-    };
+    return notGivenCall<Nothing, FiServCredentials, ProcessorTerminal>(QStringLiteral("Fiserv.setup"));
 }
 
 std::function<QCoro::Task<>()> FiservClient::unimplementedPrepareTapToPay() {
@@ -49,9 +48,7 @@ std::function<QCoro::Task<>()> FiservClient::unimplementedPrepareTapToPay() {
 }
 
 FiservClient::PerformSale FiservClient::unimplementedPerformSale() {
-    return [](Decimal, QString, QString, QUuid) -> QCoro::Task<Result<ProcessorSale, APIError>> {
-        co_return Result<ProcessorSale, APIError>::failure(APIError::notGiven(QStringLiteral("Fiserv.performSale")));
-    };
+    return notGivenCall<ProcessorSale, Decimal, QString, QString, QUuid>(QStringLiteral("Fiserv.performSale"));
 }
 
 std::function<void()> FiservClient::unimplementedRemoveNotificationObservers() {

@@ -1,5 +1,6 @@
 #include "Processors/TriPOS/TriPOSClient.h"
 
+#include "API/NotGiven.h"
 #include "Core/Unimplemented.h"
 #include "Processors/TriPOS/TriPOS.h"
 
@@ -33,15 +34,11 @@ TriPOSClient TriPOSClient::live(std::shared_ptr<TriPOS> triPOS) {
 }
 
 TriPOSClient::Start TriPOSClient::unimplementedStart() {
-    return [](std::optional<WorldPayCredentials>, ProcessorTerminal) -> QCoro::Task<Result<Nothing, APIError>> {
-        co_return Result<Nothing, APIError>::failure(APIError::notGiven(QStringLiteral("TriPOS.start")));
-    };
+    return notGivenCall<Nothing, std::optional<WorldPayCredentials>, ProcessorTerminal>(QStringLiteral("TriPOS.start"));
 }
 
 TriPOSClient::PerformSale TriPOSClient::unimplementedPerformSale() {
-    return [](Decimal, QString, QString, QUuid) -> QCoro::Task<Result<ProcessorSale, APIError>> {
-        co_return Result<ProcessorSale, APIError>::failure(APIError::notGiven(QStringLiteral("TriPOS.performSale")));
-    };
+    return notGivenCall<ProcessorSale, Decimal, QString, QString, QUuid>(QStringLiteral("TriPOS.performSale"));
 }
 
 std::function<void()> TriPOSClient::unimplementedDeinitialize() {

@@ -2,6 +2,7 @@
 
 #include "API/NotGiven.h"
 #include "Core/Unimplemented.h"
+#include "Processors/HeldSale.h"
 #include "Processors/Fiserv/Fiserv.h"
 
 namespace QM {
@@ -16,11 +17,6 @@ QCoro::Task<Result<Nothing, APIError>> setup(std::shared_ptr<Fiserv> fiserv, FiS
 
 QCoro::Task<> prepareTapToPay(std::shared_ptr<Fiserv> fiserv) { co_await fiserv->prepareTapToPay(); }
 
-QCoro::Task<Result<ProcessorSale, APIError>> performSale(std::shared_ptr<Fiserv> fiserv, Decimal amount,
-                                                         QString ticketNumber, QString referenceNumber, QUuid uuid) {
-    co_return co_await fiserv->performSale(amount, std::move(ticketNumber), std::move(referenceNumber), uuid);
-}
-
 } // namespace
 
 FiservClient FiservClient::live(std::shared_ptr<Fiserv> fiserv) {
@@ -30,7 +26,7 @@ FiservClient FiservClient::live(std::shared_ptr<Fiserv> fiserv) {
     };
     client.prepareTapToPay = [fiserv] { return QM::prepareTapToPay(fiserv); };
     client.performSale = [fiserv](Decimal amount, QString ticketNumber, QString referenceNumber, QUuid uuid) {
-        return QM::performSale(fiserv, amount, std::move(ticketNumber), std::move(referenceNumber), uuid);
+        return heldSale(fiserv, amount, std::move(ticketNumber), std::move(referenceNumber), uuid);
     };
     client.removeNotificationObservers = [fiserv] { fiserv->removeNotificationObservers(); };
     return client;

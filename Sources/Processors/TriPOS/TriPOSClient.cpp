@@ -2,6 +2,7 @@
 
 #include "API/NotGiven.h"
 #include "Core/Unimplemented.h"
+#include "Processors/HeldSale.h"
 #include "Processors/TriPOS/TriPOS.h"
 
 namespace QM {
@@ -14,11 +15,6 @@ start(std::shared_ptr<TriPOS> triPOS, std::optional<WorldPayCredentials> credent
     co_return co_await triPOS->start(std::move(credentials), std::move(terminal));
 }
 
-QCoro::Task<Result<ProcessorSale, APIError>> performSale(std::shared_ptr<TriPOS> triPOS, Decimal amount,
-                                                         QString ticketNumber, QString referenceNumber, QUuid uuid) {
-    co_return co_await triPOS->performSale(amount, std::move(ticketNumber), std::move(referenceNumber), uuid);
-}
-
 } // namespace
 
 TriPOSClient TriPOSClient::live(std::shared_ptr<TriPOS> triPOS) {
@@ -27,7 +23,7 @@ TriPOSClient TriPOSClient::live(std::shared_ptr<TriPOS> triPOS) {
         return QM::start(triPOS, std::move(credentials), std::move(terminal));
     };
     client.performSale = [triPOS](Decimal amount, QString ticketNumber, QString referenceNumber, QUuid uuid) {
-        return QM::performSale(triPOS, amount, std::move(ticketNumber), std::move(referenceNumber), uuid);
+        return heldSale(triPOS, amount, std::move(ticketNumber), std::move(referenceNumber), uuid);
     };
     client.deinitialize = [triPOS] { triPOS->deinitialize(); };
     return client;

@@ -31,14 +31,14 @@ const QByteArray& transactionList(int rows) {
     static const QList<QByteArray> thousand = [] {
         QList<QByteArray> list;
         for (int i = 0; i < 1'000; ++i) {
-            auto t = QM::Transaction::random(QUuid::createUuid());
+            auto t = QM::API::Transaction::random(QUuid::createUuid());
             // Only wire statuses, so the measurement is not one of log writes.
-            if (t.status == QM::Transaction::Status::unknown) t.status = QM::Transaction::Status::final;
-            list.append(QM::Json::serialize(t.toJson()));
+            if (t.status == QM::API::Transaction::Status::unknown) t.status = QM::API::Transaction::Status::final;
+            list.append(QM::Core::Json::serialize(t.toJson()));
         }
         return list;
     }();
-    body = QM::Envelope::success(QStringLiteral("id"), QDateTime::currentDateTimeUtc(), QJsonArray{});
+    body = QM::API::Envelope::success(QStringLiteral("id"), QDateTime::currentDateTimeUtc(), QJsonArray{});
     body.chop(2); // "]}"
     for (int i = 0; i < rows; ++i) {
         if (i > 0) body += ',';
@@ -69,7 +69,7 @@ void DecodeTransactions(benchmark::State& state) {
     const int rows = int(state.range(0));
     const QByteArray& body = transactionList(rows);
     const auto decode = [&] {
-        auto result = QM::decodeResponse<QList<QM::Transaction>>(body);
+        auto result = QM::API::decodeResponse<QList<QM::API::Transaction>>(body);
         if (!result.isSuccess() || result.value().size() != rows) state.SkipWithError("decoding failed");
         return result;
     };
@@ -92,14 +92,16 @@ void DecodeTransactions(benchmark::State& state) {
 BENCHMARK(DecodeTransactions)->Apply(rowCounts)->Unit(benchmark::kMillisecond);
 
 // The status answer the stub below gives, as the stub writes it.
-QJsonObject notEnabledStatus() { return QM::Status{QM::Status::NotEnabled{QStringLiteral("Not yet")}}.toJson(); }
+QJsonObject notEnabledStatus() {
+    return QM::API::Status{QM::API::Status::NotEnabled{QStringLiteral("Not yet")}}.toJson();
+}
 
 // Baseline for the stubbed request: decoding the same body alone.
 void DecodeStatusBody(benchmark::State& state) {
     const QByteArray body =
-        QM::Envelope::success(QStringLiteral("id"), QDateTime::currentDateTimeUtc(), notEnabledStatus());
+        QM::API::Envelope::success(QStringLiteral("id"), QDateTime::currentDateTimeUtc(), notEnabledStatus());
     for (auto _ : state) {
-        auto result = QM::decodeResponse<QM::Status>(body);
+        auto result = QM::API::decodeResponse<QM::API::Status>(body);
         if (!result.isSuccess()) state.SkipWithError("decoding failed");
         benchmark::DoNotOptimize(result);
     }
@@ -177,12 +179,12 @@ void inOneLoop(benchmark::State& state, const std::function<QCoro::Task<bool>()>
 // turn, and the same decoding of its body.
 void BareRequestAndDecode(benchmark::State& state) {
     NextTurnAccess access(
-        QM::Envelope::success(QStringLiteral("id"), QDateTime::currentDateTimeUtc(), notEnabledStatus()));
+        QM::API::Envelope::success(QStringLiteral("id"), QDateTime::currentDateTimeUtc(), notEnabledStatus()));
     const QNetworkRequest request(QUrl(QStringLiteral("https://127.0.0.1:9/ttp/v3/status")));
     inOneLoop(state, [&]() -> QCoro::Task<bool> {
         std::unique_ptr<QNetworkReply> reply(access.get(request));
         co_await qCoro(reply.get()).waitForFinished();
-        co_return QM::decodeResponse<QM::Status>(reply->readAll()).isSuccess();
+        co_return QM::API::decodeResponse<QM::API::Status>(reply->readAll()).isSuccess();
     });
 }
 BENCHMARK(BareRequestAndDecode)->Unit(benchmark::kMicrosecond);
@@ -191,14 +193,14 @@ BENCHMARK(BareRequestAndDecode)->Unit(benchmark::kMicrosecond);
 // reply, status checks, decoding), answered by a stub without delay; read against BareRequestAndDecode.
 void StubbedRequest(benchmark::State& state) {
     // An https base, as a release-mode client takes no other; the stub answers before any connection.
-    QM::Setting::setOverride(QStringLiteral("api_base_url"), QStringLiteral("https://127.0.0.1:9/ttp/v3"));
-    auto stub = std::make_shared<QM::Stub>(QList<QM::Stub::Payload>{QM::Stub::Payload::success(notEnabledStatus())},
-                                           std::nullopt);
-    auto set = QM::StubsAccess::make({{QM::ResourceID::status, stub}});
-    auto api = QM::QuillmarkAPI::make(QStringLiteral("key"), QM::Mode::release(), QM::ResponseProvider::stubs(set),
-                                      false, QStringLiteral("token"), nullptr);
+    QM::Core::Setting::setOverride(QStringLiteral("api_base_url"), QStringLiteral("https://127.0.0.1:9/ttp/v3"));
+    auto stub = std::make_shared<QM::API::Stub>(
+        QList<QM::API::Stub::Payload>{QM::API::Stub::Payload::success(notEnabledStatus())}, std::nullopt);
+    auto set = QM::API::StubsAccess::make({{QM::API::ResourceID::status, stub}});
+    auto api = QM::API::QuillmarkAPI::make(QStringLiteral("key"), QM::Mode::release(), QM::ResponseProvider::stubs(set),
+                                           false, QStringLiteral("token"), nullptr);
     inOneLoop(state, [&]() -> QCoro::Task<bool> {
-        auto task = api->request<QM::Status>(QM::Resource::status());
+        auto task = api->request<QM::API::Status>(QM::API::Resource::status());
         co_return (co_await std::move(task)).isSuccess();
     });
 }

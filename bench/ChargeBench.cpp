@@ -42,13 +42,14 @@ const QByteArray chargeAnswer =
     R"("paymentReceipt":{"approvedAmount":{"total":12.34,"currency":"USD"},)"
     R"("processorResponseDetails":{"approvalStatus":"APPROVED","responseCode":"000","responseMessage":"APPROVAL"}}})";
 
-QM::ContactlessReadResult readResult() {
+QM::Platform::ContactlessReadResult readResult() {
     const QByteArray general = QByteArray::fromHex("9f02060000000012345a0841111111111111119f7c0401020304");
     return {QStringLiteral("read-1"), QString::fromLatin1(general.toBase64()), QStringLiteral("c2VhbGVk")};
 }
 
-QM::CreateTransactionRequest sale() {
-    return {QM::Decimal::literal("12.34"), QM::Decimal(0), std::nullopt, QM::Transaction::TransactionType::sale};
+QM::API::CreateTransactionRequest sale() {
+    return {QM::Core::Decimal::literal("12.34"), QM::Core::Decimal(0), std::nullopt,
+            QM::API::Transaction::TransactionType::sale};
 }
 
 // The backend and the processor, answering at once.
@@ -66,7 +67,7 @@ struct Servers {
                                   {"referenceNumber", 1234},
                                   {"ticketNumber", 5678}};
         const QByteArray createAnswer =
-            QM::Envelope::success(QStringLiteral("id"), QDateTime::currentDateTimeUtc(), created);
+            QM::API::Envelope::success(QStringLiteral("id"), QDateTime::currentDateTimeUtc(), created);
         backend.route(QStringLiteral("POST"), QStringLiteral("/ttp/v3/transactions"),
                       [createAnswer](const TestServer::Request&) { return TestServer::Reply::json(createAnswer); });
     }
@@ -80,9 +81,9 @@ public:
     ServerThread() {
         start();
         ready_.acquire();
-        QM::Setting::setOverride(QStringLiteral("fiserv_ttp_sandbox_url"), servers_->processor.url().toString());
-        QM::Setting::setOverride(QStringLiteral("api_base_url"),
-                                 servers_->backend.url(QStringLiteral("/ttp/v3")).toString());
+        QM::Core::Setting::setOverride(QStringLiteral("fiserv_ttp_sandbox_url"), servers_->processor.url().toString());
+        QM::Core::Setting::setOverride(QStringLiteral("api_base_url"),
+                                       servers_->backend.url(QStringLiteral("/ttp/v3")).toString());
     }
     ~ServerThread() override {
         quit();
@@ -110,10 +111,10 @@ private:
 struct Clients {
     explicit Clients(Servers& servers);
 
-    const QM::FiservTTPServices services{QM::Test::testProcessorConfig()};
-    const std::shared_ptr<QM::QuillmarkAPI> api =
-        QM::QuillmarkAPI::make(QStringLiteral("key"), QM::Mode::prerelease(QM::Mode::PrereleaseEnvironment::staging),
-                               QM::ResponseProvider::live(), false, QStringLiteral("token"), nullptr);
+    const QM::Processors::FiservTTPServices services{QM::Test::testProcessorConfig()};
+    const std::shared_ptr<QM::API::QuillmarkAPI> api = QM::API::QuillmarkAPI::make(
+        QStringLiteral("key"), QM::Mode::prerelease(QM::Mode::PrereleaseEnvironment::staging),
+        QM::ResponseProvider::live(), false, QStringLiteral("token"), nullptr);
     // The baselines' own manager, as a plain Qt client would have.
     QNetworkAccessManager bare;
     // The three bodies, made once, and where they go.
@@ -123,9 +124,9 @@ struct Clients {
 Clients::Clients(Servers& servers) {
     const QByteArray tokenBody = *services.tokenRequestBody();
     const QByteArray chargeBody = *services.chargeRequestBody(
-        {QM::Decimal::literal("12.34"), QStringLiteral("USD"), QStringLiteral("T-1"), QStringLiteral("R-1"),
+        {QM::Core::Decimal::literal("12.34"), QStringLiteral("USD"), QStringLiteral("T-1"), QStringLiteral("R-1"),
          QStringLiteral("99"), QStringLiteral("nwIBAQ=="), QStringLiteral("c2VhbGVk"), QStringLiteral("read-1")});
-    const QByteArray createBody = QM::Json::serialize(*QM::Resource::createTransaction(sale()).body());
+    const QByteArray createBody = QM::Core::Json::serialize(*QM::API::Resource::createTransaction(sale()).body());
     requests = {
         {servers.processor.url(QStringLiteral("/ch/security/v1/ttpcredentials")), tokenBody},
         {servers.processor.url(QStringLiteral("/ch/payments/v1/charges")), chargeBody},
@@ -152,13 +153,14 @@ void run(benchmark::State& state, QCoro::Task<bool> (*charge)()) {
 }
 
 QCoro::Task<bool> kitCharge() {
-    const QM::FiservTTPServices& services = clients->services;
+    const QM::Processors::FiservTTPServices& services = clients->services;
     auto token = services.requestToken(services.tokenEndpoint, services.tokenRequestBody());
     if (!(co_await std::move(token)).isSuccess()) co_return false;
-    auto charge = services.charge(readResult(), QM::Decimal::literal("12.34"), QStringLiteral("USD"),
+    auto charge = services.charge(readResult(), QM::Core::Decimal::literal("12.34"), QStringLiteral("USD"),
                                   QStringLiteral("T-1"), QStringLiteral("R-1"), QStringLiteral("99"));
     if (!(co_await std::move(charge)).isSuccess()) co_return false;
-    auto create = clients->api->request<QM::CreateTransactionResponse>(QM::Resource::createTransaction(sale()));
+    auto create =
+        clients->api->request<QM::API::CreateTransactionResponse>(QM::API::Resource::createTransaction(sale()));
     co_return (co_await std::move(create)).isSuccess();
 }
 
@@ -184,7 +186,7 @@ QCoro::Task<bool> bareCharge() {
 // The same bare requests through the kit's one-shot transport: the transport's own share.
 QCoro::Task<bool> bareChargeOneShot() {
     for (const auto& [url, body] : clients->requests) {
-        auto sending = QM::HttpExchange::send(clients->bare, bareRequest(url), "POST", body, 1 << 20);
+        auto sending = QM::Core::HttpExchange::send(clients->bare, bareRequest(url), "POST", body, 1 << 20);
         const auto answer = co_await std::move(sending);
         if (!answer.arrived() || answer.body.isEmpty()) co_return false;
     }

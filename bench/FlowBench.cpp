@@ -44,6 +44,7 @@
 
 namespace {
 using namespace QM;
+using namespace QM::Screens;
 using Kind = Navigation::Configuration::Kind;
 using Screens::TapToPayFlowController;
 
@@ -68,7 +69,7 @@ void setUpCannedFlow() {
     Setting::setOverride(QStringLiteral("SUPPORT_BUNDLED_PACKAGE"), QStringLiteral("/nonexistent/support.json"));
     // An https host, which release mode takes: nothing the bench does may leave this machine.
     Setting::setOverride(QStringLiteral("SUPPORT_CONTENT_BASE_URL"), QStringLiteral("https://127.0.0.1:9/"));
-    if (Support::RelativeURL::baseURL().host() != QStringLiteral("127.0.0.1"))
+    if (SupportContent::RelativeURL::baseURL().host() != QStringLiteral("127.0.0.1"))
         qFatal("the support content host override was refused: the bench would reach the outside host");
     // A returning, onboarded merchant: the flow logs in at once and has no first-time pause.
     const auto defaults = Defaults::standard();

@@ -17,7 +17,7 @@ struct State {
 };
 struct Env {};
 
-std::optional<QM::Effect<Action>> reduce(State& state, const Action& action, Env&) {
+std::optional<QM::Core::Effect<Action>> reduce(State& state, const Action& action, Env&) {
     state.total += std::get<Add>(action).amount;
     return std::nullopt;
 }
@@ -37,7 +37,7 @@ BENCHMARK(ReducerDirect);
 
 // The same reducer through Store::send: notify, reduce, publish, no effect.
 void StoreSend(benchmark::State& bench) {
-    auto store = QM::Store<State, Action, Env>::make({}, QM::Reducer<State, Action, Env>(reduce), Env{});
+    auto store = QM::Core::Store<State, Action, Env>::make({}, QM::Core::Reducer<State, Action, Env>(reduce), Env{});
     auto subscription = store->statePublisher().subscribe([](const State&) {});
     const Action action = Add{1};
     for (auto _ : bench) {
@@ -50,7 +50,7 @@ BENCHMARK(StoreSend);
 // Sending through a scoped child store: the child forwards to its parent and
 // follows the parent's state.
 void ScopedStoreSend(benchmark::State& bench) {
-    auto store = QM::Store<State, Action, Env>::make({}, QM::Reducer<State, Action, Env>(reduce), Env{});
+    auto store = QM::Core::Store<State, Action, Env>::make({}, QM::Core::Reducer<State, Action, Env>(reduce), Env{});
     auto child =
         store->scope<long, Add>([](const State& s) { return s.total; }, [](const Add& a) { return Action(a); });
     const Add action{1};
@@ -63,7 +63,7 @@ BENCHMARK(ScopedStoreSend);
 
 // Making a child store: initial state, reducer and the subscription to its parent.
 void ScopeCreation(benchmark::State& bench) {
-    auto store = QM::Store<State, Action, Env>::make({}, QM::Reducer<State, Action, Env>(reduce), Env{});
+    auto store = QM::Core::Store<State, Action, Env>::make({}, QM::Core::Reducer<State, Action, Env>(reduce), Env{});
     for (auto _ : bench) {
         auto child =
             store->scope<long, Add>([](const State& s) { return s.total; }, [](const Add& a) { return Action(a); });

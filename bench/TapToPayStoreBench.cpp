@@ -13,7 +13,8 @@
 namespace {
 
 using namespace QM;
-using namespace QM::TapToPay;
+using namespace QM::Architecture;
+using namespace QM::Architecture::TapToPay;
 
 // What the charge screen shows: the amount, the custom tip and the tax.
 struct ChargeView {

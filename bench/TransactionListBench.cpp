@@ -13,25 +13,26 @@ const QByteArray& transactionList() {
         QJsonArray list;
         const QDateTime now = QDateTime::currentDateTimeUtc();
         for (int i = 0; i < 10'000; ++i) {
-            auto t = QM::Transaction::random(QUuid::createUuid());
-            if (t.status == QM::Transaction::Status::unknown) t.status = QM::Transaction::Status::final;
+            auto t = QM::API::Transaction::random(QUuid::createUuid());
+            if (t.status == QM::API::Transaction::Status::unknown) t.status = QM::API::Transaction::Status::final;
             t.createdOn = now.addSecs(-qint64(i) * 90 * 24 * 3600 / 10'000);
             list.append(t.toJson());
         }
-        return QM::Envelope::success(QStringLiteral("id"), QDateTime::currentDateTimeUtc(), list);
+        return QM::API::Envelope::success(QStringLiteral("id"), QDateTime::currentDateTimeUtc(), list);
     }();
     return body;
 }
 
-const QList<QM::Transaction>& decodedList() {
-    static const QList<QM::Transaction> list = QM::decodeResponse<QList<QM::Transaction>>(transactionList()).value();
+const QList<QM::API::Transaction>& decodedList() {
+    static const QList<QM::API::Transaction> list =
+        QM::API::decodeResponse<QList<QM::API::Transaction>>(transactionList()).value();
     return list;
 }
 
 // Baseline: decoding the answer into 10,000 models.
 void DecodeTransactionList(benchmark::State& state) {
     for (auto _ : state) {
-        auto result = QM::decodeResponse<QList<QM::Transaction>>(transactionList());
+        auto result = QM::API::decodeResponse<QList<QM::API::Transaction>>(transactionList());
         if (!result.isSuccess()) state.SkipWithError("decoding failed");
         benchmark::DoNotOptimize(result);
     }
@@ -43,7 +44,8 @@ void GroupTransactionsByDay(benchmark::State& state) {
     const auto& list = decodedList();
     const QTimeZone zone("America/New_York");
     for (auto _ : state) {
-        auto sections = QM::TransactionSections::sections(list, QLocale(QLocale::English, QLocale::UnitedStates), zone);
+        auto sections =
+            QM::Screens::TransactionSections::sections(list, QLocale(QLocale::English, QLocale::UnitedStates), zone);
         benchmark::DoNotOptimize(sections);
     }
 }
@@ -53,10 +55,11 @@ BENCHMARK(GroupTransactionsByDay)->Unit(benchmark::kMillisecond);
 void BuildTransactionListModel(benchmark::State& state) {
     const auto& list = decodedList();
     for (auto _ : state) {
-        QM::TransactionListModel model(QLocale(QLocale::English, QLocale::UnitedStates), QTimeZone("America/New_York"));
+        QM::Screens::TransactionListModel model(QLocale(QLocale::English, QLocale::UnitedStates),
+                                                QTimeZone("America/New_York"));
         model.setTransactions(list);
         for (int row = 0; row < model.rowCount(); ++row) {
-            auto time = model.data(model.index(row), QM::TransactionListModel::TimeRole);
+            auto time = model.data(model.index(row), QM::Screens::TransactionListModel::TimeRole);
             benchmark::DoNotOptimize(time);
         }
     }

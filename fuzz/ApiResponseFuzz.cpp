@@ -15,9 +15,9 @@ namespace {
 
 template <class T>
 void exercise(const QByteArray& bytes) {
-    const auto result = QM::decodeResponse<T>(bytes);
+    const auto result = QM::API::decodeResponse<T>(bytes);
     if (result.isSuccess()) {
-        (void)QM::Json::serialize(result.value().toJson());
+        (void)QM::Core::Json::serialize(result.value().toJson());
         (void)result.value().description();
     } else {
         (void)result.error().description();
@@ -28,11 +28,11 @@ void exercise(const QByteArray& bytes) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-    exercise<QM::LoginResponse>(bytes);
-    exercise<QM::Status>(bytes);
-    exercise<QM::Transaction>(bytes);
-    exercise<QM::CreateTransactionResponse>(bytes);
-    const auto list = QM::decodeResponse<QList<QM::Transaction>>(bytes);
+    exercise<QM::API::LoginResponse>(bytes);
+    exercise<QM::API::Status>(bytes);
+    exercise<QM::API::Transaction>(bytes);
+    exercise<QM::API::CreateTransactionResponse>(bytes);
+    const auto list = QM::API::decodeResponse<QList<QM::API::Transaction>>(bytes);
     if (list.isSuccess())
         for (const auto& t : list.value()) (void)t.description();
     return 0;

@@ -9,11 +9,11 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-    const auto parsed = QM::ExpressTransactionParser::parse(bytes);
+    const auto parsed = QM::Processors::ExpressTransactionParser::parse(bytes);
     if (parsed.isSuccess()) {
         const auto& t = parsed.value();
         for (const QString* value : {&t.transactionID, &t.expressResponseCode, &t.expressResponseMessage, &t.card.bin})
-            if (value->size() > QM::ExpressTransactionParser::maximumValueLength) __builtin_trap();
+            if (value->size() > QM::Processors::ExpressTransactionParser::maximumValueLength) __builtin_trap();
     } else {
         (void)parsed.error().description();
     }

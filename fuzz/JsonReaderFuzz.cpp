@@ -10,17 +10,17 @@
 namespace {
 
 // Reads the members every model reads money and counts from, in every object of the document's top level.
-void readMembers(QM::Json::Value value) {
-    QM::Json::Reader r(value);
+void readMembers(QM::Core::Json::Value value) {
+    QM::Core::Json::Reader r(value);
     for (const std::string_view key : {"amount", "total", "id", "n"}) {
         if (auto d = r.optionalDecimal(key)) {
-            const auto back = QM::Decimal::fromString(d->toString());
+            const auto back = QM::Core::Decimal::fromString(d->toString());
             if (!back || *back != *d) __builtin_trap();
-            (void)d->rounded(2, QM::Decimal::Rounding::bankers).currencyString();
+            (void)d->rounded(2, QM::Core::Decimal::Rounding::bankers).currencyString();
         }
         (void)r.optionalInteger(key);
         (void)r.optionalNumber(key);
-        r = QM::Json::Reader(value);
+        r = QM::Core::Json::Reader(value);
     }
 }
 
@@ -31,7 +31,7 @@ void readMembers(QM::Json::Value value) {
 // and typed reads and decimal round trips never crash.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-    const auto parsed = QM::Json::Document::parse(bytes);
+    const auto parsed = QM::Core::Json::Document::parse(bytes);
 
     std::string_view text(bytes.constData(), size);
     if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
@@ -42,11 +42,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (error && !numberRange && parsed.isSuccess()) __builtin_trap();
 
     if (parsed.isSuccess()) {
-        const QM::Json::Value root = parsed.value().root();
+        const QM::Core::Json::Value root = parsed.value().root();
         readMembers(root);
-        for (const QM::Json::Value element : root) readMembers(element);
+        for (const QM::Core::Json::Value element : root) readMembers(element);
     }
-    (void)QM::Decimal::fromString(QString::fromUtf8(bytes));
-    (void)QM::Decimal::fromJsonNumber(text);
+    (void)QM::Core::Decimal::fromString(QString::fromUtf8(bytes));
+    (void)QM::Core::Decimal::fromJsonNumber(text);
     return 0;
 }

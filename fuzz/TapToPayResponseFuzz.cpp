@@ -15,18 +15,19 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
 
-    const auto charge = QM::decodeFiservTTP<QM::FiservTTPChargeResponse>(bytes);
+    const auto charge = QM::Processors::decodeFiservTTP<QM::Processors::FiservTTPChargeResponse>(bytes);
     if (charge.isSuccess() && charge.value().paymentReceipt &&
         charge.value().paymentReceipt->processorResponseDetails) {
-        (void)QM::fiservResponseCodeFromText(charge.value().paymentReceipt->processorResponseDetails->responseCode);
+        (void)QM::API::fiservResponseCodeFromText(
+            charge.value().paymentReceipt->processorResponseDetails->responseCode);
     } else if (!charge.isSuccess()) {
         (void)charge.error().description();
     }
-    const auto token = QM::decodeFiservTTP<QM::FiservTTPTokenResponse>(bytes);
+    const auto token = QM::Processors::decodeFiservTTP<QM::Processors::FiservTTPTokenResponse>(bytes);
     if (!token.isSuccess()) (void)token.error().description();
 
     // The same bytes as card data: raw, and as the Base64 a reader delivers.
-    (void)QM::FiservTTPServices::strippedGeneralCardData(QString::fromLatin1(bytes));
-    (void)QM::FiservTTPServices::strippedGeneralCardData(QString::fromLatin1(bytes.toBase64()));
+    (void)QM::Processors::FiservTTPServices::strippedGeneralCardData(QString::fromLatin1(bytes));
+    (void)QM::Processors::FiservTTPServices::strippedGeneralCardData(QString::fromLatin1(bytes.toBase64()));
     return 0;
 }

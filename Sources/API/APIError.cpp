@@ -1,9 +1,10 @@
 #include "API/APIError.h"
 
+#include "API/Namespace.h"
 #include "API/Pipeline/JsonDates.h"
 #include "Core/Unimplemented.h"
 
-namespace QM {
+namespace QM::API {
 
 namespace {
 
@@ -82,7 +83,7 @@ QString description(APIError::Kind kind) {
 }
 
 QString APIError::description() const {
-    const QString name = QM::description(kind());
+    const QString name = QM::API::description(kind());
     const auto wrap = [&](const QString& payload) { return name + QLatin1Char('(') + payload + QLatin1Char(')'); };
     const auto underlying = [](const UnderlyingError& e) {
         return QStringLiteral("%1 %2: %3").arg(e.domain).arg(e.code).arg(e.localizedDescription);
@@ -110,4 +111,4 @@ bool operator==(const APIError& a, const APIError& b) {
     return std::get<APIError::Kind>(a.value_) == std::get<APIError::Kind>(b.value_);
 }
 
-} // namespace QM
+} // namespace QM::API

@@ -9,12 +9,13 @@
 #include <QNetworkReply>
 #include <QString>
 
+#include "API/Namespace.h"
 #include "API/Pipeline/ResponseError.h"
 #include "API/Processor/ProcessorError.h"
 #include "API/Processor/UnderlyingError.h"
 #include "Core/Json.h"
 
-namespace QM {
+namespace QM::API {
 
 // A transport failure: the network reply's error code and its text.
 struct NetworkError {
@@ -137,8 +138,8 @@ private:
 
 QString description(APIError::Kind kind);
 
-} // namespace QM
+} // namespace QM::API
 
 // Tests carry errors in data tables; declared here once so every user sees the same declaration.
-Q_DECLARE_METATYPE(QM::APIError)
-Q_DECLARE_METATYPE(std::optional<QM::APIError>)
+Q_DECLARE_METATYPE(QM::API::APIError)
+Q_DECLARE_METATYPE(std::optional<QM::API::APIError>)

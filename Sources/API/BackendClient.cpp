@@ -1,6 +1,8 @@
 #include "API/BackendClient.h"
 
-namespace QM {
+#include "API/Namespace.h"
+
+namespace QM::API {
 
 BackendClient BackendClient::live(std::shared_ptr<QuillmarkAPI> api) {
     BackendClient client;
@@ -33,4 +35,4 @@ BackendClient::Login BackendClient::unimplementedLogin() {
     };
 }
 
-} // namespace QM
+} // namespace QM::API

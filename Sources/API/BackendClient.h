@@ -9,10 +9,11 @@
 #include <Quillmark/Login.h>
 #include <Quillmark/Mode.h>
 
+#include "API/Namespace.h"
 #include "API/QuillmarkAPI.h"
 #include "Core/Unimplemented.h"
 
-namespace QM {
+namespace QM::API {
 
 // The backend as the domain reaches it: a route in, its raw answer or an error out, the login
 // and the session token. The live value runs over the kit's client; a test answers routes
@@ -63,4 +64,4 @@ private:
     static Login unimplementedLogin();
 };
 
-} // namespace QM
+} // namespace QM::API

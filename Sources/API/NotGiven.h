@@ -5,9 +5,10 @@
 #include <qcoro/qcorotask.h>
 
 #include "API/APIError.h"
+#include "API/Namespace.h"
 #include <Quillmark/Result.h>
 
-namespace QM {
+namespace QM::API {
 
 // A client's call that was never given: it fails with the call's name and reaches nothing.
 // The name travels as the coroutine's own argument, so the call outlives the function it came from.
@@ -21,4 +22,4 @@ auto notGivenCall(QString name) {
     return [name = std::move(name)](Args...) { return notGivenResult<Value>(name); };
 }
 
-} // namespace QM
+} // namespace QM::API

@@ -6,6 +6,7 @@
 
 #include <Quillmark/QM.h>
 
+#include "API/Namespace.h"
 #include "API/Stubbing/StubProvider.h"
 #include "API/Stubbing/Stubber.h"
 #include "Core/Log.h"
@@ -15,7 +16,7 @@
 #include "Core/Overloaded.h"
 #include "Core/SettingsTable.h"
 
-namespace QM {
+namespace QM::API {
 
 namespace {
 
@@ -220,4 +221,4 @@ QCoro::Task<Result<QuillmarkAPI::RawResponse, APIError>> QuillmarkAPI::send(Requ
     co_return R::success(std::move(raw));
 }
 
-} // namespace QM
+} // namespace QM::API

@@ -16,6 +16,7 @@
 #include "API/APIError.h"
 #include "API/Models/LoginEntryPoint.h"
 #include "API/Models/LoginResponse.h"
+#include "API/Namespace.h"
 #include "API/Pipeline/ResponseDecoding.h"
 #include "API/Routes/Request.h"
 #include "API/Routes/Resource.h"
@@ -24,7 +25,7 @@
 #include "Core/Secret.h"
 #include "Core/Subject.h"
 
-namespace QM {
+namespace QM::API {
 
 // The header fields the client writes.
 enum class HTTPHeaderField { accept, authorization, contentType, subscriptionKey, userAgent };
@@ -127,4 +128,4 @@ private:
     Subscription foregroundObserver_;
 };
 
-} // namespace QM
+} // namespace QM::API

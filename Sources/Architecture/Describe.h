@@ -10,12 +10,13 @@
 #include <QUuid>
 
 #include "API/Processor/ProcessorSale.h"
+#include "Architecture/Namespace.h"
 #include "Core/Decimal.h"
 #include <Quillmark/Result.h>
 
 // Text forms of action payloads: the case name with its payload, as the action logger and
 // the analytics logs show them.
-namespace QM::Describe {
+namespace QM::Architecture::Describe {
 
 inline QString value(const QString& text) { return QLatin1Char('"') + text + QLatin1Char('"'); }
 inline QString value(bool flag) { return flag ? QStringLiteral("true") : QStringLiteral("false"); }
@@ -91,4 +92,4 @@ QString withPayload(const char* name, const T& payload) {
     return QString::fromLatin1(name) + QLatin1Char('(') + value(payload) + QLatin1Char(')');
 }
 
-} // namespace QM::Describe
+} // namespace QM::Architecture::Describe

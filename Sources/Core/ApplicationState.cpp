@@ -2,9 +2,10 @@
 
 #include <QGuiApplication>
 
+#include "Core/Namespace.h"
 #include "Core/NotificationCenter.h"
 
-namespace QM::ApplicationState {
+namespace QM::Core::ApplicationState {
 
 const QString& willEnterForegroundNotification() {
     static const QString name = QStringLiteral("co.quillmark.application.willEnterForeground");
@@ -41,4 +42,4 @@ void installObserver() {
     });
 }
 
-} // namespace QM::ApplicationState
+} // namespace QM::Core::ApplicationState

@@ -2,7 +2,9 @@
 
 #include <QString>
 
-namespace QM::ApplicationState {
+#include "Core/Namespace.h"
+
+namespace QM::Core::ApplicationState {
 
 // Posted on the default notification centre when the host app comes back to
 // the foreground or goes to the background.
@@ -13,4 +15,4 @@ const QString& didEnterBackgroundNotification();
 // once, when the default notification centre is first used in a GUI app.
 void installObserver();
 
-} // namespace QM::ApplicationState
+} // namespace QM::Core::ApplicationState

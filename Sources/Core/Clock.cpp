@@ -4,7 +4,9 @@
 
 #include <QTimer>
 
-namespace QM {
+#include "Core/Namespace.h"
+
+namespace QM::Core {
 
 namespace {
 
@@ -161,4 +163,4 @@ void TestClock::advance(Duration duration) {
     now_ = std::max(now_, target);
 }
 
-} // namespace QM
+} // namespace QM::Core

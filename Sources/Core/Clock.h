@@ -11,8 +11,9 @@
 #include <qcoro/qcorotask.h>
 
 #include "Core/Lifetime.h"
+#include "Core/Namespace.h"
 
-namespace QM {
+namespace QM::Core {
 
 class Timer {
 public:
@@ -74,4 +75,4 @@ private:
     std::vector<std::weak_ptr<ManualTimer>> timers_;
 };
 
-} // namespace QM
+} // namespace QM::Core

@@ -1,6 +1,8 @@
 #include "Core/CurrencyFormat.h"
 
-namespace QM {
+#include "Core/Namespace.h"
+
+namespace QM::Core {
 
 namespace {
 QString grouped(QString whole) {
@@ -24,4 +26,4 @@ QString CurrencyFormat::typed(const QString& dollars, const QString& cents, bool
     return text;
 }
 
-} // namespace QM
+} // namespace QM::Core

@@ -3,8 +3,9 @@
 #include <QString>
 
 #include "Core/Decimal.h"
+#include "Core/Namespace.h"
 
-namespace QM {
+namespace QM::Core {
 
 // Money as the kit shows it. The flow charges in US dollars whatever the machine's locale,
 // so every amount (entry, tips, Charge, receipts) is written one way: "$1,234.56". A
@@ -18,4 +19,4 @@ struct CurrencyFormat {
     static QString typed(const QString& dollars, const QString& cents, bool withCents);
 };
 
-} // namespace QM
+} // namespace QM::Core

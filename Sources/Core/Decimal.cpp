@@ -6,8 +6,9 @@
 
 #include "Core/CurrencyFormat.h"
 #include "Core/JsonDecimalMarker.h"
+#include "Core/Namespace.h"
 
-namespace QM {
+namespace QM::Core {
 
 namespace {
 
@@ -217,4 +218,4 @@ Decimal operator/(const Decimal& a, const Decimal& b) {
     return Decimal(Decimal::Backend(a.value_ / b.value_));
 }
 
-} // namespace QM
+} // namespace QM::Core

@@ -9,7 +9,9 @@
 
 #include <boost/multiprecision/cpp_dec_float.hpp>
 
-namespace QM {
+#include "Core/Namespace.h"
+
+namespace QM::Core {
 
 // Exact base-10 money and rates. Never goes through binary floating point:
 // numbers are read from their own text, digit by digit.
@@ -83,4 +85,4 @@ private:
     Backend value_{0};
 };
 
-} // namespace QM
+} // namespace QM::Core

@@ -3,9 +3,10 @@
 #include <QCoreApplication>
 #include <QHash>
 
+#include "Core/Namespace.h"
 #include "Core/Unimplemented.h"
 
-namespace QM {
+namespace QM::Core {
 
 Defaults Defaults::live(std::shared_ptr<QSettings> settings) {
     Defaults defaults;
@@ -50,4 +51,4 @@ std::function<void(bool, const QString&)> Defaults::unimplementedSet() {
     return [](bool, const QString&) { Unimplemented::report(QStringLiteral("Defaults.set")); };
 }
 
-} // namespace QM
+} // namespace QM::Core

@@ -6,7 +6,9 @@
 #include <QSettings>
 #include <QString>
 
-namespace QM {
+#include "Core/Namespace.h"
+
+namespace QM::Core {
 
 // The kit's persistent preference flags, as the flow's effects reach them. The live value is
 // over a settings store (the host's standard one in the entries); a test keeps the flags in
@@ -38,4 +40,4 @@ private:
     static std::function<void(bool, const QString&)> unimplementedSet();
 };
 
-} // namespace QM
+} // namespace QM::Core

@@ -8,9 +8,10 @@
 #include <qcoro/qcorotask.h>
 
 #include "Core/Clock.h"
+#include "Core/Namespace.h"
 #include "Core/Sender.h"
 
-namespace QM {
+namespace QM::Core {
 
 // One piece of deferred work that the store starts right after the reducer.
 // Effects are never awaited; a wait of a task effect ends early when its store goes.
@@ -130,4 +131,4 @@ private:
     std::shared_ptr<Operation> operation_;
 };
 
-} // namespace QM
+} // namespace QM::Core

@@ -13,8 +13,9 @@
 #include <simdjson.h>
 
 #include "Core/JsonDecimalMarker.h"
+#include "Core/Namespace.h"
 
-namespace QM::Json {
+namespace QM::Core::Json {
 
 namespace {
 
@@ -478,4 +479,4 @@ Result<QString, DecodingError> Reader::StringElement::fromJson(Value json, const
     return Result<QString, DecodingError>::success(json.toString());
 }
 
-} // namespace QM::Json
+} // namespace QM::Core::Json

@@ -14,9 +14,10 @@
 #include <QStringList>
 
 #include "Core/Decimal.h"
+#include "Core/Namespace.h"
 #include <Quillmark/Result.h>
 
-namespace QM {
+namespace QM::Core {
 
 // Why a JSON value could not be read, with the key path that failed ("data.items[2].amount").
 struct DecodingError {
@@ -339,4 +340,4 @@ Decoded<Decoder> decode(const QJsonObject& value, const Path& path = {}) {
 }
 
 } // namespace Json
-} // namespace QM
+} // namespace QM::Core

@@ -2,7 +2,9 @@
 
 #include <QString>
 
-namespace QM::JsonDecimalMarker {
+#include "Core/Namespace.h"
+
+namespace QM::Core::JsonDecimalMarker {
 
 // QJsonDocument can only write numbers through double; decimals travel as a
 // tagged string that Json::serialize turns back into the exact number text.
@@ -11,4 +13,4 @@ inline const QString& prefix() {
     return value;
 }
 
-} // namespace QM::JsonDecimalMarker
+} // namespace QM::Core::JsonDecimalMarker

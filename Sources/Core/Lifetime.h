@@ -7,9 +7,10 @@
 
 #include <QString>
 
+#include "Core/Namespace.h"
 #include "Core/Subject.h"
 
-namespace QM {
+namespace QM::Core {
 
 // The life of a store as its effects see it. It ends when the store goes; waits tied to it
 // end early then, so a closed flow's effects run out at once instead of keeping it alive.
@@ -71,4 +72,4 @@ private:
     std::multimap<QString, std::weak_ptr<Lifetime>> running_;
 };
 
-} // namespace QM
+} // namespace QM::Core

@@ -7,7 +7,9 @@
 
 #include <Quillmark/Result.h>
 
-namespace QM {
+#include "Core/Namespace.h"
+
+namespace QM::Core {
 
 // A value that has been loaded at least once.
 template <class V, class F>
@@ -167,4 +169,4 @@ struct InitialLoad {
     friend bool operator==(const InitialLoad&, const InitialLoad&) = default;
 };
 
-} // namespace QM
+} // namespace QM::Core

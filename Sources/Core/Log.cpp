@@ -6,7 +6,9 @@
 #include <QStringList>
 #include <QTimeZone>
 
-namespace QM {
+#include "Core/Namespace.h"
+
+namespace QM::Core {
 
 Log& Log::shared() {
     static Log* instance = new Log(); // never released: lines may arrive during shutdown
@@ -87,4 +89,4 @@ QString Log::text() const {
     return lines.join(QLatin1Char('\n'));
 }
 
-} // namespace QM
+} // namespace QM::Core

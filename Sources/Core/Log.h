@@ -7,7 +7,9 @@
 #include <QString>
 #include <QStringView>
 
-namespace QM {
+#include "Core/Namespace.h"
+
+namespace QM::Core {
 
 // The kit's one in-memory diagnostic log, echoed line by line to standard output.
 // Never give it a secret: tokens, keys and card data stay out of every line.
@@ -44,4 +46,4 @@ private:
     QList<Entry> entries_;
 };
 
-} // namespace QM
+} // namespace QM::Core

@@ -1,8 +1,9 @@
 #include "Core/NotificationCenter.h"
 
 #include "Core/ApplicationState.h"
+#include "Core/Namespace.h"
 
-namespace QM {
+namespace QM::Core {
 
 NotificationCenter& NotificationCenter::defaultCenter() {
     static NotificationCenter* center = new NotificationCenter();
@@ -21,4 +22,4 @@ Subscription NotificationCenter::addObserver(const QString& name, std::function<
     });
 }
 
-} // namespace QM
+} // namespace QM::Core

@@ -3,9 +3,10 @@
 #include <QString>
 #include <QVariantMap>
 
+#include "Core/Namespace.h"
 #include "Core/Subject.h"
 
-namespace QM {
+namespace QM::Core {
 
 struct Notification {
     QString name;
@@ -25,4 +26,4 @@ private:
     Subject<Notification> subject_;
 };
 
-} // namespace QM
+} // namespace QM::Core

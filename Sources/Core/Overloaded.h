@@ -1,6 +1,8 @@
 #pragma once
 
-namespace QM {
+#include "Core/Namespace.h"
+
+namespace QM::Core {
 
 // Builds one visitor from several lambdas for std::visit.
 template <class... Fs>
@@ -10,4 +12,4 @@ struct overloaded : Fs... {
 template <class... Fs>
 overloaded(Fs...) -> overloaded<Fs...>;
 
-} // namespace QM
+} // namespace QM::Core

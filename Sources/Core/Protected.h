@@ -2,7 +2,9 @@
 
 #include <mutex>
 
-namespace QM {
+#include "Core/Namespace.h"
+
+namespace QM::Core {
 
 // A value read and changed only under its lock; the lock is never held while calling out.
 template <class T>
@@ -25,4 +27,4 @@ private:
     T value_;
 };
 
-} // namespace QM
+} // namespace QM::Core

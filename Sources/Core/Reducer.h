@@ -9,8 +9,9 @@
 
 #include "Core/Effect.h"
 #include "Core/Log.h"
+#include "Core/Namespace.h"
 
-namespace QM {
+namespace QM::Core {
 
 // The case `Case` of the parent actions `PA` (a variant), which carries a child action in its
 // member `action`: finds it without a copy, and wraps a child action back.
@@ -93,4 +94,4 @@ private:
     Function function_;
 };
 
-} // namespace QM
+} // namespace QM::Core

@@ -3,7 +3,9 @@
 #include <QDebug>
 #include <QString>
 
-namespace QM {
+#include "Core/Namespace.h"
+
+namespace QM::Core {
 
 // A secret text (token, key, card number) whose text form never shows the value.
 class Secret {
@@ -23,4 +25,4 @@ private:
 
 inline QDebug operator<<(QDebug debug, const Secret& secret) { return debug << secret.description(); }
 
-} // namespace QM
+} // namespace QM::Core

@@ -4,8 +4,9 @@
 #include <memory>
 
 #include "Core/Lifetime.h"
+#include "Core/Namespace.h"
 
-namespace QM {
+namespace QM::Core {
 
 // The callable through which an effect sends actions back to its store.
 // The store's senders hold it weakly: sends after it closed are dropped.
@@ -20,4 +21,4 @@ struct Sender {
     }
 };
 
-} // namespace QM
+} // namespace QM::Core

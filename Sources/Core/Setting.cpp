@@ -8,8 +8,9 @@
 #include <QSettings>
 
 #include "Core/Log.h"
+#include "Core/Namespace.h"
 
-namespace QM {
+namespace QM::Core {
 
 namespace {
 std::mutex& overridesMutex() {
@@ -89,4 +90,4 @@ void Setting::setOverride(const QString& key, std::optional<QString> value) {
     else overrides().erase(key);
 }
 
-} // namespace QM
+} // namespace QM::Core

@@ -6,7 +6,9 @@
 #include <QString>
 #include <QUrl>
 
-namespace QM {
+#include "Core/Namespace.h"
+
+namespace QM::Core {
 
 // Deployment values (hosts, base URLs, keys, time-outs) that a host or a test
 // may change without a rebuild. Looked up in order: an in-process override,
@@ -31,4 +33,4 @@ public:
     static QString environmentName(const QString& key);
 };
 
-} // namespace QM
+} // namespace QM::Core

@@ -1,8 +1,9 @@
 #include "Core/SettingDeclaration.h"
 
+#include "Core/Namespace.h"
 #include "Core/Setting.h"
 
-namespace QM {
+namespace QM::Core {
 
 QString SettingDeclaration::environmentName() const { return Setting::environmentName(QString::fromLatin1(key)); }
 
@@ -31,4 +32,4 @@ QUrl UrlSetting::value(bool release, const std::function<QUrl()>& builtIn) const
     return Setting::url(declaration.presentKey(), builtIn, release && declaration.httpsInRelease);
 }
 
-} // namespace QM
+} // namespace QM::Core

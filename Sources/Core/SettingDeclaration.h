@@ -6,7 +6,9 @@
 #include <QString>
 #include <QUrl>
 
-namespace QM {
+#include "Core/Namespace.h"
+
+namespace QM::Core {
 
 // One deployment value a host may set, as the settings table declares it. A host sets it
 // under the environment variable QM_<KEY> or its QSettings key "Quillmark/<key>"; a value
@@ -72,4 +74,4 @@ constexpr UrlSetting urlSetting(const char* key, const char* defaultText, bool h
     return {{key, SettingDeclaration::Type::url, defaultText, 0, httpsInRelease, false, about, formerKey}};
 }
 
-} // namespace QM
+} // namespace QM::Core

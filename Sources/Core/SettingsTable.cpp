@@ -2,7 +2,9 @@
 
 #include <array>
 
-namespace QM::SettingsTable {
+#include "Core/Namespace.h"
+
+namespace QM::Core::SettingsTable {
 
 namespace {
 
@@ -83,4 +85,4 @@ const TextSetting* diagnosticsHosts(QStringView section) {
     return nullptr;
 }
 
-} // namespace QM::SettingsTable
+} // namespace QM::Core::SettingsTable

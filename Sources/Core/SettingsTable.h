@@ -4,11 +4,12 @@
 
 #include <QStringView>
 
+#include "Core/Namespace.h"
 #include "Core/SettingDeclaration.h"
 
 // Every deployment value a host may set, declared once: the kit reads each through its
 // declaration here, and the README's settings table is this table (a test compares them).
-namespace QM::SettingsTable {
+namespace QM::Core::SettingsTable {
 
 // Backend
 inline constexpr TextSetting provisioningProfile =
@@ -156,4 +157,4 @@ std::span<const SettingDeclaration> all();
 // The hosts setting of a diagnostics section by its key ("API", "CDN", …); nullptr for another key.
 const TextSetting* diagnosticsHosts(QStringView section);
 
-} // namespace QM::SettingsTable
+} // namespace QM::Core::SettingsTable

@@ -4,9 +4,10 @@
 #include <memory>
 #include <optional>
 
+#include "Core/Namespace.h"
 #include "Core/Subject.h"
 
-namespace QM {
+namespace QM::Core {
 
 // The state with consecutive duplicates removed: a subscriber gets the current state at once
 // and afterwards each state that differs from the one before.
@@ -40,4 +41,4 @@ private:
     std::function<const S&()> current_;
 };
 
-} // namespace QM
+} // namespace QM::Core

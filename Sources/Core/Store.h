@@ -15,11 +15,12 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "Core/Namespace.h"
 #include "Core/Reducer.h"
 #include "Core/StatePublisher.h"
 #include "Core/Subject.h"
 
-namespace QM {
+namespace QM::Core {
 
 // Holds one feature's whole state; screens read it, observe it and change it
 // only by sending actions. Main thread only. Made with make() because senders
@@ -415,4 +416,4 @@ private:
     std::shared_ptr<Lifetime> lifetime_ = std::make_shared<Lifetime>();
 };
 
-} // namespace QM
+} // namespace QM::Core

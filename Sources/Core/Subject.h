@@ -7,7 +7,9 @@
 #include <memory>
 #include <utility>
 
-namespace QM {
+#include "Core/Namespace.h"
+
+namespace QM::Core {
 
 // Dropping the handle unsubscribes; screens keep them as members.
 class Subscription {
@@ -153,4 +155,4 @@ private:
     std::uint64_t version_ = 0;
 };
 
-} // namespace QM
+} // namespace QM::Core

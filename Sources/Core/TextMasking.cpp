@@ -2,7 +2,9 @@
 
 #include <QStringList>
 
-namespace QM {
+#include "Core/Namespace.h"
+
+namespace QM::Core {
 
 QString maskMiddle(const QString& text) {
     if (text.size() < 9) return text;
@@ -40,4 +42,4 @@ QString maskingAuthTokens(QString text, const QUrl& url) {
     return text;
 }
 
-} // namespace QM
+} // namespace QM::Core

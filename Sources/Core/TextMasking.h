@@ -7,7 +7,9 @@
 #include <QUrl>
 #include <QUrlQuery>
 
-namespace QM {
+#include "Core/Namespace.h"
+
+namespace QM::Core {
 
 // A token in a text form: short texts as they are, longer ones as their first
 // four characters, "********" and their last four.
@@ -24,4 +26,4 @@ std::optional<QUrl> replacingAuthQueryItem(const QUrl& url, const std::optional<
 // The text with every value of the URL's "qm-auth" items, plain or percent-encoded, as "********".
 QString maskingAuthTokens(QString text, const QUrl& url);
 
-} // namespace QM
+} // namespace QM::Core

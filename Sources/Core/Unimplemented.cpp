@@ -2,7 +2,9 @@
 
 #include <QtGlobal>
 
-namespace QM {
+#include "Core/Namespace.h"
+
+namespace QM::Core {
 
 namespace {
 
@@ -28,4 +30,4 @@ void Unimplemented::report(const QString& endpoint) {
 
 void Unimplemented::setHandler(Handler handler_) { handler() = std::move(handler_); }
 
-} // namespace QM
+} // namespace QM::Core

@@ -4,7 +4,9 @@
 
 #include <QString>
 
-namespace QM {
+#include "Core/Namespace.h"
+
+namespace QM::Core {
 
 // A call to a client that the environment was never given: a dependency a test forgot. It is
 // reported by the client's name, then answered with an empty value or a failure, so that a
@@ -20,4 +22,4 @@ public:
     static QString message(const QString& endpoint);
 };
 
-} // namespace QM
+} // namespace QM::Core

@@ -1,8 +1,9 @@
 #include "Core/UnimplementedClock.h"
 
+#include "Core/Namespace.h"
 #include "Core/Unimplemented.h"
 
-namespace QM {
+namespace QM::Core {
 
 namespace {
 
@@ -29,4 +30,4 @@ std::shared_ptr<Timer> UnimplementedClock::makeTimer(Duration, bool, std::functi
     return std::make_shared<StoppedTimer>();
 }
 
-} // namespace QM
+} // namespace QM::Core

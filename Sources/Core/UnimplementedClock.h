@@ -1,8 +1,9 @@
 #pragma once
 
 #include "Core/Clock.h"
+#include "Core/Namespace.h"
 
-namespace QM {
+namespace QM::Core {
 
 // The clock of an environment that was never given one: every use is reported by name; waits
 // end at once and timers never fire.
@@ -16,4 +17,4 @@ public:
     std::shared_ptr<Timer> makeTimer(Duration interval, bool repeats, std::function<void()> fire) override;
 };
 
-} // namespace QM
+} // namespace QM::Core

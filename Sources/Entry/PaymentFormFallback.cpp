@@ -2,6 +2,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "Entry/Namespace.h"
 #include "Entry/WebFeatureEntry.h"
 
 namespace QM::Entry {

@@ -3,6 +3,8 @@
 #include <Quillmark/Configuration.h>
 #include <Quillmark/Login.h>
 
+#include "Entry/Namespace.h"
+
 namespace QM::Entry {
 
 // On a device without Tap to Pay: asks the login provider for a credential (reason "first")

@@ -5,6 +5,7 @@
 #include <Quillmark/QM.h>
 
 #include "Architecture/TapToPay/TapToPayAction.h"
+#include "Entry/Namespace.h"
 #include "Platform/Device/DeviceInfo.h"
 #include "Screens/TapToPay/TapToPayFlowController.h"
 #include "UI/NavigationController.h"
@@ -48,6 +49,8 @@ bool systemSupportsTapToPay() {
 
 namespace QM {
 
+using namespace QM::Entry;
+
 void stop() {
     UI::ViewController* top = UI::topViewController();
     if (!top) return;
@@ -59,5 +62,4 @@ void stop() {
     }
     if (top->presentedViewController()) top->dismiss();
 }
-
 } // namespace QM

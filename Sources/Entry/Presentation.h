@@ -5,6 +5,8 @@
 #include <Quillmark/Configuration.h>
 #include <Quillmark/Login.h>
 
+#include "Entry/Namespace.h"
+
 namespace QM::UI {
 class ViewController;
 }

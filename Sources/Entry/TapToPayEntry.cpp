@@ -7,6 +7,7 @@
 #include "Architecture/Analytics/AnalyticsService.h"
 #include "Architecture/TapToPay/TapToPayReducer.h"
 #include "Core/Log.h"
+#include "Entry/Namespace.h"
 #include "Entry/PaymentFormFallback.h"
 #include "Entry/Presentation.h"
 #include "Entry/WebFeatureEntry.h"
@@ -20,7 +21,7 @@
 #include "UI/StyleSheet.h"
 #include "UI/TopViewController.h"
 
-namespace QM {
+namespace QM::Entry {
 
 namespace {
 using Screens::TapToPayFlowController;
@@ -76,7 +77,8 @@ TapToPayFlowController* makeTapToPayFlow(const QString& subscriptionKey, const C
     environment.manualCardEntry = ManualCardEntryServices::live();
     environment.clock = SystemClock::shared();
     environment.minimumLoadingTime = [] {
-        const auto minimum = Support::Package::Manager::shared().minimumDuration(Support::LoadingFlow::tapToPay);
+        const auto minimum =
+            SupportContent::Package::Manager::shared().minimumDuration(SupportContent::LoadingFlow::tapToPay);
         return static_cast<double>(minimum.count()) / 1000.0;
     };
     // The process-wide wrapper, not owned by the flow.
@@ -105,6 +107,11 @@ void presentTapToPayFlow(const QString& subscriptionKey, const Configuration& co
                                   std::move(completion)));
 }
 } // namespace
+} // namespace QM::Entry
+
+namespace QM {
+
+using namespace QM::Entry;
 
 void startTapToPay(const QString& subscriptionKey, const Configuration& configuration, LoginProvider loginProvider,
                    Completion completion) {
@@ -113,8 +120,8 @@ void startTapToPay(const QString& subscriptionKey, const Configuration& configur
     if (refuseSecondFlow(configuration)) return;
     if (supportsTapToPay()) {
         // The content host is judged by the mode the host gave, as every other host is.
-        Support::RelativeURL::useHostMode(configuration.mode);
-        Support::Package::Manager::shared();
+        SupportContent::RelativeURL::useHostMode(configuration.mode);
+        SupportContent::Package::Manager::shared();
         presentTapToPayFlow(subscriptionKey, configuration, std::move(loginProvider), std::move(completion));
         return;
     }
@@ -133,5 +140,4 @@ QWidget* makeTapToPayController(const QString& subscriptionKey, const Configurat
     return makeTapToPayFlow(subscriptionKey, configuration, std::move(loginProvider), std::move(bearerToken),
                             std::move(completion));
 }
-
 } // namespace QM

@@ -1,10 +1,11 @@
 // The web entries of QM: each makes or starts one web feature.
 #include <Quillmark/QM.h>
 
+#include "Entry/Namespace.h"
 #include "Entry/WebFeatureEntry.h"
 #include "UI/ViewController.h"
 
-namespace QM {
+namespace QM::Entry {
 
 namespace {
 using Kind = WebFeatureConfiguration::Kind;
@@ -14,6 +15,11 @@ QWidget* make(Kind kind, const QString& subscriptionKey, const LoginCredential& 
     return Entry::makeWebFeatureFlow(kind, subscriptionKey, loginCredential, configuration, std::move(completion));
 }
 } // namespace
+} // namespace QM::Entry
+
+namespace QM {
+
+using namespace QM::Entry;
 
 void startPaymentForm(const QString& subscriptionKey, const LoginCredential& loginCredential,
                       const Configuration& configuration, Completion completion) {
@@ -54,5 +60,4 @@ QWidget* makeFullQuillmarkViewController(const QString& subscriptionKey, const L
                                          const Configuration& configuration, Completion completion) {
     return make(Kind::fullQuillmark, subscriptionKey, loginCredential, configuration, std::move(completion));
 }
-
 } // namespace QM

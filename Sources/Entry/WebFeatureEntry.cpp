@@ -5,6 +5,7 @@
 
 #include "Architecture/Analytics/Analytics.h"
 #include "Architecture/Analytics/AnalyticsService.h"
+#include "Entry/Namespace.h"
 #include "Entry/Presentation.h"
 #include "Screens/WebFeature/WebFeatureFlowController.h"
 #include "Screens/Web/WebView.h"
@@ -17,7 +18,7 @@ namespace QM::Entry {
 namespace {
 
 // What the feature's dismissal needs: the controller, made after the store.
-struct FlowHandle {
+struct WebFlowHandle {
     QPointer<UI::ViewController> controller;
     Completion completion;
     bool closed = false;
@@ -34,21 +35,21 @@ UI::ViewController* makeWebFeatureFlow(WebFeatureConfiguration::Kind kind, const
     registerSupportWebView();
     Analytics::shared().reset();
     // The content host is judged by the mode the host gave, as every other host is.
-    Support::RelativeURL::useHostMode(configuration.mode);
-    Support::Package::Manager::shared();
+    SupportContent::RelativeURL::useHostMode(configuration.mode);
+    SupportContent::Package::Manager::shared();
     auto api = QuillmarkAPI::make(subscriptionKey, configuration.mode, configuration.responseProvider,
                                   configuration.shouldCloseOnAPIError, std::nullopt,
                                   [loginCredential](LoginReason) -> QCoro::Task<Result<LoginCredential, QString>> {
                                       co_return Result<LoginCredential, QString>::success(loginCredential);
                                   });
-    auto handle = std::make_shared<FlowHandle>();
+    auto handle = std::make_shared<WebFlowHandle>();
     handle->completion = std::move(completion);
 
     WebFeature::Environment environment;
     environment.api = BackendClient::live(std::move(api));
     environment.clock = SystemClock::shared();
-    environment.minimumDuration = [](Support::LoadingFlow flow) {
-        return Support::Package::Manager::shared().minimumDuration(flow);
+    environment.minimumDuration = [](SupportContent::LoadingFlow flow) {
+        return SupportContent::Package::Manager::shared().minimumDuration(flow);
     };
     environment.dismiss = [handle](DismissalReason reason) {
         if (handle->closed) return;
@@ -78,7 +79,7 @@ void startWebFeature(WebFeatureConfiguration::Kind kind, const QString& subscrip
 }
 
 void registerSupportWebView() {
-    Support::LinkArticleView::setWebViewFactory([](const QUrl& url, QWidget* parent) -> QWidget* {
+    SupportScreens::LinkArticleView::setWebViewFactory([](const QUrl& url, QWidget* parent) -> QWidget* {
         auto* view = new Screens::Web::WebView(url, parent);
         view->setTracker(sharedTracker());
         return view;

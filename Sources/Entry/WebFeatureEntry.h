@@ -4,6 +4,7 @@
 #include <Quillmark/Login.h>
 
 #include "Architecture/WebFeature/WebFeatureConfiguration.h"
+#include "Entry/Namespace.h"
 
 namespace QM::UI {
 class ViewController;

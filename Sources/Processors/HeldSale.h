@@ -10,9 +10,10 @@
 #include "API/APIError.h"
 #include "API/Processor/ProcessorSale.h"
 #include "Core/Decimal.h"
+#include "Processors/Namespace.h"
 #include <Quillmark/Result.h>
 
-namespace QM {
+namespace QM::Processors {
 
 // A processor's sale, with the processor held by the running call, so a flow closed mid-sale
 // cannot pull it away.
@@ -22,4 +23,4 @@ QCoro::Task<Result<ProcessorSale, APIError>> heldSale(std::shared_ptr<Processor>
     co_return co_await processor->performSale(amount, std::move(ticketNumber), std::move(referenceNumber), uuid);
 }
 
-} // namespace QM
+} // namespace QM::Processors

@@ -2,8 +2,9 @@
 
 #include "Processors/Express/ExpressAPI.h"
 #include "Processors/Fiserv/FiservTTPServices.h"
+#include "Processors/Namespace.h"
 
-namespace QM {
+namespace QM::Processors {
 
 QList<QUrl> processorServiceURLs() {
     return {QUrl(QStringLiteral("https://transaction.express-gateway.example")),
@@ -14,4 +15,4 @@ QList<QUrl> processorServiceURLs() {
             FiservTTPServices::baseURL(FiservTTPEnvironment::Production)};
 }
 
-} // namespace QM
+} // namespace QM::Processors

@@ -3,9 +3,11 @@
 #include <QList>
 #include <QUrl>
 
-namespace QM {
+#include "Processors/Namespace.h"
+
+namespace QM::Processors {
 
 // Every service the processors reach, in every environment: what diagnostics checks.
 QList<QUrl> processorServiceURLs();
 
-} // namespace QM
+} // namespace QM::Processors

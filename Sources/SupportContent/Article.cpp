@@ -2,8 +2,9 @@
 
 #include "Core/Log.h"
 #include "SupportContent/ContentJson.h"
+#include "SupportContent/Namespace.h"
 
-namespace QM::Support {
+namespace QM::SupportContent {
 
 Result<Article, DecodingError> Article::fromJson(Json::Value json, const Json::Path& path) {
     Json::Reader r(json, path);
@@ -43,4 +44,4 @@ QJsonObject Article::toJson() const {
     return o;
 }
 
-} // namespace QM::Support
+} // namespace QM::SupportContent

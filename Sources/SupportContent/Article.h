@@ -6,10 +6,11 @@
 #include <QStringList>
 
 #include "Core/Json.h"
+#include "SupportContent/Namespace.h"
 #include "SupportContent/RelativeURL.h"
 #include "SupportContent/Target.h"
 
-namespace QM::Support {
+namespace QM::SupportContent {
 
 struct Article {
     enum class Kind { link, markdown };
@@ -32,4 +33,4 @@ struct Article {
     friend bool operator==(const Article&, const Article&) = default;
 };
 
-} // namespace QM::Support
+} // namespace QM::SupportContent

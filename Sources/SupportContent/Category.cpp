@@ -1,8 +1,9 @@
 #include "SupportContent/Category.h"
 
 #include "SupportContent/ContentJson.h"
+#include "SupportContent/Namespace.h"
 
-namespace QM::Support {
+namespace QM::SupportContent {
 
 Result<Category, DecodingError> Category::fromJson(Json::Value json, const Json::Path& path) {
     using T = Category;
@@ -16,4 +17,4 @@ QJsonObject Category::toJson() const {
     return o;
 }
 
-} // namespace QM::Support
+} // namespace QM::SupportContent

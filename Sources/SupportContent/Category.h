@@ -5,9 +5,10 @@
 #include <QJsonObject>
 
 #include "Core/Json.h"
+#include "SupportContent/Namespace.h"
 #include "SupportContent/Target.h"
 
-namespace QM::Support {
+namespace QM::SupportContent {
 
 struct Category {
     QString id;
@@ -20,4 +21,4 @@ struct Category {
     friend bool operator==(const Category&, const Category&) = default;
 };
 
-} // namespace QM::Support
+} // namespace QM::SupportContent

@@ -4,8 +4,9 @@
 #include <QStringList>
 
 #include "Core/Json.h"
+#include "SupportContent/Namespace.h"
 
-namespace QM::Support::ContentJson {
+namespace QM::SupportContent::ContentJson {
 
 // A required list of strings ("related_videos", "ids").
 QStringList stringList(Json::Reader& reader, const QString& key);
@@ -19,4 +20,4 @@ void putOptional(QJsonObject& object, const QString& key, const std::optional<T>
     if (value) object.insert(key, toJson(*value));
 }
 
-} // namespace QM::Support::ContentJson
+} // namespace QM::SupportContent::ContentJson

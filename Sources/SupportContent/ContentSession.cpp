@@ -12,9 +12,10 @@
 #include "Core/Network/HttpExchange.h"
 #include "Core/SettingsTable.h"
 #include "Platform/Application/ApplicationExit.h"
+#include "SupportContent/Namespace.h"
 #include "SupportContent/URLCache.h"
 
-namespace QM::Support {
+namespace QM::SupportContent {
 
 struct ContentSession::Pending {
     std::optional<Download> result;
@@ -146,4 +147,4 @@ QCoro::Task<ContentSession::Download> ContentSession::fetch(QUrl url, bool saveT
     co_return download;
 }
 
-} // namespace QM::Support
+} // namespace QM::SupportContent

@@ -15,9 +15,11 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "SupportContent/Namespace.h"
+
 class QNetworkAccessManager;
 
-namespace QM::Support {
+namespace QM::SupportContent {
 
 class URLCache;
 
@@ -73,4 +75,4 @@ private:
     QHash<QUrl, std::shared_ptr<Pending>> loading_;
 };
 
-} // namespace QM::Support
+} // namespace QM::SupportContent

@@ -1,6 +1,8 @@
 #include "SupportContent/DomainReachabilityManager.h"
 
-namespace QM::Support {
+#include "SupportContent/Namespace.h"
+
+namespace QM::SupportContent {
 
 DomainReachabilityManager& DomainReachabilityManager::shared() {
     static DomainReachabilityManager* instance = new DomainReachabilityManager();
@@ -29,4 +31,4 @@ void DomainReachabilityManager::stopMonitoring(const QString& domain) {
     reachabilityInstances_.erase(it);
 }
 
-} // namespace QM::Support
+} // namespace QM::SupportContent

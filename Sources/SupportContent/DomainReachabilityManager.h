@@ -3,9 +3,10 @@
 #include <map>
 #include <memory>
 
+#include "SupportContent/Namespace.h"
 #include "SupportContent/ReachabilityNotifier.h"
 
-namespace QM::Support {
+namespace QM::SupportContent {
 
 // One running reachability watch per host name, for the diagnostics screen's rows.
 // Main thread only.
@@ -25,4 +26,4 @@ private:
     std::map<QString, std::unique_ptr<ReachabilityNotifier>> reachabilityInstances_;
 };
 
-} // namespace QM::Support
+} // namespace QM::SupportContent

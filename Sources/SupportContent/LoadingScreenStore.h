@@ -8,8 +8,9 @@
 
 #include "Core/Loadable.h"
 #include "Core/Store.h"
+#include "SupportContent/Namespace.h"
 
-namespace QM {
+namespace QM::SupportContent {
 
 // The store types of a flow's loading screen, generic over the flow's action.
 // A flow scopes its store to these (see `scopeFrom`); the screen itself lives above.
@@ -47,4 +48,4 @@ struct LoadingScreenStore {
     }
 };
 
-} // namespace QM
+} // namespace QM::SupportContent

@@ -4,7 +4,9 @@
 
 #include <QJsonArray>
 
-namespace QM::Support {
+#include "SupportContent/Namespace.h"
+
+namespace QM::SupportContent {
 
 namespace {
 
@@ -81,4 +83,4 @@ std::chrono::milliseconds Package::minimumDuration(const std::optional<Package>&
     return package ? package->minimumDuration(flow) : std::chrono::milliseconds(0);
 }
 
-} // namespace QM::Support
+} // namespace QM::SupportContent

@@ -11,13 +11,14 @@
 #include "Core/Json.h"
 #include "SupportContent/Article.h"
 #include "SupportContent/Category.h"
+#include "SupportContent/Namespace.h"
 #include "SupportContent/Page.h"
 #include "SupportContent/PageSet.h"
 #include "SupportContent/Settings.h"
 #include "SupportContent/Target.h"
 #include "SupportContent/Video.h"
 
-namespace QM::Support {
+namespace QM::SupportContent {
 
 // The support content of "support.json", already filtered for the running host app.
 struct Package {
@@ -48,4 +49,4 @@ struct Package {
     friend bool operator==(const Package&, const Package&) = default;
 };
 
-} // namespace QM::Support
+} // namespace QM::SupportContent

@@ -19,8 +19,9 @@
 #include "Core/Log.h"
 #include "Core/SettingsTable.h"
 #include "SupportContent/ContentSession.h"
+#include "SupportContent/Namespace.h"
 
-namespace QM::Support {
+namespace QM::SupportContent {
 
 namespace {
 
@@ -216,4 +217,4 @@ QCoro::Task<> Package::Manager::cacheAssets() {
     for (auto& child : children) co_await child;
 }
 
-} // namespace QM::Support
+} // namespace QM::SupportContent

@@ -12,9 +12,10 @@
 #include <qcoro/qcorotask.h>
 
 #include "Core/Subject.h"
+#include "SupportContent/Namespace.h"
 #include "SupportContent/Package.h"
 
-namespace QM::Support {
+namespace QM::SupportContent {
 
 // Owns the support package of the process: seeds the cached copy from the host app's
 // copy, downloads "support.json" once, falls back to the cached copy, publishes the
@@ -68,4 +69,4 @@ private:
     std::atomic<bool> finished_{false};
 };
 
-} // namespace QM::Support
+} // namespace QM::SupportContent

@@ -1,8 +1,9 @@
 #include "SupportContent/Page.h"
 
 #include "SupportContent/ContentJson.h"
+#include "SupportContent/Namespace.h"
 
-namespace QM::Support {
+namespace QM::SupportContent {
 
 Result<Page, DecodingError> Page::fromJson(Json::Value json, const Json::Path& path) {
     Json::Reader r(json, path);
@@ -29,4 +30,4 @@ QJsonObject Page::toJson() const {
     return o;
 }
 
-} // namespace QM::Support
+} // namespace QM::SupportContent

@@ -5,10 +5,11 @@
 #include <QJsonObject>
 
 #include "Core/Json.h"
+#include "SupportContent/Namespace.h"
 #include "SupportContent/RelativeURL.h"
 #include "SupportContent/Target.h"
 
-namespace QM::Support {
+namespace QM::SupportContent {
 
 // One page of a page set.
 struct Page {
@@ -28,4 +29,4 @@ struct Page {
     friend bool operator==(const Page&, const Page&) = default;
 };
 
-} // namespace QM::Support
+} // namespace QM::SupportContent

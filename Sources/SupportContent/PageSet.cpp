@@ -3,8 +3,9 @@
 #include <QRandomGenerator>
 
 #include "SupportContent/ContentJson.h"
+#include "SupportContent/Namespace.h"
 
-namespace QM::Support {
+namespace QM::SupportContent {
 
 Result<PageSet, DecodingError> PageSet::fromJson(Json::Value json, const Json::Path& path) {
     Json::Reader r(json, path);
@@ -32,4 +33,4 @@ QJsonObject PageSet::toJson() const {
     return o;
 }
 
-} // namespace QM::Support
+} // namespace QM::SupportContent

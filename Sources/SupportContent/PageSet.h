@@ -6,9 +6,10 @@
 #include <QStringList>
 
 #include "Core/Json.h"
+#include "SupportContent/Namespace.h"
 #include "SupportContent/Target.h"
 
-namespace QM::Support {
+namespace QM::SupportContent {
 
 // An ordered group of pages shown as a carousel.
 struct PageSet {
@@ -23,4 +24,4 @@ struct PageSet {
     friend bool operator==(const PageSet&, const PageSet&) = default;
 };
 
-} // namespace QM::Support
+} // namespace QM::SupportContent

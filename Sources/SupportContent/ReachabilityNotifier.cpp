@@ -5,8 +5,9 @@
 
 #include "Core/Log.h"
 #include "Core/SettingsTable.h"
+#include "SupportContent/Namespace.h"
 
-namespace QM::Support {
+namespace QM::SupportContent {
 
 Result<std::unique_ptr<ReachabilityNotifier>, QString> ReachabilityNotifier::make(const QString& domain) {
     using R = Result<std::unique_ptr<ReachabilityNotifier>, QString>;
@@ -76,4 +77,4 @@ void ReachabilityNotifier::finishProbe(bool reachable) {
     if (onChange_) onChange_(reachable);
 }
 
-} // namespace QM::Support
+} // namespace QM::SupportContent

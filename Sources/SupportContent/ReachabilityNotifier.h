@@ -11,9 +11,11 @@
 
 #include <Quillmark/Result.h>
 
+#include "SupportContent/Namespace.h"
+
 class QTcpSocket;
 
-namespace QM::Support {
+namespace QM::SupportContent {
 
 // Watches whether one host can be reached, by opening a connection to it (port 443
 // unless the name says "host:port"): reports once soon after the start, then at
@@ -49,4 +51,4 @@ private:
     bool running_ = false;
 };
 
-} // namespace QM::Support
+} // namespace QM::SupportContent

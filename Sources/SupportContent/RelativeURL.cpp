@@ -7,8 +7,9 @@
 
 #include "Core/Log.h"
 #include "Core/SettingsTable.h"
+#include "SupportContent/Namespace.h"
 
-namespace QM::Support {
+namespace QM::SupportContent {
 
 namespace {
 
@@ -64,4 +65,4 @@ Result<RelativeURL, DecodingError> RelativeURL::fromJson(Json::Value json, const
     });
 }
 
-} // namespace QM::Support
+} // namespace QM::SupportContent

@@ -5,13 +5,14 @@
 #include <QUrl>
 
 #include "Core/Json.h"
+#include "SupportContent/Namespace.h"
 #include <Quillmark/Result.h>
 
 namespace QM {
 class Mode;
-}
+} // namespace QM
 
-namespace QM::Support {
+namespace QM::SupportContent {
 
 // A URL in the content, written relative to the content server's base.
 struct RelativeURL {
@@ -34,4 +35,4 @@ struct RelativeURL {
     friend bool operator==(const RelativeURL&, const RelativeURL&) = default;
 };
 
-} // namespace QM::Support
+} // namespace QM::SupportContent

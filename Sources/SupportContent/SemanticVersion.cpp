@@ -2,7 +2,9 @@
 
 #include <QStringList>
 
-namespace QM::Support {
+#include "SupportContent/Namespace.h"
+
+namespace QM::SupportContent {
 
 namespace {
 
@@ -94,4 +96,4 @@ std::weak_ordering SemanticVersion::comparePrecedence(const SemanticVersion& a, 
     return left.size() <=> right.size();
 }
 
-} // namespace QM::Support
+} // namespace QM::SupportContent

@@ -6,7 +6,9 @@
 #include <QString>
 #include <QStringView>
 
-namespace QM::Support {
+#include "SupportContent/Namespace.h"
+
+namespace QM::SupportContent {
 
 // A version in the Semantic Versioning 2.0.0 grammar (with an optional leading "v").
 struct SemanticVersion {
@@ -29,4 +31,4 @@ struct SemanticVersion {
     static std::weak_ordering comparePrecedence(const SemanticVersion& a, const SemanticVersion& b);
 };
 
-} // namespace QM::Support
+} // namespace QM::SupportContent

@@ -1,8 +1,9 @@
 #include "SupportContent/Settings.h"
 
 #include "SupportContent/ContentJson.h"
+#include "SupportContent/Namespace.h"
 
-namespace QM::Support {
+namespace QM::SupportContent {
 
 namespace {
 constexpr const char kTapToPay[] = "ttp";
@@ -54,4 +55,4 @@ QJsonObject Settings::toJson() const {
     return o;
 }
 
-} // namespace QM::Support
+} // namespace QM::SupportContent

@@ -6,8 +6,9 @@
 #include <QJsonObject>
 
 #include "Core/Json.h"
+#include "SupportContent/Namespace.h"
 
-namespace QM::Support {
+namespace QM::SupportContent {
 
 // The flows whose loading screens have a minimum time on screen.
 enum class LoadingFlow { tapToPay, invoicing, paymentForm, fullQuillmark, checkoutPages };
@@ -35,4 +36,4 @@ struct Settings {
     friend bool operator==(const Settings&, const Settings&) = default;
 };
 
-} // namespace QM::Support
+} // namespace QM::SupportContent

@@ -3,8 +3,9 @@
 #include <QRegularExpression>
 
 #include "Platform/Device/DeviceInfo.h"
+#include "SupportContent/Namespace.h"
 
-namespace QM::Support {
+namespace QM::SupportContent {
 
 HostApp HostApp::current() {
     const QString version = DeviceInfo::hostShortVersion();
@@ -53,4 +54,4 @@ bool Target::matches(const std::optional<Target>& target, const HostApp& host) {
     return hostVersion && *hostVersion == *target->version;
 }
 
-} // namespace QM::Support
+} // namespace QM::SupportContent

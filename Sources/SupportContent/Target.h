@@ -6,9 +6,10 @@
 
 #include "Core/Json.h"
 #include <Quillmark/Result.h>
+#include "SupportContent/Namespace.h"
 #include "SupportContent/SemanticVersion.h"
 
-namespace QM::Support {
+namespace QM::SupportContent {
 
 // The running host app, as the targeting rule sees it.
 struct HostApp {
@@ -41,4 +42,4 @@ struct Target {
     static bool matchesHostApp(const std::optional<Target>& target) { return matches(target, HostApp::current()); }
 };
 
-} // namespace QM::Support
+} // namespace QM::SupportContent

@@ -3,7 +3,9 @@
 #include <QBuffer>
 #include <QNetworkDiskCache>
 
-namespace QM::Support {
+#include "SupportContent/Namespace.h"
+
+namespace QM::SupportContent {
 
 namespace {
 QNetworkDiskCache* diskCache(const QString& directory, qint64 capacity) {
@@ -99,4 +101,4 @@ void URLCache::keepInMemory(const QNetworkCacheMetaData& metaData, const QByteAr
     memory_.insert(metaData.url(), new Entry{metaData, body}, qMax<qsizetype>(body.size(), 1));
 }
 
-} // namespace QM::Support
+} // namespace QM::SupportContent

@@ -6,9 +6,11 @@
 #include <QHash>
 #include <QUrl>
 
+#include "SupportContent/Namespace.h"
+
 class QNetworkDiskCache;
 
-namespace QM::Support {
+namespace QM::SupportContent {
 
 // The kit's URL cache: a memory tier over a disk tier. An answer is kept in both; a
 // later load finds it in memory without touching the disk, and the memory tier drops
@@ -53,4 +55,4 @@ private:
     QHash<QIODevice*, QNetworkCacheMetaData> preparing_;
 };
 
-} // namespace QM::Support
+} // namespace QM::SupportContent

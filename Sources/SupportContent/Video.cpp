@@ -1,8 +1,9 @@
 #include "SupportContent/Video.h"
 
 #include "SupportContent/ContentJson.h"
+#include "SupportContent/Namespace.h"
 
-namespace QM::Support {
+namespace QM::SupportContent {
 
 Result<Video, DecodingError> Video::fromJson(Json::Value json, const Json::Path& path) {
     Json::Reader r(json, path);
@@ -28,4 +29,4 @@ QJsonObject Video::toJson() const {
     return o;
 }
 
-} // namespace QM::Support
+} // namespace QM::SupportContent

@@ -6,10 +6,11 @@
 #include <QStringList>
 
 #include "Core/Json.h"
+#include "SupportContent/Namespace.h"
 #include "SupportContent/RelativeURL.h"
 #include "SupportContent/Target.h"
 
-namespace QM::Support {
+namespace QM::SupportContent {
 
 struct Video {
     QString id;
@@ -25,4 +26,4 @@ struct Video {
     friend bool operator==(const Video&, const Video&) = default;
 };
 
-} // namespace QM::Support
+} // namespace QM::SupportContent

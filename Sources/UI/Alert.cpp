@@ -9,6 +9,7 @@
 
 #include "UI/ButtonStyle.h"
 #include "UI/FocusTrap.h"
+#include "UI/Namespace.h"
 #include "UI/SystemColors.h"
 #include "UI/ViewController.h"
 

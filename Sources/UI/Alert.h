@@ -5,6 +5,8 @@
 #include <QList>
 #include <QString>
 
+#include "UI/Namespace.h"
+
 class QMessageBox;
 class QWidget;
 

@@ -7,6 +7,8 @@
 #include <QStyleOptionButton>
 #include <QStylePainter>
 
+#include "UI/Namespace.h"
+
 namespace QM::UI {
 
 namespace {

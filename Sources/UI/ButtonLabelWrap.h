@@ -4,6 +4,8 @@
 
 #include <QObject>
 
+#include "UI/Namespace.h"
+
 class QPushButton;
 
 namespace QM::UI {

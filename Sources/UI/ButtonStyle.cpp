@@ -3,6 +3,7 @@
 #include <QPushButton>
 
 #include "UI/ButtonLabelWrap.h"
+#include "UI/Namespace.h"
 #include "UI/StyleSheet.h"
 #include "UI/SystemColors.h"
 

@@ -7,6 +7,8 @@
 
 #include <Quillmark/Style.h>
 
+#include "UI/Namespace.h"
+
 class QPushButton;
 
 namespace QM::UI {

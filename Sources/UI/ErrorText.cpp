@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 
+#include "UI/Namespace.h"
 #include "UI/StyleSheet.h"
 #include "UI/Symbols.h"
 #include "UI/SystemColors.h"

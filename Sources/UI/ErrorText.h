@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include "UI/Namespace.h"
+
 class QLabel;
 
 namespace QM::UI {

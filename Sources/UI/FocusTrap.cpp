@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QWidget>
 
+#include "UI/Namespace.h"
+
 namespace QM::UI {
 
 bool moveFocusWithin(QWidget* container, bool next) {

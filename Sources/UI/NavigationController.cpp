@@ -8,6 +8,8 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include "UI/Namespace.h"
+
 namespace QM::UI {
 
 NavigationController::NavigationController(ViewController* root, QWidget* parent) : ViewController(parent) {

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QPointer>
 
+#include "UI/Namespace.h"
 #include "UI/ViewController.h"
 
 class QHBoxLayout;

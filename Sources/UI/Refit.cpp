@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include "UI/Namespace.h"
+
 namespace QM::UI {
 
 void refit(QWidget* changed) {

@@ -3,6 +3,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "UI/Namespace.h"
+
 namespace QM::UI {
 
 QWidget* addScrollingContent(QWidget* screen) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "UI/Namespace.h"
+
 class QWidget;
 
 namespace QM::UI {

@@ -1,6 +1,7 @@
 #include "UI/StyleSheet.h"
 
 #include "UI/ButtonStyle.h"
+#include "UI/Namespace.h"
 #include "UI/SystemColors.h"
 
 #include <QPalette>

@@ -4,6 +4,8 @@
 
 #include <Quillmark/Style.h>
 
+#include "UI/Namespace.h"
+
 class QWidget;
 class QProgressBar;
 

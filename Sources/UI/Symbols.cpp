@@ -3,6 +3,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "UI/Namespace.h"
+
 namespace QM::UI {
 
 namespace {

@@ -5,6 +5,8 @@
 #include <QColor>
 #include <QPixmap>
 
+#include "UI/Namespace.h"
+
 class QPainter;
 
 namespace QM::UI {

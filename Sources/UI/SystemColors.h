@@ -2,6 +2,8 @@
 
 #include <QColor>
 
+#include "UI/Namespace.h"
+
 namespace QM::UI {
 
 // The light-appearance system colours the kit's looks are made of, in one place.

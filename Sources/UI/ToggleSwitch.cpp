@@ -2,6 +2,7 @@
 
 #include <QPainter>
 
+#include "UI/Namespace.h"
 #include "UI/SystemColors.h"
 
 namespace QM::UI {

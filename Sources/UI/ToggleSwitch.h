@@ -2,6 +2,8 @@
 
 #include <QAbstractButton>
 
+#include "UI/Namespace.h"
+
 namespace QM::UI {
 
 // An on/off switch drawn in the host's accent (the palette's highlight colour).

@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QWidget>
 
+#include "UI/Namespace.h"
 #include "UI/ViewController.h"
 
 namespace QM::UI {

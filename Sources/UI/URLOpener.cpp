@@ -2,6 +2,8 @@
 
 #include <QDesktopServices>
 
+#include "UI/Namespace.h"
+
 namespace QM::UI {
 
 namespace {

@@ -4,6 +4,8 @@
 
 #include <QUrl>
 
+#include "UI/Namespace.h"
+
 namespace QM::UI {
 
 // Asks the system to open a URL (web pages, "tel:" links). A host or a test may put

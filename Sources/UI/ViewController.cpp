@@ -7,6 +7,7 @@
 #include <QShowEvent>
 
 #include "UI/FocusTrap.h"
+#include "UI/Namespace.h"
 #include "UI/NavigationController.h"
 
 namespace QM::UI {

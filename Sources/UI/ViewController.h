@@ -7,6 +7,8 @@
 #include <QString>
 #include <QWidget>
 
+#include "UI/Namespace.h"
+
 class QAbstractButton;
 
 namespace QM::UI {

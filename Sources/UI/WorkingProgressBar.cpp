@@ -4,6 +4,7 @@
 
 #include <QPropertyAnimation>
 
+#include "UI/Namespace.h"
 #include "UI/StyleSheet.h"
 
 namespace QM::UI {

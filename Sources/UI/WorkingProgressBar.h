@@ -4,6 +4,8 @@
 
 #include <QProgressBar>
 
+#include "UI/Namespace.h"
+
 class QPropertyAnimation;
 
 namespace QM::UI {

@@ -15,6 +15,7 @@
 #include "Harness/TestServer.h"
 
 using namespace QM;
+using namespace QM::API;
 using Server = QM::Test::TestServer;
 
 namespace {

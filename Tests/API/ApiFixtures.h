@@ -17,6 +17,8 @@
 // JSON the backend would send, as small builders the tests can vary.
 #include "Harness/AwaitTask.h"
 
+using namespace QM::API;
+
 namespace QM::ApiFixtures {
 
 inline QJsonObject user() { return {{"id", 7}, {"groupId", 3}, {"emailAddress", "m@example.com"}, {"isAdmin", false}}; }

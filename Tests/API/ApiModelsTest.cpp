@@ -13,6 +13,7 @@
 #include "Core/Setting.h"
 
 using namespace QM;
+using namespace QM::API;
 
 namespace {
 

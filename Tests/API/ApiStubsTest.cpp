@@ -8,6 +8,7 @@
 #include "Harness/TestServer.h"
 
 using namespace QM;
+using namespace QM::API;
 using Server = QM::Test::TestServer;
 using namespace std::chrono_literals;
 

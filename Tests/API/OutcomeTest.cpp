@@ -5,6 +5,7 @@
 #include "Platform/ContactlessReader/ContactlessReadError.h"
 
 using namespace QM;
+using namespace QM::API;
 
 class OutcomeTest : public QObject {
     Q_OBJECT

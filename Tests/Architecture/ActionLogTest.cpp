@@ -6,9 +6,10 @@
 #include "FlowFixture.h"
 
 using namespace QM;
+using namespace QM::Architecture;
 using namespace QM::DomainTest;
 
-Q_DECLARE_METATYPE(QM::TapToPay::Action)
+Q_DECLARE_METATYPE(QM::Architecture::TapToPay::Action)
 
 namespace {
 

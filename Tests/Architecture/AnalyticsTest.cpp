@@ -15,7 +15,8 @@
 #include "Harness/TestServer.h"
 
 using namespace QM;
-using namespace QM::AnalyticsEvents;
+using namespace QM::Architecture;
+using namespace QM::Architecture::AnalyticsEvents;
 
 namespace {
 

@@ -5,12 +5,13 @@
 #include "FlowFixture.h"
 
 using namespace QM;
+using namespace QM::Architecture;
 using namespace QM::DomainTest;
 
-Q_DECLARE_METATYPE(std::optional<QM::TipAmount>)
+Q_DECLARE_METATYPE(std::optional<QM::Architecture::TipAmount>)
 Q_DECLARE_METATYPE(std::optional<QJsonObject>)
-Q_DECLARE_METATYPE(QM::TapToPay::TransactionType)
-Q_DECLARE_METATYPE(QM::Postsale::State::Failure)
+Q_DECLARE_METATYPE(QM::Architecture::TapToPay::TransactionType)
+Q_DECLARE_METATYPE(QM::Architecture::Postsale::State::Failure)
 
 namespace {
 

@@ -10,6 +10,8 @@
 #include "Harness/TestStore.h"
 #include "TapToPayStateFields.h"
 
+using namespace QM::Architecture;
+
 namespace QM::DomainTest {
 
 using TapToPayTestStore = Test::TestStore<TapToPay::State, TapToPay::Action, TapToPay::Environment>;

@@ -10,6 +10,7 @@
 // end over the reader SDK stand-in, the simulated reader's preparation, the
 // test backend.
 using namespace QM;
+using namespace QM::Architecture;
 using namespace QM::DomainTest;
 using ReaderSDK::ReaderScript;
 

@@ -19,6 +19,8 @@
 #include "ProximityReader/PaymentSession/PaymentSession.h"
 #include "Harness/TestBackend.h"
 
+using namespace QM::Architecture;
+
 namespace QM::DomainTest {
 
 using namespace TapToPay;

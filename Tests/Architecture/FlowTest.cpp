@@ -7,14 +7,15 @@
 #include "FlowFixture.h"
 
 using namespace QM;
+using namespace QM::Architecture;
 using namespace QM::DomainTest;
 using std::chrono::milliseconds;
 using std::chrono::seconds;
 
 Q_DECLARE_METATYPE(QJsonObject)
-Q_DECLARE_METATYPE(QM::Navigation)
+Q_DECLARE_METATYPE(QM::Architecture::Navigation)
 Q_DECLARE_METATYPE(QM::DismissalReason)
-Q_DECLARE_METATYPE(QM::Postsale::State::Failure)
+Q_DECLARE_METATYPE(QM::Architecture::Postsale::State::Failure)
 
 namespace {
 

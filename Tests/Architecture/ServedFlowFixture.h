@@ -10,6 +10,8 @@
 #include "Core/Setting.h"
 #include "Harness/TestServer.h"
 
+using namespace QM::Architecture;
+
 namespace QM::DomainTest {
 
 // A whole Tap to Pay flow over the local test server, a test clock and scripted processors: for the

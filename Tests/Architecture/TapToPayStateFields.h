@@ -4,6 +4,8 @@
 #include "Architecture/TapToPay/TapToPayState.h"
 #include "Harness/StateDiff.h"
 
+using namespace QM::Architecture;
+
 namespace QM::Test {
 
 template <>

@@ -4,8 +4,9 @@
 #include "DomainFakes.h"
 
 using namespace QM;
+using namespace QM::Architecture;
 using namespace QM::DomainTest;
-using namespace QM::TapToPay;
+using namespace QM::Architecture::TapToPay;
 
 // The tipping notice is shown once per installation: the flag lives in the host's standard
 // settings, under its own key outside the flow's prefix, and the flow starts from it.

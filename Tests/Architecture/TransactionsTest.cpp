@@ -5,11 +5,12 @@
 #include "FlowFixture.h"
 
 using namespace QM;
+using namespace QM::Architecture;
 using namespace QM::DomainTest;
 
 namespace {
 
-using Visible = QM::Receipt::InputVisibility::VisibleState;
+using Visible = QM::Architecture::Receipt::InputVisibility::VisibleState;
 namespace Details = TransactionDetails::Actions;
 using DetailsState = TransactionDetails::State;
 using DetailsAction = TransactionDetails::Action;
@@ -24,9 +25,11 @@ Transaction withStatus(const QString& status) {
     return transactionOf(changed);
 }
 
-QM::Receipt::InputVisibility visible(Visible state) { return QM::Receipt::InputVisibility::visible(state); }
+QM::Architecture::Receipt::InputVisibility visible(Visible state) {
+    return QM::Architecture::Receipt::InputVisibility::visible(state);
+}
 
-DetailsAction receipt(const QM::Receipt::Action& action) { return Details::Receipt{action}; }
+DetailsAction receipt(const QM::Architecture::Receipt::Action& action) { return Details::Receipt{action}; }
 
 APIError refused(int status) {
     return APIError::response(ResponseError{status, QStringLiteral("failed"), std::nullopt});
@@ -58,36 +61,36 @@ private slots:
         auto& store = payment.store;
         payment.backend->answer(ResourceID::receipt, Backend::failed(500), 500, milliseconds(100));
         const auto input = EmailOrPhoneInput::make(QStringLiteral("payer@example.com"), std::nullopt);
-        store.send(receipt(QM::Receipt::Actions::ReceiptInput{input}),
+        store.send(receipt(QM::Architecture::Receipt::Actions::ReceiptInput{input}),
                    [&](DetailsState& s) { s.receipt.input = input; });
         const auto loading = [](DetailsState& s) { s.receipt.inputVisibility = visible(Visible::loading); };
-        store.send(receipt(QM::Receipt::Actions::SendReceiptRequest{payment.id()}), loading);
-        store.send(receipt(QM::Receipt::Actions::SendReceiptRequest{payment.id()}));
+        store.send(receipt(QM::Architecture::Receipt::Actions::SendReceiptRequest{payment.id()}), loading);
+        store.send(receipt(QM::Architecture::Receipt::Actions::SendReceiptRequest{payment.id()}));
         payment.clock->advance(milliseconds(100));
         const auto failure = Result<Transaction, APIError>::failure(refused(500));
-        store.receive(receipt(QM::Receipt::Actions::ReceiveReceiptResponse{failure}),
+        store.receive(receipt(QM::Architecture::Receipt::Actions::ReceiveReceiptResponse{failure}),
                       [](DetailsState& s) { s.receipt.inputVisibility = visible(Visible::failure); });
         // Pressed again while the failure shows.
-        store.send(receipt(QM::Receipt::Actions::SendReceiptRequest{payment.id()}));
+        store.send(receipt(QM::Architecture::Receipt::Actions::SendReceiptRequest{payment.id()}));
         QCOMPARE(payment.backend->requestsTo(ResourceID::receipt).size(), 1);
 
         payment.clock->advance(milliseconds(2000));
-        store.receive(receipt(QM::Receipt::Actions::MakeReceiptInputIdle{}),
+        store.receive(receipt(QM::Architecture::Receipt::Actions::MakeReceiptInputIdle{}),
                       [](DetailsState& s) { s.receipt.inputVisibility = visible(Visible::idle); });
         // Back in the idle form the same contact can be sent again.
         const auto sentTo = withStatus(QStringLiteral("Settled"));
         payment.backend->answer(ResourceID::receipt, Backend::envelope(Backend::transaction()), 200, milliseconds(100));
-        store.send(receipt(QM::Receipt::Actions::SendReceiptRequest{payment.id()}), loading);
+        store.send(receipt(QM::Architecture::Receipt::Actions::SendReceiptRequest{payment.id()}), loading);
         payment.clock->advance(milliseconds(100));
-        store.receive(
-            receipt(QM::Receipt::Actions::ReceiveReceiptResponse{Result<Transaction, APIError>::success(sentTo)}),
-            [](DetailsState& s) {
-                s.receipt.input = EmailOrPhoneInput::empty();
-                s.receipt.inputVisibility = visible(Visible::success);
-            });
+        store.receive(receipt(QM::Architecture::Receipt::Actions::ReceiveReceiptResponse{
+                          Result<Transaction, APIError>::success(sentTo)}),
+                      [](DetailsState& s) {
+                          s.receipt.input = EmailOrPhoneInput::empty();
+                          s.receipt.inputVisibility = visible(Visible::success);
+                      });
         // Opened from the list, the input comes back for another receipt.
         payment.clock->advance(milliseconds(2000));
-        store.receive(receipt(QM::Receipt::Actions::MakeReceiptInputIdle{}),
+        store.receive(receipt(QM::Architecture::Receipt::Actions::MakeReceiptInputIdle{}),
                       [](DetailsState& s) { s.receipt.inputVisibility = visible(Visible::idle); });
         const auto sent = payment.backend->requestsTo(ResourceID::receipt);
         QCOMPARE(sent.size(), 2);
@@ -103,11 +106,11 @@ private slots:
         const QString typed = QStringLiteral("(415) 555-2671");
         const auto input = EmailOrPhoneInput::make(typed, PhoneNumber::parse(typed, QStringLiteral("US")));
         QVERIFY(input.isValid);
-        store.send(receipt(QM::Receipt::Actions::ReceiptInput{input}),
+        store.send(receipt(QM::Architecture::Receipt::Actions::ReceiptInput{input}),
                    [&](DetailsState& s) { s.receipt.input = input; });
-        store.send(receipt(QM::Receipt::Actions::SendReceiptRequest{payment.id()}),
+        store.send(receipt(QM::Architecture::Receipt::Actions::SendReceiptRequest{payment.id()}),
                    [](DetailsState& s) { s.receipt.inputVisibility = visible(Visible::loading); });
-        store.receive(receipt(QM::Receipt::Actions::ReceiveReceiptResponse{
+        store.receive(receipt(QM::Architecture::Receipt::Actions::ReceiveReceiptResponse{
                           Result<Transaction, APIError>::success(backendTransaction())}),
                       [](DetailsState& s) {
                           s.receipt.input = EmailOrPhoneInput::empty();
@@ -118,7 +121,7 @@ private slots:
         QCOMPARE(sent[0].body()->value("PhoneNumber").toString(), QStringLiteral("+14155552671"));
         QVERIFY(!sent[0].body()->contains("EmailAddress"));
         payment.clock->advance(milliseconds(2000));
-        store.receive(receipt(QM::Receipt::Actions::MakeReceiptInputIdle{}),
+        store.receive(receipt(QM::Architecture::Receipt::Actions::MakeReceiptInputIdle{}),
                       [](DetailsState& s) { s.receipt.inputVisibility = visible(Visible::idle); });
     }
 

@@ -6,6 +6,7 @@
 #include "Core/NotificationCenter.h"
 
 using namespace QM;
+using namespace QM::Core;
 
 Q_DECLARE_METATYPE(QList<Qt::ApplicationState>)
 

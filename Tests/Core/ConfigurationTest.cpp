@@ -9,6 +9,7 @@
 #include "Platform/Device/DeviceInfo.h"
 
 using namespace QM;
+using namespace QM::Core;
 
 class ConfigurationTest : public QObject {
     Q_OBJECT

@@ -7,6 +7,7 @@
 #include "Core/Json.h"
 
 using namespace QM;
+using namespace QM::Core;
 
 class DecimalTest : public QObject {
     Q_OBJECT

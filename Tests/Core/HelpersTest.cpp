@@ -20,6 +20,7 @@
 #include "Core/TextMasking.h"
 
 using namespace QM;
+using namespace QM::Core;
 
 class HelpersTest : public QObject {
     Q_OBJECT

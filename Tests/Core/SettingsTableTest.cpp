@@ -10,6 +10,7 @@
 #include "Core/SettingsTable.h"
 
 using namespace QM;
+using namespace QM::Core;
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include "Core/Store.h"
 
 using namespace QM;
+using namespace QM::Core;
 
 namespace {
 

@@ -15,6 +15,7 @@
 #include "UI/TopViewController.h"
 
 using namespace QM;
+using namespace QM::Screens;
 using Screens::TapToPayFlowController;
 
 Q_DECLARE_METATYPE(QM::DismissalReason)

@@ -15,6 +15,7 @@
 #include "../Screens/WebFeature/WebTestSupport.h"
 
 using namespace QM;
+using namespace QM::Screens;
 using namespace QM::WebTest;
 using QM::Screens::WebFeatureFlowController;
 using QM::Screens::WebViewController;
@@ -186,10 +187,10 @@ private slots:
         QCOMPARE(saved.readAll(), QByteArray("n,total\n1,9.99\n"));
         sheet->dismiss();
 
-        Support::Article article;
+        SupportContent::Article article;
         article.title = QStringLiteral("Help");
         article.url.value = host.server.url("/invoices");
-        Support::LinkArticleView articleView(article);
+        SupportScreens::LinkArticleView articleView(article);
         QVERIFY(articleView.findChild<Screens::Web::WebView*>());
 
         QTest::mouseClick(flow->closeButton(), Qt::LeftButton);

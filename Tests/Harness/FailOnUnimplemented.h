@@ -4,6 +4,8 @@
 
 #include "Core/Unimplemented.h"
 
+using namespace QM::Core;
+
 namespace QM::Test {
 
 // In a test program, a client that a test's environment was never given fails the running test

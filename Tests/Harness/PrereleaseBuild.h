@@ -5,6 +5,8 @@
 
 #include "Core/Setting.h"
 
+using namespace QM::Core;
+
 namespace QM::Test {
 
 // Makes Mode::detect() find a provisioning profile that lists devices, as a

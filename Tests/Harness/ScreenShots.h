@@ -11,6 +11,8 @@
 #include "Harness/TestOutput.h"
 #include "UI/StyleSheet.h"
 
+using namespace QM::UI;
+
 namespace QM::Test {
 
 // Shows `widget` at a phone's size in the kit's default style.

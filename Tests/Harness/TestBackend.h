@@ -11,6 +11,8 @@
 #include "Core/Clock.h"
 #include "Harness/FailOnUnimplemented.h"
 
+using namespace QM::API;
+
 namespace QM::Test {
 
 // The backend as a test plays it, without a server: each route answers as the test told it

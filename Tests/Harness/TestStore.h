@@ -14,6 +14,8 @@
 #include "Harness/FailOnUnimplemented.h"
 #include "Harness/StateDiff.h"
 
+using namespace QM::Core;
+
 namespace QM::Test {
 
 // Drives a domain's reducer as a test tells it. `send` checks the whole state after the

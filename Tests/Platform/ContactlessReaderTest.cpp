@@ -7,6 +7,7 @@
 #include "Platform/ContactlessReader/ContactlessReaderSession.h"
 
 using namespace QM;
+using namespace QM::Platform;
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include "Platform/Device/DeviceInfo.h"
 
 using namespace QM;
+using namespace QM::Platform;
 
 // Where the device stand-ins take their facts from: a value set in code wins over the
 // environment, which wins over what the running process says.

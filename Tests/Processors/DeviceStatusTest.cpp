@@ -5,6 +5,7 @@
 #include "Processors/Device/DeviceStatus.h"
 
 using namespace QM;
+using namespace QM::Processors;
 using Problem = DeviceStatus::DeviceProblem;
 
 namespace {

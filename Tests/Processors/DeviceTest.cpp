@@ -6,6 +6,7 @@
 #include "Processors/Device/DeviceDescription.h"
 
 using namespace QM;
+using namespace QM::Processors;
 
 class DeviceTest : public QObject {
     Q_OBJECT

@@ -14,6 +14,7 @@
 #include "ExpressDecline.h"
 
 using namespace QM;
+using namespace QM::Processors;
 using QM::Test::awaitTask;
 using QM::Test::TestServer;
 

@@ -6,6 +6,8 @@
 
 #include "API/APIError.h"
 
+using namespace QM::API;
+
 namespace QM::Test {
 
 // The error a declined external-reader or XML sale comes back as.

@@ -10,6 +10,7 @@
 #include "Processors/Fiserv/FiservTTPTokenResponse.h"
 
 using namespace QM;
+using namespace QM::Processors;
 
 namespace {
 

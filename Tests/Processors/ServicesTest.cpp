@@ -4,6 +4,7 @@
 #include "TestProcessor.h"
 
 using namespace QM;
+using namespace QM::Processors;
 using namespace QM::Test;
 
 namespace {

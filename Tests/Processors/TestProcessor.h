@@ -19,6 +19,8 @@
 
 #include "Harness/AwaitTask.h"
 
+using namespace QM::Processors;
+
 namespace QM::Test {
 
 // HMAC-SHA256 written out from SHA-256 alone, so that the request signing is

@@ -19,6 +19,7 @@
 #include "ExpressDecline.h"
 
 using namespace QM;
+using namespace QM::Processors;
 using QM::Test::awaitTask;
 using ReaderSDK::ReaderScript;
 

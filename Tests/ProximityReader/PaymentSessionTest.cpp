@@ -7,6 +7,7 @@
 #include "Harness/AwaitTask.h"
 
 using namespace QM;
+using namespace QM::ProximityReader;
 using QM::Test::awaitTask;
 
 namespace {

@@ -12,7 +12,7 @@
 #include "SupportContent/Target.h"
 
 using namespace QM;
-using namespace QM::Support;
+using namespace QM::SupportContent;
 
 namespace {
 const HostApp kHost{QStringLiteral("co.example.pos"), QStringLiteral("2.1.0")};

@@ -15,7 +15,8 @@
 #include "SupportContent/ContentSession.h"
 
 using namespace QM;
-using QM::Support::ContentSession;
+using namespace QM::SupportContent;
+using QM::SupportContent::ContentSession;
 using QM::Test::TestServer;
 
 namespace {

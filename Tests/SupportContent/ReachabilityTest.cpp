@@ -6,7 +6,7 @@
 #include "Harness/TestServer.h"
 
 using namespace QM;
-using namespace QM::Support;
+using namespace QM::SupportContent;
 
 using Test::TestServer;
 

@@ -4,7 +4,7 @@
 
 #include "SupportContent/URLCache.h"
 
-using namespace QM::Support;
+using namespace QM::SupportContent;
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include "SupportScreens/Cancellation/CancellationSupportScreen.h"
 
 using namespace QM;
+using namespace QM::SupportScreens;
 
 class CancellationSupportScreenTest : public QObject {
     Q_OBJECT
@@ -29,7 +30,7 @@ private slots:
         auto observer = NotificationCenter::defaultCenter().addObserver({}, [&](const Notification& n) {
             if (n.name.startsWith("co.quillmark.sdk.cancellationSupport")) order << n.name;
         });
-        std::optional<Support::Package> package = Test::packageWithSet(
+        std::optional<SupportContent::Package> package = Test::packageWithSet(
             "cancellation", {Test::page("A", std::nullopt, QStringLiteral("The card was not read"))});
         Test::TestTracker tracked;
         CancellationSupportScreen screen({[&] { order << "tryAgain"; }, [&] { order << "openManualCardEntry"; }},
@@ -45,7 +46,7 @@ private slots:
     void withoutThePageSetTheButtonsStillWork() {
         int tries = 0;
         CancellationSupportScreen screen({[&] { ++tries; }, {}}, Tracker(), std::make_shared<TestClock>(),
-                                         [] { return std::optional<Support::Package>(); });
+                                         [] { return std::optional<SupportContent::Package>(); });
         screen.show();
         QTest::mouseClick(screen.findChild<QPushButton*>("tryAgainButton"), Qt::LeftButton);
         QCOMPARE(tries, 1);

@@ -8,7 +8,8 @@
 #include "SupportScreens/PageSet/PageView.h"
 
 using namespace QM;
-using namespace QM::Support;
+using namespace QM::SupportContent;
+using namespace QM::SupportScreens;
 using namespace std::chrono_literals;
 
 class CarouselTest : public QObject {

@@ -21,7 +21,8 @@
 #include "UI/NavigationController.h"
 
 using namespace QM;
-using namespace QM::DiagnosticsAndLogs;
+using namespace QM::SupportScreens;
+using namespace QM::SupportScreens::DiagnosticsAndLogs;
 
 namespace {
 
@@ -154,15 +155,15 @@ private slots:
         QTest::qWait(400);
         for (auto* row : rows)
             if (row != up) QVERIFY(!row->isReachable());
-        QVERIFY(Support::DomainReachabilityManager::shared().isMonitoring(hosts_.first()));
+        QVERIFY(SupportContent::DomainReachabilityManager::shared().isMonitoring(hosts_.first()));
         Test::saveScreenshot(&nav, "diagnostics");
 
         // Opening a log screen hides the list: every watch ends; coming back starts them again.
         QTest::mouseClick(nav.findChild<QPushButton*>("sdkLogLink"), Qt::LeftButton);
         QVERIFY(qobject_cast<LogScreen*>(nav.topViewController()));
-        QCOMPARE(Support::DomainReachabilityManager::shared().monitoredCount(), std::size_t(0));
+        QCOMPARE(SupportContent::DomainReachabilityManager::shared().monitoredCount(), std::size_t(0));
         nav.popViewController();
-        QCOMPARE(Support::DomainReachabilityManager::shared().monitoredCount(), std::size_t(36));
+        QCOMPARE(SupportContent::DomainReachabilityManager::shared().monitoredCount(), std::size_t(36));
     }
 
     void readerLogsAreListedWithCaptions() {

@@ -15,7 +15,8 @@
 #include "UI/URLOpener.h"
 
 using namespace QM;
-using namespace QM::Support;
+using namespace QM::SupportContent;
+using namespace QM::SupportScreens;
 
 namespace {
 // A flow of its own: its state holds the loading state, its one action is a retry.

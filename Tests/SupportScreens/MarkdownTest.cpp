@@ -9,7 +9,7 @@
 #include "SupportScreens/Markdown/MarkdownRenderer.h"
 #include "SupportScreens/PageSet/PageView.h"
 
-using namespace QM::Support;
+using namespace QM::SupportScreens;
 
 namespace {
 // The character format of the first fragment whose text contains `needle`.

@@ -11,7 +11,8 @@
 #include "UI/ErrorText.h"
 
 using namespace QM;
-using namespace QM::Support;
+using namespace QM::SupportContent;
+using namespace QM::SupportScreens;
 
 class MessageActionViewTest : public QObject {
     Q_OBJECT

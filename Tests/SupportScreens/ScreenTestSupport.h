@@ -15,6 +15,8 @@
 #include "Harness/TestOutput.h"
 #include "UI/StyleSheet.h"
 
+using namespace QM::SupportScreens;
+
 namespace QM::Test {
 
 // A screen's tracker over an analytics of the test's own: the names of the events it tracked, in
@@ -61,8 +63,8 @@ inline QStringList useLocalDiagnosticsHosts(quint16 reachablePort, quint16 close
     return all;
 }
 
-inline Support::Page page(const QString& id, std::optional<double> duration, const QString& title = {}) {
-    Support::Page p;
+inline SupportContent::Page page(const QString& id, std::optional<double> duration, const QString& title = {}) {
+    SupportContent::Page p;
     p.id = id;
     p.title = title.isEmpty() ? QStringLiteral("Page ") + id : title;
     p.content = QStringLiteral("Hold the card **still** near the top of the phone.");
@@ -70,14 +72,14 @@ inline Support::Page page(const QString& id, std::optional<double> duration, con
     return p;
 }
 
-inline Support::Package packageWithSet(const QString& key, QList<Support::Page> pages, QStringList ids = {},
-                                       bool offsetRandomly = false) {
-    Support::Package package;
-    package.settings = Support::Settings{};
+inline SupportContent::Package packageWithSet(const QString& key, QList<SupportContent::Page> pages,
+                                              QStringList ids = {}, bool offsetRandomly = false) {
+    SupportContent::Package package;
+    package.settings = SupportContent::Settings{};
     if (ids.isEmpty())
         for (const auto& p : pages) ids << p.id;
     package.pages = std::move(pages);
-    package.pageSets = {Support::PageSet{key, ids, false, offsetRandomly, std::nullopt}};
+    package.pageSets = {SupportContent::PageSet{key, ids, false, offsetRandomly, std::nullopt}};
     return package;
 }
 

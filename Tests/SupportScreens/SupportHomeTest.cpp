@@ -24,7 +24,8 @@
 #include "UI/URLOpener.h"
 
 using namespace QM;
-using namespace QM::Support;
+using namespace QM::SupportContent;
+using namespace QM::SupportScreens;
 using namespace std::chrono_literals;
 using Test::TestServer;
 

@@ -14,6 +14,7 @@
 
 using namespace QM;
 using namespace QM::UI;
+using namespace QM::UI;
 
 Q_DECLARE_METATYPE(QM::UI::ButtonStyle)
 

@@ -7,11 +7,13 @@
 
 #include <QUrl>
 
-namespace QM {
-
+namespace QM::API {
 enum class ResourceID : int;
 class Stub;
 struct StubsAccess;
+} // namespace QM::API
+
+namespace QM {
 
 // A set of canned backend answers, one stub per route. Hosts obtain sets only
 // from the canned sets below and hand them in through QM::ResponseProvider.
@@ -44,8 +46,8 @@ public:
     }
 
 private:
-    friend struct StubsAccess;
-    using Map = std::map<ResourceID, std::shared_ptr<Stub>>;
+    friend struct API::StubsAccess;
+    using Map = std::map<API::ResourceID, std::shared_ptr<API::Stub>>;
     explicit Stubs(Map stubs) : stubs_(std::move(stubs)) {}
 
     Map stubs_;

@@ -3,10 +3,11 @@
 #include <QJsonObject>
 #include <QString>
 
+#include "API/Namespace.h"
 #include "Core/Json.h"
 #include <Quillmark/Result.h>
 
-namespace QM {
+namespace QM::API {
 
 // Access to the processor's Tap to Pay service. Its text form masks key and secret.
 struct FiServCredentials {
@@ -21,4 +22,4 @@ struct FiServCredentials {
     friend bool operator==(const FiServCredentials&, const FiServCredentials&) = default;
 };
 
-} // namespace QM
+} // namespace QM::API

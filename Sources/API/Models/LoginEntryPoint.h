@@ -2,7 +2,9 @@
 
 #include <QString>
 
-namespace QM {
+#include "API/Namespace.h"
+
+namespace QM::API {
 
 // Which product surface asks for a login; sent as its raw value.
 enum class LoginEntryPoint { tapToPay, invoicing, paymentLink, fullQuillmark, checkoutPages, standalone };
@@ -19,4 +21,4 @@ inline QString rawValue(LoginEntryPoint entryPoint) {
     return {};
 }
 
-} // namespace QM
+} // namespace QM::API

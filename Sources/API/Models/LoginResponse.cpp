@@ -4,8 +4,9 @@
 #include <QStringList>
 
 #include "API/Models/ModelReading.h"
+#include "API/Namespace.h"
 
-namespace QM {
+namespace QM::API {
 
 namespace {
 
@@ -189,4 +190,4 @@ QString LoginResponse::description() const {
              showTtpAffordance ? QStringLiteral("true") : QStringLiteral("false"));
 }
 
-} // namespace QM
+} // namespace QM::API

@@ -10,8 +10,9 @@
 #include "API/Models/LoginSettings.h"
 #include "API/Models/Status.h"
 #include "API/Models/User.h"
+#include "API/Namespace.h"
 
-namespace QM {
+namespace QM::API {
 
 // The backend's answer to the token login.
 struct LoginResponse {
@@ -72,4 +73,4 @@ struct LoginResponse {
     friend bool operator==(const LoginResponse&, const LoginResponse&) = default;
 };
 
-} // namespace QM
+} // namespace QM::API

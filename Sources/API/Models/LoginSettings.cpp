@@ -4,8 +4,9 @@
 #include <QStringList>
 
 #include "API/Models/ModelReading.h"
+#include "API/Namespace.h"
 
-namespace QM {
+namespace QM::API {
 
 namespace {
 QString flag(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
@@ -79,9 +80,9 @@ QString LoginSettings::description() const {
         .arg(tipSettings.description(), salesTaxSettings.description());
 }
 
-} // namespace QM
+} // namespace QM::API
 
-std::size_t std::hash<QM::TipPercentage>::operator()(const QM::TipPercentage& tip) const noexcept {
+std::size_t std::hash<QM::API::TipPercentage>::operator()(const QM::API::TipPercentage& tip) const noexcept {
     // Equal decimals (0.1 and 0.10) share one plain text.
     return qHashMulti(0, tip.percentage.toString(), tip.displayText);
 }

@@ -4,11 +4,12 @@
 #include <QList>
 #include <QString>
 
+#include "API/Namespace.h"
 #include "Core/Decimal.h"
 #include "Core/Json.h"
 #include <Quillmark/Result.h>
 
-namespace QM {
+namespace QM::API {
 
 struct TipPercentage {
     Decimal percentage;
@@ -52,9 +53,9 @@ struct LoginSettings {
     friend bool operator==(const LoginSettings&, const LoginSettings&) = default;
 };
 
-} // namespace QM
+} // namespace QM::API
 
 template <>
-struct std::hash<QM::TipPercentage> {
-    std::size_t operator()(const QM::TipPercentage& tip) const noexcept;
+struct std::hash<QM::API::TipPercentage> {
+    std::size_t operator()(const QM::API::TipPercentage& tip) const noexcept;
 };

@@ -1,8 +1,9 @@
 #include "API/Models/ModelReading.h"
 
+#include "API/Namespace.h"
 #include "API/Pipeline/JsonDates.h"
 
-namespace QM::ModelReading {
+namespace QM::API::ModelReading {
 
 namespace {
 
@@ -67,4 +68,4 @@ QString quoted(const QString& text) { return QLatin1Char('"') + text + QLatin1Ch
 
 QString optionalText(const std::optional<QString>& text) { return text ? quoted(*text) : QStringLiteral("nil"); }
 
-} // namespace QM::ModelReading
+} // namespace QM::API::ModelReading

@@ -7,12 +7,13 @@
 #include <QUrl>
 #include <QUuid>
 
+#include "API/Namespace.h"
 #include "Core/Json.h"
 #include "Core/Log.h"
 
 // Readers for the backend models' own value forms on top of Json::Reader:
 // uuids and URLs must parse, dates follow the backend's two forms.
-namespace QM::ModelReading {
+namespace QM::API::ModelReading {
 
 std::optional<QUuid> uuid(Json::Reader& reader, std::string_view key, bool required = true);
 std::optional<QUrl> url(Json::Reader& reader, std::string_view key, bool required = true);
@@ -43,4 +44,4 @@ std::optional<QUrl> parseUrl(const QString& text);
 QString quoted(const QString& text);
 QString optionalText(const std::optional<QString>& text);
 
-} // namespace QM::ModelReading
+} // namespace QM::API::ModelReading

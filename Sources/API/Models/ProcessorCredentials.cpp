@@ -1,8 +1,9 @@
 #include "API/Models/ProcessorCredentials.h"
 
+#include "API/Namespace.h"
 #include "Core/TextMasking.h"
 
-namespace QM {
+namespace QM::API {
 
 Result<WorldPayCredentials, DecodingError> WorldPayCredentials::fromJson(Json::Value json, const Json::Path& path) {
     using T = WorldPayCredentials;
@@ -69,4 +70,4 @@ QString ProcessorCredentials::description() const {
         value);
 }
 
-} // namespace QM
+} // namespace QM::API

@@ -4,8 +4,9 @@
 
 #include "API/Models/FiServCredentials.h"
 #include "API/Models/WorldPayCredentials.h"
+#include "API/Namespace.h"
 
-namespace QM {
+namespace QM::API {
 
 // The merchant's processor credentials; the keys present decide the form, and
 // the JSON form is the carried object alone.
@@ -24,4 +25,4 @@ struct ProcessorCredentials {
     friend bool operator==(const ProcessorCredentials&, const ProcessorCredentials&) = default;
 };
 
-} // namespace QM
+} // namespace QM::API

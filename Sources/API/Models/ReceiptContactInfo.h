@@ -4,9 +4,10 @@
 
 #include <QString>
 
+#include "API/Namespace.h"
 #include "API/Phone/PhoneNumber.h"
 
-namespace QM {
+namespace QM::API {
 
 // Where a receipt goes: an e-mail address or a parsed phone number.
 struct ReceiptContactInfo {
@@ -33,4 +34,4 @@ struct ReceiptContactInfo {
     friend bool operator==(const ReceiptContactInfo&, const ReceiptContactInfo&) = default;
 };
 
-} // namespace QM
+} // namespace QM::API

@@ -1,10 +1,11 @@
 #include "API/Models/ReceiptRecipient.h"
 
 #include "API/Models/ModelReading.h"
+#include "API/Namespace.h"
 #include "API/Phone/PhoneNumber.h"
 #include "API/Pipeline/JsonDates.h"
 
-namespace QM {
+namespace QM::API {
 
 namespace {
 constexpr std::pair<const char*, ReceiptRecipientV2::ReceiptType> receiptTypes[] = {
@@ -51,4 +52,4 @@ std::optional<QString> ReceiptRecipientV2::formattedPhoneNumber() const {
     return PhoneNumber::formatAsYouType(recipient);
 }
 
-} // namespace QM
+} // namespace QM::API

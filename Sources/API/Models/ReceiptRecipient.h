@@ -6,10 +6,11 @@
 #include <QJsonObject>
 #include <QString>
 
+#include "API/Namespace.h"
 #include "Core/Json.h"
 #include <Quillmark/Result.h>
 
-namespace QM {
+namespace QM::API {
 
 // An older record of an e-mail receipt.
 struct ReceiptRecipientV1 {
@@ -38,4 +39,4 @@ struct ReceiptRecipientV2 {
     friend bool operator==(const ReceiptRecipientV2&, const ReceiptRecipientV2&) = default;
 };
 
-} // namespace QM
+} // namespace QM::API

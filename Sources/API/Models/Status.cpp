@@ -1,9 +1,10 @@
 #include "API/Models/Status.h"
 
 #include "API/Models/ModelReading.h"
+#include "API/Namespace.h"
 #include "Core/TextMasking.h"
 
-namespace QM {
+namespace QM::API {
 
 namespace {
 
@@ -192,4 +193,4 @@ QString Status::description() const {
         value);
 }
 
-} // namespace QM
+} // namespace QM::API

@@ -9,8 +9,9 @@
 
 #include "API/Models/ProcessorCredentials.h"
 #include "API/Models/User.h"
+#include "API/Namespace.h"
 
-namespace QM {
+namespace QM::API {
 
 // The processor's terminal of an enabled merchant.
 struct ProcessorTerminal {
@@ -95,4 +96,4 @@ struct Status {
     friend bool operator==(const Status&, const Status&) = default;
 };
 
-} // namespace QM
+} // namespace QM::API

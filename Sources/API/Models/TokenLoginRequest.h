@@ -4,8 +4,9 @@
 #include <QString>
 
 #include "API/Models/LoginEntryPoint.h"
+#include "API/Namespace.h"
 
-namespace QM {
+namespace QM::API {
 
 // The body of the token login: the host's credential and the entry point.
 struct TokenLoginRequest {
@@ -18,4 +19,4 @@ struct TokenLoginRequest {
     friend bool operator==(const TokenLoginRequest&, const TokenLoginRequest&) = default;
 };
 
-} // namespace QM
+} // namespace QM::API

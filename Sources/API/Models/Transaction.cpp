@@ -7,10 +7,11 @@
 #include <QStringList>
 
 #include "API/Models/ModelReading.h"
+#include "API/Namespace.h"
 #include "API/Pipeline/JsonDates.h"
 #include "Core/Log.h"
 
-namespace QM {
+namespace QM::API {
 
 namespace {
 
@@ -187,4 +188,4 @@ Transaction Transaction::random(const QUuid& uuid) {
     return t;
 }
 
-} // namespace QM
+} // namespace QM::API

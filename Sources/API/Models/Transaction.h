@@ -9,9 +9,10 @@
 #include <QUuid>
 
 #include "API/Models/ReceiptRecipient.h"
+#include "API/Namespace.h"
 #include "Core/Decimal.h"
 
-namespace QM {
+namespace QM::API {
 
 // The backend's record of one payment.
 struct Transaction {
@@ -62,4 +63,4 @@ struct Transaction {
     friend bool operator==(const Transaction&, const Transaction&) = default;
 };
 
-} // namespace QM
+} // namespace QM::API

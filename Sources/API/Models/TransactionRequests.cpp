@@ -3,9 +3,10 @@
 #include <QRegularExpression>
 
 #include "API/Models/ModelReading.h"
+#include "API/Namespace.h"
 #include "Core/Log.h"
 
-namespace QM {
+namespace QM::API {
 
 namespace {
 
@@ -148,4 +149,4 @@ QString ReceiptRequest::description() const {
         .arg(ModelReading::canonicalUuid(uuid), contactInfo.description());
 }
 
-} // namespace QM
+} // namespace QM::API

@@ -9,10 +9,11 @@
 #include "API/Models/LoginSettings.h"
 #include "API/Models/ReceiptContactInfo.h"
 #include "API/Models/Transaction.h"
+#include "API/Namespace.h"
 #include "Core/Decimal.h"
 #include "Core/Secret.h"
 
-namespace QM {
+namespace QM::API {
 
 // Opens a transaction on the backend before the card is charged.
 struct CreateTransactionRequest {
@@ -92,4 +93,4 @@ struct ReceiptRequest {
     friend bool operator==(const ReceiptRequest&, const ReceiptRequest&) = default;
 };
 
-} // namespace QM
+} // namespace QM::API

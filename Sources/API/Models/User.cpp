@@ -1,8 +1,9 @@
 #include "API/Models/User.h"
 
 #include "API/Models/ModelReading.h"
+#include "API/Namespace.h"
 
-namespace QM {
+namespace QM::API {
 
 Result<User, DecodingError> User::fromJson(Json::Value json, const Json::Path& path) {
     using T = User;
@@ -24,4 +25,4 @@ QString User::description() const {
         .arg(emailAddress, isAdmin ? QStringLiteral("true") : QStringLiteral("false"));
 }
 
-} // namespace QM
+} // namespace QM::API

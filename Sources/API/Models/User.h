@@ -3,10 +3,11 @@
 #include <QJsonObject>
 #include <QString>
 
+#include "API/Namespace.h"
 #include "Core/Json.h"
 #include <Quillmark/Result.h>
 
-namespace QM {
+namespace QM::API {
 
 // The merchant's user: required in an enabled status, optional in a login.
 struct User {
@@ -21,4 +22,4 @@ struct User {
     friend bool operator==(const User&, const User&) = default;
 };
 
-} // namespace QM
+} // namespace QM::API

@@ -3,10 +3,11 @@
 #include <QJsonObject>
 #include <QString>
 
+#include "API/Namespace.h"
 #include "Core/Json.h"
 #include <Quillmark/Result.h>
 
-namespace QM {
+namespace QM::API {
 
 // The processor account of the external card reader. Its text form masks the token.
 struct WorldPayCredentials {
@@ -23,4 +24,4 @@ struct WorldPayCredentials {
     friend bool operator==(const WorldPayCredentials&, const WorldPayCredentials&) = default;
 };
 
-} // namespace QM
+} // namespace QM::API

@@ -9,7 +9,9 @@
 #include <phonenumbers/phonenumber.pb.h>
 #include <phonenumbers/phonenumberutil.h>
 
-namespace QM {
+#include "API/Namespace.h"
+
+namespace QM::API {
 
 namespace {
 
@@ -94,4 +96,4 @@ std::optional<QString> PhoneNumber::formatAsYouType(const QString& text, const Q
     return QString::fromStdString(result);
 }
 
-} // namespace QM
+} // namespace QM::API

@@ -5,7 +5,9 @@
 #include <QString>
 #include <QStringList>
 
-namespace QM {
+#include "API/Namespace.h"
+
+namespace QM::API {
 
 // A phone number parsed by the phone-number library, as much of it as the
 // receipt route and the display need.
@@ -36,4 +38,4 @@ struct PhoneNumber {
     friend bool operator==(const PhoneNumber&, const PhoneNumber&) = default;
 };
 
-} // namespace QM
+} // namespace QM::API

@@ -1,6 +1,7 @@
+#include "API/Namespace.h"
 #include "API/Pipeline/Response.h"
 
-namespace QM::Envelope {
+namespace QM::API::Envelope {
 
 namespace {
 
@@ -23,4 +24,4 @@ QByteArray failure(const QString& id, const QDateTime& date, const ResponseError
     return write(id, date, QStringLiteral("Failed"), error.toJson());
 }
 
-} // namespace QM::Envelope
+} // namespace QM::API::Envelope

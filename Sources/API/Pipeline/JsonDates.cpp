@@ -2,9 +2,10 @@
 
 #include <QTimeZone>
 
+#include "API/Namespace.h"
 #include "Core/Log.h"
 
-namespace QM {
+namespace QM::API {
 
 namespace {
 
@@ -135,4 +136,4 @@ std::optional<QDateTime> decode(std::string_view text) {
 }
 
 } // namespace JsonDates
-} // namespace QM
+} // namespace QM::API

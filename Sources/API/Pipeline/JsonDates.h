@@ -6,9 +6,10 @@
 #include <QDateTime>
 #include <QString>
 
+#include "API/Namespace.h"
 #include "Core/Json.h"
 
-namespace QM {
+namespace QM::API {
 
 // A date text that neither date form reads. Kept apart from decoding errors:
 // the pipeline reports it as APIError::unknown.
@@ -41,4 +42,4 @@ std::optional<QDateTime> decode(const QString& text);
 std::optional<QDateTime> decode(std::string_view text);
 
 } // namespace JsonDates
-} // namespace QM
+} // namespace QM::API

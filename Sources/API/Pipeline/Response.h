@@ -7,12 +7,13 @@
 #include <QString>
 
 #include "API/Models/ModelReading.h"
+#include "API/Namespace.h"
 #include "API/Pipeline/JsonDates.h"
 #include "API/Pipeline/ResponseError.h"
 #include "Core/Json.h"
 #include <Quillmark/Result.h>
 
-namespace QM {
+namespace QM::API {
 
 // How a route's model is read from the envelope's "data": a model's own
 // fromJson, or a list of them.
@@ -76,4 +77,4 @@ QByteArray success(const QString& id, const QDateTime& date, const QJsonValue& d
 QByteArray failure(const QString& id, const QDateTime& date, const ResponseError& error);
 
 } // namespace Envelope
-} // namespace QM
+} // namespace QM::API

@@ -3,9 +3,10 @@
 #include <QByteArray>
 
 #include "API/APIError.h"
+#include "API/Namespace.h"
 #include "API/Pipeline/Response.h"
 
-namespace QM {
+namespace QM::API {
 
 // An answer's body to the route's model: malformed JSON, a bad envelope or
 // model become decoding errors (an unreadable date unknown), a "Failed"
@@ -22,4 +23,4 @@ Result<T, APIError> decodeResponse(const QByteArray& body) {
     return R::success(std::move(result).value());
 }
 
-} // namespace QM
+} // namespace QM::API

@@ -1,8 +1,9 @@
 #include "API/Pipeline/ResponseError.h"
 
 #include "API/Models/ModelReading.h"
+#include "API/Namespace.h"
 
-namespace QM {
+namespace QM::API {
 
 Result<ResponseError, DecodingError> ResponseError::fromJson(Json::Value json, const Json::Path& path) {
     using T = ResponseError;
@@ -23,4 +24,4 @@ QString ResponseError::text() const {
         .arg(description, ModelReading::optionalText(presentableDescription));
 }
 
-} // namespace QM
+} // namespace QM::API

@@ -5,10 +5,11 @@
 #include <QJsonObject>
 #include <QString>
 
+#include "API/Namespace.h"
 #include "Core/Json.h"
 #include <Quillmark/Result.h>
 
-namespace QM {
+namespace QM::API {
 
 // The backend's error object, the "data" of a "Failed" envelope.
 struct ResponseError {
@@ -22,4 +23,4 @@ struct ResponseError {
     friend bool operator==(const ResponseError&, const ResponseError&) = default;
 };
 
-} // namespace QM
+} // namespace QM::API

@@ -1,6 +1,8 @@
 #include "API/Processor/ProcessorError.h"
 
-namespace QM {
+#include "API/Namespace.h"
+
+namespace QM::API {
 
 const ProcessorResponseCode* ProcessorError::declinedResponseCode() const {
     const auto* declined = std::get_if<TransactionDeclined>(&value_);
@@ -37,4 +39,4 @@ bool operator==(const ProcessorError& a, const ProcessorError& b) {
     return true;
 }
 
-} // namespace QM
+} // namespace QM::API

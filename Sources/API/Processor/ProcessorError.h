@@ -4,10 +4,11 @@
 
 #include <QString>
 
+#include "API/Namespace.h"
 #include "API/Processor/ProcessorResponseCode.h"
 #include "API/Processor/UnderlyingError.h"
 
-namespace QM {
+namespace QM::API {
 
 // Every processor outcome that is not an approved sale.
 class ProcessorError {
@@ -48,4 +49,4 @@ private:
     Value value_;
 };
 
-} // namespace QM
+} // namespace QM::API

@@ -3,7 +3,9 @@
 #include <QHash>
 #include <QRegularExpression>
 
-namespace QM {
+#include "API/Namespace.h"
+
+namespace QM::API {
 
 namespace {
 
@@ -169,8 +171,8 @@ QString userFacingDescription(ExpressResponseCode code) {
 }
 
 int ProcessorResponseCode::rawValue() const {
-    if (const auto* f = fiservCode()) return QM::rawValue(f->code);
-    return QM::rawValue(std::get<Express>(value_).code);
+    if (const auto* f = fiservCode()) return QM::API::rawValue(f->code);
+    return QM::API::rawValue(std::get<Express>(value_).code);
 }
 
 const std::optional<QString>& ProcessorResponseCode::message() const {
@@ -179,16 +181,16 @@ const std::optional<QString>& ProcessorResponseCode::message() const {
 }
 
 QString ProcessorResponseCode::userFacingDescription() const {
-    if (const auto* f = fiservCode()) return QM::userFacingDescription(f->code);
-    return QM::userFacingDescription(std::get<Express>(value_).code);
+    if (const auto* f = fiservCode()) return QM::API::userFacingDescription(f->code);
+    return QM::API::userFacingDescription(std::get<Express>(value_).code);
 }
 
 QString ProcessorResponseCode::description() const {
     if (const auto* f = fiservCode()) {
-        return QStringLiteral("fiserv(%1, %2)").arg(QM::description(f->code), quotedOptional(f->message));
+        return QStringLiteral("fiserv(%1, %2)").arg(QM::API::description(f->code), quotedOptional(f->message));
     }
     const auto& e = std::get<Express>(value_);
-    return QStringLiteral("express(%1, %2)").arg(QM::description(e.code), quotedOptional(e.message));
+    return QStringLiteral("express(%1, %2)").arg(QM::API::description(e.code), quotedOptional(e.message));
 }
 
-} // namespace QM
+} // namespace QM::API

@@ -6,7 +6,9 @@
 #include <QString>
 #include <QtGlobal>
 
-namespace QM {
+#include "API/Namespace.h"
+
+namespace QM::API {
 
 // Response codes of the Tap to Pay processor's REST service.
 enum class FiservResponseCode : int {
@@ -152,4 +154,4 @@ private:
     std::variant<Fiserv, Express> value_;
 };
 
-} // namespace QM
+} // namespace QM::API

@@ -5,7 +5,9 @@
 #include <QString>
 #include <QUuid>
 
-namespace QM {
+#include "API/Namespace.h"
+
+namespace QM::API {
 
 // An approved card sale: the backend transaction it belongs to and the
 // processor's own id for it.
@@ -17,4 +19,4 @@ struct ProcessorSale {
     friend bool operator==(const ProcessorSale&, const ProcessorSale&) = default;
 };
 
-} // namespace QM
+} // namespace QM::API

@@ -4,7 +4,9 @@
 
 #include <QString>
 
-namespace QM {
+#include "API/Namespace.h"
+
+namespace QM::API {
 
 // An error raised on the way to a processor outcome, kept as it was raised.
 // `domain` and `code` name its kind so that callers can recognise one (a
@@ -30,4 +32,4 @@ struct UnderlyingError {
     friend bool operator==(const UnderlyingError&, const UnderlyingError&) = default;
 };
 
-} // namespace QM
+} // namespace QM::API

@@ -1,8 +1,9 @@
 #include "API/Routes/Request.h"
 
+#include "API/Namespace.h"
 #include "Core/Json.h"
 
-namespace QM {
+namespace QM::API {
 
 Result<URLRequest, EncodingError> Request::urlRequest() const { return urlRequest(mode.tapToPayServiceURL()); }
 
@@ -19,4 +20,4 @@ Result<URLRequest, EncodingError> Request::urlRequest(QUrl url) const {
     return Result<URLRequest, EncodingError>::success(std::move(out));
 }
 
-} // namespace QM
+} // namespace QM::API

@@ -6,10 +6,11 @@
 #include <Quillmark/Mode.h>
 
 #include "API/APIError.h"
+#include "API/Namespace.h"
 #include "API/Routes/Resource.h"
 #include <Quillmark/Result.h>
 
-namespace QM {
+namespace QM::API {
 
 // A built request: the network request (URL, timeout), its method and body.
 struct URLRequest {
@@ -31,4 +32,4 @@ struct Request {
     Result<URLRequest, EncodingError> urlRequest(QUrl base) const;
 };
 
-} // namespace QM
+} // namespace QM::API

@@ -1,9 +1,10 @@
 #include "API/Routes/Resource.h"
 
 #include "API/Models/ModelReading.h"
+#include "API/Namespace.h"
 #include "Core/Overloaded.h"
 
-namespace QM {
+namespace QM::API {
 
 ResourceID Resource::id() const {
     return std::visit(
@@ -75,4 +76,4 @@ std::optional<QJsonObject> Resource::body() const {
         value);
 }
 
-} // namespace QM
+} // namespace QM::API

@@ -10,9 +10,10 @@
 
 #include "API/Models/TokenLoginRequest.h"
 #include "API/Models/TransactionRequests.h"
+#include "API/Namespace.h"
 #include "API/Routes/ResourceID.h"
 
-namespace QM {
+namespace QM::API {
 
 // One backend route with its payload.
 struct Resource {
@@ -87,4 +88,4 @@ struct Resource {
     friend bool operator==(const Resource&, const Resource&) = default;
 };
 
-} // namespace QM
+} // namespace QM::API

@@ -1,6 +1,8 @@
 #include "API/Routes/ResourceID.h"
 
-namespace QM {
+#include "API/Namespace.h"
+
+namespace QM::API {
 
 QString rawValue(ResourceID id) {
     switch (id) {
@@ -31,4 +33,4 @@ std::optional<ResourceID> resourceID(const QString& text) {
     return std::nullopt;
 }
 
-} // namespace QM
+} // namespace QM::API

@@ -5,7 +5,9 @@
 #include <QList>
 #include <QString>
 
-namespace QM {
+#include "API/Namespace.h"
+
+namespace QM::API {
 
 // Names a backend route without its payload. Its raw value tags each network
 // request, so the stubbing layer can tell which route a request belongs to,
@@ -29,4 +31,4 @@ QString rawValue(ResourceID id);
 std::optional<ResourceID> resourceID(const QString& rawValue);
 QList<ResourceID> allResourceIDs();
 
-} // namespace QM
+} // namespace QM::API

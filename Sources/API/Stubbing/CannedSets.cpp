@@ -7,9 +7,10 @@
 #include "API/Models/LoginResponse.h"
 #include "API/Models/Transaction.h"
 #include "API/Models/TransactionRequests.h"
+#include "API/Namespace.h"
 #include "API/Stubbing/Stubber.h"
 
-namespace QM {
+namespace QM::API {
 
 namespace {
 
@@ -136,6 +137,11 @@ Stubs failingSet(std::shared_ptr<Stub> login) {
 }
 
 } // namespace
+} // namespace QM::API
+
+namespace QM {
+
+using namespace QM::API;
 
 Stubs Stubs::successes() {
     const CannedAnswers answers = cannedAnswers(QDateTime::currentDateTimeUtc());
@@ -166,5 +172,4 @@ Stubs Stubs::webPrompts(const QUrl& loadedWebURL, const QUrl&, const QUrl&) {
                                wait);
     return failingSet(std::move(login));
 }
-
 } // namespace QM

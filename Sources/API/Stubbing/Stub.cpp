@@ -2,10 +2,11 @@
 
 #include <algorithm>
 
+#include "API/Namespace.h"
 #include "API/Pipeline/Response.h"
 #include "Core/SettingsTable.h"
 
-namespace QM {
+namespace QM::API {
 
 Stub::Payload Stub::Payload::success(const QJsonValue& data, std::optional<Delay> delay) {
     return response(200, Envelope::success(QStringLiteral("id"), QDateTime::currentDateTimeUtc(), data), delay);
@@ -59,4 +60,4 @@ QList<Stub::AnsweredRequest> Stub::requests() const {
 
 qsizetype Stub::pendingPayloads() const { return payloads_.get().size(); }
 
-} // namespace QM
+} // namespace QM::API

@@ -11,9 +11,10 @@
 #include <QNetworkRequest>
 
 #include "API/APIError.h"
+#include "API/Namespace.h"
 #include "Core/Protected.h"
 
-namespace QM {
+namespace QM::API {
 
 // The canned answers of one route, served in order; the last one repeats.
 // A stub is shared by every copy of its set: its identity matters.
@@ -85,4 +86,4 @@ private:
     Protected<Answered> requests_;
 };
 
-} // namespace QM
+} // namespace QM::API

@@ -1,9 +1,10 @@
 #include "API/Stubbing/StubProvider.h"
 
+#include "API/Namespace.h"
 #include "API/Stubbing/Stubber.h"
 #include "Core/Network/NetworkAccess.h"
 
-namespace QM {
+namespace QM::API {
 
 std::shared_ptr<Stub> StubProvider::claimingStub(ResourceID route) {
     const auto stubber = Stubber::current();
@@ -92,4 +93,4 @@ void StubReply::abort() {
     emit finished();
 }
 
-} // namespace QM
+} // namespace QM::API

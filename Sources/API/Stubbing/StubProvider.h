@@ -5,10 +5,11 @@
 #include <QNetworkReply>
 #include <QTimer>
 
+#include "API/Namespace.h"
 #include "API/Routes/ResourceID.h"
 #include "API/Stubbing/Stub.h"
 
-namespace QM {
+namespace QM::API {
 
 // The canned answers of a backend client that installed stubs: a request whose route has a
 // stub in the registry is answered by a StubReply without reaching the network; everything
@@ -46,4 +47,4 @@ private:
     bool aborted_ = false;
 };
 
-} // namespace QM
+} // namespace QM::API

@@ -1,8 +1,9 @@
 #include "API/Stubbing/Stubber.h"
 
+#include "API/Namespace.h"
 #include "Core/Protected.h"
 
-namespace QM {
+namespace QM::API {
 
 namespace {
 Protected<std::shared_ptr<Stubber>>& registry() {
@@ -23,4 +24,4 @@ void Stubber::setCurrent(std::shared_ptr<Stubber> stubber) {
     registry().withLock([&](std::shared_ptr<Stubber>& current) { current = std::move(stubber); });
 }
 
-} // namespace QM
+} // namespace QM::API

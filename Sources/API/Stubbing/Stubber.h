@@ -5,10 +5,11 @@
 
 #include <Quillmark/Stubs.h>
 
+#include "API/Namespace.h"
 #include "API/Routes/ResourceID.h"
 #include "API/Stubbing/Stub.h"
 
-namespace QM {
+namespace QM::API {
 
 // The kit's own access to a set's stubs; hosts see only the canned sets.
 struct StubsAccess {
@@ -32,4 +33,4 @@ private:
     Stubs stubs_;
 };
 
-} // namespace QM
+} // namespace QM::API

@@ -7,6 +7,7 @@
 
 #include <Quillmark/QM.h>
 
+#include "Architecture/Namespace.h"
 #include "Core/Json.h"
 #include "Core/JsonDecimalMarker.h"
 #include "Core/Log.h"
@@ -15,7 +16,7 @@
 #include "Core/SettingsTable.h"
 #include "Platform/AnalyticsClient/AnalyticsClient.h"
 
-namespace QM {
+namespace QM::Architecture {
 
 namespace {
 
@@ -236,4 +237,4 @@ void Analytics::track(const AnalyticsEvent& event) {
                                              hasPayload(event) ? userInfo(properties) : QVariantMap());
 }
 
-} // namespace QM
+} // namespace QM::Architecture

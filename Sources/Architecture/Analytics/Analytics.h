@@ -11,11 +11,14 @@
 #include <Quillmark/Mode.h>
 
 #include "Architecture/Analytics/AnalyticsEvent.h"
+#include "Architecture/Namespace.h"
 #include "ProximityReader/Reporting/ProcessorAnalytics.h"
 
-namespace QM {
-
+namespace QM::Platform {
 class AnalyticsClient;
+} // namespace QM::Platform
+
+namespace QM::Architecture {
 
 // The kit's one analytics wrapper: configures the event client once per process, attaches
 // the merchant's identity, and turns each event into a tracked event plus a notification.
@@ -57,4 +60,4 @@ private:
     std::optional<Identity> identity_;
 };
 
-} // namespace QM
+} // namespace QM::Architecture

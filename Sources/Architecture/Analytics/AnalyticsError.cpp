@@ -1,6 +1,8 @@
 #include "Architecture/Analytics/AnalyticsError.h"
 
-namespace QM {
+#include "Architecture/Namespace.h"
+
+namespace QM::Architecture {
 
 namespace {
 
@@ -42,4 +44,4 @@ AnalyticsError AnalyticsError::from(QString localizedDescription, QString descri
     return {std::move(localizedDescription), std::move(description)};
 }
 
-} // namespace QM
+} // namespace QM::Architecture

@@ -4,9 +4,10 @@
 
 #include "API/APIError.h"
 #include "API/Processor/UnderlyingError.h"
+#include "Architecture/Namespace.h"
 #include "ProximityReader/PaymentSession/PaymentCardReaderError.h"
 
-namespace QM {
+namespace QM::Architecture {
 
 // An error as an internalError event reports it.
 struct AnalyticsError {
@@ -23,4 +24,4 @@ struct AnalyticsError {
     static AnalyticsError from(QString localizedDescription, QString description);
 };
 
-} // namespace QM
+} // namespace QM::Architecture

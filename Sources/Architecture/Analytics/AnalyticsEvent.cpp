@@ -2,9 +2,10 @@
 
 #include <Quillmark/Notifications.h>
 
+#include "Architecture/Namespace.h"
 #include "Core/Overloaded.h"
 
-namespace QM {
+namespace QM::Architecture {
 
 namespace {
 
@@ -109,4 +110,4 @@ QString eventName(const AnalyticsEvent& event) { return info(event).name; }
 QString notificationName(const AnalyticsEvent& event) { return info(event).notification; }
 bool hasPayload(const AnalyticsEvent& event) { return info(event).payload; }
 
-} // namespace QM
+} // namespace QM::Architecture

@@ -11,10 +11,11 @@
 #include "Architecture/Analytics/AnalyticsError.h"
 #include "Architecture/Analytics/TrackedScreen.h"
 #include "Architecture/ManualCardEntry/ManualCardEntryError.h"
+#include "Architecture/Namespace.h"
 #include "Architecture/PaymentAmount/TipAmount.h"
 #include "Core/Decimal.h"
 
-namespace QM {
+namespace QM::Architecture {
 
 // One tracked analytics event.
 namespace AnalyticsEvents {
@@ -99,4 +100,4 @@ QString notificationName(const AnalyticsEvent& event);
 // Whether the event carries a payload (its notification then carries the properties).
 bool hasPayload(const AnalyticsEvent& event);
 
-} // namespace QM
+} // namespace QM::Architecture

@@ -10,9 +10,10 @@
 
 #include "Architecture/Analytics/Analytics.h"
 #include "Architecture/Analytics/AnalyticsEvent.h"
+#include "Architecture/Namespace.h"
 #include "Core/Unimplemented.h"
 
-namespace QM {
+namespace QM::Architecture {
 
 // Analytics as a domain's effects reach it. The live value goes to an analytics wrapper (the
 // kit's shared one in the entries); a test records the events. An endpoint never given
@@ -47,4 +48,4 @@ struct AnalyticsService {
     }
 };
 
-} // namespace QM
+} // namespace QM::Architecture

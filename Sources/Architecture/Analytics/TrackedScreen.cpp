@@ -1,6 +1,8 @@
 #include "Architecture/Analytics/TrackedScreen.h"
 
-namespace QM {
+#include "Architecture/Namespace.h"
+
+namespace QM::Architecture {
 
 QString TrackedScreen::description() const {
     switch (kind) {
@@ -17,4 +19,4 @@ QString TrackedScreen::description() const {
     return {};
 }
 
-} // namespace QM
+} // namespace QM::Architecture

@@ -2,7 +2,9 @@
 
 #include <QString>
 
-namespace QM {
+#include "Architecture/Namespace.h"
+
+namespace QM::Architecture {
 
 // The screen of the viewedScreen and screenTimerWarning events.
 struct TrackedScreen {
@@ -29,4 +31,4 @@ struct TrackedScreen {
     friend bool operator==(const TrackedScreen&, const TrackedScreen&) = default;
 };
 
-} // namespace QM
+} // namespace QM::Architecture

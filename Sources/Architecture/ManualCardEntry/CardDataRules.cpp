@@ -4,8 +4,9 @@
 #include <QStringList>
 
 #include "Architecture/ManualCardEntry/CardType.h"
+#include "Architecture/Namespace.h"
 
-namespace QM::CardDataRules {
+namespace QM::Architecture::CardDataRules {
 
 namespace {
 
@@ -109,4 +110,4 @@ std::optional<QString> parsePostalCode(const QString& text) {
     return match.captured(0);
 }
 
-} // namespace QM::CardDataRules
+} // namespace QM::Architecture::CardDataRules

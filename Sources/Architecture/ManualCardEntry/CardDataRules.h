@@ -5,7 +5,9 @@
 #include <QDate>
 #include <QString>
 
-namespace QM::CardDataRules {
+#include "Architecture/Namespace.h"
+
+namespace QM::Architecture::CardDataRules {
 
 // Each rule gives back what it accepted, or nothing. With `anchored` the whole text must
 // match (a typed field); without it the rule searches inside the text (a scanned line).
@@ -22,4 +24,4 @@ bool isExpirationCurrent(const QString& expiry, QDate today = QDate::currentDate
 std::optional<QString> parseSecurityCode(const QString& text);
 std::optional<QString> parsePostalCode(const QString& text);
 
-} // namespace QM::CardDataRules
+} // namespace QM::Architecture::CardDataRules

@@ -5,8 +5,9 @@
 
 #include "Architecture/ManualCardEntry/CardDataRules.h"
 #include "Architecture/ManualCardEntry/CardholderName.h"
+#include "Architecture/Namespace.h"
 
-namespace QM {
+namespace QM::Architecture {
 
 QStringList ScannedCard::foundFields() const {
     QStringList names;
@@ -88,4 +89,4 @@ void CardScannerCoordinator::completeScan() {
     if (scanCompletion_) scanCompletion_(card);
 }
 
-} // namespace QM
+} // namespace QM::Architecture

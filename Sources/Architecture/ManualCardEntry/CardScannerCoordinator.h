@@ -10,10 +10,11 @@
 #include <QString>
 #include <QUuid>
 
+#include "Architecture/Namespace.h"
 #include "Core/Clock.h"
 #include "Platform/CameraTextScanner/CameraTextScanner.h"
 
-namespace QM {
+namespace QM::Architecture {
 
 // What the scanner read off a card; each value absent until found.
 struct ScannedCard {
@@ -64,4 +65,4 @@ private:
     bool completedCardScanning_ = false;
 };
 
-} // namespace QM
+} // namespace QM::Architecture

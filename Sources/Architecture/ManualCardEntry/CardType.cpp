@@ -2,7 +2,9 @@
 
 #include <QStringList>
 
-namespace QM::CardTypes {
+#include "Architecture/Namespace.h"
+
+namespace QM::Architecture::CardTypes {
 
 std::optional<CardType> fromCardNumber(const QString& digits) {
     const auto startsWithAny = [&digits](std::initializer_list<const char*> prefixes) {
@@ -28,4 +30,4 @@ QString rawValue(CardType type) {
     return {};
 }
 
-} // namespace QM::CardTypes
+} // namespace QM::Architecture::CardTypes

@@ -4,7 +4,9 @@
 
 #include <QString>
 
-namespace QM {
+#include "Architecture/Namespace.h"
+
+namespace QM::Architecture {
 
 // The card brands the card-reference endpoint takes, told apart by the number's first digits.
 enum class CardType { visa, mastercard, americanExpress, discover };
@@ -16,4 +18,4 @@ std::optional<CardType> fromCardNumber(const QString& digits);
 QString rawValue(CardType type);
 
 } // namespace CardTypes
-} // namespace QM
+} // namespace QM::Architecture

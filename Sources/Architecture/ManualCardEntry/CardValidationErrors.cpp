@@ -3,8 +3,9 @@
 #include <QStringList>
 
 #include "Architecture/ManualCardEntry/CardDataRules.h"
+#include "Architecture/Namespace.h"
 
-namespace QM {
+namespace QM::Architecture {
 
 CardValidationErrors CardValidationErrors::validate(const CardFormFields& fields) {
     for (const QString* text :
@@ -36,4 +37,4 @@ QString CardValidationErrors::message() const {
     }
 }
 
-} // namespace QM
+} // namespace QM::Architecture

@@ -2,7 +2,9 @@
 
 #include <QString>
 
-namespace QM {
+#include "Architecture/Namespace.h"
+
+namespace QM::Architecture {
 
 // The card form's five texts, as typed.
 struct CardFormFields {
@@ -35,4 +37,4 @@ private:
     int raw_ = 0;
 };
 
-} // namespace QM
+} // namespace QM::Architecture

@@ -2,7 +2,9 @@
 
 #include <QStringList>
 
-namespace QM::CardholderName {
+#include "Architecture/Namespace.h"
+
+namespace QM::Architecture::CardholderName {
 
 namespace {
 
@@ -97,4 +99,4 @@ std::optional<QString> parse(const QString& text) {
     return text;
 }
 
-} // namespace QM::CardholderName
+} // namespace QM::Architecture::CardholderName

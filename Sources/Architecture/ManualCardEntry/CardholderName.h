@@ -5,7 +5,9 @@
 #include <QSet>
 #include <QString>
 
-namespace QM::CardholderName {
+#include "Architecture/Namespace.h"
+
+namespace QM::Architecture::CardholderName {
 
 // Common given and family names, upper case, letters only.
 const QSet<QString>& nameWords();
@@ -16,4 +18,4 @@ const QSet<QString>& stopWords();
 // the line comes back exactly as recognised.
 std::optional<QString> parse(const QString& text);
 
-} // namespace QM::CardholderName
+} // namespace QM::Architecture::CardholderName

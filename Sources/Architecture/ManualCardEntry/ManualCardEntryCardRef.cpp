@@ -5,12 +5,13 @@
 #include <QNetworkRequest>
 
 #include "Architecture/ManualCardEntry/ManualCardEntryHosts.h"
+#include "Architecture/Namespace.h"
 #include "Core/Network/HttpExchange.h"
 #include "Core/Network/NetworkAccess.h"
 #include "Core/Overloaded.h"
 #include "Core/SettingsTable.h"
 
-namespace QM::ManualCardEntryCardRef {
+namespace QM::Architecture::ManualCardEntryCardRef {
 
 namespace {
 
@@ -121,4 +122,4 @@ QCoro::Task<Result<Response, Failure>> requestCardRef(Mode mode, Secret apiKey, 
     co_return R::success(std::move(response).value());
 }
 
-} // namespace QM::ManualCardEntryCardRef
+} // namespace QM::Architecture::ManualCardEntryCardRef

@@ -17,9 +17,10 @@
 #include "Architecture/ManualCardEntry/ManualCardExpandedProcessingDetails.h"
 #include "Core/Json.h"
 #include <Quillmark/Result.h>
+#include "Architecture/Namespace.h"
 #include "Core/Secret.h"
 
-namespace QM::ManualCardEntryCardRef {
+namespace QM::Architecture::ManualCardEntryCardRef {
 
 // What the card-reference endpoint receives: PascalCase keys, the card number and security
 // code held as secrets so that no text form shows them.
@@ -70,4 +71,4 @@ QCoro::Task<Result<Response, Failure>> requestCardRef(Mode mode, Secret apiKey, 
                                                       ManualCardEntrySettings settings,
                                                       ManualCardExpandedProcessingDetails details);
 
-} // namespace QM::ManualCardEntryCardRef
+} // namespace QM::Architecture::ManualCardEntryCardRef

@@ -1,8 +1,9 @@
 #include "Architecture/ManualCardEntry/ManualCardEntryEffects.h"
 
+#include "Architecture/Namespace.h"
 #include "Core/Log.h"
 
-namespace QM::ManualCardEntry::Effects {
+namespace QM::Architecture::ManualCardEntry::Effects {
 
 namespace {
 
@@ -61,4 +62,4 @@ Effect<TapToPay::Action> process(ManualCardEntryServices services, Mode mode, Ma
         .cancellable(processingID());
 }
 
-} // namespace QM::ManualCardEntry::Effects
+} // namespace QM::Architecture::ManualCardEntry::Effects

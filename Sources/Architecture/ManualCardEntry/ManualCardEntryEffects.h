@@ -5,10 +5,11 @@
 #include <QString>
 
 #include "Architecture/ManualCardEntry/ManualCardEntryServices.h"
+#include "Architecture/Namespace.h"
 #include "Architecture/TapToPay/TapToPayAction.h"
 #include "Core/Effect.h"
 
-namespace QM::ManualCardEntry {
+namespace QM::Architecture::ManualCardEntry {
 
 // What the keyed charge does to the world once its challenge has finished.
 namespace Effects {
@@ -25,4 +26,4 @@ Effect<TapToPay::Action> process(ManualCardEntryServices services, Mode mode, Ma
 
 } // namespace Effects
 
-} // namespace QM::ManualCardEntry
+} // namespace QM::Architecture::ManualCardEntry

@@ -1,6 +1,8 @@
 #include "Architecture/ManualCardEntry/ManualCardEntryError.h"
 
-namespace QM {
+#include "Architecture/Namespace.h"
+
+namespace QM::Architecture {
 
 bool ManualCardEntryError::carriesError() const {
     switch (kind) {
@@ -46,4 +48,4 @@ QString ManualCardEntryError::localizedDescription() const {
     return text;
 }
 
-} // namespace QM
+} // namespace QM::Architecture

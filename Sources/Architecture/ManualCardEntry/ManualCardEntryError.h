@@ -2,7 +2,9 @@
 
 #include <QString>
 
-namespace QM {
+#include "Architecture/Namespace.h"
+
+namespace QM::Architecture {
 
 // The one failure of the manual card path. Four cases carry an error, kept as its
 // description: two errors are equal when those descriptions are.
@@ -45,4 +47,4 @@ struct ManualCardEntryError {
     }
 };
 
-} // namespace QM
+} // namespace QM::Architecture

@@ -1,6 +1,8 @@
 #include "Architecture/ManualCardEntry/ManualCardEntryHosts.h"
 
-namespace QM::ManualCardEntryHosts {
+#include "Architecture/Namespace.h"
+
+namespace QM::Architecture::ManualCardEntryHosts {
 
 QUrl url(const Service& service, const Mode& mode, const QString& path) {
     QString name;
@@ -17,4 +19,4 @@ QUrl url(const Service& service, const Mode& mode, const QString& path) {
     return out;
 }
 
-} // namespace QM::ManualCardEntryHosts
+} // namespace QM::Architecture::ManualCardEntryHosts

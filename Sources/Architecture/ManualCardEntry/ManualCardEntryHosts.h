@@ -5,9 +5,10 @@
 
 #include <Quillmark/Mode.h>
 
+#include "Architecture/Namespace.h"
 #include "Core/SettingsTable.h"
 
-namespace QM::ManualCardEntryHosts {
+namespace QM::Architecture::ManualCardEntryHosts {
 
 // A server of the manual card path, with its host for each mode.
 struct Service {
@@ -26,4 +27,4 @@ inline constexpr Service webApplication{SettingsTable::challengeBaseUrl, Setting
 // TLS in a release build: there the override is taken only when it is https.
 QUrl url(const Service& service, const Mode& mode, const QString& path);
 
-} // namespace QM::ManualCardEntryHosts
+} // namespace QM::Architecture::ManualCardEntryHosts

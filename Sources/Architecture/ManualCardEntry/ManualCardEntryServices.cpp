@@ -1,11 +1,12 @@
 #include "Architecture/ManualCardEntry/ManualCardEntryServices.h"
 
+#include "Architecture/Namespace.h"
 #include "Core/Network/PipelineSender.h"
 #include "Core/SettingsTable.h"
 #include "Core/Unimplemented.h"
 #include "Platform/DeviceDataCollector/DeviceDataCollector.h"
 
-namespace QM {
+namespace QM::Architecture {
 
 ManualCardEntryServices ManualCardEntryServices::live() {
     ManualCardEntryServices services;
@@ -57,4 +58,4 @@ ManualCardEntryServices::CollectDeviceData ManualCardEntryServices::unimplemente
     };
 }
 
-} // namespace QM
+} // namespace QM::Architecture

@@ -13,8 +13,9 @@
 #include "Architecture/ManualCardEntry/ManualCardEntryCardRef.h"
 #include "Architecture/ManualCardEntry/ManualCardEntrySettings.h"
 #include "Architecture/ManualCardEntry/ManualCardExpandedProcessingDetails.h"
+#include "Architecture/Namespace.h"
 
-namespace QM {
+namespace QM::Architecture {
 
 // The two calls a keyed charge makes before it starts: the card reference bought with the
 // challenge's token, then the device-data collection that gives the charge its session id.
@@ -43,4 +44,4 @@ private:
     static CollectDeviceData unimplementedCollectDeviceData();
 };
 
-} // namespace QM
+} // namespace QM::Architecture

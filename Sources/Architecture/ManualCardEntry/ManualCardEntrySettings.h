@@ -3,8 +3,9 @@
 #include <QString>
 
 #include "API/Models/Status.h"
+#include "Architecture/Namespace.h"
 
-namespace QM {
+namespace QM::Architecture {
 
 // The merchant's values that the card-reference request and the device-data collection need.
 struct ManualCardEntrySettings {
@@ -18,4 +19,4 @@ struct ManualCardEntrySettings {
     friend bool operator==(const ManualCardEntrySettings&, const ManualCardEntrySettings&) = default;
 };
 
-} // namespace QM
+} // namespace QM::Architecture

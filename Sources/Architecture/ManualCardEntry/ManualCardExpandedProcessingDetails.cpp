@@ -1,6 +1,8 @@
 #include "Architecture/ManualCardEntry/ManualCardExpandedProcessingDetails.h"
 
-namespace QM {
+#include "Architecture/Namespace.h"
+
+namespace QM::Architecture {
 
 QString ManualCardExpandedProcessingDetails::description() const {
     QString digits;
@@ -15,4 +17,4 @@ QString ManualCardExpandedProcessingDetails::description() const {
         .arg(number);
 }
 
-} // namespace QM
+} // namespace QM::Architecture

@@ -2,7 +2,9 @@
 
 #include <QString>
 
-namespace QM {
+#include "Architecture/Namespace.h"
+
+namespace QM::Architecture {
 
 // The card keyed in manual card entry, as the card form hands it over.
 struct ManualCardExpandedProcessingDetails {
@@ -19,4 +21,4 @@ struct ManualCardExpandedProcessingDetails {
                            const ManualCardExpandedProcessingDetails&) = default;
 };
 
-} // namespace QM
+} // namespace QM::Architecture

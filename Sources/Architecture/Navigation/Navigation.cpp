@@ -5,7 +5,9 @@
 #include <QStringList>
 #include <QUrlQuery>
 
-namespace QM {
+#include "Architecture/Namespace.h"
+
+namespace QM::Architecture {
 
 namespace {
 
@@ -151,4 +153,4 @@ QString Navigation::description() const {
              items.join(QStringLiteral(", ")));
 }
 
-} // namespace QM
+} // namespace QM::Architecture

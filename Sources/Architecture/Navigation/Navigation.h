@@ -7,7 +7,9 @@
 #include <QString>
 #include <QUrl>
 
-namespace QM {
+#include "Architecture/Namespace.h"
+
+namespace QM::Architecture {
 
 // The wanted screen stack of the Tap to Pay flow; the flow controller turns it into screens.
 class Navigation {
@@ -87,4 +89,4 @@ private:
 // The URL with its query removed; the URL unchanged when it cannot be rebuilt.
 QUrl urlWithoutQuery(const QUrl& url);
 
-} // namespace QM
+} // namespace QM::Architecture

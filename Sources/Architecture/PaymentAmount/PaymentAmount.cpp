@@ -1,6 +1,8 @@
 #include "Architecture/PaymentAmount/PaymentAmount.h"
 
-namespace QM {
+#include "Architecture/Namespace.h"
+
+namespace QM::Architecture {
 
 QString description(PaymentValidity validity) {
     switch (validity) {
@@ -23,8 +25,8 @@ PaymentAmount PaymentAmount::of(const Decimal& value) {
 
 QString PaymentAmount::description() const {
     return QStringLiteral("PaymentAmount(decimal: %1, formatted: \"%2\", validity: %3, isValid: %4)")
-        .arg(decimal.toString(), formatted, QM::description(validity),
+        .arg(decimal.toString(), formatted, QM::Architecture::description(validity),
              isValid ? QStringLiteral("true") : QStringLiteral("false"));
 }
 
-} // namespace QM
+} // namespace QM::Architecture

@@ -2,9 +2,10 @@
 
 #include <QString>
 
+#include "Architecture/Namespace.h"
 #include "Core/Decimal.h"
 
-namespace QM {
+namespace QM::Architecture {
 
 enum class PaymentValidity { valid, lessThanOne, missingCents, tooMuch };
 
@@ -27,4 +28,4 @@ struct PaymentAmount {
     friend bool operator==(const PaymentAmount&, const PaymentAmount&) = default;
 };
 
-} // namespace QM
+} // namespace QM::Architecture

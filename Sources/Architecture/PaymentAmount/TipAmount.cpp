@@ -1,8 +1,9 @@
 #include "Architecture/PaymentAmount/TipAmount.h"
 
+#include "Architecture/Namespace.h"
 #include "Core/Overloaded.h"
 
-namespace QM {
+namespace QM::Architecture {
 
 Decimal TipAmount::tipOn(const Decimal& base) const {
     return std::visit(overloaded{
@@ -23,4 +24,4 @@ QString TipAmount::description() const {
         value_);
 }
 
-} // namespace QM
+} // namespace QM::Architecture

@@ -4,10 +4,11 @@
 
 #include <QString>
 
+#include "Architecture/Namespace.h"
 #include "Architecture/PaymentAmount/PaymentAmount.h"
 #include "Core/Decimal.h"
 
-namespace QM {
+namespace QM::Architecture {
 
 // The tip chosen on the tips screen.
 class TipAmount {
@@ -40,4 +41,4 @@ private:
     std::variant<Percentage, CustomTip, None> value_;
 };
 
-} // namespace QM
+} // namespace QM::Architecture

@@ -1,8 +1,9 @@
 #include "Architecture/Postsale/PostsaleAction.h"
 
+#include "Architecture/Namespace.h"
 #include "Core/Overloaded.h"
 
-namespace QM::Postsale {
+namespace QM::Architecture::Postsale {
 
 QString description(const Action& action) {
     return std::visit(overloaded{
@@ -15,4 +16,4 @@ QString description(const Action& action) {
                       action);
 }
 
-} // namespace QM::Postsale
+} // namespace QM::Architecture::Postsale

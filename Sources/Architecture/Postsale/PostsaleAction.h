@@ -4,13 +4,14 @@
 
 #include <QString>
 
+#include "Architecture/Namespace.h"
 #include "Architecture/TransactionDetails/TransactionDetailsAction.h"
 
-namespace QM::Postsale {
+namespace QM::Architecture::Postsale {
 
 namespace Actions {
 struct TransactionDetails {
-    ::QM::TransactionDetails::Action action;
+    ::QM::Architecture::TransactionDetails::Action action;
     friend bool operator==(const TransactionDetails&, const TransactionDetails&) = default;
 };
 struct RetryTransaction {
@@ -22,4 +23,4 @@ using Action = std::variant<Actions::TransactionDetails, Actions::RetryTransacti
 
 QString description(const Action& action);
 
-} // namespace QM::Postsale
+} // namespace QM::Architecture::Postsale

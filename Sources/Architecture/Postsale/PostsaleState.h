@@ -2,9 +2,10 @@
 
 #include <optional>
 
+#include "Architecture/Namespace.h"
 #include "Architecture/TransactionDetails/TransactionDetailsState.h"
 
-namespace QM::Postsale {
+namespace QM::Architecture::Postsale {
 
 // The postsale screen: the payment just taken, or nothing after a failure.
 struct State {
@@ -23,4 +24,4 @@ struct State {
     friend bool operator==(const State&, const State&) = default;
 };
 
-} // namespace QM::Postsale
+} // namespace QM::Architecture::Postsale

@@ -2,7 +2,9 @@
 
 #include <QRegularExpression>
 
-namespace QM {
+#include "Architecture/Namespace.h"
+
+namespace QM::Architecture {
 
 EmailOrPhoneInput EmailOrPhoneInput::make(const QString& text, const std::optional<PhoneNumber>& phoneNumber) {
     static const QRegularExpression email(QStringLiteral("^\\S+@\\S+\\.\\S+$"));
@@ -28,4 +30,4 @@ QString EmailOrPhoneInput::description() const {
              contactInfo ? contactInfo->description() : QStringLiteral("nil"));
 }
 
-} // namespace QM
+} // namespace QM::Architecture

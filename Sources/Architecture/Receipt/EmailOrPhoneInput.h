@@ -7,8 +7,9 @@
 #include <Quillmark/Configuration.h>
 
 #include "API/Models/ReceiptContactInfo.h"
+#include "Architecture/Namespace.h"
 
-namespace QM {
+namespace QM::Architecture {
 
 // The receipt destination as typed, with what it was read as.
 struct EmailOrPhoneInput {
@@ -31,4 +32,4 @@ struct EmailOrPhoneInput {
     friend bool operator==(const EmailOrPhoneInput&, const EmailOrPhoneInput&) = default;
 };
 
-} // namespace QM
+} // namespace QM::Architecture

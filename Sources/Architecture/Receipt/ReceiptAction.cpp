@@ -1,9 +1,10 @@
 #include "Architecture/Receipt/ReceiptAction.h"
 
 #include "Architecture/Describe.h"
+#include "Architecture/Namespace.h"
 #include "Core/Overloaded.h"
 
-namespace QM::Receipt {
+namespace QM::Architecture::Receipt {
 
 QString description(const Action& action) {
     using namespace Actions;
@@ -18,4 +19,4 @@ QString description(const Action& action) {
         action);
 }
 
-} // namespace QM::Receipt
+} // namespace QM::Architecture::Receipt

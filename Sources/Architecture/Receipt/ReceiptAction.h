@@ -7,10 +7,11 @@
 
 #include "API/APIError.h"
 #include "API/Models/Transaction.h"
+#include "Architecture/Namespace.h"
 #include "Architecture/Receipt/EmailOrPhoneInput.h"
 #include <Quillmark/Result.h>
 
-namespace QM::Receipt {
+namespace QM::Architecture::Receipt {
 
 namespace Actions {
 struct ReceiptInput {
@@ -38,4 +39,4 @@ using Action = std::variant<Actions::ReceiptInput, Actions::SendReceiptRequest, 
 
 QString description(const Action& action);
 
-} // namespace QM::Receipt
+} // namespace QM::Architecture::Receipt

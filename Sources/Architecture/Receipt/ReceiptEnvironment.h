@@ -3,9 +3,10 @@
 #include <memory>
 
 #include "API/BackendClient.h"
+#include "Architecture/Namespace.h"
 #include "Core/UnimplementedClock.h"
 
-namespace QM::Receipt {
+namespace QM::Architecture::Receipt {
 
 // What the receipt input needs: the backend client and the clock of its pauses.
 struct Environment {
@@ -13,4 +14,4 @@ struct Environment {
     std::shared_ptr<Clock> clock = UnimplementedClock::make();
 };
 
-} // namespace QM::Receipt
+} // namespace QM::Architecture::Receipt

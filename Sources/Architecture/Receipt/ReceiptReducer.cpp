@@ -1,8 +1,9 @@
 #include "Architecture/Receipt/ReceiptReducer.h"
 
+#include "Architecture/Namespace.h"
 #include "Core/Overloaded.h"
 
-namespace QM::Receipt {
+namespace QM::Architecture::Receipt {
 
 namespace {
 
@@ -70,4 +71,4 @@ Reducer<State, Action, Environment> reducer() {
         });
 }
 
-} // namespace QM::Receipt
+} // namespace QM::Architecture::Receipt

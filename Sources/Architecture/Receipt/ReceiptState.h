@@ -2,9 +2,10 @@
 
 #include <QUuid>
 
+#include "Architecture/Namespace.h"
 #include "Architecture/Receipt/EmailOrPhoneInput.h"
 
-namespace QM::Receipt {
+namespace QM::Architecture::Receipt {
 
 // Whether the receipt input shows, and in which form.
 struct InputVisibility {
@@ -32,4 +33,4 @@ struct State {
     friend bool operator==(const State&, const State&) = default;
 };
 
-} // namespace QM::Receipt
+} // namespace QM::Architecture::Receipt

@@ -4,9 +4,10 @@
 
 #include <QUuid>
 
+#include "Architecture/Namespace.h"
 #include "Architecture/TapToPay/TransactionSetup.h"
 
-namespace QM::TapToPay {
+namespace QM::Architecture::TapToPay {
 
 // The charge last started, so that its postsale card speaks of it alone and never of an older
 // kept sale: the road it took and, once the processor approved it, its sale.
@@ -16,4 +17,4 @@ struct ChargeAttempt {
     friend bool operator==(const ChargeAttempt&, const ChargeAttempt&) = default;
 };
 
-} // namespace QM::TapToPay
+} // namespace QM::Architecture::TapToPay

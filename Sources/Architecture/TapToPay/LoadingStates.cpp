@@ -1,6 +1,8 @@
 #include "Architecture/TapToPay/LoadingStates.h"
 
-namespace QM::TapToPay {
+#include "Architecture/Namespace.h"
+
+namespace QM::Architecture::TapToPay {
 
 namespace {
 
@@ -29,4 +31,4 @@ LoadingState loadingState(const QString& message, Action retryAction, bool isFai
     return make(message, std::move(retryAction), isFailure, std::nullopt);
 }
 
-} // namespace QM::TapToPay
+} // namespace QM::Architecture::TapToPay

@@ -2,10 +2,11 @@
 
 #include <QString>
 
+#include "Architecture/Namespace.h"
 #include "Architecture/TapToPay/TapToPayAction.h"
 #include "Core/Loadable.h"
 
-namespace QM::TapToPay {
+namespace QM::Architecture::TapToPay {
 
 using LoadingState = InitialLoad<Action>::LoadingState;
 
@@ -15,4 +16,4 @@ LoadingState loginLoadingState(bool isFailure);
 LoadingState readerPreparationLoadingState(int progress, bool isFailure);
 LoadingState loadingState(const QString& message, Action retryAction, bool isFailure);
 
-} // namespace QM::TapToPay
+} // namespace QM::Architecture::TapToPay

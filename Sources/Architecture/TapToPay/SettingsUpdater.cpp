@@ -1,8 +1,9 @@
 #include "Architecture/TapToPay/SettingsUpdater.h"
 
 #include "API/BackendClient.h"
+#include "Architecture/Namespace.h"
 
-namespace QM {
+namespace QM::Architecture {
 
 void SettingsUpdater::submit(const BackendClient& api, LoginSettings settings, Report report) {
     api_ = std::make_shared<BackendClient>(api);
@@ -29,4 +30,4 @@ QCoro::Task<> SettingsUpdater::run(std::shared_ptr<SettingsUpdater> self) {
     if (report && outcome) report(std::move(*outcome));
 }
 
-} // namespace QM
+} // namespace QM::Architecture

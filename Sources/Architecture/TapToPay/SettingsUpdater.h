@@ -10,10 +10,13 @@
 
 #include "API/APIError.h"
 #include "API/Models/LoginSettings.h"
+#include "Architecture/Namespace.h"
 
-namespace QM {
-
+namespace QM::API {
 struct BackendClient;
+} // namespace QM::API
+
+namespace QM::Architecture {
 
 // Sends the merchant's settings one request at a time: a change made while a request runs
 // waits for it, and only the latest of the waiting changes is sent, so the backend ends
@@ -41,4 +44,4 @@ private:
     std::optional<Change> pending_;
 };
 
-} // namespace QM
+} // namespace QM::Architecture

@@ -1,8 +1,9 @@
 #include "Architecture/TapToPay/TapToPayAction.h"
 
 #include "Architecture/Describe.h"
+#include "Architecture/Namespace.h"
 
-namespace QM::TapToPay {
+namespace QM::Architecture::TapToPay {
 
 QString description(const Action& action) {
     return std::visit([](const auto& a) { return Describe::action(a); }, action);
@@ -19,9 +20,11 @@ QString TapToPayComplete::payloadDescription() const {
     return QStringLiteral("ReadResult(id: \"") + result.id() + QStringLiteral("\")");
 }
 
-QString Postsale::payloadDescription() const { return ::QM::Postsale::description(action); }
+QString Postsale::payloadDescription() const { return ::QM::Architecture::Postsale::description(action); }
 
-QString TransactionDetails::payloadDescription() const { return ::QM::TransactionDetails::description(action); }
+QString TransactionDetails::payloadDescription() const {
+    return ::QM::Architecture::TransactionDetails::description(action);
+}
 
 QString SetCardRef::payloadDescription() const { return QStringLiteral("<redacted>"); }
 
@@ -31,4 +34,4 @@ QString ManualCardChallengeFinished::payloadDescription() const {
 
 } // namespace Actions
 
-} // namespace QM::TapToPay
+} // namespace QM::Architecture::TapToPay

@@ -25,12 +25,13 @@
 #include "Architecture/TransactionDetails/TransactionDetailsAction.h"
 #include "Core/Decimal.h"
 #include <Quillmark/Result.h>
+#include "Architecture/Namespace.h"
 #include "ProximityReader/PaymentSession/PreparationEvent.h"
 #include "ProximityReader/PaymentSession/ReadError.h"
 #include "ProximityReader/PaymentSession/ReadEvent.h"
 #include "ProximityReader/PaymentSession/ReadResult.h"
 
-namespace QM::TapToPay {
+namespace QM::Architecture::TapToPay {
 
 // Every event that can change the Tap to Pay state, one struct per case.
 namespace Actions {
@@ -85,7 +86,7 @@ struct ResetPaymentState {
 QM_TTP_ACTION_WITH(CloseTapToPay, reason, DismissalReason)
 struct Postsale {
     static constexpr const char* typeName = "Postsale";
-    ::QM::Postsale::Action action;
+    ::QM::Architecture::Postsale::Action action;
     QString payloadDescription() const;
     friend bool operator==(const Postsale&, const Postsale&) = default;
 };
@@ -94,7 +95,7 @@ QM_TTP_ACTION_WITH(ReceiveTransactionsResponse, result, Result<QList<Transaction
 QM_TTP_ACTION_WITH(SelectTransaction, transaction, Transaction)
 struct TransactionDetails {
     static constexpr const char* typeName = "TransactionDetails";
-    ::QM::TransactionDetails::Action action;
+    ::QM::Architecture::TransactionDetails::Action action;
     QString payloadDescription() const;
     friend bool operator==(const TransactionDetails&, const TransactionDetails&) = default;
 };
@@ -179,4 +180,4 @@ using Action = std::variant<
 // posts it as a notification name. Card data and keys never show in it.
 QString description(const Action& action);
 
-} // namespace QM::TapToPay
+} // namespace QM::Architecture::TapToPay

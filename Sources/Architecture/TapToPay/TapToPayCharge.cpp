@@ -1,8 +1,9 @@
 #include <algorithm>
 
+#include "Architecture/Namespace.h"
 #include "Architecture/TapToPay/TapToPayReduce.h"
 
-namespace QM::TapToPay {
+namespace QM::Architecture::TapToPay {
 
 namespace {
 
@@ -168,4 +169,4 @@ Reduced reduce(State& state, const Actions::StartManualCardEntryTransaction& act
     return Effects::directPayment(environment, std::move(request), state.unsyncedSales);
 }
 
-} // namespace QM::TapToPay
+} // namespace QM::Architecture::TapToPay

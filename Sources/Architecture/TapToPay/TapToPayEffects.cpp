@@ -3,9 +3,10 @@
 #include <charconv>
 #include <cmath>
 
+#include "Architecture/Namespace.h"
 #include "Core/Log.h"
 
-namespace QM::TapToPay::Effects {
+namespace QM::Architecture::TapToPay::Effects {
 
 namespace {
 
@@ -299,4 +300,4 @@ QCoro::Task<> refresh(BackendClient api) {
 
 void refreshToken(const BackendClient& api) { refresh(api); }
 
-} // namespace QM::TapToPay::Effects
+} // namespace QM::Architecture::TapToPay::Effects

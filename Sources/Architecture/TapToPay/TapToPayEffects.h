@@ -11,12 +11,13 @@
 #include "API/Models/TransactionRequests.h"
 #include "Architecture/Analytics/AnalyticsError.h"
 #include "Architecture/Analytics/AnalyticsEvent.h"
+#include "Architecture/Namespace.h"
 #include "Architecture/TapToPay/TapToPayAction.h"
 #include "Architecture/TapToPay/TapToPayEnvironment.h"
 #include "Core/Effect.h"
 #include "Core/Log.h"
 
-namespace QM::TapToPay {
+namespace QM::Architecture::TapToPay {
 
 using TapToPayEffect = Effect<Action>;
 
@@ -54,7 +55,7 @@ TapToPayEffect track(const Environment& environment, AnalyticsEvent event);
 // An unexpected failure, with the place in the domain's sources that met it.
 TapToPayEffect trackInternalError(const Environment& environment, AnalyticsError error, const char* file, int line);
 #define QM_TRACK_INTERNAL_ERROR(environment, error)                                                                    \
-    ::QM::TapToPay::Effects::trackInternalError((environment), (error), __FILE__, __LINE__)
+    ::QM::Architecture::TapToPay::Effects::trackInternalError((environment), (error), __FILE__, __LINE__)
 
 // Starts the 300 s token refresh on the environment's clock after stopping the one before;
 // registers the client for the return to the foreground once.
@@ -75,4 +76,4 @@ QString secondsText(double seconds);
 
 } // namespace Effects
 
-} // namespace QM::TapToPay
+} // namespace QM::Architecture::TapToPay

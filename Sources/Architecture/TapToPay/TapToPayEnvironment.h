@@ -10,6 +10,7 @@
 #include "API/BackendClient.h"
 #include "Architecture/Analytics/AnalyticsService.h"
 #include "Architecture/ManualCardEntry/ManualCardEntryServices.h"
+#include "Architecture/Namespace.h"
 #include "Architecture/TapToPay/SettingsUpdater.h"
 #include "Architecture/TransactionDetails/TransactionDetailsEnvironment.h"
 #include "Core/Clock.h"
@@ -20,7 +21,7 @@
 #include "Processors/TriPOS/TriPOSClient.h"
 #include "ProximityReader/PaymentSession/PaymentSessionClient.h"
 
-namespace QM::TapToPay {
+namespace QM::Architecture::TapToPay {
 
 // The services the Tap to Pay flow's effects call; built once per flow by the entry (the live
 // values) or by a test. None falls back to a process-wide service: one never given reports
@@ -51,4 +52,4 @@ struct Environment {
     TransactionDetails::Environment transactionDetails() const { return {api, clock}; }
 };
 
-} // namespace QM::TapToPay
+} // namespace QM::Architecture::TapToPay

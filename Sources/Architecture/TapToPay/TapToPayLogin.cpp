@@ -1,7 +1,8 @@
+#include "Architecture/Namespace.h"
 #include "Architecture/TapToPay/LoadingStates.h"
 #include "Architecture/TapToPay/TapToPayReduce.h"
 
-namespace QM::TapToPay {
+namespace QM::Architecture::TapToPay {
 
 namespace {
 
@@ -121,4 +122,4 @@ Reduced reduce(State& state, const Actions::ReceiveStatus& action, Environment& 
     return std::nullopt;
 }
 
-} // namespace QM::TapToPay
+} // namespace QM::Architecture::TapToPay

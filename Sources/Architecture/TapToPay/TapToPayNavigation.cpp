@@ -1,7 +1,8 @@
 #include "Architecture/ManualCardEntry/ManualCardEntryEffects.h"
+#include "Architecture/Namespace.h"
 #include "Architecture/TapToPay/TapToPayReduce.h"
 
-namespace QM::TapToPay {
+namespace QM::Architecture::TapToPay {
 
 namespace {
 
@@ -34,4 +35,4 @@ Reduced reduce(State& state, const Actions::ShowSupport&, Environment&) {
     return std::nullopt;
 }
 
-} // namespace QM::TapToPay
+} // namespace QM::Architecture::TapToPay

@@ -1,7 +1,8 @@
+#include "Architecture/Namespace.h"
 #include "Architecture/TapToPay/LoadingStates.h"
 #include "Architecture/TapToPay/TapToPayReduce.h"
 
-namespace QM::TapToPay {
+namespace QM::Architecture::TapToPay {
 
 namespace {
 
@@ -110,4 +111,4 @@ Reduced reduce(State& state, const Actions::LoadingFinished&, Environment& envir
     return Effects::startTokenRefresh(environment);
 }
 
-} // namespace QM::TapToPay
+} // namespace QM::Architecture::TapToPay

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "Architecture/Namespace.h"
 #include "Architecture/TapToPay/TapToPayAction.h"
 #include "Architecture/TapToPay/TapToPayEffects.h"
 #include "Architecture/TapToPay/TapToPayEnvironment.h"
@@ -11,7 +12,7 @@
 // topic. The reducer reaches them through one std::visit with no catch-all, so an action
 // without its overload does not compile. Each changes the state and returns what the store
 // runs: every call into the world is in the returned effect.
-namespace QM::TapToPay {
+namespace QM::Architecture::TapToPay {
 
 using Reduced = std::optional<TapToPayEffect>;
 
@@ -101,4 +102,4 @@ double remainingLoadingTime(const State& state, const Environment& environment, 
 
 } // namespace Reduce
 
-} // namespace QM::TapToPay
+} // namespace QM::Architecture::TapToPay

@@ -2,12 +2,13 @@
 
 #include <Quillmark/Notifications.h>
 
+#include "Architecture/Namespace.h"
 #include "Architecture/TapToPay/TapToPayReduce.h"
 #include "Architecture/TransactionDetails/TransactionDetailsReducer.h"
 #include "Core/Log.h"
 #include "Core/NotificationCenter.h"
 
-namespace QM::TapToPay {
+namespace QM::Architecture::TapToPay {
 
 namespace Reduce {
 
@@ -40,16 +41,16 @@ TapToPayReducer coreReducer() {
 }
 
 TapToPayReducer reducer() {
-    using DetailsEnvironment = ::QM::TransactionDetails::Environment;
-    using PostsaleState = ::QM::Postsale::State;
-    using PostsaleAction = ::QM::Postsale::Action;
+    using DetailsEnvironment = ::QM::Architecture::TransactionDetails::Environment;
+    using PostsaleState = ::QM::Architecture::Postsale::State;
+    using PostsaleAction = ::QM::Architecture::Postsale::Action;
 
-    const auto details = ::QM::TransactionDetails::detailsWithReceiptReducer().optional();
+    const auto details = ::QM::Architecture::TransactionDetails::detailsWithReceiptReducer().optional();
     const auto childEnvironment = [](const Environment& environment) { return environment.transactionDetails(); };
 
     // The postsale screen has no logic of its own: its details are the payment just taken.
     const auto postsale = details.pullback<PostsaleState, PostsaleAction, DetailsEnvironment>(
-        &PostsaleState::details, CasePath<PostsaleAction, ::QM::Postsale::Actions::TransactionDetails>{},
+        &PostsaleState::details, CasePath<PostsaleAction, ::QM::Architecture::Postsale::Actions::TransactionDetails>{},
         [](DetailsEnvironment& environment) -> DetailsEnvironment& { return environment; });
 
     return TapToPayReducer::combine({
@@ -72,4 +73,4 @@ TapToPayReducer loggingActions(TapToPayReducer wrapped) {
         });
 }
 
-} // namespace QM::TapToPay
+} // namespace QM::Architecture::TapToPay

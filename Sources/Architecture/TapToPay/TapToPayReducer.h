@@ -1,11 +1,12 @@
 #pragma once
 
+#include "Architecture/Namespace.h"
 #include "Architecture/TapToPay/TapToPayAction.h"
 #include "Architecture/TapToPay/TapToPayEnvironment.h"
 #include "Architecture/TapToPay/TapToPayState.h"
 #include "Core/Reducer.h"
 
-namespace QM::TapToPay {
+namespace QM::Architecture::TapToPay {
 
 using TapToPayReducer = Reducer<State, Action, Environment>;
 
@@ -18,4 +19,4 @@ TapToPayReducer reducer();
 // userActivity, before the wrapped reducer runs.
 TapToPayReducer loggingActions(TapToPayReducer reducer);
 
-} // namespace QM::TapToPay
+} // namespace QM::Architecture::TapToPay

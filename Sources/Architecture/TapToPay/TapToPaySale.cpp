@@ -1,7 +1,8 @@
 #include "Architecture/ManualCardEntry/ManualCardEntryEffects.h"
+#include "Architecture/Namespace.h"
 #include "Architecture/TapToPay/TapToPayReduce.h"
 
-namespace QM::TapToPay {
+namespace QM::Architecture::TapToPay {
 
 namespace {
 
@@ -209,4 +210,4 @@ Reduced reduce(State&, const Actions::TapToPayEvent&, Environment&) { return std
 Reduced reduce(State&, const Actions::TapToPayFailed&, Environment&) { return std::nullopt; }
 Reduced reduce(State&, const Actions::TapToPayComplete&, Environment&) { return std::nullopt; }
 
-} // namespace QM::TapToPay
+} // namespace QM::Architecture::TapToPay

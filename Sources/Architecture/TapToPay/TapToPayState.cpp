@@ -1,6 +1,8 @@
 #include "Architecture/TapToPay/TapToPayState.h"
 
-namespace QM::TapToPay {
+#include "Architecture/Namespace.h"
+
+namespace QM::Architecture::TapToPay {
 
 State State::initial(bool isPreviouslyLaunched) {
     State state;
@@ -30,4 +32,4 @@ std::optional<ManualCardEntrySettings> State::manualCardEntrySettings() const {
                                    enabled->kountSdkOptions.clientId, enabled->kountSdkOptions.environment};
 }
 
-} // namespace QM::TapToPay
+} // namespace QM::Architecture::TapToPay

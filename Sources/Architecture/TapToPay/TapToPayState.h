@@ -28,9 +28,10 @@
 #include "Core/Decimal.h"
 #include "Core/Loadable.h"
 #include <Quillmark/Result.h>
+#include "Architecture/Namespace.h"
 #include "ProximityReader/PaymentSession/ReadError.h"
 
-namespace QM::TapToPay {
+namespace QM::Architecture::TapToPay {
 
 // Everything the flow's screens show and its reducers decide on.
 struct State {
@@ -90,4 +91,4 @@ struct State {
     friend bool operator==(const State&, const State&) = default;
 };
 
-} // namespace QM::TapToPay
+} // namespace QM::Architecture::TapToPay

@@ -1,7 +1,8 @@
+#include "Architecture/Namespace.h"
 #include "Architecture/TapToPay/TapToPayReduce.h"
 #include "Core/Overloaded.h"
 
-namespace QM::TapToPay {
+namespace QM::Architecture::TapToPay {
 
 namespace {
 
@@ -70,26 +71,26 @@ Reduced reduce(State& state, const Actions::ReceiveTransactionsResponse& action,
 }
 
 Reduced reduce(State& state, const Actions::SelectTransaction& action, Environment&) {
-    state.selectedTransaction =
-        ::QM::TransactionDetails::State(::QM::TransactionDetails::Source::transactionDetails, action.transaction);
+    state.selectedTransaction = ::QM::Architecture::TransactionDetails::State(
+        ::QM::Architecture::TransactionDetails::Source::transactionDetails, action.transaction);
     state.navigation = Navigation::navigate({Kind::presale, Kind::transactions, Kind::transactionDetails});
     return std::nullopt;
 }
 
 // The details' own reducer has already run on the selected payment (see reducer()).
 Reduced reduce(State& state, const Actions::TransactionDetails& action, Environment&) {
-    if (std::holds_alternative<::QM::TransactionDetails::Actions::OnDisappear>(action.action)) {
+    if (std::holds_alternative<::QM::Architecture::TransactionDetails::Actions::OnDisappear>(action.action)) {
         state.selectedTransaction.reset();
     }
     return std::nullopt;
 }
 
 Reduced reduce(State&, const Actions::Postsale& action, Environment&) {
-    if (std::holds_alternative<::QM::Postsale::Actions::RetryTransaction>(action.action)) {
+    if (std::holds_alternative<::QM::Architecture::Postsale::Actions::RetryTransaction>(action.action)) {
         return TapToPayEffect::send(Actions::RetryTransaction{});
     }
-    const auto& details = std::get<::QM::Postsale::Actions::TransactionDetails>(action.action);
-    if (std::holds_alternative<::QM::TransactionDetails::Actions::Done>(details.action)) {
+    const auto& details = std::get<::QM::Architecture::Postsale::Actions::TransactionDetails>(action.action);
+    if (std::holds_alternative<::QM::Architecture::TransactionDetails::Actions::Done>(details.action)) {
         return TapToPayEffect::send(Actions::ResetPaymentState{true, true});
     }
     return std::nullopt;
@@ -127,4 +128,4 @@ Reduced reduce(State& state, const Actions::ReceiveSettingsUpdate& action, Envir
     return std::nullopt;
 }
 
-} // namespace QM::TapToPay
+} // namespace QM::Architecture::TapToPay

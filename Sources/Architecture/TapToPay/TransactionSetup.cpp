@@ -1,6 +1,8 @@
 #include "Architecture/TapToPay/TransactionSetup.h"
 
-namespace QM::TapToPay {
+#include "Architecture/Namespace.h"
+
+namespace QM::Architecture::TapToPay {
 
 namespace {
 
@@ -17,4 +19,4 @@ QString TransactionSetup::description() const {
         .arg(amount.toString(), optionalText(tipAmount), optionalText(salesTaxAmount));
 }
 
-} // namespace QM::TapToPay
+} // namespace QM::Architecture::TapToPay

@@ -4,9 +4,10 @@
 
 #include <QString>
 
+#include "Architecture/Namespace.h"
 #include "Core/Decimal.h"
 
-namespace QM::TapToPay {
+namespace QM::Architecture::TapToPay {
 
 // How the next charge is taken.
 enum class TransactionType { tapToPay, manualCardEntry };
@@ -23,4 +24,4 @@ struct TransactionSetup {
     friend bool operator==(const TransactionSetup&, const TransactionSetup&) = default;
 };
 
-} // namespace QM::TapToPay
+} // namespace QM::Architecture::TapToPay

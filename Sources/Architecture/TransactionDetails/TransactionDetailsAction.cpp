@@ -1,9 +1,10 @@
 #include "Architecture/TransactionDetails/TransactionDetailsAction.h"
 
 #include "Architecture/Describe.h"
+#include "Architecture/Namespace.h"
 #include "Core/Overloaded.h"
 
-namespace QM::TransactionDetails {
+namespace QM::Architecture::TransactionDetails {
 
 QString description(const Action& action) {
     using namespace Actions;
@@ -13,7 +14,8 @@ QString description(const Action& action) {
                 return Describe::withPayload("receiveTransactionUpdate", a.result);
             },
             [](const Receipt& a) {
-                return QStringLiteral("receipt(") + ::QM::Receipt::description(a.action) + QLatin1Char(')');
+                return QStringLiteral("receipt(") + ::QM::Architecture::Receipt::description(a.action) +
+                       QLatin1Char(')');
             },
             [](const UpdateTransaction& a) { return Describe::withPayload("updateTransaction", a.transaction); },
             [](const CancelTransaction&) { return QStringLiteral("cancelTransaction"); },
@@ -25,4 +27,4 @@ QString description(const Action& action) {
         action);
 }
 
-} // namespace QM::TransactionDetails
+} // namespace QM::Architecture::TransactionDetails

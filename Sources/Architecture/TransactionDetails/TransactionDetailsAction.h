@@ -6,10 +6,11 @@
 
 #include "API/APIError.h"
 #include "API/Models/Transaction.h"
+#include "Architecture/Namespace.h"
 #include "Architecture/Receipt/ReceiptAction.h"
 #include <Quillmark/Result.h>
 
-namespace QM::TransactionDetails {
+namespace QM::Architecture::TransactionDetails {
 
 namespace Actions {
 struct ReceiveTransactionUpdate {
@@ -17,7 +18,7 @@ struct ReceiveTransactionUpdate {
     friend bool operator==(const ReceiveTransactionUpdate&, const ReceiveTransactionUpdate&) = default;
 };
 struct Receipt {
-    ::QM::Receipt::Action action;
+    ::QM::Architecture::Receipt::Action action;
     friend bool operator==(const Receipt&, const Receipt&) = default;
 };
 struct UpdateTransaction {
@@ -47,4 +48,4 @@ using Action = std::variant<Actions::ReceiveTransactionUpdate, Actions::Receipt,
 
 QString description(const Action& action);
 
-} // namespace QM::TransactionDetails
+} // namespace QM::Architecture::TransactionDetails

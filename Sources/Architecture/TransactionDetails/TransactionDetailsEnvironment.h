@@ -3,10 +3,11 @@
 #include <memory>
 
 #include "API/BackendClient.h"
+#include "Architecture/Namespace.h"
 #include "Architecture/Receipt/ReceiptEnvironment.h"
 #include "Core/UnimplementedClock.h"
 
-namespace QM::TransactionDetails {
+namespace QM::Architecture::TransactionDetails {
 
 // What one payment's details need: the backend client and the clock of their pauses.
 struct Environment {
@@ -16,4 +17,4 @@ struct Environment {
     Receipt::Environment receipt() const { return {api, clock}; }
 };
 
-} // namespace QM::TransactionDetails
+} // namespace QM::Architecture::TransactionDetails

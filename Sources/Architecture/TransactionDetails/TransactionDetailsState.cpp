@@ -1,6 +1,8 @@
 #include "Architecture/TransactionDetails/TransactionDetailsState.h"
 
-namespace QM::TransactionDetails {
+#include "Architecture/Namespace.h"
+
+namespace QM::Architecture::TransactionDetails {
 
 State::State(Source source, Transaction transaction) : source(source), transaction(std::move(transaction)) {
     receipt.transactionID = this->transaction.uuid;
@@ -10,4 +12,4 @@ State::State(Source source, Transaction transaction) : source(source), transacti
     receipt.canSendMultipleReceipts = source == Source::transactionDetails;
 }
 
-} // namespace QM::TransactionDetails
+} // namespace QM::Architecture::TransactionDetails

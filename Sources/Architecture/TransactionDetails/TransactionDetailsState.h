@@ -2,10 +2,11 @@
 
 #include "API/APIError.h"
 #include "API/Models/Transaction.h"
+#include "Architecture/Namespace.h"
 #include "Architecture/Receipt/ReceiptState.h"
 #include "Core/Loadable.h"
 
-namespace QM::TransactionDetails {
+namespace QM::Architecture::TransactionDetails {
 
 // Where the details are shown: the postsale sheet, or a payment opened from the list.
 enum class Source { postsale, transactionDetails };
@@ -23,4 +24,4 @@ struct State {
     friend bool operator==(const State&, const State&) = default;
 };
 
-} // namespace QM::TransactionDetails
+} // namespace QM::Architecture::TransactionDetails

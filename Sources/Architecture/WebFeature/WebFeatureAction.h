@@ -9,9 +9,10 @@
 
 #include "API/APIError.h"
 #include "API/Models/LoginResponse.h"
+#include "Architecture/Namespace.h"
 #include <Quillmark/Result.h>
 
-namespace QM::WebFeature {
+namespace QM::Architecture::WebFeature {
 
 // Every event that can change a web feature's state, one struct per case.
 namespace Actions {
@@ -34,4 +35,4 @@ struct PerformLogin {
 
 using Action = std::variant<Actions::CloseWebFeature, Actions::ReceiveLogin, Actions::GoToURL, Actions::PerformLogin>;
 
-} // namespace QM::WebFeature
+} // namespace QM::Architecture::WebFeature

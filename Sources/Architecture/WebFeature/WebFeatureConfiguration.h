@@ -2,7 +2,9 @@
 
 #include <Quillmark/Configuration.h>
 
-namespace QM {
+#include "Architecture/Namespace.h"
+
+namespace QM::Architecture {
 
 // Which web feature a flow shows, with the host's configuration; made by the web
 // entries and handed to the web feature's reducer and flow controller.
@@ -13,4 +15,4 @@ struct WebFeatureConfiguration {
     Configuration sdkConfiguration;
 };
 
-} // namespace QM
+} // namespace QM::Architecture

@@ -6,11 +6,12 @@
 #include <Quillmark/Login.h>
 
 #include "API/BackendClient.h"
+#include "Architecture/Namespace.h"
 #include "Core/Unimplemented.h"
 #include "Core/UnimplementedClock.h"
 #include "SupportContent/Settings.h"
 
-namespace QM::WebFeature {
+namespace QM::Architecture::WebFeature {
 
 // The services of one web feature, made by its entry (the live values) or by a test; one never
 // given reports itself by name when used.
@@ -20,10 +21,10 @@ struct Environment {
     std::function<void(DismissalReason)> dismiss;
     std::shared_ptr<Clock> clock = UnimplementedClock::make();
     // The support package's minimum loading time of a flow, read when the login answers.
-    std::function<Clock::Duration(Support::LoadingFlow)> minimumDuration = [](Support::LoadingFlow) {
+    std::function<Clock::Duration(SupportContent::LoadingFlow)> minimumDuration = [](SupportContent::LoadingFlow) {
         Unimplemented::report(QStringLiteral("WebFeature.minimumDuration"));
         return Clock::Duration(0);
     };
 };
 
-} // namespace QM::WebFeature
+} // namespace QM::Architecture::WebFeature

@@ -1,10 +1,12 @@
 #include "Architecture/WebFeature/WebFeatureKind.h"
 
-namespace QM::WebFeature {
+#include "Architecture/Namespace.h"
+
+namespace QM::Architecture::WebFeature {
 
 const KindTraits& traits(Kind kind) {
     using URLs = LoginResponse::WebFeatureURLs;
-    using Flow = Support::LoadingFlow;
+    using Flow = SupportContent::LoadingFlow;
     static const KindTraits paymentForm{QStringLiteral("Loading Payment Link"),
                                         QStringLiteral("paymentsIcon"),
                                         QStringLiteral("loading-payment-link"),
@@ -42,4 +44,4 @@ const KindTraits& traits(Kind kind) {
     return paymentForm;
 }
 
-} // namespace QM::WebFeature
+} // namespace QM::Architecture::WebFeature

@@ -7,10 +7,11 @@
 
 #include "API/Models/LoginEntryPoint.h"
 #include "API/Models/LoginResponse.h"
+#include "Architecture/Namespace.h"
 #include "Architecture/WebFeature/WebFeatureConfiguration.h"
 #include "SupportContent/Settings.h"
 
-namespace QM::WebFeature {
+namespace QM::Architecture::WebFeature {
 
 using Kind = WebFeatureConfiguration::Kind;
 
@@ -20,11 +21,11 @@ struct KindTraits {
     QString icon;
     QString pageSetKey;
     LoginEntryPoint entryPoint;
-    Support::LoadingFlow minimumDuration;
+    SupportContent::LoadingFlow minimumDuration;
     std::optional<QUrl> LoginResponse::WebFeatureURLs::*url;
     QString pageTitle;
 };
 
 const KindTraits& traits(Kind kind);
 
-} // namespace QM::WebFeature
+} // namespace QM::Architecture::WebFeature

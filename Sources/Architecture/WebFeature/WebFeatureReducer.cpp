@@ -2,9 +2,10 @@
 
 #include <algorithm>
 
+#include "Architecture/Namespace.h"
 #include "Core/TextMasking.h"
 
-namespace QM::WebFeature {
+namespace QM::Architecture::WebFeature {
 
 namespace {
 
@@ -88,4 +89,4 @@ Effect<Action> showFeature(const Environment& environment, Kind kind, LoginRespo
 
 } // namespace Effects
 
-} // namespace QM::WebFeature
+} // namespace QM::Architecture::WebFeature

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Architecture/Namespace.h"
 #include "Architecture/WebFeature/WebFeatureAction.h"
 #include "Architecture/WebFeature/WebFeatureConfiguration.h"
 #include "Architecture/WebFeature/WebFeatureEnvironment.h"
@@ -8,7 +9,7 @@
 #include "Core/Reducer.h"
 #include "Core/Store.h"
 
-namespace QM::WebFeature {
+namespace QM::Architecture::WebFeature {
 
 using WebFeatureReducer = Reducer<State, Action, Environment>;
 using WebFeatureStore = Store<State, Action, Environment>;
@@ -30,4 +31,4 @@ Effect<Action> showFeature(const Environment& environment, Kind kind, LoginRespo
 // query item it carries; nil when the response has none or it cannot be rebuilt.
 std::optional<QUrl> pageURL(const LoginResponse& response, Kind kind, const std::optional<QString>& token);
 
-} // namespace QM::WebFeature
+} // namespace QM::Architecture::WebFeature

@@ -6,10 +6,11 @@
 #include <QList>
 #include <QUrl>
 
+#include "Architecture/Namespace.h"
 #include "Architecture/WebFeature/WebFeatureAction.h"
 #include "Core/Loadable.h"
 
-namespace QM::WebFeature {
+namespace QM::Architecture::WebFeature {
 
 // A screen the feature asks for: its page, or the root loading screen.
 struct Navigation {
@@ -42,4 +43,4 @@ struct State {
     friend bool operator==(const State&, const State&) = default;
 };
 
-} // namespace QM::WebFeature
+} // namespace QM::Architecture::WebFeature

@@ -6,9 +6,10 @@
 #include <qcoro/qcoronetworkreply.h>
 
 #include "Core/Json.h"
+#include "Core/Namespace.h"
 #include "Core/Network/OneShotBody.h"
 
-namespace QM {
+namespace QM::Core {
 
 namespace {
 
@@ -212,4 +213,4 @@ QCoro::Task<HttpExchange::Answer> HttpExchange::receive(QNetworkReply* made, qin
     co_return co_await std::move(receiving);
 }
 
-} // namespace QM
+} // namespace QM::Core

@@ -12,10 +12,11 @@
 #include <qcoro/qcorotask.h>
 
 #include "Core/Lifetime.h"
+#include "Core/Namespace.h"
 
 class QNetworkAccessManager;
 
-namespace QM {
+namespace QM::Core {
 
 // One request of a kit client and what came of it. Every client sends through
 // here, so that a request goes out at most once and only to the host it was
@@ -62,4 +63,4 @@ public:
                                        std::shared_ptr<Lifetime> lifetime = nullptr);
 };
 
-} // namespace QM
+} // namespace QM::Core

@@ -7,9 +7,10 @@
 #include <QPointer>
 #include <QThread>
 
+#include "Core/Namespace.h"
 #include "Platform/Application/ApplicationExit.h"
 
-namespace QM {
+namespace QM::Core {
 
 namespace {
 
@@ -42,4 +43,4 @@ QNetworkAccessManager& NetworkAccess::forThisThread() {
     return *manager;
 }
 
-} // namespace QM
+} // namespace QM::Core

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "Core/Namespace.h"
+
 class QNetworkAccessManager;
 
-namespace QM {
+namespace QM::Core {
 
 // The network manager the kit's clients on the calling thread share: one HTTP thread and one
 // connection pool, where a manager per client would start a thread of its own for each.
@@ -14,4 +16,4 @@ struct NetworkAccess {
     static QNetworkAccessManager& forThisThread();
 };
 
-} // namespace QM
+} // namespace QM::Core

@@ -2,7 +2,9 @@
 
 #include <cstring>
 
-namespace QM {
+#include "Core/Namespace.h"
+
+namespace QM::Core {
 
 OneShotBody::OneShotBody(QByteArray data, QObject* parent) : QIODevice(parent), data_(std::move(data)) {
     open(QIODevice::ReadOnly | QIODevice::Unbuffered);
@@ -21,4 +23,4 @@ qint64 OneShotBody::readData(char* out, qint64 maxSize) {
     return count;
 }
 
-} // namespace QM
+} // namespace QM::Core

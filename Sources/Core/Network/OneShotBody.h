@@ -3,7 +3,9 @@
 #include <QByteArray>
 #include <QIODevice>
 
-namespace QM {
+#include "Core/Namespace.h"
+
+namespace QM::Core {
 
 // A request body that can be read once and never rewound. Qt's HTTP layer
 // replays a request whose connection drops before the answer, but only after
@@ -26,4 +28,4 @@ private:
     qint64 read_ = 0;
 };
 
-} // namespace QM
+} // namespace QM::Core

@@ -2,10 +2,11 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "Core/Namespace.h"
 #include "Core/Network/HttpExchange.h"
 #include "Core/Network/NetworkAccess.h"
 
-namespace QM {
+namespace QM::Core {
 
 namespace {
 
@@ -29,4 +30,4 @@ RequestSender PipelineSender::make(qint64 maxResponseBytes) {
     };
 }
 
-} // namespace QM
+} // namespace QM::Core

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "Core/Namespace.h"
 #include "Platform/Network/RequestSender.h"
 
-namespace QM {
+namespace QM::Core {
 
 // The kit's request pipeline for the stand-ins below Core that send requests of their own.
 struct PipelineSender {
@@ -11,4 +12,4 @@ struct PipelineSender {
     static RequestSender make(qint64 maxResponseBytes);
 };
 
-} // namespace QM
+} // namespace QM::Core

@@ -3,9 +3,12 @@
 #include <QCoreApplication>
 #include <QFile>
 
+#include "Core/Namespace.h"
 #include "Core/SettingsTable.h"
 
 namespace QM {
+
+using namespace QM::Core;
 
 Mode Mode::detect() {
     // A development or ad-hoc build ships a provisioning profile that lists devices.

@@ -1,8 +1,11 @@
 #include <Quillmark/Notifications.h>
 
+#include "Core/Namespace.h"
 #include "Core/NotificationCenter.h"
 
 namespace QM::Notifications {
+
+using namespace QM::Core;
 
 std::shared_ptr<void> observe(const QString& name, Observer observer) {
     auto subscription = NotificationCenter::defaultCenter().addObserver(

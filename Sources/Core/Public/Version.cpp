@@ -1,8 +1,11 @@
 #include <Quillmark/QM.h>
 
+#include "Core/Namespace.h"
 #include "Platform/Device/DeviceInfo.h"
 
 namespace QM {
+
+using namespace QM::Core;
 
 QString version() { return DeviceInfo::kitInfoString(QStringLiteral("QMBundleShortVersionString")); }
 

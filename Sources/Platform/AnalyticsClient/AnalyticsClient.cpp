@@ -10,8 +10,9 @@
 #include <QUuid>
 
 #include "Platform/Application/ApplicationExit.h"
+#include "Platform/Namespace.h"
 
-namespace QM {
+namespace QM::Platform {
 
 namespace {
 
@@ -124,4 +125,4 @@ void AnalyticsClient::deliver(QJsonArray batch) {
     connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
 }
 
-} // namespace QM
+} // namespace QM::Platform

@@ -14,9 +14,11 @@
 #include <QUrl>
 #include <QVariantMap>
 
+#include "Platform/Namespace.h"
+
 class QNetworkAccessManager;
 
-namespace QM {
+namespace QM::Platform {
 
 // The analytics event client: identify a user, track named events with properties, and
 // deliver them as JSON batches over HTTP. With no endpoint it only logs the event names.
@@ -62,4 +64,4 @@ private:
     QJsonArray queue_;
 };
 
-} // namespace QM
+} // namespace QM::Platform

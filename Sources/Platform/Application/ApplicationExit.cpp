@@ -6,7 +6,9 @@
 #include <QPointer>
 #include <QThread>
 
-namespace QM {
+#include "Platform/Namespace.h"
+
+namespace QM::Platform {
 
 namespace {
 
@@ -50,4 +52,4 @@ void releaseBeforeApplicationExit(QObject* object) {
     pending().append(object);
 }
 
-} // namespace QM
+} // namespace QM::Platform

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "Platform/Namespace.h"
+
 class QObject;
 
-namespace QM {
+namespace QM::Platform {
 
 // Deletes `object` just before the application object is destroyed, while the event
 // machinery still stands; nothing happens when no application ever exists.
@@ -15,4 +17,4 @@ namespace QM {
 // null afterwards. An object deleted earlier by its owner is skipped.
 void releaseBeforeApplicationExit(QObject* object);
 
-} // namespace QM
+} // namespace QM::Platform

@@ -1,6 +1,8 @@
 #include "Platform/CallObserver/CallObserver.h"
 
-namespace QM {
+#include "Platform/Namespace.h"
+
+namespace QM::Platform {
 
 void CallObserver::update(const Call& call) {
     const auto it = std::find_if(calls_.begin(), calls_.end(), [&](const Call& c) { return c.uuid == call.uuid; });
@@ -14,4 +16,4 @@ void CallObserver::update(const Call& call) {
     emit callChanged(call);
 }
 
-} // namespace QM
+} // namespace QM::Platform

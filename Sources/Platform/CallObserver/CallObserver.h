@@ -4,7 +4,9 @@
 #include <QObject>
 #include <QUuid>
 
-namespace QM {
+#include "Platform/Namespace.h"
+
+namespace QM::Platform {
 
 // One phone call as the call observer sees it.
 struct Call {
@@ -31,10 +33,10 @@ public:
     void update(const Call& call);
 
 signals:
-    void callChanged(const QM::Call& call);
+    void callChanged(const QM::Platform::Call& call);
 
 private:
     QList<Call> calls_;
 };
 
-} // namespace QM
+} // namespace QM::Platform

@@ -1,8 +1,9 @@
 #include "Platform/CameraTextScanner/CameraTextScanner.h"
 
 #include "Platform/CameraTextScanner/TesseractTextScanner.h"
+#include "Platform/Namespace.h"
 
-namespace QM {
+namespace QM::Platform {
 
 std::shared_ptr<CameraTextScanner> CameraTextScanner::shared() {
     // Loading the language model takes a moment: once per process, on first use.
@@ -10,4 +11,4 @@ std::shared_ptr<CameraTextScanner> CameraTextScanner::shared() {
     return scanner;
 }
 
-} // namespace QM
+} // namespace QM::Platform

@@ -7,7 +7,9 @@
 #include <QString>
 #include <QUuid>
 
-namespace QM {
+#include "Platform/Namespace.h"
+
+namespace QM::Platform {
 
 // The live text scanner behind the card scanner: reads the blocks of printed text in one
 // camera frame (or a still image). A block keeps its id from frame to frame while it stays
@@ -30,4 +32,4 @@ public:
     virtual QList<TextItem> recognize(const QImage& frame) = 0;
 };
 
-} // namespace QM
+} // namespace QM::Platform

@@ -3,7 +3,9 @@
 #include <tesseract/baseapi.h>
 #include <tesseract/resultiterator.h>
 
-namespace QM {
+#include "Platform/Namespace.h"
+
+namespace QM::Platform {
 
 namespace {
 
@@ -66,4 +68,4 @@ QList<CameraTextScanner::TextItem> TesseractTextScanner::recognize(const QImage&
     return items;
 }
 
-} // namespace QM
+} // namespace QM::Platform

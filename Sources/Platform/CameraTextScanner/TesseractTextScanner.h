@@ -4,12 +4,13 @@
 #include <mutex>
 
 #include "Platform/CameraTextScanner/CameraTextScanner.h"
+#include "Platform/Namespace.h"
 
 namespace tesseract {
 class TessBaseAPI;
 }
 
-namespace QM {
+namespace QM::Platform {
 
 // Text recognition with Tesseract's English model.
 class TesseractTextScanner final : public CameraTextScanner {
@@ -26,4 +27,4 @@ private:
     std::mutex mutex_; // one frame at a time
 };
 
-} // namespace QM
+} // namespace QM::Platform

@@ -1,6 +1,8 @@
 #include "Platform/ContactlessReader/ContactlessReadError.h"
 
-namespace QM {
+#include "Platform/Namespace.h"
+
+namespace QM::Platform {
 
 QString caseName(ContactlessReadError error) {
     switch (error) {
@@ -29,4 +31,4 @@ QString localizedDescription(ContactlessReadError error) {
     return QStringLiteral("The card read failed.");
 }
 
-} // namespace QM
+} // namespace QM::Platform

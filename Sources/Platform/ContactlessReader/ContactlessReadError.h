@@ -2,7 +2,9 @@
 
 #include <QString>
 
-namespace QM {
+#include "Platform/Namespace.h"
+
+namespace QM::Platform {
 
 // Failures of one card read on a prepared reader session.
 enum class ContactlessReadError {
@@ -20,4 +22,4 @@ inline constexpr const char* contactlessReadErrorDomain = "QM.ContactlessReadErr
 QString caseName(ContactlessReadError error);
 QString localizedDescription(ContactlessReadError error);
 
-} // namespace QM
+} // namespace QM::Platform

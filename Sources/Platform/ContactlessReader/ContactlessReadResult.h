@@ -4,7 +4,9 @@
 
 #include <QString>
 
-namespace QM {
+#include "Platform/Namespace.h"
+
+namespace QM::Platform {
 
 // One card read: the reader's id for it and the card data, both as Base64.
 // The general data is a list of tag-length-value objects; the payment data is
@@ -17,4 +19,4 @@ struct ContactlessReadResult {
     friend bool operator==(const ContactlessReadResult&, const ContactlessReadResult&) = default;
 };
 
-} // namespace QM
+} // namespace QM::Platform

@@ -3,8 +3,9 @@
 #include <qcoro/qcorotimer.h>
 
 #include "Platform/ContactlessReader/ContactlessReaderSession.h"
+#include "Platform/Namespace.h"
 
-namespace QM {
+namespace QM::Platform {
 
 ContactlessReader::ContactlessReader(Options options) : options_(std::move(options)) {
     const auto configured = ContactlessTestCard::named(qEnvironmentVariable("QM_CONTACTLESS_TEST_CARD"));
@@ -48,4 +49,4 @@ void ContactlessReader::reportNotReady() {
 
 int ContactlessReader::eventListenerCount() const { return receivers(SIGNAL(eventOccurred(QString, int))); }
 
-} // namespace QM
+} // namespace QM::Platform

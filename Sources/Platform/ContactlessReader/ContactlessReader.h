@@ -13,8 +13,9 @@
 
 #include "Platform/ContactlessReader/ContactlessReaderError.h"
 #include "Platform/ContactlessReader/ContactlessTestCard.h"
+#include "Platform/Namespace.h"
 
-namespace QM {
+namespace QM::Platform {
 
 class ContactlessReaderSession;
 
@@ -72,4 +73,4 @@ private:
     int generation_ = 0;
 };
 
-} // namespace QM
+} // namespace QM::Platform

@@ -1,6 +1,8 @@
 #include "Platform/ContactlessReader/ContactlessReaderError.h"
 
-namespace QM {
+#include "Platform/Namespace.h"
+
+namespace QM::Platform {
 
 QString caseName(ContactlessReaderError error) {
     switch (error) {
@@ -33,4 +35,4 @@ QString localizedDescription(ContactlessReaderError error) {
     return QStringLiteral("The card reader failed.");
 }
 
-} // namespace QM
+} // namespace QM::Platform

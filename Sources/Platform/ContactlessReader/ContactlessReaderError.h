@@ -2,7 +2,9 @@
 
 #include <QString>
 
-namespace QM {
+#include "Platform/Namespace.h"
+
+namespace QM::Platform {
 
 // Failures of the contactless reader itself: linking an account and preparing a session.
 enum class ContactlessReaderError {
@@ -21,4 +23,4 @@ inline constexpr const char* contactlessReaderErrorDomain = "QM.ContactlessReade
 QString caseName(ContactlessReaderError error);
 QString localizedDescription(ContactlessReaderError error);
 
-} // namespace QM
+} // namespace QM::Platform

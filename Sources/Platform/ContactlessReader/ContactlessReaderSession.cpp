@@ -8,8 +8,9 @@
 #include <qcoro/qcorotimer.h>
 
 #include "Platform/ContactlessReader/ContactlessReader.h"
+#include "Platform/Namespace.h"
 
-namespace QM {
+namespace QM::Platform {
 
 namespace {
 
@@ -143,4 +144,4 @@ ContactlessReaderSession::readPaymentCard(ContactlessTransactionRequest request)
     co_return outcome;
 }
 
-} // namespace QM
+} // namespace QM::Platform

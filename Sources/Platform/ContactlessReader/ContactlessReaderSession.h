@@ -8,8 +8,9 @@
 #include "Platform/ContactlessReader/ContactlessReadError.h"
 #include "Platform/ContactlessReader/ContactlessReadResult.h"
 #include "Platform/ContactlessReader/ContactlessTransactionRequest.h"
+#include "Platform/Namespace.h"
 
-namespace QM {
+namespace QM::Platform {
 
 class ContactlessReader;
 
@@ -30,4 +31,4 @@ private:
     bool busy_ = false;
 };
 
-} // namespace QM
+} // namespace QM::Platform

@@ -1,6 +1,8 @@
 #include "Platform/ContactlessReader/ContactlessTestCard.h"
 
-namespace QM {
+#include "Platform/Namespace.h"
+
+namespace QM::Platform {
 
 // Well-known test numbers: no real account behind them.
 ContactlessTestCard ContactlessTestCard::approve() {
@@ -31,4 +33,4 @@ std::optional<ContactlessTestCard> ContactlessTestCard::named(const QString& nam
     return std::nullopt;
 }
 
-} // namespace QM
+} // namespace QM::Platform

@@ -4,7 +4,9 @@
 
 #include <QString>
 
-namespace QM {
+#include "Platform/Namespace.h"
+
+namespace QM::Platform {
 
 // A card that the stand-in reader "reads". Approval or decline is the
 // processor's decision; the reader only decides whether a card arrives.
@@ -31,4 +33,4 @@ struct ContactlessTestCard {
     static std::optional<ContactlessTestCard> named(const QString& name);
 };
 
-} // namespace QM
+} // namespace QM::Platform

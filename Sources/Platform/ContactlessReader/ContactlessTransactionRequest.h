@@ -2,7 +2,9 @@
 
 #include <QString>
 
-namespace QM {
+#include "Platform/Namespace.h"
+
+namespace QM::Platform {
 
 // What the reader is asked to read a card for. The amount is plain decimal
 // text in currency units ("12.34"); the currency is a three-letter code.
@@ -14,4 +16,4 @@ struct ContactlessTransactionRequest {
     Type type = Type::purchase;
 };
 
-} // namespace QM
+} // namespace QM::Platform

@@ -9,7 +9,9 @@
 #include <QStringDecoder>
 #include <QSysInfo>
 
-namespace QM {
+#include "Platform/Namespace.h"
+
+namespace QM::Platform {
 
 namespace {
 
@@ -79,4 +81,4 @@ void DeviceInfo::setOverride(Key key, std::optional<QString> value) {
     else overrides().erase(key);
 }
 
-} // namespace QM
+} // namespace QM::Platform

@@ -4,7 +4,9 @@
 
 #include <QString>
 
-namespace QM {
+#include "Platform/Namespace.h"
+
+namespace QM::Platform {
 
 // What the kit knows of the device and the host app. Each value comes from the
 // running process unless a host or test overrides it: in code (setOverride),
@@ -26,4 +28,4 @@ public:
     static void setOverride(Key key, std::optional<QString> value);
 };
 
-} // namespace QM
+} // namespace QM::Platform

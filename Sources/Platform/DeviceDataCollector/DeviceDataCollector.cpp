@@ -8,7 +8,9 @@
 #include <QTimeZone>
 #include <QUuid>
 
-namespace QM {
+#include "Platform/Namespace.h"
+
+namespace QM::Platform {
 
 DeviceDataCollector& DeviceDataCollector::shared() {
     static DeviceDataCollector collector;
@@ -49,4 +51,4 @@ void DeviceDataAnalyticsController::collect(QString sessionID, bool analyticsSwi
                     });
 }
 
-} // namespace QM
+} // namespace QM::Platform

@@ -6,9 +6,10 @@
 #include <QString>
 #include <QUrl>
 
+#include "Platform/Namespace.h"
 #include "Platform/Network/RequestSender.h"
 
-namespace QM {
+namespace QM::Platform {
 
 // The fraud-scoring service's device-data collector: one shared collector holding the
 // merchant's values, and analytics controllers that each run one collection. A collection
@@ -51,4 +52,4 @@ private:
     DeviceDataCollector& collector_;
 };
 
-} // namespace QM
+} // namespace QM::Platform

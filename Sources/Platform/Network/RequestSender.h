@@ -6,7 +6,9 @@
 #include <QNetworkRequest>
 #include <QString>
 
-namespace QM {
+#include "Platform/Namespace.h"
+
+namespace QM::Platform {
 
 // How a stand-in of this layer sends a request: handed down from the kit's one request
 // pipeline, which lives above it. The request goes out once, follows no redirect and ends
@@ -15,4 +17,4 @@ namespace QM {
 using RequestSender = std::function<void(QNetworkRequest request, QByteArray method, QByteArray body,
                                          std::function<void(int status, const QString& error)> done)>;
 
-} // namespace QM
+} // namespace QM::Platform

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
-namespace QM::ReaderSDK {
+#include "Platform/Namespace.h"
+
+namespace QM::Platform::ReaderSDK {
 
 CallbackThread::CallbackThread() : thread_([this] { run(); }) {}
 
@@ -46,4 +48,4 @@ void CallbackThread::run() {
     }
 }
 
-} // namespace QM::ReaderSDK
+} // namespace QM::Platform::ReaderSDK

@@ -8,7 +8,9 @@
 #include <thread>
 #include <vector>
 
-namespace QM::ReaderSDK {
+#include "Platform/Namespace.h"
+
+namespace QM::Platform::ReaderSDK {
 
 // The SDK's own thread: runs posted work in due-time order, off the caller's thread.
 class CallbackThread {
@@ -39,4 +41,4 @@ private:
     std::thread thread_;
 };
 
-} // namespace QM::ReaderSDK
+} // namespace QM::Platform::ReaderSDK

@@ -5,7 +5,9 @@
 #include <QFile>
 #include <QStandardPaths>
 
-namespace QM::ReaderSDK {
+#include "Platform/Namespace.h"
+
+namespace QM::Platform::ReaderSDK {
 
 QString ReaderLogFile::directory() {
     return QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/Logs");
@@ -21,4 +23,4 @@ void ReaderLogFile::write(const QString& line) {
     file.write((now.toString(Qt::ISODateWithMs) + QLatin1Char(' ') + line + QLatin1Char('\n')).toUtf8());
 }
 
-} // namespace QM::ReaderSDK
+} // namespace QM::Platform::ReaderSDK

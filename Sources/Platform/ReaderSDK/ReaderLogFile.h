@@ -4,7 +4,9 @@
 
 #include <QString>
 
-namespace QM::ReaderSDK {
+#include "Platform/Namespace.h"
+
+namespace QM::Platform::ReaderSDK {
 
 // The SDK's own log, one file a day in the caches directory's "Logs" folder.
 // It records device and sale events, never account tokens or card numbers.
@@ -17,4 +19,4 @@ private:
     std::mutex mutex_;
 };
 
-} // namespace QM::ReaderSDK
+} // namespace QM::Platform::ReaderSDK

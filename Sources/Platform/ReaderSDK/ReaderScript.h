@@ -5,7 +5,9 @@
 #include <QMetaType>
 #include <QString>
 
-namespace QM::ReaderSDK {
+#include "Platform/Namespace.h"
+
+namespace QM::Platform::ReaderSDK {
 
 // What the simulated reader device does next; tests set it through ReaderSimulator.
 struct ReaderScript {
@@ -37,7 +39,7 @@ struct ReaderScript {
     bool refuseDeinitialize = false;
 };
 
-} // namespace QM::ReaderSDK
+} // namespace QM::Platform::ReaderSDK
 
-Q_DECLARE_METATYPE(QM::ReaderSDK::ReaderScript::Initialization)
-Q_DECLARE_METATYPE(QM::ReaderSDK::ReaderScript::Sale)
+Q_DECLARE_METATYPE(QM::Platform::ReaderSDK::ReaderScript::Initialization)
+Q_DECLARE_METATYPE(QM::Platform::ReaderSDK::ReaderScript::Sale)

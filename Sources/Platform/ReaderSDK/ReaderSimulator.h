@@ -2,11 +2,12 @@
 
 #include <optional>
 
+#include "Platform/Namespace.h"
 #include "Platform/ReaderSDK/ReaderScript.h"
 #include "Platform/ReaderSDK/VTPConfiguration.h"
 #include "Platform/ReaderSDK/VTPSaleRequest.h"
 
-namespace QM::ReaderSDK {
+namespace QM::Platform::ReaderSDK {
 
 // Control of the simulated reader device behind the SDK, for tests and demonstrations.
 class ReaderSimulator {
@@ -29,4 +30,4 @@ public:
     virtual void reset() = 0;
 };
 
-} // namespace QM::ReaderSDK
+} // namespace QM::Platform::ReaderSDK

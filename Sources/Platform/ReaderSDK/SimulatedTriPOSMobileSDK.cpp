@@ -2,7 +2,9 @@
 
 #include <QtGlobal>
 
-namespace QM::ReaderSDK {
+#include "Platform/Namespace.h"
+
+namespace QM::Platform::ReaderSDK {
 
 SimulatedTriPOSMobileSDK& SimulatedTriPOSMobileSDK::shared() {
     static SimulatedTriPOSMobileSDK instance;
@@ -14,8 +16,8 @@ bool SimulatedTriPOSMobileSDK::isTransactionStatusApproved(VTPTransactionStatus 
            status == VTPTransactionStatus::partiallyApproved;
 }
 
-} // namespace QM::ReaderSDK
+} // namespace QM::Platform::ReaderSDK
 
-extern "C" Q_DECL_EXPORT QM::ReaderSDK::TriPOSMobileSDK* qmReaderSDK() {
-    return &QM::ReaderSDK::SimulatedTriPOSMobileSDK::shared();
+extern "C" Q_DECL_EXPORT QM::Platform::ReaderSDK::TriPOSMobileSDK* qmReaderSDK() {
+    return &QM::Platform::ReaderSDK::SimulatedTriPOSMobileSDK::shared();
 }

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "Platform/Namespace.h"
 #include "Platform/ReaderSDK/SimulatedVTP.h"
 #include "Platform/ReaderSDK/TriPOSMobileSDK.h"
 
-namespace QM::ReaderSDK {
+namespace QM::Platform::ReaderSDK {
 
 class SimulatedTriPOSMobileSDK final : public TriPOSMobileSDK {
 public:
@@ -17,4 +18,4 @@ private:
     SimulatedVTP vtp_;
 };
 
-} // namespace QM::ReaderSDK
+} // namespace QM::Platform::ReaderSDK

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <atomic>
 
-namespace QM::ReaderSDK {
+#include "Platform/Namespace.h"
+
+namespace QM::Platform::ReaderSDK {
 
 namespace {
 
@@ -246,4 +248,4 @@ void SimulatedVTP::reset() {
     lastSaleRequest_.reset();
 }
 
-} // namespace QM::ReaderSDK
+} // namespace QM::Platform::ReaderSDK

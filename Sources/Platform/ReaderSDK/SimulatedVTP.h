@@ -5,12 +5,13 @@
 #include <optional>
 #include <vector>
 
+#include "Platform/Namespace.h"
 #include "Platform/ReaderSDK/CallbackThread.h"
 #include "Platform/ReaderSDK/ReaderLogFile.h"
 #include "Platform/ReaderSDK/ReaderSimulator.h"
 #include "Platform/ReaderSDK/VTP.h"
 
-namespace QM::ReaderSDK {
+namespace QM::Platform::ReaderSDK {
 
 // The SDK's shared instance over a simulated reader device. Every callback
 // comes from the SDK's own thread, after the script's delay.
@@ -57,4 +58,4 @@ private:
     CallbackThread thread_;
 };
 
-} // namespace QM::ReaderSDK
+} // namespace QM::Platform::ReaderSDK

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "Platform/Namespace.h"
 #include "Platform/ReaderSDK/ReaderSimulator.h"
 #include "Platform/ReaderSDK/VTP.h"
 #include "Platform/ReaderSDK/VTPSaleResponse.h"
 
-namespace QM::ReaderSDK {
+namespace QM::Platform::ReaderSDK {
 
 // The entry object of the reader SDK library, reached through the exported
 // function below once the library is loaded.
@@ -22,4 +23,4 @@ public:
 inline constexpr const char* entryPointName = "qmReaderSDK";
 using EntryPoint = TriPOSMobileSDK* (*)();
 
-} // namespace QM::ReaderSDK
+} // namespace QM::Platform::ReaderSDK

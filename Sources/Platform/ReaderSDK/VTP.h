@@ -4,13 +4,14 @@
 #include <memory>
 #include <optional>
 
+#include "Platform/Namespace.h"
 #include "Platform/ReaderSDK/VTPConfiguration.h"
 #include "Platform/ReaderSDK/VTPDelegate.h"
 #include "Platform/ReaderSDK/VTPError.h"
 #include "Platform/ReaderSDK/VTPSaleRequest.h"
 #include "Platform/ReaderSDK/VTPSaleResponse.h"
 
-namespace QM::ReaderSDK {
+namespace QM::Platform::ReaderSDK {
 
 // The SDK's shared instance. Handlers and delegates are called on the SDK's own thread.
 class VTP {
@@ -32,4 +33,4 @@ public:
     virtual bool deinitialize(VTPError* error) = 0;
 };
 
-} // namespace QM::ReaderSDK
+} // namespace QM::Platform::ReaderSDK

@@ -4,7 +4,9 @@
 #include <QString>
 #include <QVariant>
 
-namespace QM::ReaderSDK {
+#include "Platform/Namespace.h"
+
+namespace QM::Platform::ReaderSDK {
 
 // The SDK's configuration: five settable sub-configurations that
 // initializeWithConfiguration reads.
@@ -75,4 +77,4 @@ private:
     StoreAndForward storeAndForward_;
 };
 
-} // namespace QM::ReaderSDK
+} // namespace QM::Platform::ReaderSDK

@@ -4,9 +4,10 @@
 
 #include <QString>
 
+#include "Platform/Namespace.h"
 #include "Platform/ReaderSDK/VTPError.h"
 
-namespace QM::ReaderSDK {
+namespace QM::Platform::ReaderSDK {
 
 // Device events of the SDK. Called on the SDK's own thread.
 class VTPDelegate {
@@ -19,4 +20,4 @@ public:
     virtual void deviceDidError(const std::optional<VTPError>& error) = 0;
 };
 
-} // namespace QM::ReaderSDK
+} // namespace QM::Platform::ReaderSDK

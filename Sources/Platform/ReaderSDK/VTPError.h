@@ -2,7 +2,9 @@
 
 #include <QString>
 
-namespace QM::ReaderSDK {
+#include "Platform/Namespace.h"
+
+namespace QM::Platform::ReaderSDK {
 
 // An error the reader SDK reports through an out-parameter, a delegate or a sale handler.
 struct VTPError {
@@ -17,4 +19,4 @@ struct VTPError {
     friend bool operator==(const VTPError&, const VTPError&) = default;
 };
 
-} // namespace QM::ReaderSDK
+} // namespace QM::Platform::ReaderSDK

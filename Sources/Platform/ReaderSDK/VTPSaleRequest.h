@@ -4,7 +4,9 @@
 
 #include <QString>
 
-namespace QM::ReaderSDK {
+#include "Platform/Namespace.h"
+
+namespace QM::Platform::ReaderSDK {
 
 // One sale handed to the SDK. Amounts are exact decimal texts ("12.50").
 struct VTPSaleRequest {
@@ -22,4 +24,4 @@ struct VTPSaleRequest {
     friend bool operator==(const VTPSaleRequest&, const VTPSaleRequest&) = default;
 };
 
-} // namespace QM::ReaderSDK
+} // namespace QM::Platform::ReaderSDK

@@ -4,7 +4,9 @@
 
 #include <QString>
 
-namespace QM::ReaderSDK {
+#include "Platform/Namespace.h"
+
+namespace QM::Platform::ReaderSDK {
 
 enum class VTPTransactionStatus { unknown, approved, approvedByMerchant, partiallyApproved, declined, failed };
 
@@ -31,4 +33,4 @@ struct VTPSaleResponse {
     friend bool operator==(const VTPSaleResponse&, const VTPSaleResponse&) = default;
 };
 
-} // namespace QM::ReaderSDK
+} // namespace QM::Platform::ReaderSDK

@@ -1,6 +1,8 @@
 #include "Processors/Device/DeviceCallState.h"
 
-namespace QM {
+#include "Processors/Namespace.h"
+
+namespace QM::Processors {
 
 DeviceCallState deviceCallState(const Call& call) {
     if (call.hasEnded) return DeviceCallState::disconnected;
@@ -21,4 +23,4 @@ QString caseName(DeviceCallState state) {
     return QStringLiteral("unknown");
 }
 
-} // namespace QM
+} // namespace QM::Processors

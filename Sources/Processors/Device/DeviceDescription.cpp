@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
-namespace QM {
+#include "Processors/Namespace.h"
+
+namespace QM::Processors {
 
 namespace {
 
@@ -168,4 +170,4 @@ QList<DeviceDescription> allDeviceDescriptions() {
     return all;
 }
 
-} // namespace QM
+} // namespace QM::Processors

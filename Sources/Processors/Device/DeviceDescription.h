@@ -7,8 +7,9 @@
 #include <QString>
 
 #include "Processors/Device/DeviceType.h"
+#include "Processors/Namespace.h"
 
-namespace QM {
+namespace QM::Processors {
 
 // The marketed device models that the kit knows, each with its identifiers.
 enum class DeviceDescription {
@@ -104,4 +105,4 @@ QList<DeviceDescription> allDeviceDescriptions();
 
 inline size_t qHash(DeviceDescription model, size_t seed = 0) { return ::qHash(static_cast<int>(model), seed); }
 
-} // namespace QM
+} // namespace QM::Processors

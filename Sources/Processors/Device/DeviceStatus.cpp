@@ -5,8 +5,9 @@
 
 #include "Core/Log.h"
 #include "Processors/Device/DeviceCallState.h"
+#include "Processors/Namespace.h"
 
-namespace QM {
+namespace QM::Processors {
 
 namespace {
 
@@ -112,4 +113,4 @@ void DeviceStatus::setProblems(DeviceProblems problems) {
     emit problemsChanged(problems_);
 }
 
-} // namespace QM
+} // namespace QM::Processors

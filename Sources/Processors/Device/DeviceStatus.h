@@ -9,8 +9,9 @@
 
 #include "Platform/CallObserver/CallObserver.h"
 #include "Platform/ReaderSDK/VTPDelegate.h"
+#include "Processors/Namespace.h"
 
-namespace QM {
+namespace QM::Processors {
 
 // The device problems that block a card payment, published on every change:
 // no usable network, a phone call in progress, the card reader disconnected.
@@ -49,7 +50,7 @@ public:
 
 signals:
     void problemsWillChange();
-    void problemsChanged(QM::DeviceStatus::DeviceProblems problems);
+    void problemsChanged(QM::Processors::DeviceStatus::DeviceProblems problems);
 
 private:
     void setProblems(DeviceProblems problems);
@@ -62,4 +63,4 @@ private:
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(DeviceStatus::DeviceProblems)
 
-} // namespace QM
+} // namespace QM::Processors

@@ -2,7 +2,9 @@
 
 #include <QRegularExpression>
 
-namespace QM {
+#include "Processors/Namespace.h"
+
+namespace QM::Processors {
 
 std::optional<DeviceType> DeviceType::fromIdentifier(const QString& identifier) {
     static const QRegularExpression pattern(QStringLiteral(R"(\A(iPhone|iPad|iPod)(\d{1,2}),(\d{1,2})\z)"));
@@ -25,4 +27,4 @@ QString DeviceType::identifier() const {
     return QStringLiteral("%1%2,%3").arg(QLatin1String(names[static_cast<int>(family)])).arg(major).arg(minor);
 }
 
-} // namespace QM
+} // namespace QM::Processors

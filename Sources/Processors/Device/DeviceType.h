@@ -6,7 +6,9 @@
 #include <QList>
 #include <QString>
 
-namespace QM {
+#include "Processors/Namespace.h"
+
+namespace QM::Processors {
 
 // A hardware model identifier such as "iPhone11,2": a family and two numbers.
 struct DeviceType {
@@ -37,4 +39,4 @@ inline size_t qHash(const DeviceType& type, size_t seed = 0) {
     return qHashMulti(seed, static_cast<int>(type.family), type.major, type.minor);
 }
 
-} // namespace QM
+} // namespace QM::Processors

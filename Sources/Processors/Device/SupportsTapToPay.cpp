@@ -4,8 +4,11 @@
 
 #include "Platform/Device/DeviceInfo.h"
 #include "Processors/Device/DeviceDescription.h"
+#include "Processors/Namespace.h"
 
 namespace QM {
+
+using namespace QM::Processors;
 
 bool supportsTapToPay() {
     const QVersionNumber system = QVersionNumber::fromString(DeviceInfo::systemVersion());
@@ -15,5 +18,4 @@ bool supportsTapToPay() {
     const auto model = deviceDescription(*type);
     return model && supportedModels(DeviceDescription::iPhoneXS).contains(*model);
 }
-
 } // namespace QM

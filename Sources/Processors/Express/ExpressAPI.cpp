@@ -10,8 +10,9 @@
 #include "Core/Network/NetworkAccess.h"
 #include "Core/SettingsTable.h"
 #include "Processors/Express/ExpressTransactionParser.h"
+#include "Processors/Namespace.h"
 
-namespace QM {
+namespace QM::Processors {
 
 namespace {
 
@@ -195,4 +196,4 @@ ExpressAPI::performTransaction(Decimal amount, WorldPayCredentials merchantCrede
     co_return SaleResult::success(std::move(transaction));
 }
 
-} // namespace QM
+} // namespace QM::Processors

@@ -10,11 +10,17 @@
 #include "Core/Decimal.h"
 #include <Quillmark/Result.h>
 #include "Processors/Express/ExpressTransaction.h"
+#include "Processors/Namespace.h"
+
+namespace QM::API {
+class APIError;
+} // namespace QM::API
 
 namespace QM {
-
-class APIError;
 class Mode;
+} // namespace QM
+
+namespace QM::Processors {
 
 // The processor's XML card-sale service. Only the prerelease modes may use it:
 // it runs against the certification host with the processor's test card.
@@ -40,4 +46,4 @@ private:
     bool isRelease_;
 };
 
-} // namespace QM
+} // namespace QM::Processors

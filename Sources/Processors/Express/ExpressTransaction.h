@@ -2,7 +2,9 @@
 
 #include <QString>
 
-namespace QM {
+#include "Processors/Namespace.h"
+
+namespace QM::Processors {
 
 // The card of an XML sale answer, as the service masks it.
 struct ExpressCard {
@@ -34,4 +36,4 @@ struct ExpressTransaction {
     friend bool operator==(const ExpressTransaction&, const ExpressTransaction&) = default;
 };
 
-} // namespace QM
+} // namespace QM::Processors

@@ -2,7 +2,9 @@
 
 #include <QXmlStreamReader>
 
-namespace QM {
+#include "Processors/Namespace.h"
+
+namespace QM::Processors {
 
 QString ExpressParseError::description() const {
     return QStringLiteral("%1 (line %2, column %3)").arg(message).arg(line).arg(column);
@@ -94,4 +96,4 @@ Result<ExpressTransaction, ExpressParseError> ExpressTransactionParser::parse(co
     return R::success(std::move(transaction));
 }
 
-} // namespace QM
+} // namespace QM::Processors

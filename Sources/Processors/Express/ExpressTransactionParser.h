@@ -5,8 +5,9 @@
 
 #include <Quillmark/Result.h>
 #include "Processors/Express/ExpressTransaction.h"
+#include "Processors/Namespace.h"
 
-namespace QM {
+namespace QM::Processors {
 
 struct ExpressParseError {
     QString message;
@@ -29,4 +30,4 @@ public:
     static Result<ExpressTransaction, ExpressParseError> parse(const QByteArray& data);
 };
 
-} // namespace QM
+} // namespace QM::Processors

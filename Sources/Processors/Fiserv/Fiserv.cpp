@@ -8,8 +8,9 @@
 #include "Processors/Device/DeviceStatus.h"
 #include "Processors/Fiserv/FiservTTPCardReader.h"
 #include "Processors/Fiserv/FiservTTPConfig.h"
+#include "Processors/Namespace.h"
 
-namespace QM {
+namespace QM::Processors {
 
 namespace {
 
@@ -181,4 +182,4 @@ void Fiserv::reportInternalError(const QString& localizedDescription, const QStr
     analytics_.reportInternalError({localizedDescription, description, sourceFile, line});
 }
 
-} // namespace QM
+} // namespace QM::Processors

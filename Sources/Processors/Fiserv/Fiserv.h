@@ -17,11 +17,15 @@
 #include "Core/Decimal.h"
 #include <Quillmark/Result.h>
 #include "Core/Subject.h"
+#include "Processors/Namespace.h"
 #include "ProximityReader/Reporting/ProcessorAnalytics.h"
 
-namespace QM {
-
+namespace QM::Platform {
 class ContactlessReader;
+} // namespace QM::Platform
+
+namespace QM::Processors {
+
 class DeviceStatus;
 class FiservTTPCardReader;
 struct FiservTTPConfig;
@@ -101,4 +105,4 @@ private:
     std::shared_ptr<Fiserv*> self_;
 };
 
-} // namespace QM
+} // namespace QM::Processors

@@ -4,8 +4,9 @@
 #include "Core/Unimplemented.h"
 #include "Processors/HeldSale.h"
 #include "Processors/Fiserv/Fiserv.h"
+#include "Processors/Namespace.h"
 
-namespace QM {
+namespace QM::Processors {
 
 namespace {
 
@@ -22,9 +23,9 @@ QCoro::Task<> prepareTapToPay(std::shared_ptr<Fiserv> fiserv) { co_await fiserv-
 FiservClient FiservClient::live(std::shared_ptr<Fiserv> fiserv) {
     FiservClient client;
     client.setup = [fiserv](FiServCredentials credentials, ProcessorTerminal terminal) {
-        return QM::setup(fiserv, std::move(credentials), std::move(terminal));
+        return QM::Processors::setup(fiserv, std::move(credentials), std::move(terminal));
     };
-    client.prepareTapToPay = [fiserv] { return QM::prepareTapToPay(fiserv); };
+    client.prepareTapToPay = [fiserv] { return QM::Processors::prepareTapToPay(fiserv); };
     client.performSale = [fiserv](Decimal amount, QString ticketNumber, QString referenceNumber, QUuid uuid) {
         return heldSale(fiserv, amount, std::move(ticketNumber), std::move(referenceNumber), uuid);
     };
@@ -51,4 +52,4 @@ std::function<void()> FiservClient::unimplementedRemoveNotificationObservers() {
     return [] { Unimplemented::report(QStringLiteral("Fiserv.removeNotificationObservers")); };
 }
 
-} // namespace QM
+} // namespace QM::Processors

@@ -13,9 +13,10 @@
 #include "API/Models/Status.h"
 #include "API/Processor/ProcessorSale.h"
 #include "Core/Decimal.h"
+#include "Processors/Namespace.h"
 #include <Quillmark/Result.h>
 
-namespace QM {
+namespace QM::Processors {
 
 class Fiserv;
 
@@ -43,4 +44,4 @@ private:
     static std::function<void()> unimplementedRemoveNotificationObservers();
 };
 
-} // namespace QM
+} // namespace QM::Processors

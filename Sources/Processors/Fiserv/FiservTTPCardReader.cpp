@@ -5,8 +5,9 @@
 
 #include "Platform/ContactlessReader/ContactlessReader.h"
 #include "Processors/Fiserv/FiservTTPReader.h"
+#include "Processors/Namespace.h"
 
-namespace QM {
+namespace QM::Processors {
 
 namespace {
 
@@ -119,4 +120,4 @@ FiservTTPCardReader::charge(Decimal amount, QString merchantOrderId, QString mer
     co_return R::success(std::move(answer));
 }
 
-} // namespace QM
+} // namespace QM::Processors

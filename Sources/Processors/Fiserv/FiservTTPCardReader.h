@@ -15,10 +15,14 @@
 #include "Processors/Fiserv/FiservTTPServices.h"
 #include "Processors/Fiserv/FiservTTPCardReaderError.h"
 #include "Processors/Fiserv/FiservTTPConfig.h"
+#include "Processors/Namespace.h"
 
-namespace QM {
-
+namespace QM::Platform {
 class ContactlessReader;
+} // namespace QM::Platform
+
+namespace QM::Processors {
+
 class FiservTTPReader;
 
 // Joins the contactless reader and the processor's service: keeps the Tap to
@@ -54,4 +58,4 @@ private:
     Subject<bool> sessionReadySubject_;
 };
 
-} // namespace QM
+} // namespace QM::Processors

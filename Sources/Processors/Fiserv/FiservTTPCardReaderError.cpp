@@ -3,8 +3,11 @@
 #include <string_view>
 
 #include "Core/Overloaded.h"
+#include "Processors/Namespace.h"
 
-namespace QM {
+namespace QM::Processors {
+
+using QM::Platform::localizedDescription;
 
 QString FiservTTPCardReaderError::genericDescription() {
     return QStringLiteral("The operation couldn’t be completed. (QM.FiservTTPCardReaderError error 1.)");
@@ -29,8 +32,8 @@ QString description(const FiservTTPError& error) {
 QString localizedDescription(const FiservTTPError& error) {
     return std::visit(overloaded{
                           [](const FiservTTPCardReaderError& e) { return e.localizedDescription; },
-                          [](ContactlessReaderError e) { return QM::localizedDescription(e); },
-                          [](ContactlessReadError e) { return QM::localizedDescription(e); },
+                          [](ContactlessReaderError e) { return QM::Processors::localizedDescription(e); },
+                          [](ContactlessReadError e) { return QM::Processors::localizedDescription(e); },
                       },
                       error);
 }
@@ -40,22 +43,23 @@ static_assert(std::string_view(contactlessReadErrorDomain) == UnderlyingError::r
 static_assert(static_cast<int>(ContactlessReadError::readCancelled) == UnderlyingError::readCancelledCode);
 
 UnderlyingError underlyingError(const FiservTTPError& error) {
-    return std::visit(overloaded{
-                          [](const FiservTTPCardReaderError& e) {
-                              return UnderlyingError{QString::fromLatin1(fiservTTPCardReaderErrorDomain),
-                                                     e.isOutcomeUnknown ? UnderlyingError::outcomeUnknownCode : 1,
-                                                     e.localizedDescription, e.failureReason};
-                          },
-                          [](ContactlessReaderError e) {
-                              return UnderlyingError{QString::fromLatin1(contactlessReaderErrorDomain),
-                                                     static_cast<int>(e), QM::localizedDescription(e), std::nullopt};
-                          },
-                          [](ContactlessReadError e) {
-                              return UnderlyingError{QString::fromLatin1(contactlessReadErrorDomain),
-                                                     static_cast<int>(e), QM::localizedDescription(e), std::nullopt};
-                          },
-                      },
-                      error);
+    return std::visit(
+        overloaded{
+            [](const FiservTTPCardReaderError& e) {
+                return UnderlyingError{QString::fromLatin1(fiservTTPCardReaderErrorDomain),
+                                       e.isOutcomeUnknown ? UnderlyingError::outcomeUnknownCode : 1,
+                                       e.localizedDescription, e.failureReason};
+            },
+            [](ContactlessReaderError e) {
+                return UnderlyingError{QString::fromLatin1(contactlessReaderErrorDomain), static_cast<int>(e),
+                                       QM::Processors::localizedDescription(e), std::nullopt};
+            },
+            [](ContactlessReadError e) {
+                return UnderlyingError{QString::fromLatin1(contactlessReadErrorDomain), static_cast<int>(e),
+                                       QM::Processors::localizedDescription(e), std::nullopt};
+            },
+        },
+        error);
 }
 
-} // namespace QM
+} // namespace QM::Processors

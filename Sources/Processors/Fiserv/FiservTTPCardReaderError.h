@@ -8,8 +8,9 @@
 #include "API/Processor/UnderlyingError.h"
 #include "Platform/ContactlessReader/ContactlessReadError.h"
 #include "Platform/ContactlessReader/ContactlessReaderError.h"
+#include "Processors/Namespace.h"
 
-namespace QM {
+namespace QM::Processors {
 
 // The error of the Tap to Pay reader wrapper and the processor card reader:
 // the step that failed, the reason, and sometimes a detail.
@@ -37,4 +38,4 @@ QString description(const FiservTTPError& error);
 QString localizedDescription(const FiservTTPError& error);
 UnderlyingError underlyingError(const FiservTTPError& error);
 
-} // namespace QM
+} // namespace QM::Processors

@@ -1,6 +1,8 @@
 #include "Processors/Fiserv/FiservTTPChargeRequest.h"
 
-namespace QM {
+#include "Processors/Namespace.h"
+
+namespace QM::Processors {
 
 QJsonObject FiservTTPChargeRequestAmount::toJson() const {
     return {{QStringLiteral("total"), total.toJson()}, {QStringLiteral("currency"), currency}};
@@ -63,4 +65,4 @@ QJsonObject FiservTTPChargeRequest::toJson() const {
             {QStringLiteral("additionalDataCommon"), additionalDataCommon.toJson()}};
 }
 
-} // namespace QM
+} // namespace QM::Processors

@@ -7,8 +7,9 @@
 
 #include "Core/Decimal.h"
 #include "Processors/Fiserv/FiservTTPTokenRequest.h"
+#include "Processors/Namespace.h"
 
-namespace QM {
+namespace QM::Processors {
 
 struct FiservTTPChargeRequestAmount {
     Decimal total;
@@ -101,4 +102,4 @@ struct FiservTTPChargeRequest {
     friend bool operator==(const FiservTTPChargeRequest&, const FiservTTPChargeRequest&) = default;
 };
 
-} // namespace QM
+} // namespace QM::Processors

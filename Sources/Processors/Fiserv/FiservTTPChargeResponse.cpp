@@ -1,6 +1,8 @@
 #include "Processors/Fiserv/FiservTTPChargeResponse.h"
 
-namespace QM {
+#include "Processors/Namespace.h"
+
+namespace QM::Processors {
 
 Result<FiservTTPChargeResponseCard, DecodingError> FiservTTPChargeResponseCard::fromJson(Json::Value json,
                                                                                          const Json::Path& path) {
@@ -175,4 +177,4 @@ Result<FiservTTPChargeResponse, DecodingError> FiservTTPChargeResponse::fromJson
         Json::field("cardDetails", &T::cardDetails));
 }
 
-} // namespace QM
+} // namespace QM::Processors

@@ -10,8 +10,9 @@
 #include "Core/Json.h"
 #include <Quillmark/Result.h>
 #include "Processors/Fiserv/FiservTTPChargeResponseGatewayResponse.h"
+#include "Processors/Namespace.h"
 
-namespace QM {
+namespace QM::Processors {
 
 struct FiservTTPChargeResponseCard {
     std::optional<QString> expirationMonth;
@@ -256,4 +257,4 @@ struct FiservTTPChargeResponse {
     friend bool operator==(const FiservTTPChargeResponse&, const FiservTTPChargeResponse&) = default;
 };
 
-} // namespace QM
+} // namespace QM::Processors

@@ -1,6 +1,8 @@
 #include "Processors/Fiserv/FiservTTPChargeResponseGatewayResponse.h"
 
-namespace QM {
+#include "Processors/Namespace.h"
+
+namespace QM::Processors {
 
 Result<FiservTTPChargeResponseTransactionProcessingDetails, DecodingError>
 FiservTTPChargeResponseTransactionProcessingDetails::fromJson(Json::Value json, const Json::Path& path) {
@@ -20,4 +22,4 @@ FiservTTPChargeResponseGatewayResponse::fromJson(Json::Value json, const Json::P
                             Json::field("transactionProcessingDetails", &T::transactionProcessingDetails));
 }
 
-} // namespace QM
+} // namespace QM::Processors

@@ -8,9 +8,10 @@
 
 #include "Core/Decimal.h"
 #include "Core/Json.h"
+#include "Processors/Namespace.h"
 #include <Quillmark/Result.h>
 
-namespace QM {
+namespace QM::Processors {
 
 struct FiservTTPChargeResponseTransactionProcessingDetails {
     std::optional<QString> orderId;
@@ -38,4 +39,4 @@ struct FiservTTPChargeResponseGatewayResponse {
                            const FiservTTPChargeResponseGatewayResponse&) = default;
 };
 
-} // namespace QM
+} // namespace QM::Processors

@@ -1,6 +1,8 @@
 #include "Processors/Fiserv/FiservTTPConfig.h"
 
-namespace QM {
+#include "Processors/Namespace.h"
+
+namespace QM::Processors {
 
 QString caseName(FiservTTPEnvironment environment) {
     switch (environment) {
@@ -24,4 +26,4 @@ QString FiservTTPConfig::description() const {
         .arg(terminalProfileId);
 }
 
-} // namespace QM
+} // namespace QM::Processors

@@ -6,8 +6,9 @@
 
 #include "Core/Secret.h"
 #include "Processors/Fiserv/FiservTTPEnvironment.h"
+#include "Processors/Namespace.h"
 
-namespace QM {
+namespace QM::Processors {
 
 // The processor configuration of the Tap to Pay path. The secret key signs
 // requests and is never sent, shown or logged: its text form is redacted.
@@ -27,4 +28,4 @@ struct FiservTTPConfig {
     friend bool operator==(const FiservTTPConfig&, const FiservTTPConfig&) = default;
 };
 
-} // namespace QM
+} // namespace QM::Processors

@@ -3,9 +3,10 @@
 #include <QByteArray>
 
 #include "Core/Json.h"
+#include "Processors/Namespace.h"
 #include <Quillmark/Result.h>
 
-namespace QM {
+namespace QM::Processors {
 
 // Reads a whole answer body of the Tap to Pay service as one message type.
 template <class T>
@@ -13,4 +14,4 @@ Result<T, DecodingError> decodeFiservTTP(const QByteArray& body) {
     return Json::decode<T>(body);
 }
 
-} // namespace QM
+} // namespace QM::Processors

@@ -1,6 +1,8 @@
 #include "Processors/Fiserv/FiservTTPEndpoint.h"
 
-namespace QM {
+#include "Processors/Namespace.h"
+
+namespace QM::Processors {
 
 QString rawValue(FiservTTPRequestMethod method) {
     switch (method) {
@@ -21,4 +23,4 @@ std::optional<FiservTTPRequestMethod> fiservTTPRequestMethod(const QString& text
     return std::nullopt;
 }
 
-} // namespace QM
+} // namespace QM::Processors

@@ -5,8 +5,9 @@
 #include <QString>
 
 #include "Processors/Fiserv/FiservTTPConfig.h"
+#include "Processors/Namespace.h"
 
-namespace QM {
+namespace QM::Processors {
 
 enum class FiservTTPRequestMethod { get, post, head, put, delete_ };
 
@@ -31,4 +32,4 @@ struct FiservTTPEndpoint {
     friend bool operator==(const FiservTTPEndpoint&, const FiservTTPEndpoint&) = default;
 };
 
-} // namespace QM
+} // namespace QM::Processors

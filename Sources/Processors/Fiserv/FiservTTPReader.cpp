@@ -4,8 +4,9 @@
 
 #include "Platform/ContactlessReader/ContactlessReader.h"
 #include "Platform/ContactlessReader/ContactlessReaderSession.h"
+#include "Processors/Namespace.h"
 
-namespace QM {
+namespace QM::Processors {
 
 namespace {
 
@@ -78,4 +79,4 @@ QCoro::Task<Result<FiservTTPReader::ReadOutcome, FiservTTPError>> FiservTTPReade
                               QStringLiteral("The card was unable to be successfully read."), std::nullopt}));
 }
 
-} // namespace QM
+} // namespace QM::Processors

@@ -13,11 +13,14 @@
 #include "Platform/ContactlessReader/ContactlessReadResult.h"
 #include "Processors/Fiserv/FiservTTPCardReaderError.h"
 #include "Processors/Fiserv/FiservTTPConfig.h"
+#include "Processors/Namespace.h"
 
-namespace QM {
-
+namespace QM::Platform {
 class ContactlessReader;
 class ContactlessReaderSession;
+} // namespace QM::Platform
+
+namespace QM::Processors {
 
 // The only caller of the phone's contactless reader: links the merchant's
 // account, prepares a session while forwarding the reader's events, and reads
@@ -52,4 +55,4 @@ private:
     QMetaObject::Connection eventListener_;
 };
 
-} // namespace QM
+} // namespace QM::Processors

@@ -2,10 +2,12 @@
 
 #include <QCoreApplication>
 
-namespace QM {
+#include "Processors/Namespace.h"
+
+namespace QM::Processors {
 
 QString FiservTTPRequestError::localizedDescription() const {
     return QCoreApplication::translate("Quillmark", errorMessage.toUtf8().constData());
 }
 
-} // namespace QM
+} // namespace QM::Processors

@@ -4,7 +4,9 @@
 
 #include <QString>
 
-namespace QM {
+#include "Processors/Namespace.h"
+
+namespace QM::Processors {
 
 // A failed request to the processor's Tap to Pay service: a short message and,
 // where there is one, the detail (a transport error or the service's own answer).
@@ -18,4 +20,4 @@ struct FiservTTPRequestError {
     friend bool operator==(const FiservTTPRequestError&, const FiservTTPRequestError&) = default;
 };
 
-} // namespace QM
+} // namespace QM::Processors

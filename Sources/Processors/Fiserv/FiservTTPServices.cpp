@@ -15,8 +15,9 @@
 #include "Processors/Fiserv/FiservTTPChargeRequest.h"
 #include "Processors/Fiserv/FiservTTPDecoding.h"
 #include "Processors/Fiserv/FiservTTPTokenRequest.h"
+#include "Processors/Namespace.h"
 
-namespace QM {
+namespace QM::Processors {
 
 namespace {
 
@@ -248,4 +249,4 @@ FiservTTPServices::charge(ContactlessReadResult readResult, Decimal amount, QStr
     co_return R::success(std::move(decoded).value());
 }
 
-} // namespace QM
+} // namespace QM::Processors

@@ -17,8 +17,9 @@
 #include "Processors/Fiserv/FiservTTPEndpoint.h"
 #include "Processors/Fiserv/FiservTTPRequestError.h"
 #include "Processors/Fiserv/FiservTTPTokenResponse.h"
+#include "Processors/Namespace.h"
 
-namespace QM {
+namespace QM::Processors {
 
 // The client of the processor's Tap to Pay REST service. Every request is
 // signed with an HMAC-SHA256 over the API key, a random client request id, a
@@ -78,4 +79,4 @@ private:
     qint64 maxResponseBytes_;
 };
 
-} // namespace QM
+} // namespace QM::Processors

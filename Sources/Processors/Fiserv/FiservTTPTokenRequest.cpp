@@ -1,6 +1,8 @@
 #include "Processors/Fiserv/FiservTTPTokenRequest.h"
 
-namespace QM {
+#include "Processors/Namespace.h"
+
+namespace QM::Processors {
 
 QJsonObject FiservTTPMerchantDetails::toJson() const {
     return {{QStringLiteral("merchantId"), merchantId}, {QStringLiteral("terminalId"), terminalId}};
@@ -20,4 +22,4 @@ QJsonObject FiservTTPTokenRequest::toJson() const {
     return json;
 }
 
-} // namespace QM
+} // namespace QM::Processors

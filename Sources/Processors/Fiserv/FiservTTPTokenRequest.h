@@ -5,7 +5,9 @@
 #include <QJsonObject>
 #include <QString>
 
-namespace QM {
+#include "Processors/Namespace.h"
+
+namespace QM::Processors {
 
 // The merchant at the processor; shared by the token request and the charge.
 struct FiservTTPMerchantDetails {
@@ -37,4 +39,4 @@ struct FiservTTPTokenRequest {
     friend bool operator==(const FiservTTPTokenRequest&, const FiservTTPTokenRequest&) = default;
 };
 
-} // namespace QM
+} // namespace QM::Processors

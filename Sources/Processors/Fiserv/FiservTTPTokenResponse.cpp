@@ -1,6 +1,8 @@
 #include "Processors/Fiserv/FiservTTPTokenResponse.h"
 
-namespace QM {
+#include "Processors/Namespace.h"
+
+namespace QM::Processors {
 
 Result<FiservTTPTokenResponse, DecodingError> FiservTTPTokenResponse::fromJson(Json::Value json,
                                                                                const Json::Path& path) {
@@ -11,4 +13,4 @@ Result<FiservTTPTokenResponse, DecodingError> FiservTTPTokenResponse::fromJson(J
                             Json::field("accessTokenType", &T::accessTokenType));
 }
 
-} // namespace QM
+} // namespace QM::Processors

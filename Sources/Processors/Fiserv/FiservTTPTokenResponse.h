@@ -10,8 +10,9 @@
 #include "Core/Json.h"
 #include <Quillmark/Result.h>
 #include "Processors/Fiserv/FiservTTPChargeResponseGatewayResponse.h"
+#include "Processors/Namespace.h"
 
-namespace QM {
+namespace QM::Processors {
 
 // The answer to a token request; its access token links the account and prepares the reader.
 struct FiservTTPTokenResponse {
@@ -24,4 +25,4 @@ struct FiservTTPTokenResponse {
     friend bool operator==(const FiservTTPTokenResponse&, const FiservTTPTokenResponse&) = default;
 };
 
-} // namespace QM
+} // namespace QM::Processors

@@ -5,7 +5,9 @@
 #include <optional>
 #include <utility>
 
-namespace QM {
+#include "Processors/Namespace.h"
+
+namespace QM::Processors {
 
 // A value that arrives once, on the main thread, to one waiting coroutine.
 // Later attempts to resume are refused, so a callback that comes twice or
@@ -42,4 +44,4 @@ private:
     std::shared_ptr<State> state_;
 };
 
-} // namespace QM
+} // namespace QM::Processors

@@ -5,12 +5,13 @@
 
 #include "Core/SettingsTable.h"
 #include "Platform/ReaderSDK/TriPOSMobileSDK.h"
+#include "Processors/Namespace.h"
 
 // The folder the kit's libraries were installed to, defined by the source that
 // find_package(Quillmark) adds to a host; absent in the kit's own build tree.
 extern "C" const char* qmInstalledLibraryDirectory() __attribute__((weak));
 
-namespace QM {
+namespace QM::Processors {
 
 namespace {
 
@@ -56,4 +57,4 @@ std::shared_ptr<ReaderSDKLibrary> ReaderSDKLibrary::load(const QString& path) {
     return result;
 }
 
-} // namespace QM
+} // namespace QM::Processors

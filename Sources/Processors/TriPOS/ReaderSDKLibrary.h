@@ -5,11 +5,13 @@
 #include <QLibrary>
 #include <QString>
 
-namespace QM {
+#include "Processors/Namespace.h"
 
-namespace ReaderSDK {
+namespace QM::Platform::ReaderSDK {
 class TriPOSMobileSDK;
-}
+} // namespace QM::Platform::ReaderSDK
+
+namespace QM::Processors {
 
 // The outside reader SDK, loaded at run time. The host app may ship without
 // it; then `sdk()` is null and `unavailableReason()` says what was tried.
@@ -32,4 +34,4 @@ private:
     QString unavailableReason_;
 };
 
-} // namespace QM
+} // namespace QM::Processors

@@ -15,10 +15,11 @@
 #include "Core/SettingsTable.h"
 #include "Platform/ReaderSDK/TriPOSMobileSDK.h"
 #include "Processors/Device/DeviceStatus.h"
+#include "Processors/Namespace.h"
 #include "Processors/TriPOS/OneShot.h"
 #include "Processors/TriPOS/ReaderSDKLibrary.h"
 
-namespace QM {
+namespace QM::Processors {
 
 namespace {
 
@@ -384,4 +385,4 @@ QList<QUrl> TriPOS::logFileURLs() {
     return urls;
 }
 
-} // namespace QM
+} // namespace QM::Processors

@@ -20,17 +20,22 @@
 #include "API/Processor/ProcessorSale.h"
 #include "Core/Decimal.h"
 #include <Quillmark/Result.h>
+#include "Processors/Namespace.h"
 #include "ProximityReader/Reporting/ProcessorAnalytics.h"
 
-namespace QM {
-
+namespace QM::Core {
 class Clock;
-class ReaderSDKLibrary;
-namespace ReaderSDK {
+} // namespace QM::Core
+
+namespace QM::Platform::ReaderSDK {
 class TriPOSMobileSDK;
 class VTPConfiguration;
 class VTPDelegate;
-} // namespace ReaderSDK
+} // namespace QM::Platform::ReaderSDK
+
+namespace QM::Processors {
+
+class ReaderSDKLibrary;
 
 // The back end of the external card reader: drives the outside reader SDK,
 // which is loaded at run time and may be absent. Main thread only; the SDK's
@@ -90,4 +95,4 @@ private:
     std::shared_ptr<ReaderSDK::VTPDelegate> deviceStatusDelegate_;
 };
 
-} // namespace QM
+} // namespace QM::Processors

@@ -3,9 +3,10 @@
 #include "API/NotGiven.h"
 #include "Core/Unimplemented.h"
 #include "Processors/HeldSale.h"
+#include "Processors/Namespace.h"
 #include "Processors/TriPOS/TriPOS.h"
 
-namespace QM {
+namespace QM::Processors {
 
 namespace {
 
@@ -20,7 +21,7 @@ start(std::shared_ptr<TriPOS> triPOS, std::optional<WorldPayCredentials> credent
 TriPOSClient TriPOSClient::live(std::shared_ptr<TriPOS> triPOS) {
     TriPOSClient client;
     client.start = [triPOS](std::optional<WorldPayCredentials> credentials, ProcessorTerminal terminal) {
-        return QM::start(triPOS, std::move(credentials), std::move(terminal));
+        return QM::Processors::start(triPOS, std::move(credentials), std::move(terminal));
     };
     client.performSale = [triPOS](Decimal amount, QString ticketNumber, QString referenceNumber, QUuid uuid) {
         return heldSale(triPOS, amount, std::move(ticketNumber), std::move(referenceNumber), uuid);
@@ -41,4 +42,4 @@ std::function<void()> TriPOSClient::unimplementedDeinitialize() {
     return [] { Unimplemented::report(QStringLiteral("TriPOS.deinitialize")); };
 }
 
-} // namespace QM
+} // namespace QM::Processors

@@ -14,9 +14,10 @@
 #include "API/Models/WorldPayCredentials.h"
 #include "API/Processor/ProcessorSale.h"
 #include "Core/Decimal.h"
+#include "Processors/Namespace.h"
 #include <Quillmark/Result.h>
 
-namespace QM {
+namespace QM::Processors {
 
 class TriPOS;
 
@@ -42,4 +43,4 @@ private:
     static std::function<void()> unimplementedDeinitialize();
 };
 
-} // namespace QM
+} // namespace QM::Processors

@@ -7,8 +7,9 @@
 #include <utility>
 
 #include "Core/Lifetime.h"
+#include "ProximityReader/Namespace.h"
 
-namespace QM {
+namespace QM::ProximityReader {
 
 // A single-consumer stream with an unbounded buffer, on the main thread:
 //     while (auto value = co_await stream.next()) { ... }
@@ -103,4 +104,4 @@ private:
     std::shared_ptr<Consumer> consumer_;
 };
 
-} // namespace QM
+} // namespace QM::ProximityReader

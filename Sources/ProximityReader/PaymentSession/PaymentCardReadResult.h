@@ -4,7 +4,9 @@
 
 #include <QString>
 
-namespace QM {
+#include "ProximityReader/Namespace.h"
+
+namespace QM::ProximityReader {
 
 // The data of one simulated card read.
 struct PaymentCardReadResult {
@@ -15,4 +17,4 @@ struct PaymentCardReadResult {
     friend bool operator==(const PaymentCardReadResult&, const PaymentCardReadResult&) = default;
 };
 
-} // namespace QM
+} // namespace QM::ProximityReader

@@ -3,8 +3,9 @@
 #include "Core/Clock.h"
 #include "Core/Log.h"
 #include "Core/SettingsTable.h"
+#include "ProximityReader/Namespace.h"
 
-namespace QM {
+namespace QM::ProximityReader {
 
 PaymentCardReader::PaymentCardReader(QString id, std::vector<FailureStep> preparationFailures,
                                      std::shared_ptr<Clock> clock)
@@ -49,4 +50,4 @@ QCoro::Task<PaymentCardReader::PrepareResult> PaymentCardReader::prepare(QString
     co_return PrepareResult::success(std::make_shared<PaymentCardReaderSession>());
 }
 
-} // namespace QM
+} // namespace QM::ProximityReader

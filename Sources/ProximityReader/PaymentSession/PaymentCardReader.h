@@ -12,13 +12,16 @@
 #include <qcoro/qcorotask.h>
 
 #include <Quillmark/Result.h>
+#include "ProximityReader/Namespace.h"
 #include "ProximityReader/PaymentSession/PaymentCardReaderError.h"
 #include "ProximityReader/PaymentSession/PaymentCardReaderSession.h"
 
-namespace QM {
-
+namespace QM::Core {
 class Clock;
 class Lifetime;
+} // namespace QM::Core
+
+namespace QM::ProximityReader {
 
 // A failure of a reader operation that is not a reader error, by its text.
 struct UnexpectedReaderError {
@@ -66,4 +69,4 @@ private:
     std::chrono::milliseconds stepWait_;
 };
 
-} // namespace QM
+} // namespace QM::ProximityReader

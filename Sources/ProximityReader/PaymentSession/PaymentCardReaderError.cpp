@@ -2,7 +2,9 @@
 
 #include <array>
 
-namespace QM {
+#include "ProximityReader/Namespace.h"
+
+namespace QM::ProximityReader {
 
 PaymentCardReaderError PaymentCardReaderError::deviceBanned(std::optional<QDateTime> until) {
     PaymentCardReaderError error(Case::deviceBanned);
@@ -68,4 +70,4 @@ QString PaymentCardReaderError::description() const {
     }
 }
 
-} // namespace QM
+} // namespace QM::ProximityReader

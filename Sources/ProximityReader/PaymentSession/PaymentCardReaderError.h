@@ -5,7 +5,9 @@
 #include <QDateTime>
 #include <QString>
 
-namespace QM {
+#include "ProximityReader/Namespace.h"
+
+namespace QM::ProximityReader {
 
 // An error of the simulated card reader; the payload of a failed preparation.
 class PaymentCardReaderError {
@@ -61,4 +63,4 @@ private:
     std::optional<QString> text_;
 };
 
-} // namespace QM
+} // namespace QM::ProximityReader

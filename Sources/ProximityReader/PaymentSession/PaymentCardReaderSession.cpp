@@ -2,7 +2,9 @@
 
 #include <QUuid>
 
-namespace QM {
+#include "ProximityReader/Namespace.h"
+
+namespace QM::ProximityReader {
 
 PaymentCardReaderSession::ReadError::ReadError(Case kind, std::optional<QString> text) : kind_(kind) {
     if (kind == Case::invalidVASMerchants || kind == Case::invalidVASRequestParameters) text_ = std::move(text);
@@ -12,4 +14,4 @@ PaymentCardReaderSession::PaymentCardReaderSession()
     : payloadSequences{{Event::readyForTap, Event::cardDetected, Event::removeCard, Event::completed}},
       id_(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()) {}
 
-} // namespace QM
+} // namespace QM::ProximityReader

@@ -6,9 +6,10 @@
 
 #include <QString>
 
+#include "ProximityReader/Namespace.h"
 #include "ProximityReader/PaymentSession/ReadErrorCases.h"
 
-namespace QM {
+namespace QM::ProximityReader {
 
 // A prepared session of the simulated reader, with its scripted read outcomes.
 class PaymentCardReaderSession {
@@ -42,4 +43,4 @@ private:
     QString id_;
 };
 
-} // namespace QM
+} // namespace QM::ProximityReader

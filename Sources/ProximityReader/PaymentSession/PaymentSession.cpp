@@ -2,8 +2,9 @@
 
 #include "Core/Log.h"
 #include "Core/Overloaded.h"
+#include "ProximityReader/Namespace.h"
 
-namespace QM {
+namespace QM::ProximityReader {
 
 namespace {
 
@@ -84,4 +85,4 @@ QCoro::Task<> PaymentSession::prepare(std::shared_ptr<PaymentSession> self,
     fail(first.error(), 205, QStringLiteral("Reader received other error: "), 210);
 }
 
-} // namespace QM
+} // namespace QM::ProximityReader

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "ProximityReader/Namespace.h"
 #include "ProximityReader/PaymentSession/AsyncStream.h"
 #include "ProximityReader/PaymentSession/PaymentCardReader.h"
 #include "ProximityReader/PaymentSession/PaymentCardReaderSession.h"
@@ -11,16 +12,16 @@
 #include "ProximityReader/PaymentSession/ReadResult.h"
 #include "ProximityReader/Reporting/ProcessorAnalytics.h"
 
-namespace QM {
+namespace QM::ProximityReader {
 
 // The card-reading session of a flow: prepares its reader and reports the
 // preparation as a stream of events. Main thread only.
 class PaymentSession : public std::enable_shared_from_this<PaymentSession> {
 public:
-    using PreparationEvent = QM::PreparationEvent;
-    using ReadEvent = QM::ReadEvent;
-    using ReadResult = QM::ReadResult;
-    using ReadError = QM::ReadError;
+    using PreparationEvent = QM::ProximityReader::PreparationEvent;
+    using ReadEvent = QM::ProximityReader::ReadEvent;
+    using ReadResult = QM::ProximityReader::ReadResult;
+    using ReadError = QM::ProximityReader::ReadError;
 
     explicit PaymentSession(std::shared_ptr<PaymentCardReader> reader, ProcessorAnalytics analytics = {});
 
@@ -44,4 +45,4 @@ private:
     ProcessorAnalytics analytics_;
 };
 
-} // namespace QM
+} // namespace QM::ProximityReader

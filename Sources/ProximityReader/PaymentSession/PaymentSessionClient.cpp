@@ -1,9 +1,10 @@
 #include "ProximityReader/PaymentSession/PaymentSessionClient.h"
 
 #include "Core/Unimplemented.h"
+#include "ProximityReader/Namespace.h"
 #include "ProximityReader/PaymentSession/PaymentSession.h"
 
-namespace QM {
+namespace QM::ProximityReader {
 
 PaymentSessionClient PaymentSessionClient::live(std::shared_ptr<PaymentSession> session) {
     PaymentSessionClient client;
@@ -20,4 +21,4 @@ std::function<AsyncStream<PreparationEvent>()> PaymentSessionClient::unimplement
     };
 }
 
-} // namespace QM
+} // namespace QM::ProximityReader

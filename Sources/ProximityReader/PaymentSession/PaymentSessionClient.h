@@ -3,10 +3,11 @@
 #include <functional>
 #include <memory>
 
+#include "ProximityReader/Namespace.h"
 #include "ProximityReader/PaymentSession/AsyncStream.h"
 #include "ProximityReader/PaymentSession/PreparationEvent.h"
 
-namespace QM {
+namespace QM::ProximityReader {
 
 class PaymentSession;
 
@@ -23,4 +24,4 @@ private:
     static std::function<AsyncStream<PreparationEvent>()> unimplementedPreparationEvents();
 };
 
-} // namespace QM
+} // namespace QM::ProximityReader

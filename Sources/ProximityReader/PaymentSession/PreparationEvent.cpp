@@ -1,6 +1,8 @@
 #include "ProximityReader/PaymentSession/PreparationEvent.h"
 
-namespace QM {
+#include "ProximityReader/Namespace.h"
+
+namespace QM::ProximityReader {
 
 QString PreparationEvent::description() const {
     switch (kind_) {
@@ -12,4 +14,4 @@ QString PreparationEvent::description() const {
     return {};
 }
 
-} // namespace QM
+} // namespace QM::ProximityReader

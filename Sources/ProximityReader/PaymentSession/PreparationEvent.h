@@ -4,9 +4,10 @@
 
 #include <QString>
 
+#include "ProximityReader/Namespace.h"
 #include "ProximityReader/PaymentSession/PaymentCardReaderError.h"
 
-namespace QM {
+namespace QM::ProximityReader {
 
 // One step of a reader preparation, as the loading screen shows it.
 class PreparationEvent {
@@ -40,4 +41,4 @@ private:
     std::optional<PaymentCardReaderError> error_;
 };
 
-} // namespace QM
+} // namespace QM::ProximityReader

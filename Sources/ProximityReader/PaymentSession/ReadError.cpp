@@ -2,7 +2,9 @@
 
 #include <array>
 
-namespace QM {
+#include "ProximityReader/Namespace.h"
+
+namespace QM::ProximityReader {
 
 ReadError::ReadError(Case kind, std::optional<QString> text) : kind_(kind) {
     if (kind == Case::invalidVASMerchants || kind == Case::invalidVASRequestParameters) text_ = std::move(text);
@@ -23,4 +25,4 @@ QString ReadError::description() const {
            QLatin1Char(')');
 }
 
-} // namespace QM
+} // namespace QM::ProximityReader

@@ -4,10 +4,11 @@
 
 #include <QString>
 
+#include "ProximityReader/Namespace.h"
 #include "ProximityReader/PaymentSession/PaymentCardReaderSession.h"
 #include "ProximityReader/PaymentSession/ReadErrorCases.h"
 
-namespace QM {
+namespace QM::ProximityReader {
 
 // A card-read error of the payment session: the reader session's errors and `unknown`.
 class ReadError {
@@ -32,4 +33,4 @@ private:
     std::optional<QString> text_;
 };
 
-} // namespace QM
+} // namespace QM::ProximityReader

@@ -1,6 +1,8 @@
 #include "ProximityReader/PaymentSession/ReadEvent.h"
 
-namespace QM {
+#include "ProximityReader/Namespace.h"
+
+namespace QM::ProximityReader {
 
 ReadEvent ReadEvent::error(ReadError error) {
     ReadEvent event(Case::error);
@@ -30,4 +32,4 @@ QString ReadEvent::description() const {
     return {};
 }
 
-} // namespace QM
+} // namespace QM::ProximityReader

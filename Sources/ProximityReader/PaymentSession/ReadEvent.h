@@ -4,10 +4,11 @@
 
 #include <QString>
 
+#include "ProximityReader/Namespace.h"
 #include "ProximityReader/PaymentSession/ReadError.h"
 #include "ProximityReader/PaymentSession/ReadResult.h"
 
-namespace QM {
+namespace QM::ProximityReader {
 
 // One event of a card read.
 class ReadEvent {
@@ -43,4 +44,4 @@ private:
     std::optional<ReadResult> result_;
 };
 
-} // namespace QM
+} // namespace QM::ProximityReader

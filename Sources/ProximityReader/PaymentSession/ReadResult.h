@@ -1,8 +1,9 @@
 #pragma once
 
+#include "ProximityReader/Namespace.h"
 #include "ProximityReader/PaymentSession/PaymentCardReadResult.h"
 
-namespace QM {
+namespace QM::ProximityReader {
 
 // The result of a card read; identified by the read's id alone.
 struct ReadResult {
@@ -12,4 +13,4 @@ struct ReadResult {
     friend bool operator==(const ReadResult& a, const ReadResult& b) { return a.result.id == b.result.id; }
 };
 
-} // namespace QM
+} // namespace QM::ProximityReader

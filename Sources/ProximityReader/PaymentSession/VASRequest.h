@@ -6,7 +6,9 @@
 #include <QString>
 #include <QUrl>
 
-namespace QM {
+#include "ProximityReader/Namespace.h"
+
+namespace QM::ProximityReader {
 
 // A value-added-service request of the simulated reader.
 class VASRequest {
@@ -27,4 +29,4 @@ public:
     QList<Merchant> vasMerchants;
 };
 
-} // namespace QM
+} // namespace QM::ProximityReader

@@ -5,8 +5,9 @@
 #include <QString>
 
 #include "API/Processor/ProcessorResponseCode.h"
+#include "ProximityReader/Namespace.h"
 
-namespace QM {
+namespace QM::ProximityReader {
 
 // An unexpected error with the place that met it ("Sources/Processors/TriPOS", 248).
 struct InternalErrorReport {
@@ -33,4 +34,4 @@ struct ProcessorAnalytics {
     }
 };
 
-} // namespace QM
+} // namespace QM::ProximityReader

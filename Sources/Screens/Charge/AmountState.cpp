@@ -1,6 +1,7 @@
 #include "Screens/Charge/AmountState.h"
 
 #include "Core/CurrencyFormat.h"
+#include "Screens/Namespace.h"
 
 namespace QM::Screens {
 

@@ -4,6 +4,7 @@
 
 #include "Architecture/PaymentAmount/PaymentAmount.h"
 #include "Core/Decimal.h"
+#include "Screens/Namespace.h"
 
 namespace QM::Screens {
 

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include "Screens/Namespace.h"
+
 namespace QM::Screens {
 
 // The tips screen and the flow controller meet through these two notifications on the

@@ -8,6 +8,7 @@
 #include <QVariantAnimation>
 
 #include "Core/Log.h"
+#include "Screens/Namespace.h"
 #include "UI/SystemColors.h"
 
 namespace QM::Screens {

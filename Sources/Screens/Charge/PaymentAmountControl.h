@@ -3,6 +3,7 @@
 #include <QWidget>
 
 #include "Screens/Charge/AmountState.h"
+#include "Screens/Namespace.h"
 
 class QLabel;
 class QVariantAnimation;

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "Screens/Charge/PaymentAmountControl.h"
+#include "Screens/Namespace.h"
 #include "UI/Symbols.h"
 #include "UI/SystemColors.h"
 

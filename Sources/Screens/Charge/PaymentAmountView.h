@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include "Architecture/PaymentAmount/PaymentAmount.h"
+#include "Screens/Namespace.h"
 
 class QLabel;
 
@@ -34,7 +35,7 @@ public:
     static QString validityMessage(PaymentValidity validity);
 
 signals:
-    void amountChanged(const QM::PaymentAmount& amount);
+    void amountChanged(const QM::Architecture::PaymentAmount& amount);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

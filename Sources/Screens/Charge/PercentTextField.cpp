@@ -10,6 +10,8 @@
 #include <QValidator>
 #include <QVBoxLayout>
 
+#include "Screens/Namespace.h"
+
 namespace QM::Screens {
 
 namespace {

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include "Core/Decimal.h"
+#include "Screens/Namespace.h"
 
 class QLineEdit;
 class QPushButton;
@@ -38,7 +39,7 @@ public:
 
 signals:
     // Save was chosen with a readable text.
-    void valueSubmitted(const QM::Decimal& value);
+    void valueSubmitted(const QM::Core::Decimal& value);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

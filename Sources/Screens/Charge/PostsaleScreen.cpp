@@ -4,12 +4,13 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "Screens/Namespace.h"
 #include "SupportScreens/Common/MessageActionView.h"
 #include "SupportScreens/Common/SupportPhone.h"
 
 namespace QM::Screens {
 
-using Support::MessageActionView;
+using SupportScreens::MessageActionView;
 
 MessageActionView* PostsaleScreen::failureContent(const std::shared_ptr<PostsaleViewStore::Store>& store,
                                                   Postsale::State::Failure failure, QWidget* parent) {
@@ -19,7 +20,7 @@ MessageActionView* PostsaleScreen::failureContent(const std::shared_ptr<Postsale
         if (auto s = weak.lock()) s->send(Postsale::Actions::RetryTransaction{});
     };
     const MessageActionView::Action callUs{MessageActionView::callUsText(QColor()),
-                                           [] { Support::SupportPhone::callSupport(); }};
+                                           [] { SupportScreens::SupportPhone::callSupport(); }};
     const auto card = [&](const QString& title, const QString& message, const QString& action) {
         return new MessageActionView(title, message, MessageActionView::SourceDomain::tapToPay,
                                      MessageActionView::Action{action, retry}, std::nullopt, callUs, parent);

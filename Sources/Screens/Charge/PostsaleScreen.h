@@ -8,11 +8,12 @@
 
 #include "Core/Subject.h"
 #include "Screens/Charge/PostsaleViewStore.h"
+#include "Screens/Namespace.h"
 #include "UI/ViewController.h"
 
-namespace QM::Support {
+namespace QM::SupportScreens {
 class MessageActionView;
-}
+} // namespace QM::SupportScreens
 
 namespace QM::Screens {
 
@@ -29,8 +30,8 @@ public:
                             QWidget* parent = nullptr);
 
     // The card shown without a payment to summarise.
-    static Support::MessageActionView* failureContent(const std::shared_ptr<PostsaleViewStore::Store>& store,
-                                                      Postsale::State::Failure failure, QWidget* parent);
+    static SupportScreens::MessageActionView* failureContent(const std::shared_ptr<PostsaleViewStore::Store>& store,
+                                                             Postsale::State::Failure failure, QWidget* parent);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;

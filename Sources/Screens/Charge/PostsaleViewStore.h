@@ -5,6 +5,7 @@
 #include "Architecture/Postsale/PostsaleAction.h"
 #include "Architecture/TransactionDetails/TransactionDetailsState.h"
 #include "Screens/Common/TapToPayStore.h"
+#include "Screens/Namespace.h"
 
 namespace QM::Screens {
 
@@ -27,7 +28,7 @@ struct PostsaleViewStore {
     using Store = ViewStoreOf<ViewState, ViewAction>;
     // The summary's store: the transaction's details, whose actions go to the postsale domain.
     using DetailsStore =
-        QM::Store<std::optional<TransactionDetails::State>, TransactionDetails::Action, ViewEnvironment>;
+        QM::Core::Store<std::optional<TransactionDetails::State>, TransactionDetails::Action, ViewEnvironment>;
 
     static std::shared_ptr<Store> scope(const std::shared_ptr<TapToPayStore>& store) {
         return store->template scope<ViewState, ViewAction, ViewEnvironment>(

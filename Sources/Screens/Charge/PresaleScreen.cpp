@@ -13,6 +13,7 @@
 #include "Screens/Charge/PaymentAmountControl.h"
 #include "Screens/Charge/PaymentAmountView.h"
 #include "Screens/Common/Spinner.h"
+#include "Screens/Namespace.h"
 #include "UI/Alert.h"
 #include "UI/ButtonStyle.h"
 #include "UI/Symbols.h"

@@ -9,6 +9,7 @@
 
 #include "Screens/Charge/PercentTextField.h"
 #include "Screens/Common/Spinner.h"
+#include "Screens/Namespace.h"
 #include "UI/ErrorText.h"
 #include "UI/StyleSheet.h"
 #include "UI/SystemColors.h"

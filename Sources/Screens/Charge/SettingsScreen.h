@@ -4,6 +4,7 @@
 
 #include "Core/Subject.h"
 #include "Screens/Charge/SettingsViewStore.h"
+#include "Screens/Namespace.h"
 #include "UI/ViewController.h"
 
 namespace QM::UI {

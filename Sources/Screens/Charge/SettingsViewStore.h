@@ -3,6 +3,7 @@
 #include <variant>
 
 #include "Screens/Common/TapToPayStore.h"
+#include "Screens/Namespace.h"
 
 namespace QM::Screens {
 

@@ -9,6 +9,7 @@
 #include "Screens/Charge/CustomTipEntryNotifications.h"
 #include "Screens/Charge/PaymentAmountControl.h"
 #include "Screens/Charge/PaymentAmountView.h"
+#include "Screens/Namespace.h"
 #include "UI/ButtonStyle.h"
 #include "UI/SystemColors.h"
 

@@ -8,6 +8,7 @@
 #include "Core/Subject.h"
 #include "Processors/Device/DeviceStatus.h"
 #include "Screens/Charge/TipsViewStore.h"
+#include "Screens/Namespace.h"
 #include "UI/ViewController.h"
 
 class QLabel;

@@ -6,6 +6,7 @@
 
 #include "API/Models/LoginSettings.h"
 #include "Screens/Common/TapToPayStore.h"
+#include "Screens/Namespace.h"
 
 namespace QM::Screens {
 

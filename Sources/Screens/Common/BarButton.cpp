@@ -1,5 +1,7 @@
 #include "Screens/Common/BarButton.h"
 
+#include "Screens/Namespace.h"
+
 namespace QM::Screens {
 
 BarButton::BarButton(const QString& title, const QString& name, std::function<void()> action, QWidget* parent)

@@ -4,6 +4,8 @@
 
 #include <QPushButton>
 
+#include "Screens/Namespace.h"
+
 namespace QM::Screens {
 
 // A button of a screen's navigation bar: flat, with a text or a symbol, and named so that a

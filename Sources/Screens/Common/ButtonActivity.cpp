@@ -4,6 +4,7 @@
 #include <QTimer>
 
 #include "Screens/Common/Spinner.h"
+#include "Screens/Namespace.h"
 
 namespace QM::Screens {
 

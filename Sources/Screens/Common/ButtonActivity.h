@@ -2,6 +2,8 @@
 
 #include <QObject>
 
+#include "Screens/Namespace.h"
+
 class QAbstractButton;
 class QTimer;
 

@@ -2,6 +2,7 @@
 
 #include <QMessageBox>
 
+#include "Screens/Namespace.h"
 #include "UI/Alert.h"
 #include "UI/ButtonStyle.h"
 #include "UI/SystemColors.h"

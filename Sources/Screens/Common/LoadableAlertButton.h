@@ -3,6 +3,7 @@
 #include <QPointer>
 
 #include "Screens/Common/LoadableButton.h"
+#include "Screens/Namespace.h"
 
 #include <QMessageBox>
 

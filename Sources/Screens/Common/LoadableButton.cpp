@@ -1,6 +1,7 @@
 #include "Screens/Common/LoadableButton.h"
 
 #include "Screens/Common/ButtonActivity.h"
+#include "Screens/Namespace.h"
 #include "UI/Symbols.h"
 
 namespace QM::Screens {

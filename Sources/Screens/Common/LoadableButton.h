@@ -6,6 +6,7 @@
 #include <QPushButton>
 
 #include "Core/Loadable.h"
+#include "Screens/Namespace.h"
 
 namespace QM::Screens {
 

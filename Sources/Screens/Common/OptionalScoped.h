@@ -7,6 +7,7 @@
 #include <QLabel>
 
 #include "Core/Store.h"
+#include "Screens/Namespace.h"
 
 namespace QM::Screens {
 

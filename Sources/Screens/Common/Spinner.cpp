@@ -4,6 +4,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "Screens/Namespace.h"
 #include "UI/SystemColors.h"
 
 namespace QM::Screens {

@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "Screens/Namespace.h"
 #include "UI/ViewController.h"
 
 class QPainter;

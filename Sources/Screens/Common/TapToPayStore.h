@@ -10,6 +10,7 @@
 #include "Architecture/TapToPay/TapToPayState.h"
 #include "Core/Clock.h"
 #include "Core/Store.h"
+#include "Screens/Namespace.h"
 #include "SupportScreens/Common/Tracker.h"
 
 namespace QM::Screens {

@@ -2,6 +2,7 @@
 
 #include <QVBoxLayout>
 
+#include "Screens/Namespace.h"
 #include "UI/SystemColors.h"
 
 namespace QM::Screens {

@@ -2,6 +2,7 @@
 
 #include <QPointer>
 
+#include "Screens/Namespace.h"
 #include "UI/ViewController.h"
 
 namespace QM::Screens {

@@ -3,7 +3,9 @@
 #include <QSet>
 #include <QTimer>
 
-namespace QM {
+#include "Screens/Namespace.h"
+
+namespace QM::Screens {
 
 namespace {
 
@@ -66,4 +68,4 @@ void CardComponentField::expiryEdited(const QString& text) {
     });
 }
 
-} // namespace QM
+} // namespace QM::Screens

@@ -2,7 +2,9 @@
 
 #include <QLineEdit>
 
-namespace QM {
+#include "Screens/Namespace.h"
+
+namespace QM::Screens {
 
 // One single-line field of the card form, set up for its card component. Nothing is
 // filtered or limited: the form's validation reports what is wrong. The expiry field puts
@@ -25,4 +27,4 @@ private:
     QString accepted_; // the last text the expiry field let through
 };
 
-} // namespace QM
+} // namespace QM::Screens

@@ -3,7 +3,9 @@
 #include <QPainter>
 #include <QPainterPath>
 
-namespace QM {
+#include "Screens/Namespace.h"
+
+namespace QM::Screens {
 
 CardScannerOverlayView::CardScannerOverlayView(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("cardScannerOverlay"));
@@ -31,4 +33,4 @@ void CardScannerOverlayView::paintEvent(QPaintEvent*) {
     painter.drawPath(window);
 }
 
-} // namespace QM
+} // namespace QM::Screens

@@ -3,7 +3,9 @@
 #include <QRectF>
 #include <QWidget>
 
-namespace QM {
+#include "Screens/Namespace.h"
+
+namespace QM::Screens {
 
 // Dims the camera picture except for a card-shaped window with a thin white outline.
 class CardScannerOverlayView : public QWidget {
@@ -19,4 +21,4 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 };
 
-} // namespace QM
+} // namespace QM::Screens

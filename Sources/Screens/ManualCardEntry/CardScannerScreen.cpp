@@ -13,8 +13,9 @@
 #include <QVideoSink>
 
 #include "Screens/ManualCardEntry/CardScannerOverlayView.h"
+#include "Screens/Namespace.h"
 
-namespace QM {
+namespace QM::Screens {
 
 namespace {
 
@@ -153,4 +154,4 @@ void CardScannerScreen::recognized(const QList<CameraTextScanner::TextItem>& ite
     if (coordinator_.completedCardScanning()) preview_->clear();
 }
 
-} // namespace QM
+} // namespace QM::Screens

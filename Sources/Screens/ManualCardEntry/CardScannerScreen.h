@@ -9,6 +9,7 @@
 #include "Architecture/ManualCardEntry/CardScannerCoordinator.h"
 #include "Core/Clock.h"
 #include "Platform/CameraTextScanner/CameraTextScanner.h"
+#include "Screens/Namespace.h"
 #include "UI/ViewController.h"
 
 class QCamera;
@@ -17,7 +18,7 @@ class QMediaCaptureSession;
 class QVideoFrame;
 class QVideoSink;
 
-namespace QM {
+namespace QM::Screens {
 
 // The camera sheet of the card form: reads the camera's frames (or, without a camera, a
 // picture of the card that the user picks), recognises their text and hands the name,
@@ -53,4 +54,4 @@ private:
     bool reading_ = false;
 };
 
-} // namespace QM
+} // namespace QM::Screens

@@ -6,8 +6,9 @@
 
 #include "Core/SettingsTable.h"
 #include "Platform/CameraTextScanner/CameraTextScanner.h"
+#include "Screens/Namespace.h"
 
-namespace QM {
+namespace QM::Screens {
 
 bool isCameraUsageDescribed() {
     static const bool described = !SettingsTable::cameraUsageDescription.value().trimmed().isEmpty() &&
@@ -41,4 +42,4 @@ void CardScannerToolbar::scanCard() {
     if (scanAction) scanAction();
 }
 
-} // namespace QM
+} // namespace QM::Screens

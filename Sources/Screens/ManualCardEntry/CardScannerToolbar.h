@@ -4,7 +4,9 @@
 
 #include <QWidget>
 
-namespace QM {
+#include "Screens/Namespace.h"
+
+namespace QM::Screens {
 
 // Whether the camera card scanner is offered: the host declares why it uses the camera
 // (setting "camera_usage_description") and this device can recognise text. Judged once per
@@ -26,4 +28,4 @@ private:
     explicit CardScannerToolbar(QWidget* parent = nullptr);
 };
 
-} // namespace QM
+} // namespace QM::Screens

@@ -8,7 +8,7 @@
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 
-namespace QM {
+namespace QM::Screens {
 
 namespace {
 
@@ -124,6 +124,8 @@ bool ChallengePage::acceptNavigationRequest(const QUrl& url, NavigationType type
     return QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
 }
 
-} // namespace QM
+} // namespace QM::Screens
 
 #include "ChallengePage.moc"
+
+#include "Screens/Namespace.h"

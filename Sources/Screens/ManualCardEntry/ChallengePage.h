@@ -4,9 +4,11 @@
 #include <QVariant>
 #include <QWebEnginePage>
 
+#include "Screens/Namespace.h"
+
 class QWebChannel;
 
-namespace QM {
+namespace QM::Screens {
 
 // The hidden challenge page. The page answers through
 // `window.webkit.messageHandlers.<name>.postMessage(body)`; those messages are taken only
@@ -38,4 +40,4 @@ private:
     bool tornDown_ = false;
 };
 
-} // namespace QM
+} // namespace QM::Screens

@@ -12,12 +12,13 @@
 #include "Screens/ManualCardEntry/CardComponentField.h"
 #include "Screens/ManualCardEntry/CardScannerScreen.h"
 #include "Screens/ManualCardEntry/CardScannerToolbar.h"
+#include "Screens/Namespace.h"
 #include "UI/Alert.h"
 #include "UI/ButtonStyle.h"
 #include "UI/ScrollingContent.h"
 #include "UI/Symbols.h"
 
-namespace QM {
+namespace QM::Screens {
 
 namespace {
 
@@ -199,4 +200,4 @@ void ManualCardEntryScreen::handleScan(const ScannedCard& card) {
     if (scanner_) scanner_->dismiss();
 }
 
-} // namespace QM
+} // namespace QM::Screens

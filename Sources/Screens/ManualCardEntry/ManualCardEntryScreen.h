@@ -8,16 +8,20 @@
 #include "Architecture/ManualCardEntry/CardValidationErrors.h"
 #include "Core/Subject.h"
 #include "Screens/ManualCardEntry/ManualCardEntryViewStore.h"
+#include "Screens/Namespace.h"
 #include "UI/ViewController.h"
 
 class QLabel;
 class QPushButton;
 
-namespace QM {
+namespace QM::Processors {
+class DeviceStatus;
+} // namespace QM::Processors
+
+namespace QM::Screens {
 
 class CardComponentField;
 class CardScannerScreen;
-class DeviceStatus;
 
 // The card form: the merchant keys in (or scans) the payer's card; Charge hands it to the
 // flow's store. The typed values stay here, so a failed attempt comes back to them.
@@ -56,4 +60,4 @@ private:
     CardValidationErrors validationErrors_ = CardValidationErrors::incomplete;
 };
 
-} // namespace QM
+} // namespace QM::Screens

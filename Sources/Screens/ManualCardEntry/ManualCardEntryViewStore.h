@@ -5,6 +5,7 @@
 
 #include "Core/Decimal.h"
 #include "Screens/Common/TapToPayStore.h"
+#include "Screens/Namespace.h"
 
 namespace QM::Screens {
 

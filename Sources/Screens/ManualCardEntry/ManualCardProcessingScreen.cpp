@@ -9,8 +9,9 @@
 #include <Quillmark/Mode.h>
 #include "Screens/Common/Spinner.h"
 #include "Screens/ManualCardEntry/ChallengePage.h"
+#include "Screens/Namespace.h"
 
-namespace QM {
+namespace QM::Screens {
 
 namespace {
 
@@ -152,4 +153,4 @@ void ManualCardProcessingScreen::tearDownChallenge() {
     challengePage_ = nullptr;
 }
 
-} // namespace QM
+} // namespace QM::Screens

@@ -9,9 +9,10 @@
 
 #include "Core/Clock.h"
 #include "Screens/ManualCardEntry/ManualCardProcessingViewStore.h"
+#include "Screens/Namespace.h"
 #include "UI/ViewController.h"
 
-namespace QM {
+namespace QM::Screens {
 
 class ChallengePage;
 
@@ -53,4 +54,4 @@ private:
     QPointer<ChallengePage> challengePage_;
 };
 
-} // namespace QM
+} // namespace QM::Screens

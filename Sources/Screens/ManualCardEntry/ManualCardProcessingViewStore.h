@@ -7,6 +7,7 @@
 #include <Quillmark/Mode.h>
 
 #include "Screens/Common/TapToPayStore.h"
+#include "Screens/Namespace.h"
 
 namespace QM::Screens {
 

@@ -6,6 +6,8 @@
 #include <QPainterPath>
 #include <QPixmap>
 
+#include "Screens/Namespace.h"
+
 namespace QM::Screens {
 
 namespace {

@@ -2,6 +2,8 @@
 
 #include <QIcon>
 
+#include "Screens/Namespace.h"
+
 namespace QM::Screens {
 
 // The flow's bar symbols, drawn by us so that no font or image file is needed.

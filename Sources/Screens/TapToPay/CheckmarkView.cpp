@@ -5,6 +5,8 @@
 #include <QSequentialAnimationGroup>
 #include <QVariantAnimation>
 
+#include "Screens/Namespace.h"
+
 namespace QM::Screens {
 
 CheckmarkView::CheckmarkView(QWidget* parent) : QWidget(parent) {

@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include "Screens/Namespace.h"
+
 class QVariantAnimation;
 
 namespace QM::Screens {

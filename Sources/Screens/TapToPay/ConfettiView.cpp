@@ -4,6 +4,8 @@
 
 #include <QPainter>
 
+#include "Screens/Namespace.h"
+
 namespace QM::Screens {
 
 ConfettiView::ConfettiView(QWidget* parent) : QWidget(parent) {

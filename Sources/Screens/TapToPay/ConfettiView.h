@@ -8,6 +8,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "Screens/Namespace.h"
+
 namespace QM::Screens {
 
 // Falling confetti, drawn by us: pieces are born at the top at `birthRate` per second, in the

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "Screens/Namespace.h"
 #include "SupportScreens/Common/MessageActionView.h"
 
 namespace QM::Screens {
@@ -25,10 +26,10 @@ DeclinedScreen::DeclinedScreen(std::shared_ptr<DeclinedViewStore::Store> store, 
     // The card fills the screen: its icon near the top, its button at the bottom edge.
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* card = new Support::MessageActionView(
+    auto* card = new SupportScreens::MessageActionView(
         QStringLiteral("There was a problem with this charge."), QString(),
-        Support::MessageActionView::SourceDomain::transactionDeclined,
-        Support::MessageActionView::Action{QStringLiteral("Try Again"), [this] { tryAgain(); }});
+        SupportScreens::MessageActionView::SourceDomain::transactionDeclined,
+        SupportScreens::MessageActionView::Action{QStringLiteral("Try Again"), [this] { tryAgain(); }});
     layout->addWidget(card);
     auto* text = card->findChild<QLabel*>(QStringLiteral("messageText"));
     subscription_ = store_->stateSubject().subscribe(

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Screens/Namespace.h"
 #include "Screens/TapToPay/DeclinedViewStore.h"
 #include "Core/Subject.h"
 #include "UI/ViewController.h"

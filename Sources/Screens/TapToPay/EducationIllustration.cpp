@@ -2,6 +2,8 @@
 
 #include <QPainter>
 
+#include "Screens/Namespace.h"
+
 namespace QM::Screens {
 
 EducationIllustration::EducationIllustration(Subject subject, QWidget* parent) : QWidget(parent), subject_(subject) {

@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include "Screens/Namespace.h"
+
 namespace QM::Screens {
 
 // The teaching picture: the merchant's phone with a card, or a second phone, held to its top.

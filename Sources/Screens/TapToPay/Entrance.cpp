@@ -7,6 +7,8 @@
 #include <QSequentialAnimationGroup>
 #include <QWidget>
 
+#include "Screens/Namespace.h"
+
 namespace QM::Screens {
 
 namespace {

@@ -2,6 +2,8 @@
 
 #include <QPoint>
 
+#include "Screens/Namespace.h"
+
 class QWidget;
 class QAbstractAnimation;
 

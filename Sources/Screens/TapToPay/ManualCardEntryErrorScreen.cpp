@@ -3,6 +3,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "Screens/Namespace.h"
+
 namespace QM::Screens {
 
 ManualCardEntryErrorScreen::ManualCardEntryErrorScreen(QWidget* parent) : UI::ViewController(parent) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Screens/Namespace.h"
 #include "UI/ViewController.h"
 
 namespace QM::Screens {

@@ -5,6 +5,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "Screens/Namespace.h"
 #include "Screens/TapToPay/SupportHelp.h"
 #include "Screens/TapToPay/TitleLabel.h"
 #include "SupportScreens/Common/SupportPhone.h"
@@ -19,7 +20,7 @@ QString NotEnabledScreen::contactText(const Style& style, const QColor& secondar
     return QStringLiteral(
                "<p align=\"center\"><span style=\"color:%1\">If you have questions, call us toll-free at<br/></span>"
                "<span style=\"color:%2\">%3</span><span style=\"color:%1\"> for assistance.</span></p>")
-        .arg(secondary.name(), link.name(), Support::SupportPhone::formatted().toHtmlEscaped());
+        .arg(secondary.name(), link.name(), SupportScreens::SupportPhone::formatted().toHtmlEscaped());
 }
 
 NotEnabledScreen::NotEnabledScreen(std::shared_ptr<OnboardingViewStore::Store> store, const Style& style,
@@ -57,7 +58,7 @@ NotEnabledScreen::NotEnabledScreen(std::shared_ptr<OnboardingViewStore::Store> s
     inner->addWidget(text);
     contact->setMinimumHeight(52);
     connect(contact, &QPushButton::clicked, this,
-            [] { UI::URLOpener::open(QUrl(QStringLiteral("tel://") + Support::SupportPhone::number())); });
+            [] { UI::URLOpener::open(QUrl(QStringLiteral("tel://") + SupportScreens::SupportPhone::number())); });
     layout->addWidget(contact);
 
     auto* help = new QPushButton(QStringLiteral("Help"), this);

@@ -2,6 +2,7 @@
 
 #include <Quillmark/Style.h>
 
+#include "Screens/Namespace.h"
 #include "Screens/TapToPay/OnboardingViewStore.h"
 #include "UI/ViewController.h"
 

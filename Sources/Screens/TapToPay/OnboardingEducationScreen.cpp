@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "Screens/Namespace.h"
 #include "Screens/TapToPay/EducationIllustration.h"
 #include "Screens/TapToPay/Entrance.h"
 #include "Screens/TapToPay/TitleLabel.h"

@@ -2,6 +2,7 @@
 
 #include <QList>
 
+#include "Screens/Namespace.h"
 #include "UI/ViewController.h"
 
 class QLabel;

@@ -5,6 +5,7 @@
 
 #include "API/Models/LoginResponse.h"
 #include "Screens/Common/TapToPayStore.h"
+#include "Screens/Namespace.h"
 
 namespace QM::Screens {
 

@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "Screens/Namespace.h"
 #include "Screens/TapToPay/Entrance.h"
 #include "Screens/TapToPay/SupportHelp.h"
 #include "Screens/TapToPay/TitleLabel.h"

@@ -9,6 +9,7 @@
 
 #include "Architecture/Analytics/TrackedScreen.h"
 #include "Core/Clock.h"
+#include "Screens/Namespace.h"
 #include "Screens/TapToPay/OnboardingViewStore.h"
 #include "UI/ViewController.h"
 

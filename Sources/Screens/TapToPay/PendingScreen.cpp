@@ -3,6 +3,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "Screens/Namespace.h"
+
 namespace QM::Screens {
 
 PendingScreen::PendingScreen(const QString& name, QWidget* parent) : UI::ViewController(parent) {

@@ -7,6 +7,7 @@
 #include "Screens/Common/OptionalScoped.h"
 #include "Screens/ManualCardEntry/ManualCardEntryScreen.h"
 #include "Screens/ManualCardEntry/ManualCardProcessingScreen.h"
+#include "Screens/Namespace.h"
 #include "Screens/TapToPay/CancellationSupportViewStore.h"
 #include "Screens/TapToPay/DeclinedScreen.h"
 #include "Screens/TapToPay/ManualCardEntryErrorScreen.h"
@@ -64,7 +65,7 @@ QWidget* makeScreen(const Navigation::Configuration& configuration, const TapToP
     case Kind::tapToPay: return new TapToPayScreen(TapToPayViewStore::scope(store));
     case Kind::manualCardEntryError: return new ManualCardEntryErrorScreen();
     case Kind::support:
-        return new Support::SupportHomeScreen(diagnosticsSource(OnboardingViewStore::scope(store)), false);
+        return new SupportScreens::SupportHomeScreen(diagnosticsSource(OnboardingViewStore::scope(store)), false);
     case Kind::cancellationSupport: {
         using ViewAction = CancellationSupportViewStore::ViewAction;
         auto view = CancellationSupportViewStore::scope(store);

@@ -4,6 +4,7 @@
 
 #include "Architecture/Navigation/Navigation.h"
 #include "Screens/Common/TapToPayStore.h"
+#include "Screens/Namespace.h"
 
 class QWidget;
 

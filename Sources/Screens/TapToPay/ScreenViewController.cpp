@@ -2,6 +2,8 @@
 
 #include <QVBoxLayout>
 
+#include "Screens/Namespace.h"
+
 namespace QM::Screens {
 
 ScreenViewController::ScreenViewController(Navigation::Configuration configuration, QWidget* root, QWidget* parent)

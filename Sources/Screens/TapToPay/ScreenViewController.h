@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Architecture/Navigation/Navigation.h"
+#include "Screens/Namespace.h"
 #include "UI/ViewController.h"
 
 namespace QM::Screens {

@@ -2,6 +2,7 @@
 
 #include <QVBoxLayout>
 
+#include "Screens/Namespace.h"
 #include "SupportScreens/Common/MessageActionView.h"
 
 namespace QM::Screens {
@@ -12,11 +13,11 @@ StartingScreen::StartingScreen(std::shared_ptr<StartingViewStore::Store> store, 
     // The card fills the screen: its icon near the top, its button at the bottom edge.
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new Support::MessageActionView(
+    layout->addWidget(new SupportScreens::MessageActionView(
         QStringLiteral("Tap to Pay on iPhone has to be set up on this device."),
-        QStringLiteral("This will take a few minutes."), Support::MessageActionView::SourceDomain::tapToPay,
-        Support::MessageActionView::Action{QStringLiteral("Get Started"),
-                                           [this] { store_->send(TapToPay::Actions::Start{}); }}));
+        QStringLiteral("This will take a few minutes."), SupportScreens::MessageActionView::SourceDomain::tapToPay,
+        SupportScreens::MessageActionView::Action{QStringLiteral("Get Started"),
+                                                  [this] { store_->send(TapToPay::Actions::Start{}); }}));
 }
 
 } // namespace QM::Screens

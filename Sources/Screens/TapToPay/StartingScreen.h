@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Screens/Namespace.h"
 #include "Screens/TapToPay/StartingViewStore.h"
 #include "UI/ViewController.h"
 

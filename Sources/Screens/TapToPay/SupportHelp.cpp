@@ -1,5 +1,6 @@
 #include "Screens/TapToPay/SupportHelp.h"
 
+#include "Screens/Namespace.h"
 #include "SupportScreens/Home/SupportHomeScreen.h"
 #include "UI/NavigationController.h"
 
@@ -14,7 +15,7 @@ diagnosticsSource(const std::shared_ptr<OnboardingViewStore::Store>& store) {
 
 void presentSupportHome(UI::ViewController* from, const std::shared_ptr<OnboardingViewStore::Store>& store) {
     if (!from || !store) return;
-    from->present(Support::SupportHomeScreen::makeModal(diagnosticsSource(store)));
+    from->present(SupportScreens::SupportHomeScreen::makeModal(diagnosticsSource(store)));
 }
 
 } // namespace QM::Screens

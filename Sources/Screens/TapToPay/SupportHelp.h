@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Screens/Namespace.h"
 #include "Screens/TapToPay/OnboardingViewStore.h"
 #include "SupportScreens/Diagnostics/DiagnosticsScreen.h"
 

@@ -8,6 +8,7 @@
 #include "Processors/Device/DeviceStatus.h"
 #include "Screens/Common/BarButton.h"
 #include "Screens/Charge/CustomTipEntryNotifications.h"
+#include "Screens/Namespace.h"
 #include "Screens/TapToPay/BarIcons.h"
 #include "Screens/TapToPay/ScreenFactory.h"
 #include "Screens/TapToPay/ScreenViewController.h"

@@ -7,6 +7,7 @@
 #include "Architecture/Navigation/Navigation.h"
 #include "Core/Subject.h"
 #include "Screens/Common/TapToPayStore.h"
+#include "Screens/Namespace.h"
 #include "UI/NavigationController.h"
 
 class QPushButton;

@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "Core/NotificationCenter.h"
+#include "Screens/Namespace.h"
 #include "Screens/TapToPay/CheckmarkView.h"
 #include "Screens/TapToPay/ConfettiView.h"
 #include "Screens/TapToPay/Entrance.h"

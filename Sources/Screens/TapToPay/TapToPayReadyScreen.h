@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Core/Subject.h"
+#include "Screens/Namespace.h"
 #include "Screens/TapToPay/OnboardingWaitScreen.h"
 
 namespace QM::Screens {

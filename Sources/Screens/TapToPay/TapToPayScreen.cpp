@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "Screens/Common/Spinner.h"
+#include "Screens/Namespace.h"
 
 namespace QM::Screens {
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Core/Subject.h"
+#include "Screens/Namespace.h"
 #include "Screens/TapToPay/TapToPayViewStore.h"
 #include "UI/ViewController.h"
 

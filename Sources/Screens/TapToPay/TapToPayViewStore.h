@@ -7,6 +7,7 @@
 #include <QString>
 
 #include "Screens/Common/TapToPayStore.h"
+#include "Screens/Namespace.h"
 
 namespace QM::Screens {
 

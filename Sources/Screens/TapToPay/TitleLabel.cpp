@@ -2,6 +2,8 @@
 
 #include <QLabel>
 
+#include "Screens/Namespace.h"
+
 namespace QM::Screens {
 
 QLabel* makeTitleLabel(const QString& text, QWidget* parent) {

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include "Screens/Namespace.h"
+
 class QLabel;
 class QWidget;
 

@@ -8,6 +8,7 @@
 #include "Processors/Device/DeviceDescription.h"
 #include "Processors/Device/DeviceType.h"
 #include "Screens/Common/BarButton.h"
+#include "Screens/Namespace.h"
 #include "UI/NavigationController.h"
 #include "UI/Symbols.h"
 

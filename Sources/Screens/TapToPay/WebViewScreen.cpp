@@ -2,6 +2,7 @@
 
 #include <QVBoxLayout>
 
+#include "Screens/Namespace.h"
 #include "Screens/Web/WebView.h"
 
 namespace QM::Screens {

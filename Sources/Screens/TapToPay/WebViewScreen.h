@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Architecture/Navigation/Navigation.h"
+#include "Screens/Namespace.h"
 #include "SupportScreens/Common/Tracker.h"
 #include "UI/ViewController.h"
 

@@ -1,9 +1,10 @@
 #include "Screens/Transactions/Banner.h"
 
 #include "Core/Overloaded.h"
+#include "Screens/Namespace.h"
 #include "Screens/Transactions/DateText.h"
 
-namespace QM {
+namespace QM::Screens {
 
 std::optional<Banner> Banner::make(const Transaction& transaction) {
     if (!transaction.associatedTransactionRequestDate) return std::nullopt;
@@ -26,4 +27,4 @@ QString Banner::text(const QLocale& locale) const {
         style);
 }
 
-} // namespace QM
+} // namespace QM::Screens

@@ -8,8 +8,9 @@
 #include <QString>
 
 #include "API/Models/Transaction.h"
+#include "Screens/Namespace.h"
 
-namespace QM {
+namespace QM::Screens {
 
 // The strip heading a canceled or refunded payment.
 struct Banner {
@@ -37,4 +38,4 @@ struct Banner {
     friend bool operator==(const Banner&, const Banner&) = default;
 };
 
-} // namespace QM
+} // namespace QM::Screens

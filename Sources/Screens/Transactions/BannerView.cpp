@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 
+#include "Screens/Namespace.h"
 #include "UI/StyleSheet.h"
 #include "UI/Symbols.h"
 #include "UI/SystemColors.h"

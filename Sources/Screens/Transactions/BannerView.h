@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+#include "Screens/Namespace.h"
 #include "Screens/Transactions/Banner.h"
 
 class QLabel;

@@ -2,6 +2,8 @@
 
 #include <QRegularExpression>
 
+#include "Screens/Namespace.h"
+
 namespace QM::Screens::DateText {
 
 QString abbreviated(const QDate& date, const QLocale& locale) {

@@ -4,6 +4,8 @@
 #include <QLocale>
 #include <QString>
 
+#include "Screens/Namespace.h"
+
 namespace QM::Screens::DateText {
 
 // A date with its month abbreviated ("Jun 5, 2024" in American English): QLocale has no

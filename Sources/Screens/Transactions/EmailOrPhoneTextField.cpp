@@ -8,6 +8,7 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include "Screens/Namespace.h"
 #include "Screens/Transactions/SymbolBar.h"
 #include "UI/StyleSheet.h"
 

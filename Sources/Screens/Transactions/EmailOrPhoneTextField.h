@@ -3,6 +3,7 @@
 #include <QWidget>
 
 #include "Architecture/Receipt/EmailOrPhoneInput.h"
+#include "Screens/Namespace.h"
 
 class QLineEdit;
 

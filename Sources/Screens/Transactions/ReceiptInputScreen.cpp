@@ -4,6 +4,7 @@
 #include <QVBoxLayout>
 
 #include "Screens/Common/ButtonActivity.h"
+#include "Screens/Namespace.h"
 #include "Screens/Transactions/EmailOrPhoneTextField.h"
 #include "Screens/Transactions/TransactionSymbols.h"
 #include "UI/ButtonStyle.h"

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include "Core/Subject.h"
+#include "Screens/Namespace.h"
 #include "Screens/Transactions/ReceiptInputViewStore.h"
 
 class QPushButton;

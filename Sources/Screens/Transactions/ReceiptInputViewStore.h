@@ -3,6 +3,7 @@
 #include <QString>
 
 #include "Architecture/Receipt/ReceiptState.h"
+#include "Screens/Namespace.h"
 #include "Screens/Transactions/TransactionSummaryViewStore.h"
 
 namespace QM::Screens {

@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QPushButton>
 
+#include "Screens/Namespace.h"
 #include "UI/StyleSheet.h"
 #include "UI/SystemColors.h"
 

@@ -3,6 +3,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include "Screens/Namespace.h"
+
 class QAbstractButton;
 
 namespace QM::Screens {

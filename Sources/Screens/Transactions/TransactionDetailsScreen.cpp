@@ -5,6 +5,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "Screens/Namespace.h"
 #include "Screens/Transactions/TransactionSummaryScreen.h"
 
 namespace QM::Screens {

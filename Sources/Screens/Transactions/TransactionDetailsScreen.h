@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "Screens/Namespace.h"
 #include "Screens/Transactions/TransactionSummaryViewStore.h"
 #include "UI/ViewController.h"
 

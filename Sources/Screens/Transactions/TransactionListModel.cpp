@@ -1,6 +1,8 @@
 #include "Screens/Transactions/TransactionListModel.h"
 
-namespace QM {
+#include "Screens/Namespace.h"
+
+namespace QM::Screens {
 
 TransactionListModel::TransactionListModel(QLocale locale, QTimeZone zone, QObject* parent)
     : QAbstractListModel(parent), locale_(std::move(locale)), zone_(std::move(zone)) {}
@@ -64,4 +66,4 @@ QHash<int, QByteArray> TransactionListModel::roleNames() const {
     return names;
 }
 
-} // namespace QM
+} // namespace QM::Screens

@@ -4,9 +4,10 @@
 #include <QLocale>
 #include <QTimeZone>
 
+#include "Screens/Namespace.h"
 #include "Screens/Transactions/TransactionSections.h"
 
-namespace QM {
+namespace QM::Screens {
 
 // The payments list as one flat model: each day's header followed by its rows, so a
 // plain list view scrolls 10,000 payments without nesting.
@@ -46,4 +47,4 @@ private:
     QList<Entry> entries_;
 };
 
-} // namespace QM
+} // namespace QM::Screens

@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "Screens/Namespace.h"
 #include "Screens/Transactions/TransactionListModel.h"
 #include "Screens/Transactions/TransactionSymbols.h"
 #include "UI/SystemColors.h"

@@ -3,6 +3,8 @@
 #include <QColor>
 #include <QStyledItemDelegate>
 
+#include "Screens/Namespace.h"
+
 namespace QM::Screens {
 
 // Draws the payments list's rows: a day's title, or a payment with its kind, amount,

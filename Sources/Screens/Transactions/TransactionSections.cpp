@@ -1,8 +1,9 @@
 #include "Screens/Transactions/TransactionSections.h"
 
+#include "Screens/Namespace.h"
 #include "Screens/Transactions/DateText.h"
 
-namespace QM::TransactionSections {
+namespace QM::Screens::TransactionSections {
 
 QList<QList<Transaction>> groupByDay(const QList<Transaction>& transactions, const QTimeZone& zone) {
     QList<QList<Transaction>> runs;
@@ -28,4 +29,4 @@ QList<TransactionSection> sections(const QList<Transaction>& transactions, const
     return out;
 }
 
-} // namespace QM::TransactionSections
+} // namespace QM::Screens::TransactionSections

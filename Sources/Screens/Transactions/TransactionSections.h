@@ -6,8 +6,9 @@
 #include <QTimeZone>
 
 #include "API/Models/Transaction.h"
+#include "Screens/Namespace.h"
 
-namespace QM {
+namespace QM::Screens {
 
 // One day's run of payments in the list, titled with that day.
 struct TransactionSection {
@@ -30,4 +31,4 @@ QList<TransactionSection> sections(const QList<Transaction>& transactions, const
 
 } // namespace TransactionSections
 
-} // namespace QM
+} // namespace QM::Screens

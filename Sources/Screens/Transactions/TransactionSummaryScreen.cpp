@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "Screens/Common/LoadableAlertButton.h"
+#include "Screens/Namespace.h"
 #include "Screens/Transactions/BannerView.h"
 #include "Screens/Transactions/DateText.h"
 #include "Screens/Transactions/ReceiptInputScreen.h"

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include "Core/Subject.h"
+#include "Screens/Namespace.h"
 #include "Screens/Transactions/TransactionSummaryViewStore.h"
 
 class QLabel;

@@ -1,5 +1,6 @@
 #include "Screens/Transactions/TransactionSummaryViewStore.h"
 
+#include "Screens/Namespace.h"
 #include "Screens/Transactions/DateText.h"
 
 namespace QM::Screens {

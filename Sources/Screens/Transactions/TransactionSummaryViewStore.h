@@ -7,6 +7,7 @@
 #include "Architecture/TransactionDetails/TransactionDetailsAction.h"
 #include "Architecture/TransactionDetails/TransactionDetailsState.h"
 #include "Screens/Common/TapToPayStore.h"
+#include "Screens/Namespace.h"
 
 namespace QM::Screens {
 
@@ -24,7 +25,7 @@ struct TransactionSummaryViewStore {
     // its events go where `environment` says.
     template <class E>
     static std::shared_ptr<Store>
-    scope(const std::shared_ptr<QM::Store<TransactionDetails::State, TransactionDetails::Action, E>>& store,
+    scope(const std::shared_ptr<QM::Core::Store<TransactionDetails::State, TransactionDetails::Action, E>>& store,
           Screens::ViewEnvironment environment) {
         return store->template scope<TransactionDetails::State, TransactionDetails::Action, Screens::ViewEnvironment>(
             [](const TransactionDetails::State& state) { return state; },

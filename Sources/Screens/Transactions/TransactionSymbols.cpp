@@ -1,5 +1,6 @@
 #include "Screens/Transactions/TransactionSymbols.h"
 
+#include "Screens/Namespace.h"
 #include "UI/Symbols.h"
 
 #include <QPainter>

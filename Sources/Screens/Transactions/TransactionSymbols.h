@@ -4,6 +4,8 @@
 #include <QPixmap>
 #include <QString>
 
+#include "Screens/Namespace.h"
+
 namespace QM::Screens {
 
 // The small pictures of the payment screens, drawn by us and named as the screens name

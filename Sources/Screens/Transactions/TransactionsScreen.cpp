@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "Screens/Common/Spinner.h"
+#include "Screens/Namespace.h"
 #include "Screens/Transactions/TransactionListModel.h"
 #include "Screens/Transactions/TransactionRowDelegate.h"
 #include "Screens/Transactions/TransactionSymbols.h"

@@ -8,6 +8,7 @@
 #include <Quillmark/Style.h>
 
 #include "Core/Subject.h"
+#include "Screens/Namespace.h"
 #include "Screens/Transactions/TransactionsViewStore.h"
 #include "UI/ViewController.h"
 
@@ -15,11 +16,9 @@ class QAbstractScrollArea;
 class QListView;
 class QStackedWidget;
 
-namespace QM {
-class TransactionListModel;
-}
-
 namespace QM::Screens {
+
+class TransactionListModel;
 
 class ActivityIndicator;
 

@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QWebEnginePage>
 
+#include "Screens/Namespace.h"
 #include "UI/StyleSheet.h"
 
 namespace QM::Screens::Web {

@@ -2,6 +2,8 @@
 
 #include <QProgressBar>
 
+#include "Screens/Namespace.h"
+
 class QWebEnginePage;
 
 namespace QM::Screens::Web {

@@ -4,6 +4,8 @@
 #include <QKeyEvent>
 #include <QWidget>
 
+#include "Screens/Namespace.h"
+
 namespace QM::Screens::Web {
 
 namespace {

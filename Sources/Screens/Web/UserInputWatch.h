@@ -3,6 +3,8 @@
 #include <QElapsedTimer>
 #include <QObject>
 
+#include "Screens/Namespace.h"
+
 class QWidget;
 
 namespace QM::Screens::Web {

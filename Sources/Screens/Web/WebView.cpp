@@ -11,6 +11,7 @@
 
 #include <Quillmark/QM.h>
 
+#include "Screens/Namespace.h"
 #include "Screens/Web/UserInputWatch.h"
 #include "Screens/WebFeature/WebPage.h"
 #include "SupportScreens/Common/SupportPhone.h"
@@ -108,17 +109,17 @@ void WebView::showFailure() {
         webView_->deleteLater();
         webView_ = nullptr;
     }
-    failure_ = new Support::MessageActionView(
+    failure_ = new SupportScreens::MessageActionView(
         QStringLiteral("Something went wrong"), QStringLiteral("Try again or check back later"),
-        Support::MessageActionView::SourceDomain::webFeature,
-        Support::MessageActionView::Action{QStringLiteral("Try Again"), [this] { tryAgain(); }}, std::nullopt,
-        Support::MessageActionView::Action{QStringLiteral("If this keeps happening, call us at ") +
-                                               Support::SupportPhone::formatted(),
-                                           [] { Support::SupportPhone::callSupport(); }},
+        SupportScreens::MessageActionView::SourceDomain::webFeature,
+        SupportScreens::MessageActionView::Action{QStringLiteral("Try Again"), [this] { tryAgain(); }}, std::nullopt,
+        SupportScreens::MessageActionView::Action{QStringLiteral("If this keeps happening, call us at ") +
+                                                      SupportScreens::SupportPhone::formatted(),
+                                                  [] { SupportScreens::SupportPhone::callSupport(); }},
         this);
-    auto* card = qobject_cast<Support::MessageActionView*>(failure_);
+    auto* card = qobject_cast<SupportScreens::MessageActionView*>(failure_);
     card->setTracker(tracker_);
-    connect(card, &Support::MessageActionView::appeared, this,
+    connect(card, &SupportScreens::MessageActionView::appeared, this,
             [this] { tracker_.track(AnalyticsEvents::SomethingWentWrong{QStringLiteral("WebView Screen")}); });
     layout_->addWidget(failure_);
     layout_->setCurrentWidget(failure_);

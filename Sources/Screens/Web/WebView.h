@@ -3,6 +3,7 @@
 #include <QUrl>
 #include <QWidget>
 
+#include "Screens/Namespace.h"
 #include "Screens/Web/WebViewState.h"
 #include "SupportScreens/Common/Tracker.h"
 

@@ -2,6 +2,8 @@
 
 #include <variant>
 
+#include "Screens/Namespace.h"
+
 namespace QM::Screens::Web {
 
 // Where one page's load stands. The screens that show a page start at an idle initial load.

@@ -4,6 +4,8 @@
 #include <QStringDecoder>
 #include <QStringList>
 
+#include "Screens/Namespace.h"
+
 namespace QM::Screens {
 
 namespace {

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include "Screens/Namespace.h"
+
 namespace QM::Screens {
 
 // A file the page hands over as a data URL ("data:text/csv;base64,..."), ready to save.

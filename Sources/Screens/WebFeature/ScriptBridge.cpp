@@ -7,6 +7,7 @@
 
 #include "Core/Log.h"
 #include "Core/TextMasking.h"
+#include "Screens/Namespace.h"
 
 namespace QM::Screens {
 

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QUrl>
 
+#include "Screens/Namespace.h"
+
 namespace QM::Screens {
 
 // The kit's end of the page's script messages ("userActivity", "blobHandler", and

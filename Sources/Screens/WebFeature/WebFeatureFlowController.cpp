@@ -1,6 +1,7 @@
 #include "Screens/WebFeature/WebFeatureFlowController.h"
 
 #include "Screens/Common/BarButton.h"
+#include "Screens/Namespace.h"
 #include "Screens/WebFeature/WebFeatureViewStore.h"
 #include "Screens/WebFeature/WebViewController.h"
 #include "SupportScreens/Loading/LoadingScreen.h"

@@ -7,6 +7,7 @@
 #include "Architecture/WebFeature/WebFeatureConfiguration.h"
 #include "Architecture/WebFeature/WebFeatureReducer.h"
 #include "Core/Subject.h"
+#include "Screens/Namespace.h"
 #include "SupportScreens/Common/Tracker.h"
 #include "UI/NavigationController.h"
 

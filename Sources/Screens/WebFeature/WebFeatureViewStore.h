@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "Architecture/WebFeature/WebFeatureReducer.h"
+#include "Screens/Namespace.h"
 #include "SupportContent/LoadingScreenStore.h"
 
 namespace QM::Screens {

@@ -4,6 +4,8 @@
 
 #include <QWebEnginePage>
 
+#include "Screens/Namespace.h"
+
 namespace QM::Screens {
 
 // A page whose navigation decisions belong to its controller.

@@ -24,6 +24,7 @@
 
 #include "Core/NotificationCenter.h"
 #include "Core/TextMasking.h"
+#include "Screens/Namespace.h"
 #include "Screens/Web/PageLoadBar.h"
 #include "Screens/Web/UserInputWatch.h"
 #include "Screens/Web/WebView.h"
@@ -163,21 +164,21 @@ void WebViewController::loadViewIfNeeded() {
     content_->addWidget(webView_);
     new Web::PageLoadBar(page_, this);
 
-    auto* card =
-        new Support::MessageActionView(tr("Something went wrong"), tr("Try again or check back later"),
-                                       Support::MessageActionView::SourceDomain::webFeature,
-                                       Support::MessageActionView::Action{tr("Try Again"),
-                                                                          [this] {
-                                                                              showFailure(false);
-                                                                              load();
-                                                                          }},
-                                       std::nullopt,
-                                       Support::MessageActionView::Action{LoadingScreenView::callUsTitle(),
-                                                                          [] { Support::SupportPhone::callSupport(); }},
-                                       this);
+    auto* card = new SupportScreens::MessageActionView(
+        tr("Something went wrong"), tr("Try again or check back later"),
+        SupportScreens::MessageActionView::SourceDomain::webFeature,
+        SupportScreens::MessageActionView::Action{tr("Try Again"),
+                                                  [this] {
+                                                      showFailure(false);
+                                                      load();
+                                                  }},
+        std::nullopt,
+        SupportScreens::MessageActionView::Action{LoadingScreenView::callUsTitle(),
+                                                  [] { SupportScreens::SupportPhone::callSupport(); }},
+        this);
     card->setObjectName(QStringLiteral("webFailure"));
     card->setTracker(tracker_);
-    connect(card, &Support::MessageActionView::appeared, this,
+    connect(card, &SupportScreens::MessageActionView::appeared, this,
             [this] { tracker_.track(AnalyticsEvents::SomethingWentWrong{QStringLiteral("WebView Screen")}); });
     failure_ = card;
     content_->addWidget(failure_);

@@ -8,6 +8,7 @@
 #include <QUrl>
 #include <QWebEnginePage>
 
+#include "Screens/Namespace.h"
 #include "SupportScreens/Common/Tracker.h"
 #include "UI/ViewController.h"
 

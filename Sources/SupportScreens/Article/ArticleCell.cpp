@@ -10,8 +10,9 @@
 #include "SupportScreens/Article/LinkArticleView.h"
 #include "SupportScreens/Common/PresentingController.h"
 #include "SupportScreens/Common/RemoteImageView.h"
+#include "SupportScreens/Namespace.h"
 
-namespace QM::Support {
+namespace QM::SupportScreens {
 
 ArticleCell::ArticleCell(Package package, Article article, std::shared_ptr<Clock> clock, Tracker tracker,
                          QWidget* parent)
@@ -78,4 +79,4 @@ void ArticleCell::showArticle() {
     }
 }
 
-} // namespace QM::Support
+} // namespace QM::SupportScreens

@@ -7,8 +7,9 @@
 #include "Core/Clock.h"
 #include "SupportContent/Package.h"
 #include "SupportScreens/Common/Tracker.h"
+#include "SupportScreens/Namespace.h"
 
-namespace QM::Support {
+namespace QM::SupportScreens {
 
 // One row of the support home's articles: thumbnail, category and title. A tap on the
 // text opens the article over the whole screen.
@@ -32,4 +33,4 @@ private:
     QWidget* text_ = nullptr;
 };
 
-} // namespace QM::Support
+} // namespace QM::SupportScreens

@@ -16,8 +16,9 @@
 #include "SupportContent/ContentSession.h"
 #include "SupportScreens/Common/RemoteImageView.h"
 #include "SupportScreens/Markdown/MarkdownView.h"
+#include "SupportScreens/Namespace.h"
 
-namespace QM::Support {
+namespace QM::SupportScreens {
 
 namespace {
 
@@ -153,4 +154,4 @@ void ArticleScreen::loadMarkdown() {
     });
 }
 
-} // namespace QM::Support
+} // namespace QM::SupportScreens

@@ -5,13 +5,14 @@
 #include "Core/Clock.h"
 #include "SupportContent/Package.h"
 #include "SupportScreens/Common/ViewedScreenTimer.h"
+#include "SupportScreens/Namespace.h"
 #include "UI/ViewController.h"
 
 class QLabel;
 class QProgressBar;
 class QPushButton;
 
-namespace QM::Support {
+namespace QM::SupportScreens {
 
 class MarkdownView;
 
@@ -49,4 +50,4 @@ private:
     QPushButton* close_ = nullptr;
 };
 
-} // namespace QM::Support
+} // namespace QM::SupportScreens

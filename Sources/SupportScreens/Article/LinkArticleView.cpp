@@ -4,9 +4,10 @@
 #include <QVBoxLayout>
 
 #include "SupportScreens/Common/MessageActionView.h"
+#include "SupportScreens/Namespace.h"
 #include "UI/URLOpener.h"
 
-namespace QM::Support {
+namespace QM::SupportScreens {
 
 namespace {
 LinkArticleView::WebViewFactory& factory() {
@@ -26,10 +27,10 @@ LinkArticleView::LinkArticleView(Article article, std::shared_ptr<Clock> clock, 
     const QUrl url = article_.url.value;
     QWidget* page = factory() ? factory()(url, this) : nullptr;
     if (!page) {
-        page = new Support::MessageActionView(
-            article_.title, url.toString(), Support::MessageActionView::SourceDomain::webFeature,
-            Support::MessageActionView::Action{tr("Open in browser"), [url] { UI::URLOpener::open(url); }},
-            std::nullopt, std::nullopt, this);
+        page =
+            new MessageActionView(article_.title, url.toString(), MessageActionView::SourceDomain::webFeature,
+                                  MessageActionView::Action{tr("Open in browser"), [url] { UI::URLOpener::open(url); }},
+                                  std::nullopt, std::nullopt, this);
     }
     layout->addWidget(page);
     auto* close = new QPushButton(QStringLiteral("✕"), this);
@@ -50,4 +51,4 @@ void LinkArticleView::resizeEvent(QResizeEvent* event) {
 void LinkArticleView::viewDidAppear() { timer_.recordAppearance(); }
 void LinkArticleView::viewDidDisappear() { timer_.trackViewedScreen(); }
 
-} // namespace QM::Support
+} // namespace QM::SupportScreens

@@ -6,9 +6,10 @@
 #include "Core/Clock.h"
 #include "SupportContent/Article.h"
 #include "SupportScreens/Common/ViewedScreenTimer.h"
+#include "SupportScreens/Namespace.h"
 #include "UI/ViewController.h"
 
-namespace QM::Support {
+namespace QM::SupportScreens {
 
 // A link article: its web page over the whole screen with a close button. The web
 // view comes from the web features, which register their maker here; without one the
@@ -33,4 +34,4 @@ private:
     QWidget* close_ = nullptr;
 };
 
-} // namespace QM::Support
+} // namespace QM::SupportScreens

@@ -4,27 +4,28 @@
 #include <QVBoxLayout>
 
 #include "SupportContent/PackageManager.h"
+#include "SupportScreens/Namespace.h"
 #include "UI/ButtonStyle.h"
 
-namespace QM {
+namespace QM::SupportScreens {
 
 CancellationSupportScreen::CancellationSupportScreen(Actions actions, Tracker tracker, QWidget* parent)
     : UI::ViewController(parent), actions_(std::move(actions)), tracker_(std::move(tracker)) {
-    build(SystemClock::shared(), [] { return Support::Package::Manager::shared().package(); });
+    build(SystemClock::shared(), [] { return SupportContent::Package::Manager::shared().package(); });
 }
 
 CancellationSupportScreen::CancellationSupportScreen(Actions actions, Tracker tracker, std::shared_ptr<Clock> clock,
-                                                     Support::PageSetView::PackageSource source, QWidget* parent)
+                                                     PageSetView::PackageSource source, QWidget* parent)
     : UI::ViewController(parent), actions_(std::move(actions)), tracker_(std::move(tracker)) {
     build(std::move(clock), std::move(source));
 }
 
-void CancellationSupportScreen::build(std::shared_ptr<Clock> clock, Support::PageSetView::PackageSource source) {
+void CancellationSupportScreen::build(std::shared_ptr<Clock> clock, PageSetView::PackageSource source) {
     setObjectName(QStringLiteral("cancellationSupportScreen"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 16, 16, 16);
-    layout->addWidget(new Support::PageSetView(QStringLiteral("cancellation"), Support::Page::Theme::plain,
-                                               std::move(clock), std::move(source), this),
+    layout->addWidget(new PageSetView(QStringLiteral("cancellation"), SupportContent::Page::Theme::plain,
+                                      std::move(clock), std::move(source), this),
                       1);
     layout->addStretch(0);
 
@@ -47,4 +48,4 @@ void CancellationSupportScreen::build(std::shared_ptr<Clock> clock, Support::Pag
     });
 }
 
-} // namespace QM
+} // namespace QM::SupportScreens

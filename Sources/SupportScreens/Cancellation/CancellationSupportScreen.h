@@ -5,10 +5,11 @@
 
 #include "Core/Clock.h"
 #include "SupportScreens/Common/Tracker.h"
+#include "SupportScreens/Namespace.h"
 #include "SupportScreens/PageSet/PageSetView.h"
 #include "UI/ViewController.h"
 
-namespace QM {
+namespace QM::SupportScreens {
 
 // After a cancelled card read: the "cancellation" page set and two choices. Each tap is
 // tracked first, then handed to the flow (which sends its domain's action).
@@ -22,7 +23,7 @@ public:
 
     CancellationSupportScreen(Actions actions, Tracker tracker, QWidget* parent = nullptr);
     CancellationSupportScreen(Actions actions, Tracker tracker, std::shared_ptr<Clock> clock,
-                              Support::PageSetView::PackageSource source, QWidget* parent = nullptr);
+                              PageSetView::PackageSource source, QWidget* parent = nullptr);
 
     // Over the view store it is handed, scoped from the flow's: the screen keeps it, sends it the two
     // actions and tracks the taps with `tracker`.
@@ -36,9 +37,9 @@ public:
     }
 
 private:
-    void build(std::shared_ptr<Clock> clock, Support::PageSetView::PackageSource source);
+    void build(std::shared_ptr<Clock> clock, PageSetView::PackageSource source);
     Actions actions_;
     Tracker tracker_;
 };
 
-} // namespace QM
+} // namespace QM::SupportScreens

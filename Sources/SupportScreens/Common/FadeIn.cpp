@@ -7,7 +7,9 @@
 #include <QTimer>
 #include <QWidget>
 
-namespace QM::Support {
+#include "SupportScreens/Namespace.h"
+
+namespace QM::SupportScreens {
 
 FadeIn* FadeIn::apply(QWidget* widget, int delayMs, int durationMs) { return new FadeIn(widget, delayMs, durationMs); }
 
@@ -45,4 +47,4 @@ void FadeIn::start() {
     });
 }
 
-} // namespace QM::Support
+} // namespace QM::SupportScreens

@@ -2,9 +2,11 @@
 
 #include <QObject>
 
+#include "SupportScreens/Namespace.h"
+
 class QWidget;
 
-namespace QM::Support {
+namespace QM::SupportScreens {
 
 // Fades a widget in from transparent, `delayMs` after it is shown, over `durationMs`,
 // at each time it is shown.
@@ -26,4 +28,4 @@ private:
     int durationMs_;
 };
 
-} // namespace QM::Support
+} // namespace QM::SupportScreens

@@ -6,8 +6,9 @@
 #include <QVideoWidget>
 
 #include "SupportScreens/Common/MediaPlayback.h"
+#include "SupportScreens/Namespace.h"
 
-namespace QM::Support {
+namespace QM::SupportScreens {
 
 LoopingVideoPlayer::LoopingVideoPlayer(const QUrl& url, QWidget* parent) : QWidget(parent), url_(url) {
     setObjectName(QStringLiteral("loopingVideoPlayer"));
@@ -60,4 +61,4 @@ void LoopingVideoPlayer::degrade(const QString& reason) {
     emit unavailable(reason);
 }
 
-} // namespace QM::Support
+} // namespace QM::SupportScreens

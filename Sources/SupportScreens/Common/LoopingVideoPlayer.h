@@ -3,11 +3,13 @@
 #include <QUrl>
 #include <QWidget>
 
+#include "SupportScreens/Namespace.h"
+
 class QMediaPlayer;
 class QVideoWidget;
 class QLabel;
 
-namespace QM::Support {
+namespace QM::SupportScreens {
 
 // Plays one video over and over, from the start each time it ends. Its player is made
 // when it is first shown, not when the page is built. Where the system has no media
@@ -41,4 +43,4 @@ private:
     int loops_ = 0;
 };
 
-} // namespace QM::Support
+} // namespace QM::SupportScreens

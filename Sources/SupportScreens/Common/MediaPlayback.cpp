@@ -6,8 +6,9 @@
 #include <QStringList>
 
 #include "Core/Log.h"
+#include "SupportScreens/Namespace.h"
 
-namespace QM::Support {
+namespace QM::SupportScreens {
 
 namespace {
 
@@ -74,4 +75,4 @@ QMediaPlayer* MediaPlayback::makePlayer(QObject* parent, QString* reason) {
     return player;
 }
 
-} // namespace QM::Support
+} // namespace QM::SupportScreens

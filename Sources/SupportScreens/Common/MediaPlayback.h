@@ -2,10 +2,12 @@
 
 #include <QString>
 
+#include "SupportScreens/Namespace.h"
+
 class QMediaPlayer;
 class QObject;
 
-namespace QM::Support {
+namespace QM::SupportScreens {
 
 // Whether this machine can play video, asked before any QMediaPlayer is made: Qt's
 // GStreamer backend crashes inside the player's constructor when the GStreamer base
@@ -20,4 +22,4 @@ public:
     static QMediaPlayer* makePlayer(QObject* parent, QString* reason = nullptr);
 };
 
-} // namespace QM::Support
+} // namespace QM::SupportScreens

@@ -9,11 +9,12 @@
 #include <QVBoxLayout>
 
 #include "SupportScreens/Common/SupportPhone.h"
+#include "SupportScreens/Namespace.h"
 #include "UI/ButtonStyle.h"
 #include "UI/Symbols.h"
 #include "UI/SystemColors.h"
 
-namespace QM::Support {
+namespace QM::SupportScreens {
 
 namespace {
 QPushButton* makeButton(const MessageActionView::Action& action, const char* name, const UI::ButtonStyle& look,
@@ -151,4 +152,4 @@ void MessageActionView::showEvent(QShowEvent* event) {
     if (!event->spontaneous()) emit appeared();
 }
 
-} // namespace QM::Support
+} // namespace QM::SupportScreens

@@ -6,10 +6,11 @@
 #include <QFrame>
 
 #include "SupportScreens/Common/Tracker.h"
+#include "SupportScreens/Namespace.h"
 
 class QLabel;
 
-namespace QM::Support {
+namespace QM::SupportScreens {
 
 // The kit's full-screen message card: an icon for where the message comes from, a bold
 // title, a message, an optional line inviting the user to call support, and up to two
@@ -46,4 +47,4 @@ private:
     Tracker tracker_;
 };
 
-} // namespace QM::Support
+} // namespace QM::SupportScreens

@@ -2,9 +2,10 @@
 
 #include <QWidget>
 
+#include "SupportScreens/Namespace.h"
 #include "UI/ViewController.h"
 
-namespace QM::Support {
+namespace QM::SupportScreens {
 
 // The view controller a widget sits in, to present from.
 inline UI::ViewController* presentingController(QWidget* widget) {
@@ -13,4 +14,4 @@ inline UI::ViewController* presentingController(QWidget* widget) {
     return nullptr;
 }
 
-} // namespace QM::Support
+} // namespace QM::SupportScreens

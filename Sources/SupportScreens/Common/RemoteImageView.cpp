@@ -8,8 +8,9 @@
 #include <qcoro/qcorotask.h>
 
 #include "SupportContent/ContentSession.h"
+#include "SupportScreens/Namespace.h"
 
-namespace QM::Support {
+namespace QM::SupportScreens {
 
 namespace {
 QCoro::Task<> loadInto(QPointer<RemoteImageView> view, QUrl url, std::function<void(RemoteImageView*, QPixmap)> done) {
@@ -70,4 +71,4 @@ void RemoteImageView::paintEvent(QPaintEvent*) {
     painter.drawPixmap(target, pixmap_);
 }
 
-} // namespace QM::Support
+} // namespace QM::SupportScreens

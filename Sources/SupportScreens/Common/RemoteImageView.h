@@ -4,9 +4,11 @@
 #include <QUrl>
 #include <QWidget>
 
+#include "SupportScreens/Namespace.h"
+
 class QProgressBar;
 
-namespace QM::Support {
+namespace QM::SupportScreens {
 
 // A picture loaded from a URL through the content session (and so its cache), with a
 // spinner while it loads and after it fails.
@@ -40,4 +42,4 @@ private:
     QProgressBar* spinner_ = nullptr;
 };
 
-} // namespace QM::Support
+} // namespace QM::SupportScreens

@@ -3,9 +3,10 @@
 #include <QUrl>
 
 #include "Core/SettingsTable.h"
+#include "SupportScreens/Namespace.h"
 #include "UI/URLOpener.h"
 
-namespace QM::Support {
+namespace QM::SupportScreens {
 
 QString SupportPhone::number() { return SettingsTable::supportPhoneNumber.value(); }
 
@@ -25,4 +26,4 @@ void SupportPhone::callUs() {
     if (url.isValid()) UI::URLOpener::open(url);
 }
 
-} // namespace QM::Support
+} // namespace QM::SupportScreens

@@ -2,7 +2,9 @@
 
 #include <QString>
 
-namespace QM::Support {
+#include "SupportScreens/Namespace.h"
+
+namespace QM::SupportScreens {
 
 // The maker's support line: ten digits, the deployment setting SUPPORT_PHONE_NUMBER.
 class SupportPhone {
@@ -16,4 +18,4 @@ public:
     static void callUs();
 };
 
-} // namespace QM::Support
+} // namespace QM::SupportScreens

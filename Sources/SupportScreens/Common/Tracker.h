@@ -5,8 +5,9 @@
 
 #include "Architecture/Analytics/Analytics.h"
 #include "Architecture/Analytics/AnalyticsService.h"
+#include "SupportScreens/Namespace.h"
 
-namespace QM {
+namespace QM::SupportScreens {
 
 // Where a screen's analytics events go: the flow's analytics, handed down with the screen's store
 // or to its constructor. A screen built without one (a picture on its own) tracks nothing.
@@ -31,4 +32,4 @@ private:
     std::optional<AnalyticsService> service_;
 };
 
-} // namespace QM
+} // namespace QM::SupportScreens

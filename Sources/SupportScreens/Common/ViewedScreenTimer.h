@@ -8,8 +8,9 @@
 #include "Architecture/Analytics/TrackedScreen.h"
 #include "Core/Clock.h"
 #include "SupportScreens/Common/Tracker.h"
+#include "SupportScreens/Namespace.h"
 
-namespace QM::Support {
+namespace QM::SupportScreens {
 
 // Records when a support article or video appeared and reports, when it goes, how
 // long it was up (0 when no appearance was recorded).
@@ -28,4 +29,4 @@ private:
     Tracker tracker_;
 };
 
-} // namespace QM::Support
+} // namespace QM::SupportScreens

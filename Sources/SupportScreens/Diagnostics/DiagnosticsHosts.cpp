@@ -7,8 +7,9 @@
 #include "Core/SettingsTable.h"
 #include "Processors/ProcessorHosts.h"
 #include "SupportContent/RelativeURL.h"
+#include "SupportScreens/Namespace.h"
 
-namespace QM::DiagnosticsAndLogs {
+namespace QM::SupportScreens::DiagnosticsAndLogs {
 
 namespace {
 
@@ -50,7 +51,7 @@ QList<HostSection> diagnosticsHostSections() {
                  QStringLiteral("payments.staging.quillmark.co"), QStringLiteral("payments.quillmark.co")}),
         section("CDN", QStringLiteral("CDN"),
                 {QStringLiteral("cdn.preprod.quillmark.co"), QStringLiteral("cdn.dev.quillmark.co"),
-                 QStringLiteral("cdn.staging.quillmark.co"), hostOf(Support::RelativeURL::baseURL())}),
+                 QStringLiteral("cdn.staging.quillmark.co"), hostOf(SupportContent::RelativeURL::baseURL())}),
         section("GRAPHQL", QStringLiteral("Quillmark GraphQL"),
                 {QStringLiteral("graphql.dev.quillmark.co"), QStringLiteral("graphql.staging.quillmark.co"),
                  QStringLiteral("graphql.quillmark.co")}),
@@ -66,4 +67,4 @@ QList<HostSection> diagnosticsHostSections() {
     };
 }
 
-} // namespace QM::DiagnosticsAndLogs
+} // namespace QM::SupportScreens::DiagnosticsAndLogs

@@ -4,7 +4,9 @@
 #include <QString>
 #include <QStringList>
 
-namespace QM::DiagnosticsAndLogs {
+#include "SupportScreens/Namespace.h"
+
+namespace QM::SupportScreens::DiagnosticsAndLogs {
 
 // The service hosts the diagnostics screen watches, section by section, in order.
 // Each section's list may be replaced by the setting DIAGNOSTICS_HOSTS_<KEY> (comma-separated).
@@ -16,4 +18,4 @@ struct HostSection {
 
 QList<HostSection> diagnosticsHostSections();
 
-} // namespace QM::DiagnosticsAndLogs
+} // namespace QM::SupportScreens::DiagnosticsAndLogs

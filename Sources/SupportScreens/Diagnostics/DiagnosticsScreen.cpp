@@ -15,10 +15,11 @@
 #include "SupportScreens/Diagnostics/DomainRow.h"
 #include "SupportScreens/Diagnostics/LogScreen.h"
 #include "SupportScreens/Diagnostics/ProcessorName.h"
+#include "SupportScreens/Namespace.h"
 #include "UI/NavigationController.h"
 #include "UI/ScrollingContent.h"
 
-namespace QM::DiagnosticsAndLogs {
+namespace QM::SupportScreens::DiagnosticsAndLogs {
 
 namespace {
 
@@ -157,4 +158,4 @@ void DiagnosticsScreen::refresh() {
     }
 }
 
-} // namespace QM::DiagnosticsAndLogs
+} // namespace QM::SupportScreens::DiagnosticsAndLogs

@@ -7,11 +7,12 @@
 #include "API/Models/LoginResponse.h"
 #include "Core/Subject.h"
 #include "SupportScreens/Common/Tracker.h"
+#include "SupportScreens/Namespace.h"
 #include "UI/ViewController.h"
 
 class QVBoxLayout;
 
-namespace QM::DiagnosticsAndLogs {
+namespace QM::SupportScreens::DiagnosticsAndLogs {
 
 // The page support staff ask for: device, kit version, who is signed in with which
 // processor, a live reachability mark per service host, and the log viewers.
@@ -54,4 +55,4 @@ private:
     bool refreshQueued_ = false;
 };
 
-} // namespace QM::DiagnosticsAndLogs
+} // namespace QM::SupportScreens::DiagnosticsAndLogs

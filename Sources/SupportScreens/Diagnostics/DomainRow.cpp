@@ -6,8 +6,9 @@
 #include <QShowEvent>
 
 #include "SupportContent/DomainReachabilityManager.h"
+#include "SupportScreens/Namespace.h"
 
-namespace QM::DiagnosticsAndLogs {
+namespace QM::SupportScreens::DiagnosticsAndLogs {
 
 DomainRow::DomainRow(QString domain, QWidget* parent) : QWidget(parent), domain_(std::move(domain)) {
     setObjectName(QStringLiteral("domainRow"));
@@ -25,7 +26,7 @@ DomainRow::DomainRow(QString domain, QWidget* parent) : QWidget(parent), domain_
 }
 
 DomainRow::~DomainRow() {
-    if (watching_) Support::DomainReachabilityManager::shared().stopMonitoring(domain_);
+    if (watching_) SupportContent::DomainReachabilityManager::shared().stopMonitoring(domain_);
 }
 
 void DomainRow::setReachable(bool reachable) {
@@ -41,7 +42,7 @@ void DomainRow::showEvent(QShowEvent* event) {
     if (event->spontaneous() || watching_) return;
     QPointer<DomainRow> self = this;
     // A watch that cannot start is dropped: the row keeps its last mark.
-    watching_ = Support::DomainReachabilityManager::shared()
+    watching_ = SupportContent::DomainReachabilityManager::shared()
                     .startMonitoring(domain_,
                                      [self](bool reachable) {
                                          if (self) self->setReachable(reachable);
@@ -52,8 +53,8 @@ void DomainRow::showEvent(QShowEvent* event) {
 void DomainRow::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
     if (event->spontaneous() || !watching_) return;
-    Support::DomainReachabilityManager::shared().stopMonitoring(domain_);
+    SupportContent::DomainReachabilityManager::shared().stopMonitoring(domain_);
     watching_ = false;
 }
 
-} // namespace QM::DiagnosticsAndLogs
+} // namespace QM::SupportScreens::DiagnosticsAndLogs

@@ -2,9 +2,11 @@
 
 #include <QWidget>
 
+#include "SupportScreens/Namespace.h"
+
 class QLabel;
 
-namespace QM::DiagnosticsAndLogs {
+namespace QM::SupportScreens::DiagnosticsAndLogs {
 
 // A host and its reachability mark; it watches the host while it is shown.
 class DomainRow : public QWidget {
@@ -29,4 +31,4 @@ private:
     QLabel* mark_ = nullptr;
 };
 
-} // namespace QM::DiagnosticsAndLogs
+} // namespace QM::SupportScreens::DiagnosticsAndLogs

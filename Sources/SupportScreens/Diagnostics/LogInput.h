@@ -5,7 +5,9 @@
 #include <QString>
 #include <QUrl>
 
-namespace QM::DiagnosticsAndLogs {
+#include "SupportScreens/Namespace.h"
+
+namespace QM::SupportScreens::DiagnosticsAndLogs {
 
 // What a log screen shows and shares: a log file on disk, or the log text itself. The
 // share sheet also takes a web address (a URL that is not a file) to hand on as a link.
@@ -19,4 +21,4 @@ struct LogInput {
     friend bool operator==(const LogInput&, const LogInput&) = default;
 };
 
-} // namespace QM::DiagnosticsAndLogs
+} // namespace QM::SupportScreens::DiagnosticsAndLogs

@@ -11,8 +11,9 @@
 #include <QVBoxLayout>
 
 #include "SupportScreens/Diagnostics/ShareSheet.h"
+#include "SupportScreens/Namespace.h"
 
-namespace QM::DiagnosticsAndLogs {
+namespace QM::SupportScreens::DiagnosticsAndLogs {
 
 LogScreen::LogScreen(LogInput input, QWidget* parent) : UI::ViewController(parent), input_(std::move(input)) {
     setObjectName(QStringLiteral("logScreen"));
@@ -78,4 +79,4 @@ void LogScreen::showShareSheet() {
     present(sheet);
 }
 
-} // namespace QM::DiagnosticsAndLogs
+} // namespace QM::SupportScreens::DiagnosticsAndLogs

@@ -4,11 +4,12 @@
 
 #include "SupportScreens/Diagnostics/LogInput.h"
 #include "SupportScreens/Diagnostics/ShareSheet.h"
+#include "SupportScreens/Namespace.h"
 #include "UI/ViewController.h"
 
 class QPlainTextEdit;
 
-namespace QM::DiagnosticsAndLogs {
+namespace QM::SupportScreens::DiagnosticsAndLogs {
 
 // One log as monospaced text, with a share button. A file is read off the main thread
 // at each appearance; edits stay on screen only, and sharing always hands over the input.
@@ -35,4 +36,4 @@ private:
     QPointer<ShareSheet> shareSheet_;
 };
 
-} // namespace QM::DiagnosticsAndLogs
+} // namespace QM::SupportScreens::DiagnosticsAndLogs

@@ -1,6 +1,8 @@
 #include "SupportScreens/Diagnostics/ProcessorName.h"
 
-namespace QM::DiagnosticsAndLogs {
+#include "SupportScreens/Namespace.h"
+
+namespace QM::SupportScreens::DiagnosticsAndLogs {
 
 QString processorName(const std::optional<LoginResponse>& login) {
     const QString none = QStringLiteral("None");
@@ -15,4 +17,4 @@ QString processorName(const std::optional<LoginResponse>& login) {
                : QStringLiteral("WorldPay");
 }
 
-} // namespace QM::DiagnosticsAndLogs
+} // namespace QM::SupportScreens::DiagnosticsAndLogs

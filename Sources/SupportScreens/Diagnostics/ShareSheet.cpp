@@ -11,9 +11,10 @@
 #include <QStandardPaths>
 #include <QVBoxLayout>
 
+#include "SupportScreens/Namespace.h"
 #include "UI/ButtonStyle.h"
 
-namespace QM::DiagnosticsAndLogs {
+namespace QM::SupportScreens::DiagnosticsAndLogs {
 
 namespace {
 
@@ -116,4 +117,4 @@ bool ShareSheet::saveTo(const QString& path) {
     return true;
 }
 
-} // namespace QM::DiagnosticsAndLogs
+} // namespace QM::SupportScreens::DiagnosticsAndLogs

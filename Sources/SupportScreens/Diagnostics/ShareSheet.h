@@ -3,12 +3,13 @@
 #include <QString>
 
 #include "SupportScreens/Diagnostics/LogInput.h"
+#include "SupportScreens/Namespace.h"
 #include "UI/ViewController.h"
 
 class QLabel;
 class QLineEdit;
 
-namespace QM::DiagnosticsAndLogs {
+namespace QM::SupportScreens::DiagnosticsAndLogs {
 
 // Hands a log to the user: it is written (text) or copied (file) where they choose; a web
 // address is written as an Internet shortcut that opens it. Presented over the screen that
@@ -32,4 +33,4 @@ private:
     QLabel* status_ = nullptr;
 };
 
-} // namespace QM::DiagnosticsAndLogs
+} // namespace QM::SupportScreens::DiagnosticsAndLogs

@@ -12,11 +12,12 @@
 #include "SupportContent/PackageManager.h"
 #include "SupportScreens/Article/ArticleCell.h"
 #include "SupportScreens/Common/SupportPhone.h"
+#include "SupportScreens/Namespace.h"
 #include "SupportScreens/Video/VideoCell.h"
 #include "UI/NavigationController.h"
 #include "UI/StyleSheet.h"
 
-namespace QM::Support {
+namespace QM::SupportScreens {
 
 namespace {
 
@@ -223,4 +224,4 @@ void SupportHomeScreen::rebuildList() {
     list_->addStretch(1);
 }
 
-} // namespace QM::Support
+} // namespace QM::SupportScreens

@@ -7,6 +7,7 @@
 #include "Core/Clock.h"
 #include "SupportContent/Package.h"
 #include "SupportScreens/Diagnostics/DiagnosticsScreen.h"
+#include "SupportScreens/Namespace.h"
 #include "UI/ViewController.h"
 
 class QLineEdit;
@@ -16,7 +17,7 @@ namespace QM::UI {
 class NavigationController;
 }
 
-namespace QM::Support {
+namespace QM::SupportScreens {
 
 // The support centre's first screen: searchable videos and articles of the package,
 // then the "Call us" and "My device" tiles. The package is read at each appearance.
@@ -59,4 +60,4 @@ private:
     QVBoxLayout* list_ = nullptr;
 };
 
-} // namespace QM::Support
+} // namespace QM::SupportScreens

@@ -6,8 +6,9 @@
 #include "Core/Subject.h"
 #include "SupportContent/LoadingScreenStore.h"
 #include "SupportScreens/Loading/LoadingScreenView.h"
+#include "SupportScreens/Namespace.h"
 
-namespace QM {
+namespace QM::SupportScreens {
 
 // The loading screen over a store scoped from a flow's store (LoadingScreenStore).
 // It shows the store's loading state and redraws at each change; it sends nothing.
@@ -63,4 +64,4 @@ private:
     Subscription subscription_;
 };
 
-} // namespace QM
+} // namespace QM::SupportScreens

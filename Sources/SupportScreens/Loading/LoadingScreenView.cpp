@@ -7,14 +7,16 @@
 
 #include "SupportContent/PackageManager.h"
 #include "SupportScreens/Common/SupportPhone.h"
+#include "SupportScreens/Namespace.h"
 #include "SupportScreens/PageSet/PageSetView.h"
 #include "SupportScreens/Common/MessageActionView.h"
 #include "UI/StyleSheet.h"
 
-namespace QM {
+namespace QM::SupportScreens {
 
 LoadingScreenView::LoadingScreenView(QWidget* parent)
-    : LoadingScreenView([] { return Support::Package::Manager::shared().package(); }, SystemClock::shared(), parent) {}
+    : LoadingScreenView([] { return SupportContent::Package::Manager::shared().package(); }, SystemClock::shared(),
+                        parent) {}
 
 LoadingScreenView::LoadingScreenView(PackageSource source, std::shared_ptr<Clock> clock, QWidget* parent)
     : UI::ViewController(parent), source_(std::move(source)), clock_(std::move(clock)) {
@@ -25,7 +27,7 @@ LoadingScreenView::LoadingScreenView(PackageSource source, std::shared_ptr<Clock
 
 QString LoadingScreenView::callUsTitle() {
     // The number runs into "for assistance." as the wording has it.
-    return QStringLiteral("If this problem persists, call us toll-free at ") + Support::SupportPhone::formatted() +
+    return QStringLiteral("If this problem persists, call us toll-free at ") + SupportPhone::formatted() +
            QStringLiteral("for assistance.");
 }
 
@@ -63,12 +65,11 @@ void LoadingScreenView::rebuild(Layout layout, const LoadingScreenContent& conte
 
     if (layout == Layout::failure) {
         column->addStretch(1);
-        auto* card = new Support::MessageActionView(
-            tr("Something Went Wrong"), tr("Please try again"), Support::MessageActionView::SourceDomain::tapToPay,
-            std::nullopt, std::nullopt,
-            Support::MessageActionView::Action{callUsTitle(), [] { Support::SupportPhone::callSupport(); }}, body_);
+        auto* card = new MessageActionView(
+            tr("Something Went Wrong"), tr("Please try again"), MessageActionView::SourceDomain::tapToPay, std::nullopt,
+            std::nullopt, MessageActionView::Action{callUsTitle(), [] { SupportPhone::callSupport(); }}, body_);
         card->setTracker(tracker_);
-        connect(card, &Support::MessageActionView::appeared, this,
+        connect(card, &MessageActionView::appeared, this,
                 [this] { tracker_.track(AnalyticsEvents::SomethingWentWrong{QStringLiteral("LoadingScreen")}); });
         column->addWidget(card);
         column->addStretch(1);
@@ -105,8 +106,8 @@ void LoadingScreenView::rebuild(Layout layout, const LoadingScreenContent& conte
     column->addLayout(padded);
     column->addStretch(compact ? 0 : 1);
     if (compact) {
-        carousel_ = new Support::PageSetView(
-            content.pageSetKey, Support::Page::Theme::card, clock_,
+        carousel_ = new PageSetView(
+            content.pageSetKey, SupportContent::Page::Theme::card, clock_,
             [source = source_] { return source ? source() : std::nullopt; }, body_);
         column->addWidget(carousel_, 1);
     }
@@ -131,4 +132,4 @@ void LoadingScreenView::fill(const LoadingScreenContent& content) {
     }
 }
 
-} // namespace QM
+} // namespace QM::SupportScreens

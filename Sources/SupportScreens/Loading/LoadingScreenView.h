@@ -6,17 +6,16 @@
 #include "SupportScreens/Common/Tracker.h"
 #include "Core/Clock.h"
 #include "SupportContent/Package.h"
+#include "SupportScreens/Namespace.h"
 #include "UI/ViewController.h"
 
 class QLabel;
 class QProgressBar;
 class QVBoxLayout;
 
-namespace QM::Support {
-class PageSetView;
-}
+namespace QM::SupportScreens {
 
-namespace QM {
+class PageSetView;
 
 // What the loading screen shows, whatever the flow's action type.
 struct LoadingScreenContent {
@@ -35,7 +34,7 @@ struct LoadingScreenContent {
 class LoadingScreenView : public UI::ViewController {
     Q_OBJECT
 public:
-    using PackageSource = std::function<std::optional<Support::Package>()>;
+    using PackageSource = std::function<std::optional<SupportContent::Package>()>;
 
     explicit LoadingScreenView(QWidget* parent = nullptr);
     // With where the package comes from and the carousel's clock (tests).
@@ -64,8 +63,8 @@ private:
     QLabel* title_ = nullptr;
     QLabel* message_ = nullptr;
     QProgressBar* progress_ = nullptr;
-    Support::PageSetView* carousel_ = nullptr;
+    PageSetView* carousel_ = nullptr;
     Tracker tracker_;
 };
 
-} // namespace QM
+} // namespace QM::SupportScreens

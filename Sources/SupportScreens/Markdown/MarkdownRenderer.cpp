@@ -14,7 +14,9 @@
 #include <cmark-gfm-extension_api.h>
 #include <cmark-gfm.h>
 
-namespace QM::Support {
+#include "SupportScreens/Namespace.h"
+
+namespace QM::SupportScreens {
 
 namespace {
 
@@ -232,4 +234,4 @@ void MarkdownRenderer::render(const QString& markdown, QTextDocument* document, 
     Builder(document, options).blocks(root.get(), 0);
 }
 
-} // namespace QM::Support
+} // namespace QM::SupportScreens

@@ -3,9 +3,11 @@
 #include <QColor>
 #include <QString>
 
+#include "SupportScreens/Namespace.h"
+
 class QTextDocument;
 
-namespace QM::Support {
+namespace QM::SupportScreens {
 
 // Turns GitHub-flavoured Markdown (tables, strikethrough, autolinks, tag filter, task
 // lists) into a text document, walking cmark-gfm's node tree. Raw HTML in the source
@@ -22,4 +24,4 @@ public:
     static void render(const QString& markdown, QTextDocument* document) { render(markdown, document, Options{}); }
 };
 
-} // namespace QM::Support
+} // namespace QM::SupportScreens

@@ -6,9 +6,10 @@
 #include <QResizeEvent>
 #include <QScrollBar>
 
+#include "SupportScreens/Namespace.h"
 #include "UI/URLOpener.h"
 
-namespace QM::Support {
+namespace QM::SupportScreens {
 
 MarkdownView::MarkdownView(QWidget* parent, MarkdownRenderer::Options options)
     : QTextBrowser(parent), options_(options) {
@@ -57,4 +58,4 @@ void MarkdownView::resizeEvent(QResizeEvent* event) {
     if (event->size().width() != event->oldSize().width()) updateGeometry();
 }
 
-} // namespace QM::Support
+} // namespace QM::SupportScreens

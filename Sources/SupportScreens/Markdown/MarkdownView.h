@@ -3,8 +3,9 @@
 #include <QTextBrowser>
 
 #include "SupportScreens/Markdown/MarkdownRenderer.h"
+#include "SupportScreens/Namespace.h"
 
-namespace QM::Support {
+namespace QM::SupportScreens {
 
 // Shows rendered Markdown at its full height (it sits inside the screens' own scroll
 // views); links open outside the kit.
@@ -29,4 +30,4 @@ private:
     QString markdown_;
 };
 
-} // namespace QM::Support
+} // namespace QM::SupportScreens

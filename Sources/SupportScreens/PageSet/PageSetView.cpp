@@ -9,9 +9,10 @@
 
 #include "Platform/Device/DeviceInfo.h"
 #include "SupportContent/PackageManager.h"
+#include "SupportScreens/Namespace.h"
 #include "SupportScreens/PageSet/PageView.h"
 
-namespace QM::Support {
+namespace QM::SupportScreens {
 
 namespace {
 
@@ -173,4 +174,4 @@ void PageSetView::mouseReleaseEvent(QMouseEvent* event) {
     QWidget::mouseReleaseEvent(event);
 }
 
-} // namespace QM::Support
+} // namespace QM::SupportScreens

@@ -8,10 +8,11 @@
 
 #include "Core/Clock.h"
 #include "SupportContent/Package.h"
+#include "SupportScreens/Namespace.h"
 
 class QStackedWidget;
 
-namespace QM::Support {
+namespace QM::SupportScreens {
 
 class PageView;
 
@@ -68,4 +69,4 @@ private:
     int pressX_ = 0;
 };
 
-} // namespace QM::Support
+} // namespace QM::SupportScreens

@@ -10,8 +10,9 @@
 #include "SupportScreens/Common/LoopingVideoPlayer.h"
 #include "SupportScreens/Common/RemoteImageView.h"
 #include "SupportScreens/Markdown/MarkdownView.h"
+#include "SupportScreens/Namespace.h"
 
-namespace QM::Support {
+namespace QM::SupportScreens {
 
 namespace {
 constexpr qreal kCardAspect = 0.875; // width to height
@@ -108,4 +109,4 @@ QWidget* PageView::makeMediaSlot() {
 
 int PageView::heightForWidth(int width) const { return int(width / kCardAspect); }
 
-} // namespace QM::Support
+} // namespace QM::SupportScreens

@@ -3,8 +3,9 @@
 #include <QFrame>
 
 #include "SupportContent/Page.h"
+#include "SupportScreens/Namespace.h"
 
-namespace QM::Support {
+namespace QM::SupportScreens {
 
 class LoopingVideoPlayer;
 
@@ -33,4 +34,4 @@ private:
     LoopingVideoPlayer* videoPlayer_ = nullptr;
 };
 
-} // namespace QM::Support
+} // namespace QM::SupportScreens

@@ -7,9 +7,10 @@
 #include "SupportScreens/Common/MediaPlayback.h"
 #include "SupportScreens/Common/PresentingController.h"
 #include "SupportScreens/Common/RemoteImageView.h"
+#include "SupportScreens/Namespace.h"
 #include "SupportScreens/Video/VideoPlayerScreen.h"
 
-namespace QM::Support {
+namespace QM::SupportScreens {
 
 VideoCell::VideoCell(Video video, std::shared_ptr<Clock> clock, Tracker tracker, QWidget* parent)
     : QWidget(parent), video_(std::move(video)), clock_(std::move(clock)), tracker_(std::move(tracker)) {
@@ -52,4 +53,4 @@ void VideoCell::showVideo() {
     }
 }
 
-} // namespace QM::Support
+} // namespace QM::SupportScreens

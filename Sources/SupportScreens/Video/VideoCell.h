@@ -7,10 +7,11 @@
 #include "Core/Clock.h"
 #include "SupportContent/Video.h"
 #include "SupportScreens/Common/Tracker.h"
+#include "SupportScreens/Namespace.h"
 
 class QMediaPlayer;
 
-namespace QM::Support {
+namespace QM::SupportScreens {
 
 // One item of the support home's video row: the poster with a play symbol; a tap plays
 // the video over the whole screen with the cell's own player.
@@ -34,4 +35,4 @@ private:
     QMediaPlayer* player_ = nullptr;
 };
 
-} // namespace QM::Support
+} // namespace QM::SupportScreens

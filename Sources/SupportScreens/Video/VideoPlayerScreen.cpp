@@ -9,9 +9,10 @@
 #include <QVBoxLayout>
 #include <QVideoWidget>
 
+#include "SupportScreens/Namespace.h"
 #include "UI/StyleSheet.h"
 
-namespace QM::Support {
+namespace QM::SupportScreens {
 
 VideoPlayerScreen::VideoPlayerScreen(QString videoID, QMediaPlayer* player, std::shared_ptr<Clock> clock,
                                      Tracker tracker, QWidget* parent)
@@ -118,4 +119,4 @@ void VideoPlayerScreen::stopPlayback() {
     player_->setVideoOutput(static_cast<QObject*>(nullptr));
 }
 
-} // namespace QM::Support
+} // namespace QM::SupportScreens

@@ -7,13 +7,14 @@
 
 #include "Core/Clock.h"
 #include "SupportScreens/Common/ViewedScreenTimer.h"
+#include "SupportScreens/Namespace.h"
 #include "UI/ViewController.h"
 
 class QVideoWidget;
 class QPushButton;
 class QLabel;
 
-namespace QM::Support {
+namespace QM::SupportScreens {
 
 // A support video over the whole screen with playback controls and a close button.
 // Closing stops the player and rewinds it, so the next opening starts at the beginning.
@@ -41,4 +42,4 @@ private:
     QPushButton* close_ = nullptr;
 };
 
-} // namespace QM::Support
+} // namespace QM::SupportScreens

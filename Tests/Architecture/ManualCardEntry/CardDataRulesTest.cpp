@@ -4,7 +4,8 @@
 #include "Architecture/ManualCardEntry/CardType.h"
 
 using namespace QM;
-using namespace QM::CardDataRules;
+using namespace QM::Architecture;
+using namespace QM::Architecture::CardDataRules;
 
 namespace {
 

@@ -10,7 +10,8 @@
 #include "Harness/TestServer.h"
 
 using namespace QM;
-using namespace QM::ManualCardEntryCardRef;
+using namespace QM::Architecture;
+using namespace QM::Architecture::ManualCardEntryCardRef;
 using Reply = Test::TestServer::Reply;
 using Kind = ManualCardEntryError::Kind;
 

@@ -4,6 +4,7 @@
 #include "Architecture/ManualCardEntry/CardholderName.h"
 
 using namespace QM;
+using namespace QM::Architecture;
 
 namespace {
 

@@ -4,14 +4,15 @@
 #include "Architecture/ManualCardEntry/ManualCardEntryEffects.h"
 
 using namespace QM;
+using namespace QM::Architecture;
 using namespace QM::DomainTest;
-using namespace QM::TapToPay;
+using namespace QM::Architecture::TapToPay;
 using ErrorKind = ManualCardEntryError::Kind;
 using CardRefResult = ManualCardEntryServices::CardRefResult;
 using DeviceData = ManualCardEntryServices::DeviceData;
 
-Q_DECLARE_METATYPE(QM::ManualCardEntryError)
-Q_DECLARE_METATYPE(std::optional<QM::ManualCardEntryServices::DeviceData>)
+Q_DECLARE_METATYPE(QM::Architecture::ManualCardEntryError)
+Q_DECLARE_METATYPE(std::optional<QM::Architecture::ManualCardEntryServices::DeviceData>)
 
 namespace {
 

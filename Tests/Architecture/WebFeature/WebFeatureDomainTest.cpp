@@ -3,9 +3,10 @@
 #include "WebFeatureFixture.h"
 
 using namespace QM;
+using namespace QM::Architecture;
 using namespace QM::WebFeatureTest;
 
-Q_DECLARE_METATYPE(QM::WebFeatureConfiguration::Kind)
+Q_DECLARE_METATYPE(QM::Architecture::WebFeatureConfiguration::Kind)
 Q_DECLARE_METATYPE(std::optional<QString>)
 Q_DECLARE_METATYPE(std::optional<QUrl>)
 

@@ -13,6 +13,8 @@
 #include "Harness/TestServer.h"
 #include "Harness/TestStore.h"
 
+using namespace QM::Architecture;
+
 namespace QM::WebFeatureTest {
 
 using namespace WebFeature;
@@ -68,7 +70,7 @@ struct World {
         environment.api = std::move(api);
         environment.dismiss = [this](DismissalReason reason) { dismissals.append(reason); };
         environment.clock = clock;
-        environment.minimumDuration = [this](Support::LoadingFlow) { return minimum; };
+        environment.minimumDuration = [this](SupportContent::LoadingFlow) { return minimum; };
         return environment;
     }
 };

@@ -8,6 +8,7 @@
 #include "Core/Network/HttpExchange.h"
 
 using namespace QM;
+using namespace QM::Core;
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "Harness/TestServer.h"
 
 using namespace QM;
+using namespace QM::Core;
 using Server = QM::Test::TestServer;
 
 class NetworkAccessTest : public QObject {

@@ -17,7 +17,7 @@ int main(int argc, char* argv[]) {
     std::printf("%s %s %d\n", qPrintable(QM::userAgent()), qPrintable(configuration.mode.description()),
                 QM::supportsTapToPay() ? 1 : 0);
     // The reader SDK is found where the kit was installed, with no setting.
-    const auto reader = QM::ReaderSDKLibrary::load();
+    const auto reader = QM::Processors::ReaderSDKLibrary::load();
     if (!reader->sdk()) {
         std::printf("reader SDK not found: %s\n", qPrintable(reader->unavailableReason()));
         return 1;

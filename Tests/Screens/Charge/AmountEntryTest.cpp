@@ -13,8 +13,9 @@
 
 using namespace QM;
 using namespace QM::Screens;
+using namespace QM::Screens;
 
-Q_DECLARE_METATYPE(QM::PaymentValidity)
+Q_DECLARE_METATYPE(QM::Architecture::PaymentValidity)
 
 namespace {
 // Types `keys` on a fresh state; "<" deletes.

@@ -13,6 +13,8 @@
 #include "Harness/ScreenShots.h"
 #include "UI/StyleSheet.h"
 
+using namespace QM::Screens;
+
 namespace QM::Test {
 
 // A flow store whose reducer records every action and applies the few that the charge

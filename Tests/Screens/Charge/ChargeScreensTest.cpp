@@ -24,9 +24,10 @@
 
 using namespace QM;
 using namespace QM::Screens;
-namespace A = QM::TapToPay::Actions;
+using namespace QM::Screens;
+namespace A = QM::Architecture::TapToPay::Actions;
 
-Q_DECLARE_METATYPE(QM::Postsale::State::Failure)
+Q_DECLARE_METATYPE(QM::Architecture::Postsale::State::Failure)
 
 namespace {
 QPushButton* button(QWidget* screen, const char* name) { return screen->findChild<QPushButton*>(name); }

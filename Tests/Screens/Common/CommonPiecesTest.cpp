@@ -15,6 +15,7 @@
 
 using namespace QM;
 using namespace QM::Screens;
+using namespace QM::Screens;
 using QM::Test::saveShot;
 
 namespace {

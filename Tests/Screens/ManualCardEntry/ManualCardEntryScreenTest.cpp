@@ -24,6 +24,7 @@
 #include "UI/SystemColors.h"
 
 using namespace QM;
+using namespace QM::Screens;
 using namespace QM::ManualCardTest;
 
 namespace {

@@ -13,6 +13,8 @@
 #include "Screens/TapToPay/TapToPayFlowController.h"
 #include "UI/StyleSheet.h"
 
+using namespace QM::Screens;
+
 namespace QM::ManualCardTest {
 
 using namespace DomainTest;

@@ -7,6 +7,7 @@
 #include "UI/ButtonStyle.h"
 
 using namespace QM;
+using namespace QM::Screens;
 using namespace QM::ManualCardTest;
 using ErrorKind = ManualCardEntryError::Kind;
 

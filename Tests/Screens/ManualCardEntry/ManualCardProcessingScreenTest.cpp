@@ -9,6 +9,7 @@
 #include "Harness/TestOutput.h"
 
 using namespace QM;
+using namespace QM::Screens;
 using namespace QM::ManualCardTest;
 using ErrorKind = ManualCardEntryError::Kind;
 

@@ -22,6 +22,7 @@
 #include "Harness/TestOutput.h"
 
 using namespace QM;
+using namespace QM::Screens;
 using namespace QM::ManualCardTest;
 
 namespace {

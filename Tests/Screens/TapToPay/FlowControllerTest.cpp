@@ -13,13 +13,14 @@
 #include "Screens/TapToPay/TapToPayFlowController.h"
 
 using namespace QM;
+using namespace QM::Screens;
 using namespace QM::Test;
 using Screens::CustomTipEntryNotifications;
 using Screens::ScreenViewController;
 using Screens::TapToPayFlowController;
 
 Q_DECLARE_METATYPE(QM::Configuration::CloseButtonStyle)
-Q_DECLARE_METATYPE(QList<QM::Navigation::Configuration::Kind>)
+Q_DECLARE_METATYPE(QList<QM::Architecture::Navigation::Configuration::Kind>)
 
 namespace {
 Configuration releaseConfiguration() {

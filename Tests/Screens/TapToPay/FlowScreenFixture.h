@@ -4,9 +4,11 @@
 #include "Screens/Common/TapToPayStore.h"
 #include "SupportScreens/ScreenTestSupport.h"
 
+using namespace QM::Screens;
+
 namespace QM::Test {
 
-using namespace QM::TapToPay;
+using namespace QM::Architecture::TapToPay;
 using Kind = Navigation::Configuration::Kind;
 
 // A flow store whose reducer records every action and does only what a screen test needs:

@@ -16,10 +16,11 @@
 #include "UI/NavigationController.h"
 
 using namespace QM;
+using namespace QM::Screens;
 using namespace QM::Test;
 
-Q_DECLARE_METATYPE(std::optional<QM::ProcessorResponseCode>)
-Q_DECLARE_METATYPE(std::optional<QM::ManualCardEntryError::Kind>)
+Q_DECLARE_METATYPE(std::optional<QM::API::ProcessorResponseCode>)
+Q_DECLARE_METATYPE(std::optional<QM::Architecture::ManualCardEntryError::Kind>)
 Q_DECLARE_METATYPE(QM::Screens::UnsupportedScreen::LaunchSource)
 
 namespace {

@@ -19,6 +19,7 @@
 #include "UI/URLOpener.h"
 
 using namespace QM;
+using namespace QM::Screens;
 using namespace QM::Test;
 using namespace std::chrono_literals;
 

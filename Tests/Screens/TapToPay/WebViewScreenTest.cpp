@@ -11,6 +11,7 @@
 #include "Screens/Web/WebView.h"
 
 using namespace QM;
+using namespace QM::Screens;
 using namespace QM::Test;
 
 // The web page screen inside the Tap to Pay flow, pictured once its page has loaded.

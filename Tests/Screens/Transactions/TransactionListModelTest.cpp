@@ -5,6 +5,7 @@
 #include "Screens/Transactions/TransactionListModel.h"
 
 using namespace QM;
+using namespace QM::Screens;
 
 namespace {
 

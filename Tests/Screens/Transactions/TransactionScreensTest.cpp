@@ -25,6 +25,7 @@
 
 using namespace QM;
 using namespace QM::Screens;
+using namespace QM::Screens;
 using namespace QM::Test;
 using Place = TransactionSummaryViewStore::Configuration;
 using PaymentStatus = Transaction::Status;

@@ -5,6 +5,7 @@
 
 using namespace QM;
 using namespace QM::Screens;
+using namespace QM::Screens;
 using Place = TransactionSummaryViewStore::Configuration;
 
 namespace {

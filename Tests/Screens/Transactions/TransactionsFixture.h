@@ -16,6 +16,8 @@
 #include "Screens/Transactions/TransactionSummaryViewStore.h"
 #include "UI/StyleSheet.h"
 
+using namespace QM::Screens;
+
 namespace QM::Test {
 
 // A payment as the backend would report it, on 5 June 2024 at noon UTC.

@@ -15,6 +15,7 @@
 #include "TransactionsFixture.h"
 
 using namespace QM;
+using namespace QM::Screens;
 using namespace QM::DomainTest;
 using Screens::TapToPayFlowController;
 using Screens::TransactionsScreen;

@@ -13,6 +13,7 @@
 #include "UI/URLOpener.h"
 
 using namespace QM;
+using namespace QM::Screens;
 using QM::Screens::Web::LoadingState;
 using QM::Screens::Web::WebView;
 

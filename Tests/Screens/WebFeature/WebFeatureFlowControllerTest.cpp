@@ -9,6 +9,7 @@
 #include "WebTestSupport.h"
 
 using namespace QM;
+using namespace QM::Screens;
 using namespace QM::WebTest;
 using QM::Screens::WebFeatureFlowController;
 using QM::Screens::WebViewController;

@@ -12,6 +12,8 @@
 #include "Harness/TestOutput.h"
 #include "Harness/TestServer.h"
 
+using namespace QM::Core;
+
 namespace QM::WebTest {
 
 using Reply = Test::TestServer::Reply;

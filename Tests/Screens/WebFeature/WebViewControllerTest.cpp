@@ -19,6 +19,7 @@
 #include "WebTestSupport.h"
 
 using namespace QM;
+using namespace QM::Screens;
 using namespace QM::WebTest;
 using QM::Screens::ScriptBridge;
 using QM::Screens::WebViewController;

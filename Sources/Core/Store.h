@@ -178,6 +178,16 @@ public:
         return child;
     }
 
+    // The whole state borrowed, with the same actions, under another environment (a screen's in
+    // place of the domain's services): nothing is built or copied to read it.
+    template <class LE>
+    std::shared_ptr<Store<S, A, LE>> withEnvironment(LE childEnvironment) {
+        auto child = Store<S, A, LE>::makeScope(std::move(childEnvironment), forwardTo());
+        child->borrowPart(
+            this->shared_from_this(), [](const S& state) { return &state; }, false);
+        return child;
+    }
+
     // A child store over the present value of this optional state, borrowed while it is present;
     // once it goes away the child keeps showing the last value present. Nothing when it is absent
     // now. Actions reach this store as they are.

@@ -315,16 +315,22 @@ private slots:
         auto s1 = count->statePublisher().subscribe([&](const int& c) { counts << c; });
         auto s2 = other->statePublisher().subscribe([&](const int& o) { others << o; });
         auto s3 = unwrapped->statePublisher().subscribe([&](const State& p) { parts << p.count; });
+        // The same part under a screen's environment, as the payment summary takes it.
+        auto summary = unwrapped->withEnvironment(QStringLiteral("screen"));
+        QList<int> summaries;
+        auto s4 = summary->statePublisher().subscribe([&](const State& p) { summaries << p.count; });
         // A borrowed part is its parent's own: reading it copies nothing.
         QCOMPARE(&unwrapped->state(), &*view->state());
+        QCOMPARE(&summary->state(), &unwrapped->state());
         QCOMPARE(&count->state(), &view->state()->count);
         QCOMPARE(&other->state(), &root->state().other);
 
         count->send(Touch{});
         count->send(Bump{});
-        count->send(Bump{});
+        summary->send(Bump{});
         QCOMPARE(counts, (QList<int>{0, 1, 2}));
         QCOMPARE(parts, (QList<int>{0, 1, 2}));
+        QCOMPARE(summaries, (QList<int>{0, 1, 2}));
         QCOMPARE(others, (QList<int>{0, 1}));
 
         // Gone: nobody below the view hears of it, and they show the last part present.
@@ -332,6 +338,7 @@ private slots:
         root->send(Touch{});
         QCOMPARE(counts, (QList<int>{0, 1, 2}));
         QCOMPARE(parts, (QList<int>{0, 1, 2}));
+        QCOMPARE(summaries, (QList<int>{0, 1, 2}));
         QCOMPARE(view->state(), std::optional<State>());
         QCOMPARE(unwrapped->state().count, 2);
         QCOMPARE(count->state(), 2);

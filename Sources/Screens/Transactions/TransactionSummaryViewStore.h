@@ -27,9 +27,7 @@ struct TransactionSummaryViewStore {
     static std::shared_ptr<Store>
     scope(const std::shared_ptr<QM::Core::Store<TransactionDetails::State, TransactionDetails::Action, E>>& store,
           Screens::ViewEnvironment environment) {
-        return store->template scope<TransactionDetails::State, TransactionDetails::Action, Screens::ViewEnvironment>(
-            [](const TransactionDetails::State& state) { return state; },
-            [](const TransactionDetails::Action& action) { return action; }, std::move(environment));
+        return store->withEnvironment(std::move(environment));
     }
 
     // A summary's store over another one, with its view environment.

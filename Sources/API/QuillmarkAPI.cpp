@@ -120,6 +120,8 @@ QCoro::Task<Result<LoginResponse, APIError>> QuillmarkAPI::performLogin(LoginRea
     if (!loginProvider_)
         co_return R::failure(
             APIError::loginProvider({QStringLiteral("LoginProvider"), 0, QStringLiteral("No login provider"), {}}));
+    // Logins may overlap (two foreground returns in a row); their answers may come in any order.
+    const std::uint64_t order = ++loginsStarted_;
     auto asking = loginProvider_(reason);
     const auto credential = co_await std::move(asking);
     if (!credential.isSuccess())
@@ -129,8 +131,12 @@ QCoro::Task<Result<LoginResponse, APIError>> QuillmarkAPI::performLogin(LoginRea
     auto result = co_await std::move(login);
     if (result.isSuccess()) {
         if (const auto* success = result.value().status.success()) {
-            Secret token(success->accessToken);
-            bearerToken_.withLock([&](std::optional<Secret>& current) { current = std::move(token); });
+            // The token of the latest login started is kept: an earlier one answering late is older.
+            if (order > loginApplied_) {
+                loginApplied_ = order;
+                Secret token(success->accessToken);
+                bearerToken_.withLock([&](std::optional<Secret>& current) { current = std::move(token); });
+            }
         }
     }
     co_return result;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 
@@ -117,6 +118,9 @@ private:
     bool throwExceptions_;
     LoginProvider loginProvider_;
     Protected<std::optional<Secret>> bearerToken_;
+    // Logins in the order they started, and the latest whose token is held (the main thread's).
+    std::uint64_t loginsStarted_ = 0;
+    std::uint64_t loginApplied_ = 0;
     bool notificationsInitialized_ = false;
     QList<std::pair<QByteArray, QByteArray>> fixedHeaders_;
     // Read once: a settings lookup may read the host's settings file, too slow for every request.

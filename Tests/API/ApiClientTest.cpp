@@ -459,17 +459,26 @@ private slots:
 
     void foregroundRefreshLogsInWithTimerReason() {
         int logins = 0;
-        server->route("POST", "/ttp/v3/login", [&logins](const Server::Request&) {
+        // Each login's token names the host credential it was made with; the first answers last.
+        server->route("POST", "/ttp/v3/login", [&logins](const Server::Request& request) {
             ++logins;
-            return Server::Reply::json(
-                ApiFixtures::envelope(ApiFixtures::loginSuccess(QStringLiteral("fg-%1").arg(logins))));
+            const QString host = bodyOf(request)["ssoPayload"].toString();
+            auto reply = Server::Reply::json(
+                ApiFixtures::envelope(ApiFixtures::loginSuccess(QStringLiteral("fg-%1").arg(host.right(1)))));
+            if (host.endsWith(u'1')) reply.delayMs = 300;
+            return reply;
         });
         auto api = makeClient();
         api->observeWillEnterForeground();
+        login.token = QStringLiteral("host-1");
         NotificationCenter::defaultCenter().post(QuillmarkAPI::willEnterForegroundNotification());
+        login.token = QStringLiteral("host-2");
         NotificationCenter::defaultCenter().post(QuillmarkAPI::willEnterForegroundNotification());
         QTRY_COMPARE(logins, 2);
+        // The later login's token stays, though the earlier one answered after it.
         QTRY_COMPARE(api->bearerToken(), std::optional<Secret>(Secret(QStringLiteral("fg-2"))));
+        QTest::qWait(400);
+        QCOMPARE(api->bearerToken(), std::optional<Secret>(Secret(QStringLiteral("fg-2"))));
         QCOMPARE(login.reasons, (QList<LoginReason>{LoginReason::timer, LoginReason::timer}));
         QVERIFY(Log::shared().text().contains("API refreshing token via UIApplicationWillEnterForegroundNotification"));
         QCOMPARE(bodyOf(server->requests().first())["entryPoint"].toString(), QStringLiteral("Tap to Pay"));

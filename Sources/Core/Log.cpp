@@ -19,34 +19,57 @@ QString Log::formatDate(const QDateTime& date) {
     return date.toUTC().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss'Z'"));
 }
 
-QString Log::outside(QStringView text, qsizetype limit) {
-    QString out(QLatin1Char('"'));
-    out.reserve(std::min(text.size(), limit) + 2);
+namespace {
+
+// Writes `text` escaped, at most `limit` characters of output; returns how many characters of
+// `text` went in. Quotes and backslashes are escaped only for a quoted value.
+qsizetype appendEscaped(QString& out, QStringView text, qsizetype limit, bool quoted) {
+    const qsizetype start = out.size();
     qsizetype i = 0;
     while (i < text.size()) {
         const char16_t c = text[i].unicode();
+        // A surrogate pair stays whole, never cut in two; a lone surrogate is escaped, so that
+        // whatever follows it is read on its own.
+        const bool pair = QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate();
         QString piece;
         switch (c) {
-        case u'"': piece = QStringLiteral("\\\""); break;
-        case u'\\': piece = QStringLiteral("\\\\"); break;
+        case u'"': piece = quoted ? QStringLiteral("\\\"") : QStringLiteral("\""); break;
+        case u'\\': piece = quoted ? QStringLiteral("\\\\") : QStringLiteral("\\"); break;
         case u'\n': piece = QStringLiteral("\\n"); break;
         case u'\r': piece = QStringLiteral("\\r"); break;
         case u'\t': piece = QStringLiteral("\\t"); break;
         default:
-            // C0 and C1 controls, and the Unicode line and paragraph separators.
-            if (c < 0x20 || (c >= 0x7f && c <= 0x9f) || c == 0x2028 || c == 0x2029)
+            // C0 and C1 controls, the Unicode line and paragraph separators, lone surrogates.
+            if (c < 0x20 || (c >= 0x7f && c <= 0x9f) || c == 0x2028 || c == 0x2029 || (QChar::isSurrogate(c) && !pair))
                 piece = QStringLiteral("\\u%1").arg(int(c), 4, 16, QLatin1Char('0'));
-            else
-                // A surrogate pair stays whole, never cut in two.
-                piece = text.mid(i, QChar::isHighSurrogate(c) && i + 1 < text.size() ? 2 : 1).toString();
+            else piece = text.mid(i, pair ? 2 : 1).toString();
         }
         // The limit holds for what is written, escapes included.
-        if (out.size() - 1 + piece.size() > limit) break;
+        if (out.size() - start + piece.size() > limit) break;
         out += piece;
-        i += QChar::isHighSurrogate(c) ? piece.size() : 1;
+        i += pair ? 2 : 1;
     }
+    return i;
+}
+
+QString moreCharacters(qsizetype count) { return QStringLiteral("... (%1 more characters)").arg(count); }
+
+} // namespace
+
+QString Log::outside(QStringView text, qsizetype limit) {
+    QString out(QLatin1Char('"'));
+    out.reserve(std::min(text.size(), limit) + 2);
+    const qsizetype written = appendEscaped(out, text, limit, true);
     out += QLatin1Char('"');
-    if (i < text.size()) out += QStringLiteral("... (%1 more characters)").arg(text.size() - i);
+    if (written < text.size()) out += moreCharacters(text.size() - written);
+    return out;
+}
+
+QString Log::oneLine(QStringView text, qsizetype limit) {
+    QString out;
+    out.reserve(std::min(text.size(), limit));
+    const qsizetype written = appendEscaped(out, text, limit, false);
+    if (written < text.size()) out += moreCharacters(text.size() - written);
     return out;
 }
 

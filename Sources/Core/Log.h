@@ -30,6 +30,9 @@ public:
     // quoted, cut to `limit` characters and with control characters escaped, so
     // it can neither flood the log nor forge a line of its own.
     static QString outside(QStringView text, qsizetype limit = 200);
+    // A text built of parts, some from outside, kept to one line of at most `limit` characters:
+    // control characters and lone surrogates escaped as in `outside`, quotes left as they are.
+    static QString oneLine(QStringView text, qsizetype limit);
 
     void log(const QString& line, Severity severity = Severity::info);
     // A developer line on standard output only, not kept in the log: the kit's one way to the console.

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "Core/Clock.h"
+#include "Harness/HostileText.h"
 #include "Core/Defaults.h"
 #include "Core/Json.h"
 #include "Core/Loadable.h"
@@ -87,6 +88,20 @@ private slots:
         const QString emoji = QStringLiteral("ab\U0001F600cd");
         QCOMPARE(Log::outside(emoji, 3), QStringLiteral("\"ab\"... (4 more characters)"));
         QVERIFY(Log::outside(QString(1000000, QLatin1Char('\n'))).size() < 300);
+    }
+
+    // Whatever follows a lone surrogate is read on its own; the cut holds for every value.
+    void hostileValuesStayInsideTheirLine_data() {
+        QTest::addColumn<QString>("value");
+        for (const auto& hostile : Test::hostileTexts()) QTest::newRow(hostile.name) << hostile.value;
+    }
+    void hostileValuesStayInsideTheirLine() {
+        QFETCH(QString, value);
+        const QString quoted = Log::outside(value);
+        QVERIFY2(Test::hostileLineFault(quoted, 300).isEmpty(), qPrintable(Test::hostileLineFault(quoted, 300)));
+        const QString line = Log::oneLine(QStringLiteral("name(") + value + QLatin1Char(')'), 1000);
+        QVERIFY2(Test::hostileLineFault(line, 1100, false).isEmpty(), qPrintable(Test::hostileLineFault(line, 1100)));
+        if (value.size() < 200) QVERIFY(quoted.endsWith(QStringLiteral("FORGED\"")));
     }
 
     void jsonReaderNamesTheFailingPath() {

@@ -5,9 +5,11 @@
 #include <Quillmark/Mode.h>
 
 #include "API/APIError.h"
+#include "Core/Log.h"
 #include "Core/Setting.h"
 #include "Processors/Express/ExpressAPI.h"
 #include "Processors/Express/ExpressTransactionParser.h"
+#include "Harness/HostileText.h"
 #include "Harness/TestServer.h"
 
 #include "Harness/AwaitTask.h"
@@ -176,6 +178,30 @@ private slots:
         QCOMPARE(t.card.cardLogo, QStringLiteral("Visa"));
         QCOMPARE(t.card.bin, QStringLiteral("411111"));
         QCOMPARE(t.card.cardNumberMasked, QStringLiteral("xxxx-xxxx-xxxx-1111"));
+    }
+
+    // The answer's transaction id and response code reach the log quoted, escaped and cut,
+    // whatever character references they hold.
+    void answerTextsCannotForgeLogLines_data() {
+        QTest::addColumn<QString>("value");
+        for (const auto& hostile : Test::hostileTexts()) QTest::newRow(hostile.name) << hostile.value;
+    }
+    void answerTextsCannotForgeLogLines() {
+        QFETCH(QString, value);
+        QByteArray text;
+        for (const QChar c : value)
+            text += c.isLetterOrNumber() && c.unicode() < 0x80 ? QByteArray(1, char(c.unicode()))
+                                                               : "&#" + QByteArray::number(c.unicode()) + ';';
+        const qsizetype before = Log::shared().entries().size();
+        reply_ = xmlReply(200, answer("0", "Approved", text));
+        const auto approved = sell();
+        reply_ = xmlReply(200, answer(text, text, "77"));
+        QVERIFY(!sell().isSuccess());
+        const auto entries = Log::shared().entries().mid(before);
+        QVERIFY(!entries.isEmpty() || value.size() > ExpressTransactionParser::maximumBodySize / 4);
+        for (const auto& entry : entries)
+            QVERIFY2(Test::hostileLineFault(entry.line, 500).isEmpty(), qPrintable(entry.line.left(300)));
+        if (approved.isSuccess()) QCOMPARE(approved.value().transactionID, value.trimmed());
     }
 
     void answersThatAreNoSale_data() {

@@ -151,7 +151,7 @@ ExpressAPI::performTransaction(Decimal amount, WorldPayCredentials merchantCrede
     if (answer.tooLarge)
         co_return SaleResult::failure(unknownError(oversizedAnswer, QStringLiteral("The answer is too large.")));
     if (!answer.arrived()) {
-        Log::shared().log(QStringLiteral("*** XML card sale failed: ") + answer.transportErrorText,
+        Log::shared().log(QStringLiteral("*** XML card sale failed: ") + Log::outside(answer.transportErrorText),
                           Log::Severity::error);
         co_return SaleResult::failure(
             APIError::unknown(UnderlyingError{QStringLiteral("QNetworkReply"), static_cast<int>(answer.transportError),
@@ -168,7 +168,8 @@ ExpressAPI::performTransaction(Decimal amount, WorldPayCredentials merchantCrede
 
     auto parsed = ExpressTransactionParser::parse(data);
     if (!parsed.isSuccess()) {
-        Log::shared().log(QStringLiteral("*** XML card sale answer unreadable: ") + parsed.error().description(),
+        Log::shared().log(QStringLiteral("*** XML card sale answer unreadable: ") +
+                              Log::outside(parsed.error().description()),
                           Log::Severity::error);
         co_return SaleResult::failure(unknownError(malformedAnswer, parsed.error().description()));
     }
@@ -183,7 +184,8 @@ ExpressAPI::performTransaction(Decimal amount, WorldPayCredentials merchantCrede
         const std::optional<QString> message = transaction.expressResponseMessage.isEmpty()
                                                    ? std::nullopt
                                                    : std::optional<QString>(transaction.expressResponseMessage);
-        Log::shared().log(QStringLiteral("*** XML card sale declined: code %1").arg(transaction.expressResponseCode),
+        Log::shared().log(QStringLiteral("*** XML card sale declined: code ") +
+                              Log::outside(transaction.expressResponseCode),
                           Log::Severity::info);
         co_return SaleResult::failure(
             APIError::processor(ProcessorError::transactionDeclined(ProcessorResponseCode::express(code, message))));
@@ -191,7 +193,8 @@ ExpressAPI::performTransaction(Decimal amount, WorldPayCredentials merchantCrede
     if (transaction.transactionID.isEmpty()) {
         co_return SaleResult::failure(APIError::processor(ProcessorError::missingValue()));
     }
-    Log::shared().log(QStringLiteral("*** XML card sale approved: transaction ") + transaction.transactionID,
+    Log::shared().log(QStringLiteral("*** XML card sale approved: transaction ") +
+                          Log::outside(transaction.transactionID),
                       Log::Severity::info);
     co_return SaleResult::success(std::move(transaction));
 }

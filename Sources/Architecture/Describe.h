@@ -12,13 +12,15 @@
 #include "API/Processor/ProcessorSale.h"
 #include "Architecture/Namespace.h"
 #include "Core/Decimal.h"
+#include "Core/Log.h"
 #include <Quillmark/Result.h>
 
 // Text forms of action payloads: the case name with its payload, as the action logger and
 // the analytics logs show them.
 namespace QM::Architecture::Describe {
 
-inline QString value(const QString& text) { return QLatin1Char('"') + text + QLatin1Char('"'); }
+// Text may come from outside: quoted, escaped and cut, it cannot forge a line or a name.
+inline QString value(const QString& text) { return Log::outside(text); }
 inline QString value(bool flag) { return flag ? QStringLiteral("true") : QStringLiteral("false"); }
 inline QString value(int number) { return QString::number(number); }
 inline QString value(const Decimal& decimal) { return decimal.toString(); }
@@ -27,8 +29,9 @@ inline QString value(const QUrl& url) { return url.toString(); }
 inline QString value(const Nothing&) { return QStringLiteral("Nothing()"); }
 // The chip data of a card read never shows.
 inline QString value(const ProcessorSale& sale) {
-    return QStringLiteral("ProcessorSale(uuid: %1, transactionID: \"%2\", emvData: %3)")
-        .arg(value(sale.uuid), sale.transactionID, sale.emvData ? QStringLiteral("<redacted>") : QStringLiteral("nil"));
+    return QStringLiteral("ProcessorSale(uuid: %1, transactionID: %2, emvData: %3)")
+        .arg(value(sale.uuid), value(sale.transactionID),
+             sale.emvData ? QStringLiteral("<redacted>") : QStringLiteral("nil"));
 }
 
 template <class T>

@@ -4,6 +4,7 @@
 
 #include "Core/Log.h"
 #include "FlowFixture.h"
+#include "Harness/HostileText.h"
 
 using namespace QM;
 using namespace QM::Architecture;
@@ -19,6 +20,30 @@ const QString kCardDigits = QStringLiteral("4111111111114242");
 ManualCardExpandedProcessingDetails typedCard() {
     return {kCardNumber, QStringLiteral("Jane Payer"), QStringLiteral("11/29"), QStringLiteral("987"),
             QStringLiteral("94107")};
+}
+
+// A receipt contact typed in the postsale sheet, as the flow receives it.
+Action receiptInput(const QString& typed) {
+    return Actions::Postsale{Postsale::Actions::TransactionDetails{TransactionDetails::Actions::Receipt{
+        Receipt::Actions::ReceiptInput{EmailOrPhoneInput::typed(typed, QStringLiteral("US"))}}}};
+}
+
+// The log lines and notification names (userActivity aside) that the action logger writes for
+// `actions`, run over a reducer that does nothing else.
+QStringList logged(const QList<Action>& actions) {
+    Flow flow;
+    Environment environment = flow.scriptedEnvironment(flow.backend->client(), true);
+    State state = State::initial(false);
+    const auto logger = loggingActions(TapToPayReducer(
+        [](State&, const Action&, Environment&) -> std::optional<Effect<Action>> { return std::nullopt; }));
+    QStringList out;
+    auto all = NotificationCenter::defaultCenter().addObserver({}, [&](const Notification& n) {
+        if (n.name != Notifications::userActivity()) out << n.name;
+    });
+    const qsizetype before = Log::shared().entries().size();
+    for (const Action& action : actions) (void)logger(state, action, environment);
+    for (const auto& entry : Log::shared().entries().mid(before)) out << entry.line;
+    return out;
 }
 
 } // namespace
@@ -78,6 +103,38 @@ private slots:
         QCOMPARE(names.size(), 2);
         QVERIFY(names[0].startsWith(QStringLiteral("paymentAmountInput(")));
         QCOMPARE(names[1], QStringLiteral("calculateSalesTax"));
+    }
+
+    // The backend's free text, and what the payer types, reach the log and the notification
+    // names quoted, escaped and cut, whatever they hold.
+    void outsideTextsCannotForgeLinesOrNames_data() {
+        QTest::addColumn<QString>("value");
+        for (const auto& hostile : Test::hostileTexts()) QTest::newRow(hostile.name) << hostile.value;
+    }
+    void outsideTextsCannotForgeLinesOrNames() {
+        QFETCH(QString, value);
+        Status status;
+        status.value = Status::NotEnabled{value};
+        const QStringList lines = logged({Action(Actions::ReceiveStatus{Result<Status, APIError>::success(status)}),
+                                          Action(Actions::SetKountSessionID{value}), receiptInput(value)});
+        QCOMPARE(lines.size(), 6);
+        for (const QString& line : lines)
+            QVERIFY2(Test::hostileLineFault(line, 4100).isEmpty(), qPrintable(line.left(300)));
+    }
+
+    // The payer's address or number, typed for a receipt, never shows: not as it is typed,
+    // nor once it is read as a contact.
+    void receiptContactNeverShows() {
+        QList<Action> typing;
+        for (const QString& typed : {QStringLiteral("payer@example.com"), QStringLiteral("+1 202 555 0142")})
+            for (qsizetype n = 1; n <= typed.size(); ++n) typing << receiptInput(typed.left(n));
+        const QString everything = logged(typing).join(QLatin1Char('\n'));
+        QVERIFY(everything.contains(
+            QStringLiteral("emailOrPhone: <redacted>, isValid: true, contactInfo: email(<redacted>)")));
+        QVERIFY(everything.contains(QStringLiteral("contactInfo: sms(<redacted>)")));
+        for (const QString& contact :
+             {QStringLiteral("payer@"), QStringLiteral("example.com"), QStringLiteral("555"), QStringLiteral("0142")})
+            QVERIFY2(!everything.contains(contact), qPrintable(contact));
     }
 
     // No log line, notification name or analytics property carries the typed card.

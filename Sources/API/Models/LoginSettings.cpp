@@ -23,7 +23,8 @@ QJsonObject TipPercentage::toJson() const {
 }
 
 QString TipPercentage::description() const {
-    return QStringLiteral("TipPercentage(percentage: %1, displayText: \"%2\")").arg(percentage.toString(), displayText);
+    return QStringLiteral("TipPercentage(percentage: %1, displayText: %2)")
+        .arg(percentage.toString(), ModelReading::quoted(displayText));
 }
 
 Result<TipSettings, DecodingError> TipSettings::fromJson(Json::Value json, const Json::Path& path) {

@@ -2,6 +2,7 @@
 
 #include "API/Namespace.h"
 #include "API/Pipeline/JsonDates.h"
+#include "Core/Log.h"
 
 namespace QM::API::ModelReading {
 
@@ -64,7 +65,9 @@ std::optional<QUrl> parseUrl(const QString& text) {
     return url;
 }
 
-QString quoted(const QString& text) { return QLatin1Char('"') + text + QLatin1Char('"'); }
+// A text from outside as a description shows it: quoted, escaped and cut, so that it cannot
+// forge a log line or a notification name.
+QString quoted(const QString& text) { return Log::outside(text); }
 
 QString optionalText(const std::optional<QString>& text) { return text ? quoted(*text) : QStringLiteral("nil"); }
 

@@ -27,10 +27,8 @@ struct ReceiptContactInfo {
     bool isEmail() const { return std::holds_alternative<Email>(value); }
     // "email" or "sms", as analytics reads it.
     QString caseName() const { return isEmail() ? QStringLiteral("email") : QStringLiteral("sms"); }
-    QString description() const {
-        if (const auto* e = std::get_if<Email>(&value)) return QStringLiteral("email(\"%1\")").arg(e->address);
-        return QStringLiteral("sms(%1)").arg(std::get<Sms>(value).phoneNumber.e164());
-    }
+    // The payer's address or number never shows, as card data does not.
+    QString description() const { return caseName() + QStringLiteral("(<redacted>)"); }
     friend bool operator==(const ReceiptContactInfo&, const ReceiptContactInfo&) = default;
 };
 

@@ -42,8 +42,9 @@ QJsonObject ReceiptRecipientV2::toJson() const {
 }
 
 QString ReceiptRecipientV2::description() const {
-    return QStringLiteral("ReceiptRecipientV2(recipient: \"%1\", receiptType: %2, sentAt: %3)")
-        .arg(recipient, receiptType == ReceiptType::email ? QStringLiteral("email") : QStringLiteral("sms"),
+    // The payer's address or number never shows, as card data does not.
+    return QStringLiteral("ReceiptRecipientV2(recipient: <redacted>, receiptType: %1, sentAt: %2)")
+        .arg(receiptType == ReceiptType::email ? QStringLiteral("email") : QStringLiteral("sms"),
              sentAt ? JsonDates::encode(*sentAt) : QStringLiteral("nil"));
 }
 

@@ -18,7 +18,7 @@ struct ReceiptRecipientV1 {
 
     static Result<ReceiptRecipientV1, DecodingError> fromJson(Json::Value json, const Json::Path& path = {});
     QJsonObject toJson() const { return {{QStringLiteral("email"), email}}; }
-    QString description() const { return QStringLiteral("ReceiptRecipientV1(email: \"%1\")").arg(email); }
+    QString description() const { return QStringLiteral("ReceiptRecipientV1(email: <redacted>)"); }
     friend bool operator==(const ReceiptRecipientV1&, const ReceiptRecipientV1&) = default;
 };
 

@@ -98,9 +98,9 @@ QJsonObject ProcessorTerminal::toJson() const {
 }
 
 QString ProcessorTerminal::description() const {
-    return QStringLiteral("Terminal(profileId: \"%1\", mccCode: %2, currencyCode: %3, merchantName: %4)")
-        .arg(profileId, ModelReading::optionalText(mccCode), ModelReading::optionalText(currencyCode),
-             ModelReading::optionalText(merchantName));
+    return QStringLiteral("Terminal(profileId: %1, mccCode: %2, currencyCode: %3, merchantName: %4)")
+        .arg(ModelReading::quoted(profileId), ModelReading::optionalText(mccCode),
+             ModelReading::optionalText(currencyCode), ModelReading::optionalText(merchantName));
 }
 
 QString Status::rawValue(Kind kind) { return raw(kind, kinds); }
@@ -173,11 +173,11 @@ QString Status::description() const {
                 const auto& p = v.integration.processor;
                 return QStringLiteral("enabled(Enabled(integration: Integration(kind: %1, processor: Processor("
                                       "credential: %2, terminal: %3)), user: %4, cdeApiKey: \"%5\", "
-                                      "kountSdkOptions: KountSdkOptions(clientId: \"%6\", environment: %7)))")
+                                      "kountSdkOptions: KountSdkOptions(clientId: %6, environment: %7)))")
                     .arg(v.integration.kind == Integration::Kind::worldPay ? QStringLiteral("worldPay")
                                                                            : QStringLiteral("fiserv"),
                          p.credential.description(), terminalText(p.terminal), v.user.description(),
-                         maskMiddle(v.cdeApiKey), v.kountSdkOptions.clientId,
+                         maskMiddle(v.cdeApiKey), ModelReading::quoted(v.kountSdkOptions.clientId),
                          v.kountSdkOptions.environment == Kount::Environment::test ? QStringLiteral("test")
                                                                                    : QStringLiteral("production"));
             } else {
@@ -187,7 +187,8 @@ QString Status::description() const {
                 if constexpr (std::is_same_v<V, MerchantPendingApprovalForTapToPay>)
                     name = QStringLiteral("merchantPendingApprovalForTapToPay");
                 if constexpr (std::is_same_v<V, NotEnabled>) name = QStringLiteral("notEnabled");
-                return name + QStringLiteral("(presentableDescription: \"%1\")").arg(v.presentableDescription);
+                return name + QStringLiteral("(presentableDescription: %1)")
+                                  .arg(ModelReading::quoted(v.presentableDescription));
             }
         },
         value);

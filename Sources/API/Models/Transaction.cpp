@@ -156,10 +156,10 @@ QJsonObject Transaction::toJson() const {
 
 QString Transaction::description() const {
     return QStringLiteral(
-               "Transaction(uuid: %1, createdOn: %2, formattedAmount: \"%3\", tipAmount: %4, "
+               "Transaction(uuid: %1, createdOn: %2, formattedAmount: %3, tipAmount: %4, "
                "salesTaxAmount: %5, amount: %6, type: %7, status: %8, receiptRecipients: %9, "
                "receiptsSent: %10, card: %11, associatedTransactionRequestDate: %12, canRequestReceipt: %13)")
-        .arg(ModelReading::canonicalUuid(uuid), JsonDates::encode(createdOn), formattedAmount,
+        .arg(ModelReading::canonicalUuid(uuid), JsonDates::encode(createdOn), ModelReading::quoted(formattedAmount),
              Decimal::describe(tipAmount), Decimal::describe(salesTaxAmount), amount.toString(), rawValue(type),
              rawValue(status), listText(receiptRecipients))
         .arg(listText(receiptsSent), card.description(),

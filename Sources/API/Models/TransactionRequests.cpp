@@ -77,8 +77,9 @@ QJsonObject CreateTransactionResponse::toJson() const {
 }
 
 QString CreateTransactionResponse::description() const {
-    return QStringLiteral("CreateTransactionResponse(uuid: %1, referenceNumber: \"%2\", ticketNumber: \"%3\")")
-        .arg(ModelReading::canonicalUuid(uuid), referenceNumber, ticketNumber);
+    return QStringLiteral("CreateTransactionResponse(uuid: %1, referenceNumber: %2, ticketNumber: %3)")
+        .arg(ModelReading::canonicalUuid(uuid), ModelReading::quoted(referenceNumber),
+             ModelReading::quoted(ticketNumber));
 }
 
 Result<CreateDirectPaymentTransactionRequest, DecodingError>
@@ -128,9 +129,9 @@ QJsonObject SyncTransactionRequest::toJson() const {
 }
 
 QString SyncTransactionRequest::description() const {
-    return QStringLiteral("SyncTransactionRequest(uuid: %1, transactionID: \"%2\", emvData: %3)")
+    return QStringLiteral("SyncTransactionRequest(uuid: %1, transactionID: %2, emvData: %3)")
         // Chip data is card data: its text form shows only whether it is there.
-        .arg(ModelReading::canonicalUuid(uuid), transactionID,
+        .arg(ModelReading::canonicalUuid(uuid), ModelReading::quoted(transactionID),
              emvData ? QStringLiteral("<redacted>") : QStringLiteral("nil"));
 }
 

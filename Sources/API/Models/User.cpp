@@ -19,10 +19,10 @@ QJsonObject User::toJson() const {
 }
 
 QString User::description() const {
-    return QStringLiteral("User(id: %1, groupId: %2, emailAddress: \"%3\", isAdmin: %4)")
+    return QStringLiteral("User(id: %1, groupId: %2, emailAddress: %3, isAdmin: %4)")
         .arg(id)
         .arg(groupId)
-        .arg(emailAddress, isAdmin ? QStringLiteral("true") : QStringLiteral("false"));
+        .arg(ModelReading::quoted(emailAddress), isAdmin ? QStringLiteral("true") : QStringLiteral("false"));
 }
 
 } // namespace QM::API

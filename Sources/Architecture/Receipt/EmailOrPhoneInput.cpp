@@ -25,8 +25,9 @@ QString EmailOrPhoneInput::region(const Configuration::TextReceiptRegion& config
 }
 
 QString EmailOrPhoneInput::description() const {
-    return QStringLiteral("EmailOrPhoneInput(emailOrPhone: \"%1\", isValid: %2, contactInfo: %3)")
-        .arg(emailOrPhone, isValid ? QStringLiteral("true") : QStringLiteral("false"),
+    // What the payer typed is their address or number: it never shows, as card data does not.
+    return QStringLiteral("EmailOrPhoneInput(emailOrPhone: <redacted>, isValid: %1, contactInfo: %2)")
+        .arg(isValid ? QStringLiteral("true") : QStringLiteral("false"),
              contactInfo ? contactInfo->description() : QStringLiteral("nil"));
 }
 

@@ -65,7 +65,8 @@ TapToPayReducer reducer() {
 TapToPayReducer loggingActions(TapToPayReducer wrapped) {
     return TapToPayReducer(
         [wrapped = std::move(wrapped)](State& state, const Action& action, Environment& environment) {
-            const QString name = description(action);
+            // Each outside text inside is quoted and cut already; the whole stays one bounded line.
+            const QString name = Log::oneLine(description(action), 4000);
             Log::shared().log(QStringLiteral("*** Action: ") + name, Log::Severity::debug);
             NotificationCenter::defaultCenter().post(name);
             NotificationCenter::defaultCenter().post(Notifications::userActivity());

@@ -1,6 +1,7 @@
 #include "UI/URLOpener.h"
 
 #include <QDesktopServices>
+#include <QStringList>
 
 #include "UI/Namespace.h"
 
@@ -18,6 +19,15 @@ bool URLOpener::open(const QUrl& url) {
     if (handler()) return handler()(url);
     return QDesktopServices::openUrl(url);
 }
+
+bool URLOpener::mayOpenLink(const QUrl& url) {
+    // Never a scheme that runs script, reaches files or shares, or opens system settings.
+    static const QStringList schemes{QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("mailto"),
+                                     QStringLiteral("tel"), QStringLiteral("sms")};
+    return url.isValid() && schemes.contains(url.scheme().toLower());
+}
+
+bool URLOpener::openLink(const QUrl& url) { return mayOpenLink(url) && open(url); }
 
 void URLOpener::setHandler(Handler h) { handler() = std::move(h); }
 

@@ -15,6 +15,10 @@ public:
     using Handler = std::function<bool(const QUrl&)>;
 
     static bool open(const QUrl& url);
+    // A link from a page or an article the user activated: handed to the system only for
+    // a scheme a desktop may safely hand on (a browser, a mail, phone or message app).
+    static bool mayOpenLink(const QUrl& url);
+    static bool openLink(const QUrl& url);
     // An empty handler restores the system's.
     static void setHandler(Handler handler);
 };

@@ -319,6 +319,41 @@ private slots:
         LinkArticleView::setWebViewFactory({});
     }
 
+    // An article's link goes to the system only for a scheme a desktop may hand on: the
+    // browser's button of an article linked to a share does nothing.
+    void aLinkArticleOpensOnlySafeSchemes_data() {
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("https") << "https://help.example/refunds" << true;
+        QTest::newRow("mail") << "mailto:help@example.com" << true;
+        QTest::newRow("text message") << "sms:+12025550142" << true;
+        QTest::newRow("share") << "smb://host/share" << false;
+        QTest::newRow("file") << "file:///etc/passwd" << false;
+        QTest::newRow("script") << "javascript:alert(1)" << false;
+    }
+    void aLinkArticleOpensOnlySafeSchemes() {
+        QFETCH(QString, link);
+        QFETCH(bool, opens);
+        ViewedScreens viewed;
+        UI::ViewController host;
+        Article a = package_.articles[1];
+        a.kind = Article::Kind::link;
+        a.url = RelativeURL{QUrl(link)};
+        auto* cell = new ArticleCell(package_, a, clock_, viewed.tracked.tracker, &host);
+        host.show();
+        QList<QUrl> opened;
+        UI::URLOpener::setHandler([&](const QUrl& url) {
+            opened << url;
+            return true;
+        });
+        QTest::mouseClick(cell->findChild<QWidget*>("articleCellText"), Qt::LeftButton);
+        auto* view = qobject_cast<LinkArticleView*>(host.presentedViewController());
+        QVERIFY(view);
+        QTest::mouseClick(view->findChild<QPushButton*>("messagePrimaryAction"), Qt::LeftButton);
+        UI::URLOpener::setHandler({});
+        QCOMPARE(opened, opens ? QList<QUrl>{QUrl(link)} : QList<QUrl>{});
+    }
+
     void videoOpensClosesAndRewinds() {
         ViewedScreens viewed;
         UI::ViewController host;

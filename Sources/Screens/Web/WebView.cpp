@@ -1,6 +1,5 @@
 #include "Screens/Web/WebView.h"
 
-#include <QPointer>
 #include <QProgressBar>
 #include <QStackedLayout>
 #include <QVBoxLayout>
@@ -12,12 +11,11 @@
 #include <Quillmark/QM.h>
 
 #include "Screens/Namespace.h"
-#include "Screens/Web/UserInputWatch.h"
+#include "Screens/Web/LinkHandOver.h"
 #include "Screens/WebFeature/WebPage.h"
 #include "SupportScreens/Common/SupportPhone.h"
 #include "SupportScreens/Common/MessageActionView.h"
 #include "UI/StyleSheet.h"
-#include "UI/URLOpener.h"
 
 namespace QM::Screens::Web {
 
@@ -49,19 +47,9 @@ void WebView::makeWebContent() {
     profile->setHttpUserAgent(QM::userAgent());
     webView_ = new QWebEngineView(this);
     webView_->setObjectName(QStringLiteral("webContent"));
-    // Links the user taps leave the kit. The engine reports a script's navigation as a link
-    // click too, so only one that follows the user's own input counts; scripts, forms and
-    // redirects stay in the page.
-    QPointer<UserInputWatch> input = new UserInputWatch(webView_);
-    auto* page = new WebPage(
-        profile,
-        [input](const QUrl& url, QWebEnginePage::NavigationType type, bool) {
-            if (type != QWebEnginePage::NavigationTypeLinkClicked || !url.isValid() || !input || !input->isRecent())
-                return true;
-            UI::URLOpener::open(url);
-            return false;
-        },
-        webView_);
+    // Links the user taps leave the kit; scripts, forms and redirects stay in the page.
+    auto* page = new WebPage(profile, {}, webView_);
+    new LinkHandOver(page);
     // The page owns its profile: a profile must outlive every page that uses it, and each
     // retry makes a new pair.
     profile->setParent(page);

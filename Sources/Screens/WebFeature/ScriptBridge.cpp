@@ -15,7 +15,6 @@ namespace {
 
 const QString userActivityName = QStringLiteral("userActivity");
 const QString blobHandlerName = QStringLiteral("blobHandler");
-const QString linkActivatedName = QStringLiteral("linkActivated");
 
 // A JavaScript string literal for any text: JSON's string syntax is JavaScript's.
 QString scriptLiteral(const QString& text) {
@@ -53,18 +52,6 @@ constexpr const char* bridgeScript = R"JS(
     window.addEventListener("click", function(e) {
         window.webkit.messageHandlers.userActivity.postMessage({});
     });
-    // A link the user taps leaves for the system, unless the page took the tap itself:
-    // the decision waits for the end of the click's bubbling, after the page's handlers.
-    window.addEventListener("click", function(e) {
-        if (!e.isTrusted || e.button !== 0) return;
-        var link = e.composedPath().find(function(n) { return (n.tagName === "A" || n.tagName === "AREA") && n.href; });
-        if (!link || ["blob:", "data:", "javascript:"].indexOf(link.protocol) >= 0) return;
-        window.addEventListener("click", function(end) {
-            if (end !== e || e.defaultPrevented) return;
-            e.preventDefault();
-            deliver("linkActivated", link.href);
-        }, { once: true });
-    }, true);
     window.convertBlobToDataURL = function(blobUrl, callback) {
         var xhr = new XMLHttpRequest();
         xhr.onload = function() {
@@ -87,10 +74,9 @@ constexpr const char* bridgeScript = R"JS(
 } // namespace
 
 ScriptBridge::ScriptBridge(QUrl origin, std::function<QUrl()> currentURL, qsizetype maxMessageSize,
-                           std::function<void(const QString&)> print, std::function<bool()> recentUserInput,
-                           QObject* parent)
+                           std::function<void(const QString&)> print, QObject* parent)
     : QObject(parent), origin_(std::move(origin)), currentURL_(std::move(currentURL)), maxMessageSize_(maxMessageSize),
-      print_(std::move(print)), recentUserInput_(std::move(recentUserInput)) {}
+      print_(std::move(print)) {}
 
 QString ScriptBridge::originText(const QUrl& url) {
     QUrl origin;
@@ -101,14 +87,6 @@ QString ScriptBridge::originText(const QUrl& url) {
                              (port == 443 && url.scheme() == QLatin1String("https"));
     origin.setPort(defaultPort ? -1 : port);
     return origin.toString();
-}
-
-bool ScriptBridge::opensOutside(const QUrl& url) {
-    // What a desktop hands to a browser, a mail, phone or message app; never a scheme that
-    // runs script, reaches files or shares, or opens system settings.
-    static const QStringList schemes{QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("mailto"),
-                                     QStringLiteral("tel"), QStringLiteral("sms")};
-    return url.isValid() && schemes.contains(url.scheme());
 }
 
 bool ScriptBridge::isFeatureOrigin(const QUrl& url) const {
@@ -122,7 +100,7 @@ void ScriptBridge::postMessage(const QJsonValue& name, const QJsonValue& body) {
                QStringLiteral("page outside the feature (") + quoted(originText(currentURL_())) + QLatin1Char(')'));
         return;
     }
-    if (text != userActivityName && text != blobHandlerName && text != linkActivatedName) {
+    if (text != userActivityName && text != blobHandlerName) {
         ignore(text, QStringLiteral("unknown handler"));
         return;
     }
@@ -138,21 +116,7 @@ void ScriptBridge::postMessage(const QJsonValue& name, const QJsonValue& body) {
         ignore(text, QStringLiteral("body is not a string"));
         return;
     }
-    if (text == blobHandlerName) {
-        emit dataURLReceived(body.toString());
-        return;
-    }
-    const QUrl link(body.toString(), QUrl::StrictMode);
-    if (!opensOutside(link)) {
-        ignore(text, QStringLiteral("not a link to open: ") + quoted(body.toString(), 64));
-        return;
-    }
-    // The page's script can post this message at any time; only the user can tap.
-    if (!recentUserInput_ || !recentUserInput_()) {
-        ignore(text, QStringLiteral("no tap or key press from the user"));
-        return;
-    }
-    emit linkActivated(link);
+    emit dataURLReceived(body.toString());
 }
 
 void ScriptBridge::ignore(const QString& name, const QString& reason) const {

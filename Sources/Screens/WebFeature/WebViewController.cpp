@@ -26,7 +26,7 @@
 #include "Core/TextMasking.h"
 #include "Screens/Namespace.h"
 #include "Screens/Web/PageLoadBar.h"
-#include "Screens/Web/UserInputWatch.h"
+#include "Screens/Web/LinkHandOver.h"
 #include "Screens/Web/WebView.h"
 #include "Screens/WebFeature/DataURL.h"
 #include "Screens/WebFeature/ScriptBridge.h"
@@ -35,7 +35,6 @@
 #include "SupportScreens/Common/SupportPhone.h"
 #include "SupportScreens/Loading/LoadingScreenView.h"
 #include "SupportScreens/Common/MessageActionView.h"
-#include "UI/URLOpener.h"
 
 namespace QM::Screens {
 
@@ -129,7 +128,7 @@ void WebViewController::loadViewIfNeeded() {
     });
     bridge_ = new ScriptBridge(
         url_, [page = page_] { return page ? page->url() : QUrl(); }, options_.maxMessageSize,
-        [this](const QString& line) { print(line); }, [this] { return input_ && input_->isRecent(); }, page_);
+        [this](const QString& line) { print(line); }, page_);
     page_->setConsoleSink([this](const QString& line) { print(QStringLiteral("js: ") + bridge_->quoted(line)); });
     channel_ = new QWebChannel(page_);
     channel_->registerObject(QString::fromLatin1(ScriptBridge::objectName), bridge_);
@@ -143,10 +142,13 @@ void WebViewController::loadViewIfNeeded() {
     script.setWorldId(QWebEngineScript::MainWorld);
     script.setRunsOnSubFrames(false);
     page_->scripts().insert(script);
+    auto* links = new Web::LinkHandOver(page_);
+    connect(links, &Web::LinkHandOver::linkRefused, this, [this](const QUrl& link) {
+        print(QStringLiteral("Ignored a link the system is not handed: ") + bridge_->quoted(link.toString(), 64));
+    });
 
     connect(bridge_, &ScriptBridge::userActivity, this, &postUserActivity);
     connect(bridge_, &ScriptBridge::dataURLReceived, this, &WebViewController::handleDataURL);
-    connect(bridge_, &ScriptBridge::linkActivated, this, [](const QUrl& link) { UI::URLOpener::open(link); });
     connect(page_, &QWebEnginePage::urlChanged, this, &postUserActivity);
     connect(page_, &QWebEnginePage::loadingChanged, this, &WebViewController::loadingChanged);
     auto follow = [](QAction* source, QAction* item) {
@@ -159,8 +161,6 @@ void WebViewController::loadViewIfNeeded() {
     webView_ = new QWebEngineView(this);
     webView_->setObjectName(QStringLiteral("webView"));
     webView_->setPage(page_);
-    // The user's own clicks and key presses, seen here and not told by the page.
-    input_ = new Web::UserInputWatch(webView_);
     content_->addWidget(webView_);
     new Web::PageLoadBar(page_, this);
 
@@ -235,8 +235,8 @@ void WebViewController::share() {
 }
 
 bool WebViewController::decideNavigation(const QUrl& url, QWebEnginePage::NavigationType type, bool isMainFrame) {
-    // The engine reports a script's navigation as a link click too; tapped links are told
-    // apart by the page script and arrive as linkActivated.
+    // The engine reports a script's navigation as a link click too: the links the user taps
+    // leave through the hand-over, and a navigation itself never leaves.
     if (url.isEmpty() || type != QWebEnginePage::NavigationTypeLinkClicked) return true;
     const QString scheme = url.scheme();
     if (scheme == QLatin1String("blob")) {

@@ -23,9 +23,6 @@ class QWebEngineView;
 
 namespace QM::Screens {
 
-namespace Web {
-class UserInputWatch;
-}
 class ScriptBridge;
 class WebPage;
 
@@ -98,7 +95,6 @@ private:
     QWebEngineView* webView_ = nullptr;
     QWebChannel* channel_ = nullptr;
     ScriptBridge* bridge_ = nullptr;
-    QPointer<Web::UserInputWatch> input_;
     QStackedLayout* content_ = nullptr;
     QWidget* failure_ = nullptr;
     QToolBar* toolbar_ = nullptr;

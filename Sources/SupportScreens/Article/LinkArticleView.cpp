@@ -27,10 +27,10 @@ LinkArticleView::LinkArticleView(Article article, std::shared_ptr<Clock> clock, 
     const QUrl url = article_.url.value;
     QWidget* page = factory() ? factory()(url, this) : nullptr;
     if (!page) {
-        page =
-            new MessageActionView(article_.title, url.toString(), MessageActionView::SourceDomain::webFeature,
-                                  MessageActionView::Action{tr("Open in browser"), [url] { UI::URLOpener::open(url); }},
-                                  std::nullopt, std::nullopt, this);
+        page = new MessageActionView(
+            article_.title, url.toString(), MessageActionView::SourceDomain::webFeature,
+            MessageActionView::Action{tr("Open in browser"), [url] { UI::URLOpener::openLink(url); }}, std::nullopt,
+            std::nullopt, this);
     }
     layout->addWidget(page);
     auto* close = new QPushButton(QStringLiteral("✕"), this);

@@ -22,11 +22,7 @@ MarkdownView::MarkdownView(QWidget* parent, MarkdownRenderer::Options options)
     viewport()->setAutoFillBackground(false);
     setStyleSheet(QStringLiteral("QTextBrowser { background: transparent; }"));
     document()->setDocumentMargin(0);
-    connect(this, &QTextBrowser::anchorClicked, this, [](const QUrl& url) {
-        const QString scheme = url.scheme().toLower();
-        if (scheme == u"http" || scheme == u"https" || scheme == u"mailto" || scheme == u"tel")
-            UI::URLOpener::open(url);
-    });
+    connect(this, &QTextBrowser::anchorClicked, this, [](const QUrl& url) { UI::URLOpener::openLink(url); });
 }
 
 void MarkdownView::setMarkdown(const QString& markdown) {

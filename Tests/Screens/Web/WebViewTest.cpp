@@ -1,3 +1,4 @@
+#include <QDesktopServices>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QWebEnginePage>
@@ -19,6 +20,12 @@ using QM::Screens::Web::WebView;
 
 class WebViewTest : public QObject {
     Q_OBJECT
+    int openedOnDesktop_ = 0;
+
+public slots:
+    // What the engine would hand to the desktop by itself.
+    void openedOnDesktop(const QUrl&) { ++openedOnDesktop_; }
+
 private slots:
     void loadingStatesRunFromIdleBackToIdle() {
         LoadingState state;
@@ -33,22 +40,39 @@ private slots:
 
     // A page loads with the kit's user agent and leaves no bar behind. A link the user taps
     // opens outside the kit, also to the same site, and the page stays; the same link clicked
-    // by the page's script, or a form it submits, navigates inside.
+    // by the page's script, or a form it submits, navigates inside. A script's navigation
+    // right after the user's tap elsewhere stays inside too, and a link to a scheme the system
+    // is not handed goes nowhere: neither through the kit nor through the engine itself.
     void onlyTappedLinksLeaveTheKit_data() {
         QTest::addColumn<QString>("how");
         QTest::addColumn<QString>("path");
-        QTest::newRow("tapped link") << "tap"
+        QTest::addColumn<QString>("opened");
+        QTest::newRow("tapped link") << "tap:0"
+                                     << ""
                                      << "/next";
         QTest::newRow("script's click") << "document.getElementById('out').click()"
-                                        << "/next";
+                                        << "/next"
+                                        << "";
         QTest::newRow("script's navigation") << "location.href = '/next'"
-                                             << "/next";
+                                             << "/next"
+                                             << "";
         QTest::newRow("form") << "document.getElementById('form').submit()"
-                              << "/submitted";
+                              << "/submitted"
+                              << "";
+        QTest::newRow("script's navigation on a tap") << "tap:1"
+                                                      << "/next"
+                                                      << "";
+        QTest::newRow("tapped link to a share") << "tap:2"
+                                                << ""
+                                                << "";
+        QTest::newRow("script's navigation to a share on a tap") << "tap:3"
+                                                                 << ""
+                                                                 << "";
     }
     void onlyTappedLinksLeaveTheKit() {
         QFETCH(QString, how);
         QFETCH(QString, path);
+        QFETCH(QString, opened);
         Test::TestServer server;
         const auto page = [](const QByteArray& body) {
             return [body](const auto&) {
@@ -57,16 +81,28 @@ private slots:
                 return reply;
             };
         };
+        const QByteArray block = " style=\"display:block;height:100px\"";
         server.route("GET", "/page",
-                     page("<a id=\"out\" href=\"/next\" style=\"display:block;height:300px\">out</a>"
+                     page("<a id=\"out\" href=\"/next\"" + block +
+                          ">out</a>"
+                          "<div onclick=\"document.title = 'tapped'; location.href = '/next'\"" +
+                          block +
+                          ">script</div>"
+                          "<a href=\"smb://host/share\" onclick=\"document.title = 'tapped'\"" +
+                          block +
+                          ">share</a>"
+                          "<div onclick=\"document.title = 'tapped'; location.href = 'smb://host/share'\"" +
+                          block +
+                          ">script to share</div>"
                           "<form id=\"form\" action=\"/submitted\"><input name=\"q\" value=\"1\"></form>"));
         server.route("GET", "/next", page("next"));
         server.route("GET", "/submitted", page("submitted"));
-        QList<QUrl> opened;
+        QList<QUrl> openedURLs;
         UI::URLOpener::setHandler([&](const QUrl& url) {
-            opened << url;
+            openedURLs << url;
             return true;
         });
+        QDesktopServices::setUrlHandler(QStringLiteral("smb"), this, "openedOnDesktop");
         WebView view(server.url("/page"));
         view.resize(390, 600);
         view.show();
@@ -76,24 +112,31 @@ private slots:
         QVERIFY(!view.findChild<QProgressBar*>("webViewProgress")->isVisible());
         QCOMPARE(server.requests().first().header("User-Agent").left(13), QStringLiteral("QuillmarkSDK/"));
 
-        if (how == QLatin1String("tap")) {
+        if (how.startsWith(QLatin1String("tap:"))) {
             // The first frame may still be on its way: tap until the engine takes it.
             QWidget* content = view.webView()->focusProxy();
             QVERIFY(content);
-            for (int i = 0; i < 40 && opened.isEmpty(); ++i) {
-                QTest::mouseClick(content, Qt::LeftButton, {}, QPoint(40, 40));
+            const QPoint at(40, 50 + 100 * how.mid(4).toInt());
+            for (int i = 0; i < 40 && openedURLs.isEmpty() && view.webView()->title() != QLatin1String("tapped"); ++i) {
+                QTest::mouseClick(content, Qt::LeftButton, {}, at);
                 QTest::qWait(250);
             }
-            QCOMPARE(opened.value(0), server.url(path));
-            QTest::qWait(300);
-            QCOMPARE(view.webView()->url(), server.url("/page"));
-            QVERIFY(server.requestsTo(path).isEmpty());
         } else {
             view.webView()->page()->runJavaScript(how);
+        }
+        if (!path.isEmpty()) {
             QTRY_VERIFY_WITH_TIMEOUT(!server.requestsTo(path).isEmpty(), 10000);
             QTRY_COMPARE_WITH_TIMEOUT(view.webView()->url().path(), path, 10000);
-            QVERIFY(opened.isEmpty());
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(!openedURLs.isEmpty() || view.webView()->title() == QLatin1String("tapped"),
+                                     10000);
+            QTest::qWait(500);
+            QCOMPARE(view.webView()->url(), server.url("/page"));
+            QVERIFY(server.requestsTo("/next").isEmpty());
         }
+        QCOMPARE(openedURLs, opened.isEmpty() ? QList<QUrl>{} : QList<QUrl>{server.url(opened)});
+        QCOMPARE(openedOnDesktop_, 0);
+        QDesktopServices::unsetUrlHandler(QStringLiteral("smb"));
         UI::URLOpener::setHandler({});
     }
 

@@ -295,8 +295,8 @@ private slots:
         QCOMPARE(WebViewController::sharableURL(server.url("/feature?qm-auth=x")), server.url("/feature"));
     }
 
-    // A link leaves for the system only after the user's own tap, seen by the kit, and only
-    // to a scheme a desktop may hand on; a page's script cannot post one by itself.
+    // A link leaves for the system only on the user's own tap, and only to a scheme a desktop
+    // may hand on; a page's script cannot post one by itself.
     void linksLeaveOnlyOnTheUsersTapToSafeSchemes() {
         Test::TestServer server;
         serveChannelScript(server);
@@ -329,13 +329,14 @@ private slots:
                  "s.onload = function() { new QWebChannel(qt.webChannelTransport, function(c) {"
                  "  c.objects.quillmarkBridge.postMessage('linkActivated', 'https://example.com/forged'); }); };"
                  "document.body.appendChild(s);");
-        QTRY_VERIFY_WITH_TIMEOUT(screen.linesMention("\"linkActivated\": no tap or key press from the user"), kTimeout);
+        QTRY_VERIFY_WITH_TIMEOUT(screen.linesMention("\"linkActivated\": unknown handler"), kTimeout);
 
         for (qsizetype i = 0; i < links.size(); ++i) screen.tap("l" + QString::number(i));
         QTRY_COMPARE_WITH_TIMEOUT(opened, expected, kTimeout);
-        QTRY_COMPARE_WITH_TIMEOUT(std::count_if(screen.lines.begin(), screen.lines.end(),
-                                                [](const QString& l) { return l.contains("not a link to open"); }),
-                                  6, kTimeout);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            std::count_if(screen.lines.begin(), screen.lines.end(),
+                          [](const QString& l) { return l.contains("Ignored a link the system is not handed"); }),
+            6, kTimeout);
         QCOMPARE(screen.page()->url(), server.url("/feature"));
     }
 

@@ -106,12 +106,19 @@ private slots:
         const auto& result = std::get<ContactlessReadResult>(outcome);
         QVERIFY(result.generalCardData);
         QCOMPARE(result.paymentCardData.has_value(), paymentData);
-        // The card data carries the amount in minor units, the currency and the card's number and expiry.
+        // The general data carries the amount in minor units, the currency and the card's expiry,
+        // but not its number: that is only inside the payment data.
         const auto general = objects(*result.generalCardData);
         QCOMPARE(general.value("9f02").toHex(), QByteArray("000000001230"));
         QCOMPARE(general.value("5f2a").toHex(), QByteArray("0840"));
-        QCOMPARE(general.value("5a").toHex().toUpper(), testCard->pan.toLatin1());
         QCOMPARE(general.value("5f24").toHex(), testCard->expiry.toLatin1() + "31");
+        QVERIFY(!general.contains("5a"));
+        QVERIFY(!QByteArray::fromBase64(result.generalCardData->toLatin1())
+                     .toHex()
+                     .toUpper()
+                     .contains(testCard->pan.left(12).toLatin1()));
+        if (paymentData)
+            QCOMPARE(objects(*result.paymentCardData).value("5a").toHex().toUpper(), testCard->pan.toLatin1());
     }
 
     void refusesWhatItCannotRead_data() {

@@ -1,7 +1,9 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include "API/QuillmarkAPI.h"
 #include "Core/Log.h"
+#include "Core/Setting.h"
 #include "Core/NotificationCenter.h"
 #include "Platform/ContactlessReader/ContactlessReader.h"
 #include "Processors/Device/DeviceStatus.h"
@@ -92,7 +94,31 @@ private slots:
         QCOMPARE(sale.value().transactionID, QStringLiteral("84356531338"));
         // The card data as this phone read it, not the processor's echo.
         QVERIFY(sale.value().emvData->startsWith(QStringLiteral("9f0206000000001234")));
-        QVERIFY(sale.value().emvData->contains(pan));
+        QVERIFY(!sale.value().emvData->contains(pan));
+        QVERIFY(!sale.value().emvData->contains(pan.left(12)));
+
+        // The sale's sync takes the chip data to the backend as it is, without the card number.
+        Setting::setOverride(QStringLiteral("api_base_url"), flow.processor.server.url("/ttp/v3").toString());
+        const QString syncPath = "/ttp/v3/transactions/" + uuid.toString(QUuid::WithoutBraces).toUpper();
+        flow.processor.server.route("PUT", syncPath, [](const TestServer::Request&) {
+            return TestServer::Reply::json(R"({"error":"not kept"})", 500);
+        });
+        const auto api =
+            QuillmarkAPI::make(QStringLiteral("sub-key"), Mode::prerelease(Mode::PrereleaseEnvironment::staging),
+                               ResponseProvider::live(), false, QStringLiteral("token"), [](LoginReason) {
+                                   return []() -> QCoro::Task<Result<LoginCredential, QString>> {
+                                       co_return Result<LoginCredential, QString>::failure(QStringLiteral("none"));
+                                   }();
+                               });
+        (void)wait(api->request<Transaction>(
+            Resource::syncTransaction({uuid, sale.value().transactionID, sale.value().emvData})));
+        Setting::setOverride(QStringLiteral("api_base_url"), std::nullopt);
+        const auto syncs = flow.processor.server.requestsTo(syncPath);
+        QCOMPARE(syncs.size(), 1);
+        const auto synced = QJsonDocument::fromJson(syncs.at(0).body).object();
+        QCOMPARE(synced.keys(), (QStringList{"emvData", "transactionId", "uuid"}));
+        QCOMPARE(synced.value("emvData").toString(), *sale.value().emvData);
+        QVERIFY(!syncs.at(0).body.contains(pan.left(12).toLatin1()));
         QVERIFY(events.contains(QStringLiteral("readyForTap")) && events.contains(QStringLiteral("readCompleted")));
         QVERIFY(flow.declines.isEmpty());
 

@@ -9,8 +9,8 @@
 namespace QM::Platform {
 
 // One card read: the reader's id for it and the card data, both as Base64.
-// The general data is a list of tag-length-value objects; the payment data is
-// sealed for the processor. Neither may be logged.
+// The general data is a list of tag-length-value objects without the card number; the
+// payment data, with the number, is sealed for the processor. Neither may be logged.
 struct ContactlessReadResult {
     QString id;
     std::optional<QString> generalCardData;

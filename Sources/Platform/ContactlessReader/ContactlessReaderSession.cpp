@@ -75,7 +75,8 @@ ContactlessReadResult makeResult(const ContactlessTestCard& card, const Contactl
     appendObject(general, "9f26", cryptogram);
     appendObject(general, "9f36", randomBytes(2));
     appendObject(general, "9f37", randomBytes(4));
-    appendObject(general, "5a", compressedNumeric(card.pan));
+    // No card number here, as the phone's reader gives none: the general data travels on as the
+    // sale's chip data, and the number stays sealed inside the payment data.
     appendObject(general, "5f24", expiry);
     appendObject(general, "9f15", bcd(QStringLiteral("7299"), 2));
     appendObject(general, "9f7c", randomBytes(4));

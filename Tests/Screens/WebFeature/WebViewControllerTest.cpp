@@ -316,6 +316,9 @@ private slots:
                     "\" style=\"display:block;height:40px\">link</a>";
             if (links[i].second) expected << QUrl(QString::fromLatin1(links[i].first));
         }
+        // The page's own handler posts a link of its choosing on the user's tap elsewhere.
+        body += "<div id=\"forge\" onclick=\"window.forge('https://example.com/on-a-tap')\" "
+                "style=\"height:40px\">forge</div>";
         servePage(server, "/feature", body + "<script>document.title = 'ready';</script>");
         QList<QUrl> opened;
         UI::URLOpener::setHandler([&](const QUrl& url) {
@@ -327,9 +330,14 @@ private slots:
         evaluate(screen.page(),
                  "var s = document.createElement('script'); s.src = '/qwebchannel.js';"
                  "s.onload = function() { new QWebChannel(qt.webChannelTransport, function(c) {"
-                 "  c.objects.quillmarkBridge.postMessage('linkActivated', 'https://example.com/forged'); }); };"
+                 "  window.forge = function(link) { c.objects.quillmarkBridge.postMessage('linkActivated', link); };"
+                 "  window.forge('https://example.com/forged'); }); };"
                  "document.body.appendChild(s);");
         QTRY_VERIFY_WITH_TIMEOUT(screen.linesMention("\"linkActivated\": unknown handler"), kTimeout);
+        screen.tap("forge");
+        QTRY_COMPARE_WITH_TIMEOUT(std::count_if(screen.lines.begin(), screen.lines.end(),
+                                                [](const QString& l) { return l.contains("\"linkActivated\""); }),
+                                  2, kTimeout);
 
         for (qsizetype i = 0; i < links.size(); ++i) screen.tap("l" + QString::number(i));
         QTRY_COMPARE_WITH_TIMEOUT(opened, expected, kTimeout);

@@ -96,6 +96,17 @@ private:
     Package package_;
     std::shared_ptr<TestClock> clock_ = std::make_shared<TestClock>();
 
+    // The cell of a link article to `url`, shown in `host`.
+    template <class Tracker>
+    ArticleCell* linkArticleCell(const QUrl& url, const Tracker& tracker, UI::ViewController& host) {
+        Article a = package_.articles[1];
+        a.kind = Article::Kind::link;
+        a.url = RelativeURL{url};
+        auto* cell = new ArticleCell(package_, a, clock_, tracker, &host);
+        host.show();
+        return cell;
+    }
+
 private slots:
     void initTestCase() {
         Test::useLocalDiagnosticsHosts(server_.port(), 9); // never the real hosts
@@ -281,11 +292,8 @@ private slots:
         ViewedScreens viewed;
         UI::ViewController host;
         host.resize(390, 844);
-        Article a = package_.articles[1];
-        a.kind = Article::Kind::link;
-        a.url = RelativeURL{QUrl(QStringLiteral("https://help.example/refunds"))};
-        auto* cell = new ArticleCell(package_, a, clock_, viewed.tracked.tracker, &host);
-        host.show();
+        const QUrl page(QStringLiteral("https://help.example/refunds"));
+        auto* cell = linkArticleCell(page, viewed.tracked.tracker, host);
 
         // Without a web view registered, the page is offered to the browser.
         QList<QUrl> opened;
@@ -297,7 +305,7 @@ private slots:
         auto* view = qobject_cast<LinkArticleView*>(host.presentedViewController());
         QVERIFY(view);
         QTest::mouseClick(view->findChild<QPushButton*>("messagePrimaryAction"), Qt::LeftButton);
-        QCOMPARE(opened, QList<QUrl>{a.url.value});
+        QCOMPARE(opened, QList<QUrl>{page});
         UI::URLOpener::setHandler({});
         clock_->advance(2s);
         QTest::mouseClick(view->findChild<QPushButton*>("closeButton"), Qt::LeftButton);
@@ -315,7 +323,7 @@ private slots:
         });
         cell->showArticle();
         QVERIFY(host.presentedViewController()->findChild<QLabel*>("webPage"));
-        QCOMPARE(shown, a.url.value);
+        QCOMPARE(shown, page);
         LinkArticleView::setWebViewFactory({});
     }
 
@@ -336,11 +344,7 @@ private slots:
         QFETCH(bool, opens);
         ViewedScreens viewed;
         UI::ViewController host;
-        Article a = package_.articles[1];
-        a.kind = Article::Kind::link;
-        a.url = RelativeURL{QUrl(link)};
-        auto* cell = new ArticleCell(package_, a, clock_, viewed.tracked.tracker, &host);
-        host.show();
+        auto* cell = linkArticleCell(QUrl(link), viewed.tracked.tracker, host);
         QList<QUrl> opened;
         UI::URLOpener::setHandler([&](const QUrl& url) {
             opened << url;

@@ -107,6 +107,20 @@ private:
         return cell;
     }
 
+    // Opens the cell's article and presses its browser button: what the system was asked to open.
+    static QList<QUrl> pressBrowserButton(ArticleCell* cell, UI::ViewController& host) {
+        QList<QUrl> opened;
+        UI::URLOpener::setHandler([&](const QUrl& url) {
+            opened << url;
+            return true;
+        });
+        QTest::mouseClick(cell->findChild<QWidget*>("articleCellText"), Qt::LeftButton);
+        if (auto* view = qobject_cast<LinkArticleView*>(host.presentedViewController()))
+            QTest::mouseClick(view->findChild<QPushButton*>("messagePrimaryAction"), Qt::LeftButton);
+        UI::URLOpener::setHandler({});
+        return opened;
+    }
+
 private slots:
     void initTestCase() {
         Test::useLocalDiagnosticsHosts(server_.port(), 9); // never the real hosts
@@ -296,17 +310,9 @@ private slots:
         auto* cell = linkArticleCell(page, viewed.tracked.tracker, host);
 
         // Without a web view registered, the page is offered to the browser.
-        QList<QUrl> opened;
-        UI::URLOpener::setHandler([&](const QUrl& url) {
-            opened << url;
-            return true;
-        });
-        QTest::mouseClick(cell->findChild<QWidget*>("articleCellText"), Qt::LeftButton);
+        QCOMPARE(pressBrowserButton(cell, host), QList<QUrl>{page});
         auto* view = qobject_cast<LinkArticleView*>(host.presentedViewController());
         QVERIFY(view);
-        QTest::mouseClick(view->findChild<QPushButton*>("messagePrimaryAction"), Qt::LeftButton);
-        QCOMPARE(opened, QList<QUrl>{page});
-        UI::URLOpener::setHandler({});
         clock_->advance(2s);
         QTest::mouseClick(view->findChild<QPushButton*>("closeButton"), Qt::LeftButton);
         QCOMPARE(viewed.events.size(), 1);
@@ -345,17 +351,8 @@ private slots:
         ViewedScreens viewed;
         UI::ViewController host;
         auto* cell = linkArticleCell(QUrl(link), viewed.tracked.tracker, host);
-        QList<QUrl> opened;
-        UI::URLOpener::setHandler([&](const QUrl& url) {
-            opened << url;
-            return true;
-        });
-        QTest::mouseClick(cell->findChild<QWidget*>("articleCellText"), Qt::LeftButton);
-        auto* view = qobject_cast<LinkArticleView*>(host.presentedViewController());
-        QVERIFY(view);
-        QTest::mouseClick(view->findChild<QPushButton*>("messagePrimaryAction"), Qt::LeftButton);
-        UI::URLOpener::setHandler({});
-        QCOMPARE(opened, opens ? QList<QUrl>{QUrl(link)} : QList<QUrl>{});
+        QCOMPARE(pressBrowserButton(cell, host), opens ? QList<QUrl>{QUrl(link)} : QList<QUrl>{});
+        QVERIFY(qobject_cast<LinkArticleView*>(host.presentedViewController()));
     }
 
     void videoOpensClosesAndRewinds() {

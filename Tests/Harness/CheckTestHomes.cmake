@@ -6,7 +6,7 @@ execute_process(COMMAND ${CTEST} --test-dir ${BUILD_DIR} --show-only=json-v1 OUT
 if(result)
   message(FATAL_ERROR "ctest could not list the tests")
 endif()
-set(folders HOME XDG_CACHE_HOME XDG_CONFIG_HOME XDG_DATA_HOME)
+set(folders HOME XDG_CACHE_HOME XDG_CONFIG_HOME XDG_DATA_HOME TMPDIR XDG_RUNTIME_DIR)
 set(homes "")
 set(faults "")
 string(JSON count LENGTH "${json}" tests)

@@ -174,9 +174,13 @@ endfunction()
 # and none touches the files of the user who runs them.
 function(qm_test_home var test)
   set(home ${CMAKE_BINARY_DIR}/test-home/${test})
-  file(MAKE_DIRECTORY ${home})
+  # Temporary files and Qt's runtime folder too: else they land in the machine's /tmp.
+  # Qt takes a runtime folder only when its owner alone may use it.
+  file(MAKE_DIRECTORY ${home}/tmp ${home}/.runtime)
+  file(CHMOD ${home}/.runtime PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
   set(${var} HOME=${home} XDG_CACHE_HOME=${home}/.cache XDG_CONFIG_HOME=${home}/.config
-      XDG_DATA_HOME=${home}/.local/share XDG_STATE_HOME=${home}/.local/state PARENT_SCOPE)
+      XDG_DATA_HOME=${home}/.local/share XDG_STATE_HOME=${home}/.local/state TMPDIR=${home}/tmp
+      XDG_RUNTIME_DIR=${home}/.runtime PARENT_SCOPE)
 endfunction()
 
 # qm_add_test(<name> SOURCES ... LIBS ... [WEB])

@@ -35,8 +35,6 @@ set(QM_PRECOMPILED_HEADERS
   <QtCore/QObject> <QtCore/QPointer> <QtCore/QRegularExpression> <QtCore/QString> <QtCore/QStringList>
   <QtCore/QTimer> <QtCore/QUrl> <QtCore/QUuid> <QtNetwork/QNetworkAccessManager>
   <QtNetwork/QNetworkReply> <QtNetwork/QNetworkRequest> <QtGui/QPainter>
-  <QtWidgets/QApplication> <QtWidgets/QHBoxLayout> <QtWidgets/QLabel> <QtWidgets/QLineEdit>
-  <QtWidgets/QPushButton> <QtWidgets/QVBoxLayout> <QtWidgets/QWidget>
   <qcoro/qcorotask.h> <boost/multiprecision/cpp_dec_float.hpp>)
 
 function(qm_add_precompiled_headers)
@@ -47,10 +45,10 @@ function(qm_add_precompiled_headers)
   add_library(QMPrecompiled OBJECT ${CMAKE_BINARY_DIR}/precompiled/QMPrecompiled.cpp)
   set_target_properties(QMPrecompiled PROPERTIES AUTOMOC OFF AUTORCC OFF)
   # GCC refuses the header where a macro it was made with is not defined: so it is made with
-  # the lowest layer's definitions, and the higher layers' headers are only found.
+  # the lowest layer's definitions. It holds only what that layer links (no widgets: under
+  # UBSan their type information would be wanted by programs that do not link them).
   target_link_libraries(QMPrecompiled PRIVATE Qt6::Core Qt6::Network Qt6::Gui QCoro6::Core)
-  target_include_directories(QMPrecompiled SYSTEM PRIVATE $<TARGET_PROPERTY:Qt6::Widgets,INTERFACE_INCLUDE_DIRECTORIES>
-                             $<TARGET_PROPERTY:Boost::boost,INTERFACE_INCLUDE_DIRECTORIES>)
+  target_include_directories(QMPrecompiled SYSTEM PRIVATE $<TARGET_PROPERTY:Boost::boost,INTERFACE_INCLUDE_DIRECTORIES>)
   target_precompile_headers(QMPrecompiled PRIVATE ${QM_PRECOMPILED_HEADERS})
   qm_warnings(QMPrecompiled)
 endfunction()

@@ -22,6 +22,43 @@ function(qm_warnings target)
   endif()
 endfunction()
 
+# The standard, Qt and third-party headers nearly every source includes, parsed once into
+# a precompiled header that every library, test and benchmark reuses: without it most of a
+# build went to parsing them again for each unity file and test. GCC only (clang's
+# precompiled headers refuse a macro defined differently, and the fuzz build uses clang).
+# A target given it must compile with the same flags as QMPrecompiled; GCC checks, and the
+# build fails on a header it cannot use (-Winvalid-pch under -Werror).
+set(QM_PRECOMPILED_HEADERS
+  <algorithm> <chrono> <functional> <map> <memory> <optional> <string> <utility> <variant> <vector>
+  <QtCore/QByteArray> <QtCore/QCoreApplication> <QtCore/QDateTime> <QtCore/QDir> <QtCore/QFile>
+  <QtCore/QHash> <QtCore/QJsonArray> <QtCore/QJsonDocument> <QtCore/QJsonObject> <QtCore/QList>
+  <QtCore/QObject> <QtCore/QPointer> <QtCore/QRegularExpression> <QtCore/QString> <QtCore/QStringList>
+  <QtCore/QTimer> <QtCore/QUrl> <QtCore/QUuid> <QtNetwork/QNetworkAccessManager>
+  <QtNetwork/QNetworkReply> <QtNetwork/QNetworkRequest> <QtGui/QPainter>
+  <qcoro/qcorotask.h> <boost/multiprecision/cpp_dec_float.hpp>)
+
+function(qm_add_precompiled_headers)
+  if(NOT QM_PRECOMPILE)
+    return()
+  endif()
+  file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/precompiled/QMPrecompiled.cpp CONTENT "// Only its header counts.\n")
+  add_library(QMPrecompiled OBJECT ${CMAKE_BINARY_DIR}/precompiled/QMPrecompiled.cpp)
+  set_target_properties(QMPrecompiled PROPERTIES AUTOMOC OFF AUTORCC OFF)
+  # GCC refuses the header where a macro it was made with is not defined: so it is made with
+  # the lowest layer's definitions. It holds only what that layer links (no widgets: under
+  # UBSan their type information would be wanted by programs that do not link them).
+  target_link_libraries(QMPrecompiled PRIVATE Qt6::Core Qt6::Network Qt6::Gui QCoro6::Core)
+  target_include_directories(QMPrecompiled SYSTEM PRIVATE $<TARGET_PROPERTY:Boost::boost,INTERFACE_INCLUDE_DIRECTORIES>)
+  target_precompile_headers(QMPrecompiled PRIVATE ${QM_PRECOMPILED_HEADERS})
+  qm_warnings(QMPrecompiled)
+endfunction()
+
+function(qm_use_precompiled_headers target)
+  if(QM_PRECOMPILE)
+    target_precompile_headers(${target} REUSE_FROM QMPrecompiled)
+  endif()
+endfunction()
+
 function(qm_find_system_libraries)
   find_package(PkgConfig REQUIRED)
   find_library(QM_CMARK_LIB cmark-gfm REQUIRED)
@@ -65,6 +102,7 @@ function(qm_add_subsystem target dir)
     add_library(${target} STATIC ${sources})
     set(scope PUBLIC)
     qm_warnings(${target})
+    qm_use_precompiled_headers(${target})
   else()
     add_library(${target} INTERFACE)
     set(scope INTERFACE)
@@ -134,20 +172,37 @@ endfunction()
 # and none touches the files of the user who runs them.
 function(qm_test_home var test)
   set(home ${CMAKE_BINARY_DIR}/test-home/${test})
-  file(MAKE_DIRECTORY ${home})
+  # Temporary files and Qt's runtime folder too: else they land in the machine's /tmp.
+  # Qt takes a runtime folder only when its owner alone may use it.
+  file(MAKE_DIRECTORY ${home}/tmp ${home}/.runtime)
+  file(CHMOD ${home}/.runtime PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
   set(${var} HOME=${home} XDG_CACHE_HOME=${home}/.cache XDG_CONFIG_HOME=${home}/.config
-      XDG_DATA_HOME=${home}/.local/share XDG_STATE_HOME=${home}/.local/state PARENT_SCOPE)
+      XDG_DATA_HOME=${home}/.local/share XDG_STATE_HOME=${home}/.local/state TMPDIR=${home}/tmp
+      XDG_RUNTIME_DIR=${home}/.runtime PARENT_SCOPE)
 endfunction()
 
 # qm_add_test(<name> SOURCES ... LIBS ... [WEB])
+# With QM_UNIT_TESTS off only the web tests are built and registered (the others are run
+# in the sanitizer build instead); the rest stay targets, built on request.
 function(qm_add_test name)
   cmake_parse_arguments(ARG "WEB" "" "SOURCES;LIBS" ${ARGN})
   if(ARG_WEB AND QM_SANITIZE)
     return()
   endif()
+  if(NOT ARG_WEB AND NOT QM_UNIT_TESTS)
+    add_executable(${name} EXCLUDE_FROM_ALL ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} QMTestSupport Qt6::Test)
+    return()
+  endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} QMTestSupport Qt6::Test)
   qm_warnings(${name})
+  qm_use_precompiled_headers(${name})
+  # A test's classes are moc'ed into its own source: loading the header for the nearly
+  # empty file of moc output would cost more than it saves.
+  set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/mocs_compilation.cpp
+                              PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+  add_dependencies(qm_tests ${name})
   add_test(NAME ${name} COMMAND ${name})
   qm_test_home(home ${name})
   set(env "QT_QPA_PLATFORM=offscreen;QM_TEST_OUTPUT_DIR=${CMAKE_BINARY_DIR}/test-output;QTWEBENGINE_CHROMIUM_FLAGS=--no-sandbox --disable-gpu;${home}")
@@ -177,4 +232,5 @@ function(qm_add_bench name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark)
   qm_warnings(${name})
+  qm_use_precompiled_headers(${name})
 endfunction()

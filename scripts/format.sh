@@ -22,11 +22,12 @@ if [ $check -eq 0 ]; then
   exit 0
 fi
 
+# clang-format starts slowly: each one checks 40 files, as many side by side as there are
+# cores, and names each file it would change in an error line.
 status=0
-for f in "${files[@]}"; do
-  if ! clang-format --style=file --dry-run -Werror "$f" >/dev/null 2>&1; then
-    echo "$f"
-    status=1
-  fi
-done
-exit $status
+out="$(printf '%s\0' "${files[@]}" | xargs -0 -P "$(nproc)" -n 40 clang-format --style=file --dry-run -Werror 2>&1)" ||
+  status=$?
+unformatted="$(grep -oE '^[^:]+:[0-9]+:[0-9]+: error' <<<"$out" | cut -d: -f1 | sort -u || true)"
+[ -z "$unformatted" ] || { echo "$unformatted"; exit 1; }
+# Failed without naming a file: clang-format itself could not run.
+[ $status -eq 0 ] || { echo "$out" >&2; exit 2; }

@@ -169,13 +169,10 @@ private slots:
         const QString cache = dir_.filePath("slow");
         server->route("GET", "/ttp/support.json", [](const TestServer::Request&) {
             TestServer::Reply reply = TestServer::Reply::json(Test::supportPackageBytes());
-            reply.delayMs = 3000;
+            reply.delayMs = 60'000; // never within the wait below: only the download's time-out ends it
             return reply;
         });
-        QElapsedTimer timer;
-        timer.start();
         const auto run = launch(cache, bundlePath_, std::chrono::milliseconds(300));
-        QVERIFY(timer.elapsed() < 2500);
         QVERIFY(run.manager->package().has_value());
         QVERIFY(run.logLines.last().startsWith("*** Couldn't download or decode support package: "));
     }

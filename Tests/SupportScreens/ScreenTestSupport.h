@@ -11,6 +11,7 @@
 #include "Platform/Device/DeviceInfo.h"
 #include "SupportContent/Package.h"
 #include "SupportScreens/Common/Tracker.h"
+#include "Harness/LocalDiagnosticsHosts.h"
 #include "Harness/ScreenShots.h"
 #include "Harness/TestOutput.h"
 #include "UI/StyleSheet.h"
@@ -40,28 +41,6 @@ inline void saveScreenshot(QWidget* widget, const QString& name) { saveShot(widg
 
 // Carousels show only on system 16.7 and later.
 inline void useSupportedSystem() { DeviceInfo::setOverride(DeviceInfo::Key::systemVersion, QStringLiteral("17.2")); }
-
-// Points every host of the diagnostics screen at loopback addresses: the first host at
-// `reachablePort` on 127.0.0.1, the others at addresses nothing listens on.
-inline QStringList useLocalDiagnosticsHosts(quint16 reachablePort, quint16 closedPort) {
-    const QList<std::pair<const char*, int>> sections{
-        {"API", 3},     {"PROCESSING", 6}, {"ANALYTICS", 2}, {"APPLICATION", 6}, {"CDN", 4},
-        {"GRAPHQL", 3}, {"HUBSPOT", 8},    {"FONTS", 2},     {"FRAUD", 1},       {"UX", 1}};
-    QStringList all;
-    int section = 0;
-    for (const auto& [key, count] : sections) {
-        QStringList hosts;
-        for (int i = 0; i < count; ++i) {
-            const bool first = section == 0 && i == 0;
-            hosts << (first ? QStringLiteral("127.0.0.1:%1").arg(reachablePort)
-                            : QStringLiteral("127.0.%1.%2:%3").arg(section + 1).arg(i + 1).arg(closedPort));
-        }
-        Setting::setOverride(QStringLiteral("DIAGNOSTICS_HOSTS_") + QString::fromLatin1(key), hosts.join(u','));
-        all << hosts;
-        ++section;
-    }
-    return all;
-}
 
 inline SupportContent::Page page(const QString& id, std::optional<double> duration, const QString& title = {}) {
     SupportContent::Page p;

@@ -90,6 +90,8 @@ State adminLogin(bool isAdmin) {
 class FlowControllerTest : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase() { ignoreTheMachinesNetwork(); }
+
     void firstScreenCarriesTheCloseButtonOfTheConfiguration_data() {
         QTest::addColumn<Configuration::CloseButtonStyle>("style");
         QTest::addColumn<QString>("title");

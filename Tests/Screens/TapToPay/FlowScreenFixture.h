@@ -1,6 +1,10 @@
 #pragma once
 
+#include <QCoreApplication>
+#include <QNetworkInformation>
+
 #include "Core/Clock.h"
+#include "Processors/Device/DeviceStatus.h"
 #include "Screens/Common/TapToPayStore.h"
 #include "SupportScreens/ScreenTestSupport.h"
 
@@ -10,6 +14,17 @@ namespace QM::Test {
 
 using namespace QM::Architecture::TapToPay;
 using Kind = Navigation::Configuration::Kind;
+
+// This machine's own network is not the test's business: the process-wide device status
+// (which the flow's bar items follow) takes its first reading of it, stops following it,
+// and reads Wi-Fi until a test says otherwise.
+inline void ignoreTheMachinesNetwork() {
+    auto& status = Processors::DeviceStatus::shared();
+    QCoreApplication::processEvents();
+    if (auto* information = QNetworkInformation::instance())
+        QObject::disconnect(information, nullptr, &status, nullptr);
+    status.reachabilityChanged(Processors::DeviceStatus::Connection::wifi);
+}
 
 // A flow store whose reducer records every action and does only what a screen test needs:
 // it stores a synchronised navigation. Tests shape the state through `state()`.

@@ -4,6 +4,7 @@
 #include <QtTest>
 
 #include "FlowScreenFixture.h"
+#include "Harness/TestServer.h"
 #include "Platform/Device/DeviceInfo.h"
 #include "Screens/Common/Spinner.h"
 #include "Screens/TapToPay/DeclinedScreen.h"
@@ -47,6 +48,15 @@ void checkCardFillsTheScreen(QWidget* screen) {
 class FlowScreensTest : public QObject {
     Q_OBJECT
 private slots:
+    // The support centre loads its content, and its diagnostics reach every host of their
+    // table: here all of them are closed ports on the loopback.
+    void initTestCase() {
+        const quint16 closed = TestServer::closedPort();
+        Core::Setting::setOverride(QStringLiteral("SUPPORT_CONTENT_BASE_URL"),
+                                   QStringLiteral("https://127.0.0.1:%1/ttp/").arg(closed));
+        useLocalDiagnosticsHosts(closed, closed);
+    }
+
     void startingScreenStartsTheSetUp() {
         RecordingFlow flow;
         auto screen = shown(new Screens::StartingScreen(Screens::StartingViewStore::scope(flow.store)));

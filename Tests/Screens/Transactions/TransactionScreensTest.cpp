@@ -231,7 +231,7 @@ private slots:
 
         auto refunded = t;
         refunded.status = PaymentStatus::refunded;
-        refunded.associatedTransactionRequestDate = QDateTime(QDate(2024, 6, 7), QTime(12, 0), Qt::UTC);
+        refunded.associatedTransactionRequestDate = QDateTime(QDate(2024, 6, 7), QTime(12, 0));
         details.change(
             [&](auto& s) { s.transactionUpdate = Update::loaded(Loaded<Transaction, APIError>::loaded(refunded)); });
         QCOMPARE(refund->text(), QStringLiteral("Payment Refunded"));

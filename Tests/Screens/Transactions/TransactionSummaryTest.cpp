@@ -13,7 +13,7 @@ namespace {
 Transaction payment(std::optional<Decimal> tip, std::optional<Decimal> tax,
                     Decimal amount = Decimal::literal("12.60")) {
     Transaction t;
-    t.createdOn = QDateTime(QDate(2024, 6, 5), QTime(12, 0), Qt::UTC);
+    t.createdOn = QDateTime(QDate(2024, 6, 5), QTime(12, 0)); // noon here: 5 June in every time zone
     t.formattedAmount = QStringLiteral("$12.60");
     t.amount = amount;
     t.tipAmount = tip;
@@ -73,7 +73,7 @@ private slots:
         auto t = payment(std::nullopt, std::nullopt);
         t.status = Transaction::Status::refunded;
         QCOMPARE(Banner::make(t), std::nullopt);
-        t.associatedTransactionRequestDate = QDateTime(QDate(2024, 6, 7), QTime(12, 0), Qt::UTC);
+        t.associatedTransactionRequestDate = QDateTime(QDate(2024, 6, 7), QTime(12, 0));
         QCOMPARE(Banner::make(t)->text(QLocale(QLocale::English, QLocale::UnitedStates)),
                  QStringLiteral("This payment was refunded on Jun 7, 2024"));
         t.status = Transaction::Status::canceled;

@@ -20,11 +20,12 @@ using namespace QM::Screens;
 
 namespace QM::Test {
 
-// A payment as the backend would report it, on 5 June 2024 at noon UTC.
+// A payment as the backend would report it, on 5 June 2024 at noon where the test runs: the
+// same day in every time zone.
 inline Transaction payment(Transaction::Status status = Transaction::Status::final, bool canRequestReceipt = true) {
     Transaction t;
     t.uuid = QUuid::createUuid();
-    t.createdOn = QDateTime(QDate(2024, 6, 5), QTime(12, 0), Qt::UTC);
+    t.createdOn = QDateTime(QDate(2024, 6, 5), QTime(12, 0));
     t.formattedAmount = QStringLiteral("$12.60");
     t.amount = Decimal::literal("12.60");
     t.status = status;

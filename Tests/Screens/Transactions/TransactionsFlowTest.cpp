@@ -109,7 +109,9 @@ private slots:
         ServedFlow& flow = *flow_;
         flow.answer("GET", "transactions", Backend::envelope(QJsonArray{backendPayment(start)}));
         flow.server.route("PUT", kPayment + route, [done](const Test::TestServer::Request&) {
-            Reply reply(200, Backend::envelope(backendPayment(done, QStringLiteral("2026-01-02T12:00:00.000Z"))));
+            // Noon here, in the backend's UTC: 2 January in every time zone.
+            const QString noon = QDateTime(QDate(2026, 1, 2), QTime(12, 0)).toUTC().toString(Qt::ISODateWithMs);
+            Reply reply(200, Backend::envelope(backendPayment(done, noon)));
             reply.delayMs = 150;
             return reply;
         });

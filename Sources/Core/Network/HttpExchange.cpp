@@ -1,9 +1,10 @@
 #include "Core/Network/HttpExchange.h"
 
-#include <QNetworkAccessManager>
-#include <QTimer>
+#include <coroutine>
 
-#include <qcoro/qcoronetworkreply.h>
+#include <QNetworkAccessManager>
+#include <QPointer>
+#include <QTimer>
 
 #include "Core/Json.h"
 #include "Core/Namespace.h"
@@ -111,13 +112,32 @@ namespace {
 
 using ReplyHandle = std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)>;
 
+// Only deleted later: the reply must still tell Qt's HTTP thread to close its connection when
+// it is aborted, so none of its connections is cut here.
 ReplyHandle own(QNetworkReply* reply) {
-    return ReplyHandle(reply, [](QNetworkReply* r) {
-        // The caller may end the manager's owner from inside the finished signal.
-        r->disconnect();
-        r->deleteLater();
-    });
+    return ReplyHandle(reply, [](QNetworkReply* r) { r->deleteLater(); });
 }
+
+// Resumes the exchange on the turn after the reply finished, even if the reply is gone by then.
+// Qt reports an aborted reply finished from inside abort(), before it tells its HTTP thread to
+// close the connection, and the caller may end the reply's manager as soon as it has the answer:
+// so neither happens inside abort().
+class Finished {
+public:
+    explicit Finished(QNetworkReply& reply) : reply_(reply) {}
+    bool await_ready() const { return reply_.isFinished(); }
+    void await_suspend(std::coroutine_handle<> exchange) {
+        auto once = std::make_shared<QMetaObject::Connection>();
+        *once = QObject::connect(&reply_, &QNetworkReply::finished, &reply_, [once, exchange] {
+            QObject::disconnect(*once);
+            QTimer::singleShot(0, [exchange] { exchange.resume(); });
+        });
+    }
+    void await_resume() const {}
+
+private:
+    QNetworkReply& reply_;
+};
 
 void forbidRedirects(QNetworkRequest& request) {
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
@@ -137,11 +157,18 @@ QCoro::Task<HttpExchange::Answer> answerOf(ReplyHandle sent, std::shared_ptr<Rec
     using Answer = HttpExchange::Answer;
     // A local, unlike the parameter, goes before the awaiting caller resumes: the caller may
     // end the reply's manager as soon as it has the answer.
-    const ReplyHandle reply = std::move(sent);
+    ReplyHandle reply = std::move(sent);
+    const QPointer<QNetworkReply> alive = reply.get();
     Subscription ended;
     if (lifetime) ended = lifetime->onEnd([r = reply.get()] { abortSoon(r); });
-    if (!reply->isFinished()) co_await reply.get();
+    Finished finished(*reply);
+    co_await finished;
     ended.cancel();
+    if (!alive) {
+        // Its manager went in the turn before, and took the reply with it.
+        reply.release();
+        co_return abandoned();
+    }
     if (lifetime && lifetime->hasEnded()) co_return abandoned();
     take(*reply, *reception);
 

@@ -6,9 +6,11 @@
 #include <qcoro/qcorotask.h>
 
 #include "Core/Network/HttpExchange.h"
+#include "Harness/TestServer.h"
 
 using namespace QM;
 using namespace QM::Core;
+using Server = QM::Test::TestServer;
 
 namespace {
 
@@ -80,6 +82,14 @@ protected:
     }
 };
 
+HttpExchange::Answer sendOne(QNetworkAccessManager& manager, const QUrl& url, bool viaGet, qint64 limit, int timeoutMs,
+                             std::shared_ptr<Lifetime> lifetime = nullptr) {
+    QNetworkRequest request(url);
+    request.setTransferTimeout(timeoutMs);
+    return QCoro::waitFor(viaGet ? HttpExchange::get(manager, request, limit)
+                                 : HttpExchange::send(manager, request, "GET", {}, limit, std::move(lifetime)));
+}
+
 } // namespace
 
 class HttpExchangeTest : public QObject {
@@ -96,6 +106,50 @@ private slots:
         QVERIFY(answer.body.isEmpty());
         QVERIFY(manager.last);
         QVERIFY2(manager.last->taken <= limit + EndlessReply::piece, qPrintable(QString::number(manager.last->taken)));
+    }
+
+    // A request that ends early, by its time-out, its size or its flow, closes its connection:
+    // after more of them than Qt keeps connections to a host, the next request still reaches the
+    // server and is answered, and no connection of the ended ones stays open.
+    void endedRequestsCloseTheirConnections_data() {
+        QTest::addColumn<QString>("ending");
+        QTest::newRow("time-out, the answer trickling") << "time-out";
+        QTest::newRow("size, the answer endless") << "size";
+        QTest::newRow("its flow closing") << "cancel";
+    }
+    void endedRequestsCloseTheirConnections() {
+        QFETCH(QString, ending);
+        Server server;
+        std::shared_ptr<Lifetime> flow;
+        server.route("GET", "/ending", [&](const Server::Request&) {
+            Server::Reply reply(200, QByteArray(100'000, ' '));
+            if (ending == "time-out") reply.trickleMs = 50;
+            if (ending == "size") reply.endlessChunks = true;
+            if (ending == "cancel") {
+                reply.delayMs = 600'000;
+                QMetaObject::invokeMethod(
+                    &server, [&flow] { flow->end(); }, Qt::QueuedConnection);
+            }
+            return reply;
+        });
+        server.route("GET", "/ok", [](const Server::Request&) { return Server::Reply::json("{}"); });
+        QNetworkAccessManager manager;
+        for (int i = 0; i < 8; ++i) {
+            flow = std::make_shared<Lifetime>();
+            const auto answer =
+                sendOne(manager, server.url(QStringLiteral("/ending")), false,
+                        ending == "size" ? 64 * 1024 : 1024 * 1024, ending == "time-out" ? 300 : 30'000, flow);
+            QVERIFY(!answer.arrived());
+            if (ending == "time-out") QCOMPARE(answer.transportError, QNetworkReply::TimeoutError);
+            if (ending == "size") QVERIFY(answer.tooLarge);
+            if (ending == "cancel") QCOMPARE(answer.transportError, QNetworkReply::OperationCanceledError);
+        }
+        QTRY_COMPARE(server.openConnections(), 0);
+        QCOMPARE(server.requestsTo(QStringLiteral("/ending")).size(), 8);
+
+        const auto answer = sendOne(manager, server.url(QStringLiteral("/ok")), false, 1024, 10'000);
+        QCOMPARE(answer.transportErrorText, QString());
+        QCOMPARE(answer.status, 200);
     }
 };
 

@@ -76,7 +76,13 @@ void announced(QNetworkReply& reply, Reception& reception) {
 std::shared_ptr<Reception> watch(QNetworkReply* reply, qint64 limit, int deadlineMs) {
     auto reception = std::make_shared<Reception>();
     reception->limit = limit;
+    // Qt's HTTP thread learns the bound only once it holds the request, which a request with a
+    // body reaches a turn later: it is told again then, before any of the answer is read.
+    // Unbounded, that thread reads on as fast as the server sends, and the reply reports
+    // nothing while the pieces queue up faster than they are taken.
     reply->setReadBufferSize(readBufferBytes);
+    QMetaObject::invokeMethod(
+        reply, [reply] { reply->setReadBufferSize(readBufferBytes); }, Qt::QueuedConnection);
     QObject::connect(reply, &QNetworkReply::metaDataChanged, reply,
                      [reply, reception] { announced(*reply, *reception); });
     QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, reception] { take(*reply, *reception); });

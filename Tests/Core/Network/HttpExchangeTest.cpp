@@ -2,6 +2,7 @@
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QThread>
 
 #include <qcoro/qcorotask.h>
 
@@ -82,6 +83,56 @@ protected:
     }
 };
 
+// A server on a thread of its own, so that it keeps sending while the client's thread is busy.
+class ServerThread {
+public:
+    explicit ServerThread(std::function<void(Server&)> setUp) {
+        thread_.start();
+        anchor_.moveToThread(&thread_);
+        QMetaObject::invokeMethod(
+            &anchor_,
+            [this, &setUp] {
+                server_ = std::make_unique<Server>();
+                setUp(*server_);
+            },
+            Qt::BlockingQueuedConnection);
+    }
+    ~ServerThread() {
+        QMetaObject::invokeMethod(
+            &anchor_, [this] { server_.reset(); }, Qt::BlockingQueuedConnection);
+        thread_.quit();
+        thread_.wait();
+    }
+    QUrl url(const QString& path) const { return server_->url(path); }
+
+private:
+    QThread thread_;
+    QObject anchor_;
+    std::unique_ptr<Server> server_;
+};
+
+// Qt's own stack, watched: each reply's largest unread answer, seen before the pipeline reads it.
+// Once, after the first piece, the client's thread is busy for a moment, as on a loaded machine.
+class WatchedManager : public QNetworkAccessManager {
+public:
+    qint64 mostBuffered = 0;
+
+protected:
+    QNetworkReply* createRequest(Operation operation, const QNetworkRequest& request, QIODevice* body) override {
+        QNetworkReply* reply = QNetworkAccessManager::createRequest(operation, request, body);
+        const auto look = [this, reply] { mostBuffered = qMax(mostBuffered, reply->bytesAvailable()); };
+        connect(reply, &QNetworkReply::readyRead, reply, [this, look] {
+            look();
+            if (std::exchange(busy_, false)) QThread::msleep(100);
+        });
+        connect(reply, &QNetworkReply::finished, reply, look);
+        return reply;
+    }
+
+private:
+    bool busy_ = true;
+};
+
 HttpExchange::Answer sendOne(QNetworkAccessManager& manager, const QUrl& url, bool viaGet, qint64 limit, int timeoutMs,
                              std::shared_ptr<Lifetime> lifetime = nullptr) {
     QNetworkRequest request(url);
@@ -106,6 +157,30 @@ private slots:
         QVERIFY(answer.body.isEmpty());
         QVERIFY(manager.last);
         QVERIFY2(manager.last->taken <= limit + EndlessReply::piece, qPrintable(QString::number(manager.last->taken)));
+    }
+
+    // On Qt's own stack, an endless chunked answer ends as too large once the limit is read, and
+    // never more than a small read buffer waits unread in the reply, however busy the client is.
+    // The time-out is far off, so that only the size can end it.
+    void anEndlessAnswerEndsAtTheLimitHoldingLittle_data() {
+        QTest::addColumn<bool>("viaGet");
+        QTest::newRow("sent with a body device") << false;
+        QTest::newRow("a plain get") << true;
+    }
+    void anEndlessAnswerEndsAtTheLimitHoldingLittle() {
+        QFETCH(bool, viaGet);
+        ServerThread server([](Server& s) {
+            s.route("GET", "/endless", [](const Server::Request&) {
+                Server::Reply reply;
+                reply.endlessChunks = true;
+                return reply;
+            });
+        });
+        WatchedManager manager;
+        constexpr qint64 limit = 4 * 1024 * 1024;
+        const auto answer = sendOne(manager, server.url(QStringLiteral("/endless")), viaGet, limit, 60'000);
+        QVERIFY(answer.tooLarge);
+        QVERIFY2(manager.mostBuffered <= 64 * 1024, qPrintable(QString::number(manager.mostBuffered)));
     }
 
     // A request that ends early, by its time-out, its size or its flow, closes its connection:

@@ -37,8 +37,7 @@ struct Reception {
     bool timedOut = false;
 };
 
-// Aborted on the next turn: the reply's finished signal may end whoever owns its manager,
-// which must not happen inside abort() itself, nor inside one of the reply's own signals.
+// Aborted on the next turn: never inside one of the reply's own signals.
 void abortSoon(QNetworkReply* reply) { QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection); }
 
 void take(QNetworkReply& reply, Reception& reception) {
@@ -50,9 +49,10 @@ void take(QNetworkReply& reply, Reception& reception) {
             abortSoon(&reply);
             return;
         }
-        // Room after the text for the JSON parser to read it in place.
+        // Room after the text for the JSON parser to read it in place; growing never takes
+        // more room than the limit allows.
         if (reception.body.capacity() < size + available + Json::parserPadding)
-            reception.body.reserve(qMax(size * 2, size + available) + Json::parserPadding);
+            reception.body.reserve(qMin(qMax(size * 2, size + available), reception.limit) + Json::parserPadding);
         reception.body.resize(size + available);
         reception.body.resize(size + qMax<qint64>(reply.read(reception.body.data() + size, available), 0));
     }

@@ -6,6 +6,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "Core/Json.h"
 #include "Core/Network/HttpExchange.h"
 #include "Harness/TestServer.h"
 
@@ -74,13 +75,17 @@ private:
 
 class EndlessManager : public QNetworkAccessManager {
 public:
+    explicit EndlessManager(qint64 total = 64 * 1024 * 1024) : total_(total) {}
     QPointer<EndlessReply> last;
 
 protected:
     QNetworkReply* createRequest(Operation, const QNetworkRequest& request, QIODevice*) override {
-        last = new EndlessReply(request, 64 * 1024 * 1024, this);
+        last = new EndlessReply(request, total_, this);
         return last;
     }
+
+private:
+    qint64 total_;
 };
 
 // A server on a thread of its own, so that it keeps sending while the client's thread is busy.
@@ -157,6 +162,19 @@ private slots:
         QVERIFY(answer.body.isEmpty());
         QVERIFY(manager.last);
         QVERIFY2(manager.last->taken <= limit + EndlessReply::piece, qPrintable(QString::number(manager.last->taken)));
+    }
+
+    // An answer as large as its limit is kept whole, in no more room than the limit and the
+    // parser's padding, however its pieces came.
+    void aBodyAtTheLimitTakesNoMoreRoom() {
+        constexpr qint64 limit = 40 * EndlessReply::piece;
+        EndlessManager manager(limit);
+        const auto answer = QCoro::waitFor(HttpExchange::send(
+            manager, QNetworkRequest(QUrl(QStringLiteral("http://127.0.0.1:9/status"))), "GET", {}, limit));
+        QVERIFY(answer.arrived());
+        QCOMPARE(answer.body.size(), limit);
+        QVERIFY2(answer.body.capacity() <= limit + Json::parserPadding,
+                 qPrintable(QString::number(answer.body.capacity())));
     }
 
     // On Qt's own stack, an endless chunked answer ends as too large once the limit is read, and

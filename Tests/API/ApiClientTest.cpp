@@ -389,7 +389,8 @@ private slots:
         reply.trickleMs = endless ? 0 : 20;
         reply.endlessChunks = endless;
         answer("GET", "status", reply);
-        Setting::setOverride(QStringLiteral("api_timeout_ms"), endless ? QStringLiteral("600000") : QStringLiteral("1000"));
+        Setting::setOverride(QStringLiteral("api_timeout_ms"),
+                             endless ? QStringLiteral("600000") : QStringLiteral("1000"));
         Setting::setOverride(QStringLiteral("api_max_response_bytes"), QStringLiteral("1048576"));
         QElapsedTimer elapsed;
         elapsed.start();
@@ -460,6 +461,8 @@ private slots:
         status["status"] = inner;
         answer("GET", "status", Server::Reply::json(ApiFixtures::envelope(status)));
         const auto result = call<Status>(makeClient(QStringLiteral("tok")), Resource::status());
+        QVERIFY(!result.isSuccess());
+        QCOMPARE(result.error().kind(), APIError::Kind::decoding);
         QCOMPARE(result.error().decodingError()->path, QStringLiteral("data.status.user.isAdmin"));
     }
 

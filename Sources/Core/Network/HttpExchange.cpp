@@ -3,7 +3,6 @@
 #include <coroutine>
 
 #include <QNetworkAccessManager>
-#include <QPointer>
 #include <QTimer>
 
 #include "Core/Json.h"
@@ -124,10 +123,9 @@ ReplyHandle own(QNetworkReply* reply) {
     return ReplyHandle(reply, [](QNetworkReply* r) { r->deleteLater(); });
 }
 
-// Resumes the exchange on the turn after the reply finished, even if the reply is gone by then.
-// Qt reports an aborted reply finished from inside abort(), before it tells its HTTP thread to
-// close the connection, and the caller may end the reply's manager as soon as it has the answer:
-// so neither happens inside abort().
+// Resumes the exchange once when the reply finishes. For an aborted reply that is inside
+// abort(), before Qt tells its HTTP thread to close the connection: which it still does after,
+// since nothing here cuts the reply's connections.
 class Finished {
 public:
     explicit Finished(QNetworkReply& reply) : reply_(reply) {}
@@ -136,7 +134,7 @@ public:
         auto once = std::make_shared<QMetaObject::Connection>();
         *once = QObject::connect(&reply_, &QNetworkReply::finished, &reply_, [once, exchange] {
             QObject::disconnect(*once);
-            QTimer::singleShot(0, [exchange] { exchange.resume(); });
+            exchange.resume();
         });
     }
     void await_resume() const {}
@@ -163,18 +161,12 @@ QCoro::Task<HttpExchange::Answer> answerOf(ReplyHandle sent, std::shared_ptr<Rec
     using Answer = HttpExchange::Answer;
     // A local, unlike the parameter, goes before the awaiting caller resumes: the caller may
     // end the reply's manager as soon as it has the answer.
-    ReplyHandle reply = std::move(sent);
-    const QPointer<QNetworkReply> alive = reply.get();
+    const ReplyHandle reply = std::move(sent);
     Subscription ended;
     if (lifetime) ended = lifetime->onEnd([r = reply.get()] { abortSoon(r); });
     Finished finished(*reply);
     co_await finished;
     ended.cancel();
-    if (!alive) {
-        // Its manager went in the turn before, and took the reply with it.
-        reply.release();
-        co_return abandoned();
-    }
     if (lifetime && lifetime->hasEnded()) co_return abandoned();
     take(*reply, *reception);
 

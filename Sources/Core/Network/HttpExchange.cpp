@@ -2,6 +2,7 @@
 
 #include <coroutine>
 
+#include <QCoreApplication>
 #include <QNetworkAccessManager>
 #include <QTimer>
 
@@ -75,13 +76,7 @@ void announced(QNetworkReply& reply, Reception& reception) {
 std::shared_ptr<Reception> watch(QNetworkReply* reply, qint64 limit, int deadlineMs) {
     auto reception = std::make_shared<Reception>();
     reception->limit = limit;
-    // Qt's HTTP thread learns the bound only once it holds the request, which a request with a
-    // body reaches a turn later: it is told again then, before any of the answer is read.
-    // Unbounded, that thread reads on as fast as the server sends, and the reply reports
-    // nothing while the pieces queue up faster than they are taken.
     reply->setReadBufferSize(readBufferBytes);
-    QMetaObject::invokeMethod(
-        reply, [reply] { reply->setReadBufferSize(readBufferBytes); }, Qt::QueuedConnection);
     QObject::connect(reply, &QNetworkReply::metaDataChanged, reply,
                      [reply, reception] { announced(*reply, *reception); });
     QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, reception] { take(*reply, *reception); });
@@ -215,6 +210,12 @@ QCoro::Task<HttpExchange::Answer> HttpExchange::send(QNetworkAccessManager& mana
     ReplyHandle reply = own(manager.sendCustomRequest(request, method, upload));
     upload->setParent(reply.get());
     auto reception = watch(reply.get(), maxResponseBytes, deadlineOf(manager, request));
+    // Qt's HTTP thread takes the read bound only once it holds the request, and Qt hands it a
+    // request with a body only on its next turn: started now, the bound goes right behind it.
+    // Unbounded, that thread reads on as fast as the server sends, and the reply reports
+    // nothing while the pieces queue up faster than they are taken.
+    QCoreApplication::sendPostedEvents(reply.get(), QEvent::MetaCall);
+    reply->setReadBufferSize(readBufferBytes);
     // Named, not a temporary inside the co_await: GCC 12 destroys such temporaries twice.
     auto receiving = answerOf(std::move(reply), std::move(reception), std::move(lifetime));
     co_return co_await std::move(receiving);

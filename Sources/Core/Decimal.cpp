@@ -134,16 +134,12 @@ std::optional<Decimal> Decimal::fromJson(const QJsonValue& value) {
     if (value.isDouble()) {
         return fromString(QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest));
     }
-    if (value.isString()) {
-        const QString text = value.toString();
-        if (text.startsWith(JsonDecimalMarker::prefix()))
-            return fromString(text.mid(JsonDecimalMarker::prefix().size()));
-        return fromString(text);
-    }
+    if (value.isString()) return fromString(value.toString());
+    if (const auto text = JsonDecimalMarker::textOf(value)) return fromString(*text);
     return std::nullopt;
 }
 
-QJsonValue Decimal::toJson() const { return QJsonValue(JsonDecimalMarker::prefix() + toString()); }
+QJsonValue Decimal::toJson() const { return JsonDecimalMarker::mark(toString()); }
 
 QString Decimal::toString() const {
     if (value_.is_zero()) return QStringLiteral("0");

@@ -8,7 +8,7 @@
 #include <cmath>
 
 #include <QJsonDocument>
-#include <QRegularExpression>
+#include <QStringList>
 
 #include <simdjson.h>
 
@@ -22,11 +22,84 @@ namespace {
 namespace od = simdjson::ondemand;
 using Node = Value::Node;
 
-QByteArray restoreDecimals(QByteArray text) {
-    // The marker's control character is written as \u0001 by QJsonDocument.
-    static const QRegularExpression marker(QStringLiteral(R"re("\\u0001qm-decimal:([-0-9.]+)")re"));
-    if (!text.contains("qm-decimal:")) return text;
-    return QString::fromUtf8(text).replace(marker, QStringLiteral("\\1")).toUtf8();
+// Qt writes the tree; each decimal stands in it as a string that no string or key of the tree
+// holds, and is put back as its number text afterwards. No text, whatever it holds, becomes one.
+struct StandIns {
+    QString stem = QStringLiteral("qm-decimal");
+    QStringList texts;
+};
+
+// Whether the tree holds a decimal, and the texts of it that a stand-in could be taken for.
+void scan(const QJsonValue& value, bool& decimals, QStringList& lookalikes) {
+    const auto note = [&](const QString& text) {
+        if (text.contains(QLatin1String("qm-decimal"))) lookalikes.append(text);
+    };
+    if (JsonDecimalMarker::textOf(value)) {
+        decimals = true;
+    } else if (value.isString()) {
+        note(value.toString());
+    } else if (value.isArray()) {
+        for (const QJsonValue item : value.toArray()) scan(item, decimals, lookalikes);
+    } else if (value.isObject()) {
+        const QJsonObject object = value.toObject();
+        for (auto it = object.begin(); it != object.end(); ++it) {
+            note(it.key());
+            scan(it.value(), decimals, lookalikes);
+        }
+    }
+}
+
+QJsonValue standIn(const QJsonValue& value, StandIns& standIns) {
+    if (const auto text = JsonDecimalMarker::textOf(value)) {
+        standIns.texts.append(*text);
+        return standIns.stem + QString::number(standIns.texts.size() - 1);
+    }
+    if (value.isArray()) {
+        QJsonArray out;
+        for (const QJsonValue item : value.toArray()) out.append(standIn(item, standIns));
+        return out;
+    }
+    if (value.isObject()) {
+        const QJsonObject object = value.toObject();
+        QJsonObject out;
+        for (auto it = object.begin(); it != object.end(); ++it) out.insert(it.key(), standIn(it.value(), standIns));
+        return out;
+    }
+    return value;
+}
+
+QByteArray putBack(const QByteArray& text, const StandIns& standIns) {
+    const QByteArray opening = '"' + standIns.stem.toUtf8();
+    QByteArray out;
+    out.reserve(text.size());
+    qsizetype from = 0;
+    for (qsizetype at = text.indexOf(opening); at >= 0; at = text.indexOf(opening, from)) {
+        const qsizetype index = at + opening.size();
+        const qsizetype closing = text.indexOf('"', index);
+        out.append(text.constData() + from, at - from);
+        out.append(standIns.texts.at(text.mid(index, closing - index).toInt()).toLatin1());
+        from = closing + 1;
+    }
+    out.append(text.constData() + from, text.size() - from);
+    return out;
+}
+
+QByteArray compact(const QJsonValue& tree) {
+    const QJsonDocument document = tree.isObject() ? QJsonDocument(tree.toObject()) : QJsonDocument(tree.toArray());
+    return document.toJson(QJsonDocument::Compact);
+}
+
+// An object or an array that is not itself a decimal.
+QByteArray write(const QJsonValue& tree) {
+    bool decimals = false;
+    QStringList lookalikes;
+    scan(tree, decimals, lookalikes);
+    if (!decimals) return compact(tree);
+    StandIns standIns;
+    while (std::any_of(lookalikes.begin(), lookalikes.end(),
+                       [&](const QString& text) { return text.contains(standIns.stem); }))
+        standIns.stem += u'_';
+    return putBack(compact(standIn(tree, standIns)), standIns);
 }
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
@@ -259,20 +332,16 @@ DecodingError malformed(const QString& detail) {
 } // namespace
 
 QByteArray serialize(const QJsonValue& value) {
-    if (value.isObject()) return serialize(value.toObject());
-    if (value.isArray()) return serialize(value.toArray());
+    if (const auto decimal = JsonDecimalMarker::textOf(value)) return decimal->toLatin1();
+    if (value.isObject() || value.isArray()) return write(value);
     // Scalars: wrap in an array and strip the brackets.
-    QByteArray text = serialize(QJsonArray{value});
+    QByteArray text = write(QJsonArray{value});
     return text.mid(1, text.size() - 2);
 }
 
-QByteArray serialize(const QJsonObject& object) {
-    return restoreDecimals(QJsonDocument(object).toJson(QJsonDocument::Compact));
-}
+QByteArray serialize(const QJsonObject& object) { return write(object); }
 
-QByteArray serialize(const QJsonArray& array) {
-    return restoreDecimals(QJsonDocument(array).toJson(QJsonDocument::Compact));
-}
+QByteArray serialize(const QJsonArray& array) { return serialize(QJsonValue(array)); }
 
 Path Path::child(std::string_view key) const {
     Path p;

@@ -337,8 +337,9 @@ private slots:
         const QByteArray ok = ApiFixtures::envelope(ApiFixtures::enabledStatus());
         Server::Reply reply = Server::Reply::json(ok);
         if (fault == "timeout") {
+            // The server never answers while the test runs: only the time-out can end it.
             Setting::setOverride(QStringLiteral("api_timeout_ms"), QStringLiteral("200"));
-            reply.delayMs = 2000;
+            reply.delayMs = 600'000;
         }
         if (fault == "drop") reply.drop = true;
         if (fault == "truncate") reply.truncateAt = 20;
@@ -372,7 +373,9 @@ private slots:
     }
 
     // However the server sends, a request ends by its time-out counted from its start, and an
-    // answer without a length is refused once it passes the size limit, well before that.
+    // answer without a length is refused once it passes the size limit. Only one limit is within
+    // reach in each case: the trickle stays far under the size limit and would last far beyond
+    // the time-out, and the endless body meets a time-out far off.
     void requestsEndWithinTheirTimeAndSize_data() {
         QTest::addColumn<bool>("endless");
         QTest::newRow("a body trickled a byte at a time") << false;
@@ -380,22 +383,26 @@ private slots:
     }
     void requestsEndWithinTheirTimeAndSize() {
         QFETCH(bool, endless);
-        Server::Reply reply = Server::Reply::json(ApiFixtures::envelope(ApiFixtures::enabledStatus()));
+        // Trailing blanks keep the envelope valid and make the trickle last over forty seconds.
+        Server::Reply reply =
+            Server::Reply::json(ApiFixtures::envelope(ApiFixtures::enabledStatus()) + QByteArray(2000, ' '));
         reply.trickleMs = endless ? 0 : 20;
         reply.endlessChunks = endless;
         answer("GET", "status", reply);
-        Setting::setOverride(QStringLiteral("api_timeout_ms"), QStringLiteral("1000"));
+        Setting::setOverride(QStringLiteral("api_timeout_ms"),
+                             endless ? QStringLiteral("600000") : QStringLiteral("1000"));
         Setting::setOverride(QStringLiteral("api_max_response_bytes"), QStringLiteral("1048576"));
         QElapsedTimer elapsed;
         elapsed.start();
         const auto result = call<Status>(makeClient(QStringLiteral("tok")), Resource::status());
         QVERIFY(!result.isSuccess());
         if (endless) {
-            QVERIFY2(elapsed.elapsed() < 1000, qPrintable(QString::number(elapsed.elapsed())));
+            QCOMPARE(result.error().kind(), APIError::Kind::decoding);
             QVERIFY(result.error().decodingError()->description().contains("larger than 1048576 bytes"));
         } else {
-            QVERIFY2(elapsed.elapsed() < 2000, qPrintable(QString::number(elapsed.elapsed())));
+            QCOMPARE(result.error().kind(), APIError::Kind::network);
             QCOMPARE(result.error().networkError()->code, QNetworkReply::TimeoutError);
+            QVERIFY2(elapsed.elapsed() < 30'000, qPrintable(QString::number(elapsed.elapsed())));
         }
     }
 
@@ -454,6 +461,8 @@ private slots:
         status["status"] = inner;
         answer("GET", "status", Server::Reply::json(ApiFixtures::envelope(status)));
         const auto result = call<Status>(makeClient(QStringLiteral("tok")), Resource::status());
+        QVERIFY(!result.isSuccess());
+        QCOMPARE(result.error().kind(), APIError::Kind::decoding);
         QCOMPARE(result.error().decodingError()->path, QStringLiteral("data.status.user.isAdmin"));
     }
 

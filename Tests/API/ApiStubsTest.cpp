@@ -282,6 +282,7 @@ private slots:
         const auto result = call<Transaction>(api, Resource::cancelTransaction(someUuid));
         QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
         QVERIFY(!result.isSuccess());
+        QCOMPARE(result.error().kind(), APIError::Kind::network);
         QCOMPARE(result.error().networkError()->code, QNetworkReply::TimeoutError);
     }
 

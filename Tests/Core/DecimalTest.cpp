@@ -85,6 +85,34 @@ private slots:
         QCOMPARE(reader.decimal("rate"), Decimal::literal("0.0625"));
         QVERIFY(reader.ok());
     }
+
+    // A text stays a text whatever it holds, as a value or as a key, beside a decimal or not:
+    // the writer never takes one for a decimal.
+    void noTextBecomesANumber_data() {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("a tagged number") << QStringLiteral("\u0001qm-decimal:12.34");
+        QTest::newRow("a tagged sign") << QStringLiteral("\u0001qm-decimal:-");
+        QTest::newRow("a tagged text") << QStringLiteral("\u0001qm-decimal:1.2.3");
+        QTest::newRow("an untagged stand-in") << QStringLiteral("qm-decimal0");
+        QTest::newRow("a quoted stand-in") << QStringLiteral("\"qm-decimal0\"");
+    }
+    void noTextBecomesANumber() {
+        QFETCH(QString, text);
+        for (const bool withDecimal : {false, true}) {
+            QJsonObject object{{"note", text}, {text, "key"}, {"list", QJsonArray{text}}};
+            if (withDecimal) object.insert("amount", Decimal::literal("-10.07").toJson());
+            const QByteArray written = Json::serialize(object);
+            QJsonParseError error;
+            const QJsonObject read = QJsonDocument::fromJson(written, &error).object();
+            QVERIFY2(error.error == QJsonParseError::NoError, written.constData());
+            QCOMPARE(read.value("note"), QJsonValue(text));
+            QCOMPARE(read.value(text), QJsonValue("key"));
+            QCOMPARE(read.value("list"), QJsonValue(QJsonArray{text}));
+            if (withDecimal) QVERIFY2(written.contains("\"amount\":-10.07"), written.constData());
+        }
+        QCOMPARE(Json::serialize(QJsonValue(text)), QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact).chopped(1).mid(1));
+        QCOMPARE(Json::serialize(Decimal::literal("0.5").toJson()), QByteArray("0.5"));
+    }
 };
 
 QTEST_GUILESS_MAIN(DecimalTest)

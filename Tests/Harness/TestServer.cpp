@@ -36,7 +36,11 @@ TestServer::TestServer(QObject* parent) : QObject(parent) {
     if (!server_.listen(QHostAddress::LocalHost, 0)) qFatal("TestServer could not listen on 127.0.0.1");
 }
 
-TestServer::~TestServer() { server_.close(); }
+TestServer::~TestServer() {
+    server_.close();
+    // Closed while the count they keep is still here.
+    qDeleteAll(server_.findChildren<QTcpSocket*>());
+}
 
 void TestServer::route(const QString& method, const QString& path, Handler handler) {
     // Later routes win, so a test can replace an answer mid-way.
@@ -74,7 +78,11 @@ void TestServer::onNewConnection() {
             connection->buffer += connection->socket->readAll();
             process(connection.get());
         });
-        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        ++openConnections_;
+        connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+            --openConnections_;
+            socket->deleteLater();
+        });
     }
 }
 

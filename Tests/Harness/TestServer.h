@@ -59,6 +59,8 @@ public:
     void clearRequests() { requests_.clear(); }
     // A server whose requests nobody reads (a benchmark's) keeps none, so it does not grow as it runs.
     void keepRequests(bool keep) { keepRequests_ = keep; }
+    // Connections accepted and not yet closed by either side.
+    int openConnections() const { return openConnections_; }
 
 private:
     struct Connection;
@@ -72,6 +74,7 @@ private:
     QList<std::tuple<QString, QString, Handler>> routes_;
     QList<Request> requests_;
     bool keepRequests_ = true;
+    int openConnections_ = 0;
 };
 
 } // namespace QM::Test

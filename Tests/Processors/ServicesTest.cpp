@@ -159,7 +159,7 @@ private slots:
         QTest::addColumn<int>("delayMs");
         QTest::newRow("dropped connection") << true << -1 << 0;
         QTest::newRow("truncated answer") << false << 10 << 0;
-        QTest::newRow("time-out") << false << -1 << 2000;
+        QTest::newRow("time-out, never answered") << false << -1 << 600'000;
     }
     void transportFailures() {
         QFETCH(bool, drop);
@@ -220,7 +220,9 @@ private slots:
     }
 
     // The charge goes without a lifetime, yet ends by its time-out from its start however
-    // slowly the answer comes; an answer without a length is refused at the size limit.
+    // slowly the answer comes; an answer without a length is refused at the size limit. Only one
+    // limit is within reach in each case: the trickle stays far under the size limit and would
+    // last far beyond the time-out, and the endless body meets a time-out far off.
     void chargeEndsWithinItsTimeAndSize_data() {
         QTest::addColumn<bool>("endless");
         QTest::newRow("a body trickled a byte at a time") << false;
@@ -231,6 +233,8 @@ private slots:
         TestProcessor processor;
         processor.chargeReply = [endless](const TestServer::Request& request) {
             TestServer::Reply reply = TestProcessor::decideByCard(request);
+            // Trailing blanks keep the answer valid and make the trickle last over forty seconds.
+            reply.body += QByteArray(2000, ' ');
             reply.trickleMs = endless ? 0 : 20;
             reply.endlessChunks = endless;
             return reply;
@@ -238,15 +242,18 @@ private slots:
         Setting::setOverride(QStringLiteral("fiserv_ttp_max_response_bytes"), QStringLiteral("1048576"));
         FiservTTPServices services(config());
         Setting::setOverride(QStringLiteral("fiserv_ttp_max_response_bytes"), std::nullopt);
-        services.setRequestTimeout(std::chrono::milliseconds(1000));
+        services.setRequestTimeout(std::chrono::milliseconds(endless ? 600'000 : 1000));
         QElapsedTimer elapsed;
         elapsed.start();
         const auto result = wait(services.charge(readResult(), Decimal::literal("12.34"), QStringLiteral("USD"),
                                                  QStringLiteral("T-1"), QStringLiteral("R-1"), QStringLiteral("99")));
         QVERIFY(!result.isSuccess());
-        QVERIFY2(elapsed.elapsed() < (endless ? 1000 : 2000), qPrintable(QString::number(elapsed.elapsed())));
         QCOMPARE(result.error().errorMessage,
                  endless ? QStringLiteral("Response Too Large") : QStringLiteral("Unknown Error"));
+        if (!endless) {
+            QCOMPARE(result.error().failureReason, std::optional(QStringLiteral("The request timed out")));
+            QVERIFY2(elapsed.elapsed() < 30'000, qPrintable(QString::number(elapsed.elapsed())));
+        }
         QCOMPARE(processor.server.requests().size(), 1);
     }
 

@@ -67,8 +67,8 @@ QVariantMap userInfo(const QJsonObject& properties) {
     QVariantMap map;
     for (auto it = properties.begin(); it != properties.end(); ++it) {
         const QJsonValue value = it.value();
-        if (value.isString() && value.toString().startsWith(JsonDecimalMarker::prefix())) {
-            map.insert(it.key(), value.toString().mid(JsonDecimalMarker::prefix().size()));
+        if (const auto decimal = JsonDecimalMarker::textOf(value)) {
+            map.insert(it.key(), *decimal);
             continue;
         }
         if (value.isObject()) {

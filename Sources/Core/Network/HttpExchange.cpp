@@ -1,9 +1,10 @@
 #include "Core/Network/HttpExchange.h"
 
+#include <coroutine>
+
+#include <QCoreApplication>
 #include <QNetworkAccessManager>
 #include <QTimer>
-
-#include <qcoro/qcoronetworkreply.h>
 
 #include "Core/Json.h"
 #include "Core/Namespace.h"
@@ -36,8 +37,7 @@ struct Reception {
     bool timedOut = false;
 };
 
-// Aborted on the next turn: the reply's finished signal may end whoever owns its manager,
-// which must not happen inside abort() itself, nor inside one of the reply's own signals.
+// Aborted on the next turn: never inside one of the reply's own signals.
 void abortSoon(QNetworkReply* reply) { QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection); }
 
 void take(QNetworkReply& reply, Reception& reception) {
@@ -49,9 +49,10 @@ void take(QNetworkReply& reply, Reception& reception) {
             abortSoon(&reply);
             return;
         }
-        // Room after the text for the JSON parser to read it in place.
+        // Room after the text for the JSON parser to read it in place; growing never takes
+        // more room than the limit allows.
         if (reception.body.capacity() < size + available + Json::parserPadding)
-            reception.body.reserve(qMax(size * 2, size + available) + Json::parserPadding);
+            reception.body.reserve(qMin(qMax(size * 2, size + available), reception.limit) + Json::parserPadding);
         reception.body.resize(size + available);
         reception.body.resize(size + qMax<qint64>(reply.read(reception.body.data() + size, available), 0));
     }
@@ -111,13 +112,31 @@ namespace {
 
 using ReplyHandle = std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)>;
 
+// Only deleted later: the reply must still tell Qt's HTTP thread to close its connection when
+// it is aborted, so none of its connections is cut here.
 ReplyHandle own(QNetworkReply* reply) {
-    return ReplyHandle(reply, [](QNetworkReply* r) {
-        // The caller may end the manager's owner from inside the finished signal.
-        r->disconnect();
-        r->deleteLater();
-    });
+    return ReplyHandle(reply, [](QNetworkReply* r) { r->deleteLater(); });
 }
+
+// Resumes the exchange once when the reply finishes. For an aborted reply that is inside
+// abort(), before Qt tells its HTTP thread to close the connection: which it still does after,
+// since nothing here cuts the reply's connections.
+class Finished {
+public:
+    explicit Finished(QNetworkReply& reply) : reply_(reply) {}
+    bool await_ready() const { return reply_.isFinished(); }
+    void await_suspend(std::coroutine_handle<> exchange) {
+        auto once = std::make_shared<QMetaObject::Connection>();
+        *once = QObject::connect(&reply_, &QNetworkReply::finished, &reply_, [once, exchange] {
+            QObject::disconnect(*once);
+            exchange.resume();
+        });
+    }
+    void await_resume() const {}
+
+private:
+    QNetworkReply& reply_;
+};
 
 void forbidRedirects(QNetworkRequest& request) {
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
@@ -140,7 +159,8 @@ QCoro::Task<HttpExchange::Answer> answerOf(ReplyHandle sent, std::shared_ptr<Rec
     const ReplyHandle reply = std::move(sent);
     Subscription ended;
     if (lifetime) ended = lifetime->onEnd([r = reply.get()] { abortSoon(r); });
-    if (!reply->isFinished()) co_await reply.get();
+    Finished finished(*reply);
+    co_await finished;
     ended.cancel();
     if (lifetime && lifetime->hasEnded()) co_return abandoned();
     take(*reply, *reception);
@@ -190,6 +210,12 @@ QCoro::Task<HttpExchange::Answer> HttpExchange::send(QNetworkAccessManager& mana
     ReplyHandle reply = own(manager.sendCustomRequest(request, method, upload));
     upload->setParent(reply.get());
     auto reception = watch(reply.get(), maxResponseBytes, deadlineOf(manager, request));
+    // Qt's HTTP thread takes the read bound only once it holds the request, and Qt hands it a
+    // request with a body only on its next turn: started now, the bound goes right behind it.
+    // Unbounded, that thread reads on as fast as the server sends, and the reply reports
+    // nothing while the pieces queue up faster than they are taken.
+    QCoreApplication::sendPostedEvents(reply.get(), QEvent::MetaCall);
+    reply->setReadBufferSize(readBufferBytes);
     // Named, not a temporary inside the co_await: GCC 12 destroys such temporaries twice.
     auto receiving = answerOf(std::move(reply), std::move(reception), std::move(lifetime));
     co_return co_await std::move(receiving);

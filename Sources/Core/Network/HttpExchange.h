@@ -48,6 +48,8 @@ public:
     // held, whatever its transfer encoding. When `lifetime`
     // ends first the request is abandoned (OperationCanceledError), so that a
     // closed flow does not wait on it; only requests that are safe to abandon pass one.
+    // A request ended early (time-out, size, lifetime) closes its connection: Qt keeps
+    // only six to a host.
     static QCoro::Task<Answer> send(QNetworkAccessManager& manager, QNetworkRequest request, QByteArray method,
                                     QByteArray body, qint64 maxResponseBytes,
                                     std::shared_ptr<Lifetime> lifetime = nullptr);

@@ -2,13 +2,17 @@
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QThread>
 
 #include <qcoro/qcorotask.h>
 
+#include "Core/Json.h"
 #include "Core/Network/HttpExchange.h"
+#include "Harness/TestServer.h"
 
 using namespace QM;
 using namespace QM::Core;
+using Server = QM::Test::TestServer;
 
 namespace {
 
@@ -71,14 +75,76 @@ private:
 
 class EndlessManager : public QNetworkAccessManager {
 public:
+    explicit EndlessManager(qint64 total = 64 * 1024 * 1024) : total_(total) {}
     QPointer<EndlessReply> last;
 
 protected:
     QNetworkReply* createRequest(Operation, const QNetworkRequest& request, QIODevice*) override {
-        last = new EndlessReply(request, 64 * 1024 * 1024, this);
+        last = new EndlessReply(request, total_, this);
         return last;
     }
+
+private:
+    qint64 total_;
 };
+
+// A server on a thread of its own, so that it keeps sending while the client's thread is busy.
+class ServerThread {
+public:
+    explicit ServerThread(std::function<void(Server&)> setUp) {
+        thread_.start();
+        anchor_.moveToThread(&thread_);
+        QMetaObject::invokeMethod(
+            &anchor_,
+            [this, &setUp] {
+                server_ = std::make_unique<Server>();
+                setUp(*server_);
+            },
+            Qt::BlockingQueuedConnection);
+    }
+    ~ServerThread() {
+        QMetaObject::invokeMethod(
+            &anchor_, [this] { server_.reset(); }, Qt::BlockingQueuedConnection);
+        thread_.quit();
+        thread_.wait();
+    }
+    QUrl url(const QString& path) const { return server_->url(path); }
+
+private:
+    QThread thread_;
+    QObject anchor_;
+    std::unique_ptr<Server> server_;
+};
+
+// Qt's own stack, watched: each reply's largest unread answer, seen before the pipeline reads it.
+// Once, after the first piece, the client's thread is busy for a moment, as on a loaded machine.
+class WatchedManager : public QNetworkAccessManager {
+public:
+    qint64 mostBuffered = 0;
+
+protected:
+    QNetworkReply* createRequest(Operation operation, const QNetworkRequest& request, QIODevice* body) override {
+        QNetworkReply* reply = QNetworkAccessManager::createRequest(operation, request, body);
+        const auto look = [this, reply] { mostBuffered = qMax(mostBuffered, reply->bytesAvailable()); };
+        connect(reply, &QNetworkReply::readyRead, reply, [this, look] {
+            look();
+            if (std::exchange(busy_, false)) QThread::msleep(100);
+        });
+        connect(reply, &QNetworkReply::finished, reply, look);
+        return reply;
+    }
+
+private:
+    bool busy_ = true;
+};
+
+HttpExchange::Answer sendOne(QNetworkAccessManager& manager, const QUrl& url, bool viaGet, qint64 limit, int timeoutMs,
+                             std::shared_ptr<Lifetime> lifetime = nullptr) {
+    QNetworkRequest request(url);
+    request.setTransferTimeout(timeoutMs);
+    return QCoro::waitFor(viaGet ? HttpExchange::get(manager, request, limit)
+                                 : HttpExchange::send(manager, request, "GET", {}, limit, std::move(lifetime)));
+}
 
 } // namespace
 
@@ -96,6 +162,87 @@ private slots:
         QVERIFY(answer.body.isEmpty());
         QVERIFY(manager.last);
         QVERIFY2(manager.last->taken <= limit + EndlessReply::piece, qPrintable(QString::number(manager.last->taken)));
+    }
+
+    // An answer as large as its limit is kept whole, in no more room than the limit and the
+    // parser's padding, however its pieces came.
+    void aBodyAtTheLimitTakesNoMoreRoom() {
+        constexpr qint64 limit = 40 * EndlessReply::piece;
+        EndlessManager manager(limit);
+        const auto answer = QCoro::waitFor(HttpExchange::send(
+            manager, QNetworkRequest(QUrl(QStringLiteral("http://127.0.0.1:9/status"))), "GET", {}, limit));
+        QVERIFY(answer.arrived());
+        QCOMPARE(answer.body.size(), limit);
+        QVERIFY2(answer.body.capacity() <= limit + Json::parserPadding,
+                 qPrintable(QString::number(answer.body.capacity())));
+    }
+
+    // On Qt's own stack, an endless chunked answer ends as too large once the limit is read, and
+    // never more than a small read buffer waits unread in the reply, however busy the client is.
+    // The time-out is far off, so that only the size can end it.
+    void anEndlessAnswerEndsAtTheLimitHoldingLittle_data() {
+        QTest::addColumn<bool>("viaGet");
+        QTest::newRow("sent with a body device") << false;
+        QTest::newRow("a plain get") << true;
+    }
+    void anEndlessAnswerEndsAtTheLimitHoldingLittle() {
+        QFETCH(bool, viaGet);
+        ServerThread server([](Server& s) {
+            s.route("GET", "/endless", [](const Server::Request&) {
+                Server::Reply reply;
+                reply.endlessChunks = true;
+                return reply;
+            });
+        });
+        WatchedManager manager;
+        constexpr qint64 limit = 4 * 1024 * 1024;
+        const auto answer = sendOne(manager, server.url(QStringLiteral("/endless")), viaGet, limit, 60'000);
+        QVERIFY(answer.tooLarge);
+        QVERIFY2(manager.mostBuffered <= 64 * 1024, qPrintable(QString::number(manager.mostBuffered)));
+    }
+
+    // A request that ends early, by its time-out, its size or its flow, closes its connection:
+    // after more of them than Qt keeps connections to a host, the next request still reaches the
+    // server and is answered, and no connection of the ended ones stays open.
+    void endedRequestsCloseTheirConnections_data() {
+        QTest::addColumn<QString>("ending");
+        QTest::newRow("time-out, the answer trickling") << "time-out";
+        QTest::newRow("size, the answer endless") << "size";
+        QTest::newRow("its flow closing") << "cancel";
+    }
+    void endedRequestsCloseTheirConnections() {
+        QFETCH(QString, ending);
+        Server server;
+        std::shared_ptr<Lifetime> flow;
+        server.route("GET", "/ending", [&](const Server::Request&) {
+            Server::Reply reply(200, QByteArray(100'000, ' '));
+            if (ending == "time-out") reply.trickleMs = 50;
+            if (ending == "size") reply.endlessChunks = true;
+            if (ending == "cancel") {
+                reply.delayMs = 600'000;
+                QMetaObject::invokeMethod(
+                    &server, [&flow] { flow->end(); }, Qt::QueuedConnection);
+            }
+            return reply;
+        });
+        server.route("GET", "/ok", [](const Server::Request&) { return Server::Reply::json("{}"); });
+        QNetworkAccessManager manager;
+        for (int i = 0; i < 8; ++i) {
+            flow = std::make_shared<Lifetime>();
+            const auto answer =
+                sendOne(manager, server.url(QStringLiteral("/ending")), false,
+                        ending == "size" ? 64 * 1024 : 1024 * 1024, ending == "time-out" ? 300 : 30'000, flow);
+            QVERIFY(!answer.arrived());
+            if (ending == "time-out") QCOMPARE(answer.transportError, QNetworkReply::TimeoutError);
+            if (ending == "size") QVERIFY(answer.tooLarge);
+            if (ending == "cancel") QCOMPARE(answer.transportError, QNetworkReply::OperationCanceledError);
+        }
+        QTRY_COMPARE(server.openConnections(), 0);
+        QCOMPARE(server.requestsTo(QStringLiteral("/ending")).size(), 8);
+
+        const auto answer = sendOne(manager, server.url(QStringLiteral("/ok")), false, 1024, 10'000);
+        QCOMPARE(answer.transportErrorText, QString());
+        QCOMPARE(answer.status, 200);
     }
 };
 

@@ -693,7 +693,8 @@ private slots:
     }
 
     // A keyed charge that went out and got no answer may have charged the card: its card says so
-    // and leads to the payments, not to a second charge. A refusal keeps the plain failure.
+    // and leads to the payments, with the charge screen behind them back at $0, not to a second
+    // charge. A refusal keeps the plain failure and the charge for Try Again.
     void keyedChargeWithoutAnswer_data() {
         QTest::addColumn<APIError>("error");
         QTest::addColumn<Postsale::State::Failure>("failure");
@@ -726,10 +727,20 @@ private slots:
             store.receive(Actions::RetryTransaction{}, [](State& s) {
                 s.navigation = screens({Kind::presale, Kind::transactions});
             });
+            store.receive(Actions::ResetPaymentState{false, true}, [](State& s) {
+                s.paymentAmountInput = PaymentAmount::empty();
+                s.postsaleState.reset();
+                s.cardRef.reset();
+                s.kountSessionID.reset();
+                s.manualCardEntryDetails.reset();
+            });
             store.receive(Actions::FetchTransactions{}, [](State& s) { s.transactionsState.startLoading(); });
+            store.receive(Actions::CalculateSalesTax{});
             const auto list = Result<QList<Transaction>, APIError>::success({transactionOf(Backend::transaction())});
             store.receive(Actions::ReceiveTransactionsResponse{list},
                           [&](State& s) { s.transactionsState.finish(list); });
+            // Back on the charge screen, Charge has nothing to charge.
+            QVERIFY(!store.state().paymentAmountInput.isValid);
         } else {
             store.receive(Actions::RetryTransaction{}, [](State& s) { s.navigation = screens({Kind::presale}); });
         }

@@ -137,9 +137,11 @@ Reduced reduce(State& state, const Actions::RetryTransaction&, Environment& envi
         return Effects::syncSale(environment, Result<ProcessorSale, APIError>::success(*unrecorded));
     }
     if (failure == Postsale::State::Failure::outcomeUnknown) {
-        // The card may have been charged: the merchant sees the payments before charging again.
+        // The card may have been charged: the merchant sees the payments before charging again,
+        // and the charge screen behind them starts from nothing, so one tap cannot charge it twice.
         state.navigation = Navigation::navigate({Kind::presale, Kind::transactions});
-        return TapToPayEffect::send(Actions::FetchTransactions{});
+        return TapToPayEffect::merge(TapToPayEffect::send(Actions::ResetPaymentState{false, true}),
+                                     TapToPayEffect::send(Actions::FetchTransactions{}));
     }
     state.navigation = Navigation::navigate({Kind::presale});
     return std::nullopt;

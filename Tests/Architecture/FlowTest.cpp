@@ -747,6 +747,44 @@ private slots:
         QCOMPARE(road.backend->requestsTo(ResourceID::createDirectPaymentTransaction).size(), 1);
     }
 
+    // A keyed charge that the backend answers with a payment it did not take is a decline: the
+    // card form with the declined sheet, never the success summary, with or without a kept sale.
+    void keyedChargeAnsweredUnpaid_data() {
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<bool>("keptSale");
+        QTest::newRow("declined") << "Declined" << false;
+        QTest::newRow("declined, older sale kept") << "Declined" << true;
+        QTest::newRow("voided") << "Voided" << false;
+        QTest::newRow("refunded") << "Refunded" << false;
+    }
+    void keyedChargeAnsweredUnpaid() {
+        QFETCH(QString, status);
+        QFETCH(bool, keptSale);
+        Road road;
+        auto answer = Backend::transaction("25.00");
+        answer["status"] = status;
+        road.answer(ResourceID::createDirectPaymentTransaction, answer);
+        road.answer(ResourceID::syncTransaction, Backend::transaction("10.83"));
+        State start = presale();
+        if (keptSale) start.unsyncedSales = {approvedSale()};
+        auto store = road.store(start);
+        typeAmount(store, "25.00");
+        startKeyed(store, "12/27");
+        store.receive(Actions::StartManualCardEntryTransaction{plain("25.00")}, [](State& s) {
+            s.isSaleInProgress = true;
+            s.chargeAttempt = ChargeAttempt{TransactionType::manualCardEntry, std::nullopt};
+        });
+        if (keptSale)
+            store.receive(Actions::ReceiveKeptSaleSync{recorded()}, [](State& s) { s.unsyncedSales.clear(); });
+        store.receive(Actions::TransactionComplete{Result<Transaction, APIError>::success(transactionOf(answer))},
+                      [](State& s) {
+                          s.isSaleInProgress = false;
+                          s.isShowingTransactionDeclined = true;
+                          s.navigation = screens({Kind::presale, Kind::manualCardEntry});
+                      });
+        QVERIFY(!store.state().postsaleState);
+    }
+
     // Sale 1 was approved and not recorded; sale 2 fails before any card is charged while the kept
     // sale's record fails again. The card for sale 2 is the plain failure, never "approved", and
     // Try Again goes back to the charge screen without recording sale 1 in its place.

@@ -350,6 +350,67 @@ private slots:
                  Action(Actions::PerformLogin{LoginReason::retry}));
     }
 
+    // A poll that fails (a lost connection) keeps the waiting screen polling, each wait twice the
+    // last up to a minute; once the backend answers again the screen moves on.
+    void failedPollsKeepPolling() {
+        Road road;
+        const auto waitingLogin = loginOf(Backend::login(Backend::described("MerchantPendingApprovalForTapToPay")));
+        road.answer(ResourceID::tokenLogin, Backend::login(Backend::described("MerchantPendingApprovalForTapToPay")));
+        auto store = road.store();
+        store.send(Actions::PerformLogin{LoginReason::first}, [&](State& s) {
+            s.loginState.startLoading();
+            s.initialLoad = InitialLoad<Action>::loading(TapToPay::loginLoadingState(false));
+            s.loadStart = road.clock->now();
+        });
+        store.receive(Actions::ReceiveLoginPreDelay{loggedIn(waitingLogin)});
+        store.receive(Actions::ReceiveLoginPostDelay{waitingLogin}, [&](State& s) {
+            s.loginState.finish(loggedIn(waitingLogin));
+            s.navigation = screens({Kind::waitingForApprovalForTapToPay});
+            s.initialLoad = InitialLoad<Action>::finished();
+        });
+
+        road.backend->fail(ResourceID::tokenLogin, connectionLost());
+        // The waiting screen's load is finished and stays so through the polls.
+        const auto polling = [&](State& s) {
+            s.loginState.startLoading();
+            s.loadStart = road.clock->now();
+        };
+        const auto waitForPoll = [&](int seconds) {
+            road.clock->advance(milliseconds(seconds * 1000 - 1));
+            QCOMPARE(store.pendingActions(), std::size_t(0));
+            road.clock->advance(milliseconds(1));
+            store.receive(Actions::PerformLogin{LoginReason::polling}, polling);
+        };
+        int failed = 0;
+        for (const int seconds : {3, 6, 12, 24, 48, 60, 60}) {
+            waitForPoll(seconds);
+            ++failed;
+            store.receiveWhere([](const Action& a) { return failedWith(a, APIError::Kind::network); },
+                               [&](State& s) {
+                                   s.loginState.finish(Result<LoginResponse, APIError>::failure(connectionLost()));
+                                   s.failedPolls = failed;
+                               });
+            QCOMPARE(store.state().navigation, screens({Kind::waitingForApprovalForTapToPay}));
+        }
+
+        // The backend is back and the merchant was approved: the wait ends.
+        const auto approved =
+            loginOf(Backend::login(Backend::enabled(Backend::fiservCredential(), false), std::nullopt));
+        road.answer(ResourceID::tokenLogin,
+                    Backend::login(Backend::enabled(Backend::fiservCredential(), false), std::nullopt));
+        waitForPoll(60);
+        store.receive(Actions::ReceiveLoginPreDelay{loggedIn(approved)});
+        store.receive(Actions::ReceiveLoginPostDelay{approved}, [&](State& s) {
+            s.loginState.finish(loggedIn(approved));
+            s.failedPolls = 0;
+            s.isSalesTaxEnabled = false;
+            s.taxRate = Decimal::literal("0.03");
+        });
+        // The set-up's failure screen is the processor tests' business; here only that it comes.
+        store.receive(Actions::SetupProcessor{}, [&](State& s) { s = store.state(); });
+        QCOMPARE(road.backend->logins.size(), qsizetype(9));
+    }
+
     // On a device never onboarded: the card education, then the set-up screen stays 5 s before
     // the reader is ready, and the device is onboarded from then on.
     void firstLaunchOnboards() {

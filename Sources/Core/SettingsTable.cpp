@@ -38,6 +38,7 @@ std::span<const SettingDeclaration> all() {
         expressTestCardCvv.declaration,
         readerSdkLibrary.declaration,
         readerStartTimeoutSeconds.declaration,
+        readerSaleTimeoutSeconds.declaration,
         readerTestApplicationId.declaration,
         readerTestAcceptorId.declaration,
         readerTestAccountId.declaration,

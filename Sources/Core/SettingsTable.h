@@ -61,6 +61,8 @@ inline constexpr TextSetting readerSdkLibrary =
                 "kit's installed library folder.");
 inline constexpr IntegerSetting readerStartTimeoutSeconds =
     integerSetting("reader_start_timeout_seconds", 60, "Time-out of starting the outside card reader.");
+inline constexpr IntegerSetting readerSaleTimeoutSeconds = integerSetting(
+    "reader_sale_timeout_seconds", 180, "Time-out of a sale on the outside card reader; its outcome is then unknown.");
 inline constexpr TextSetting readerTestApplicationId =
     textSetting("reader_test_application_id", "8314", "Outside reader test account (prerelease): application id.");
 inline constexpr TextSetting readerTestAcceptorId =

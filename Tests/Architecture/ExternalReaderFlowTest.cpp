@@ -45,6 +45,17 @@ void answerCharge(Flow& flow) {
     flow.answerLogin(Backend::login(Backend::enabled(Backend::worldPayCredential())));
 }
 
+// Logs in, starts the reader and runs its preparation up to the charge screen.
+bool reachCharge(Flow& flow) {
+    flow.send(Actions::Start{});
+    if (!flow.waitForOtherThreads([&] { return flow.count<Actions::PrepareTapToPay>() == 1; })) return false;
+    for (int i = 0; i < 20 && flow.count<Actions::LoadingFinished>() == 0; ++i) {
+        flow.clock->advance(std::chrono::milliseconds(100));
+        QCoreApplication::processEvents();
+    }
+    return flow.count<Actions::LoadingFinished>() == 1;
+}
+
 } // namespace
 
 class ExternalReaderFlowTest : public QObject {
@@ -63,17 +74,12 @@ private slots:
         auto triPOS = realTriPOS(flow, QStringLiteral(QM_READER_SDK_PATH));
         answerCharge(flow);
 
-        flow.send(Actions::Start{});
-        QVERIFY(flow.waitForOtherThreads([&] { return flow.count<Actions::PrepareTapToPay>() == 1; }));
+        QVERIFY(reachCharge(flow));
         QVERIFY(flow.last<Actions::ReceiveProcessor>()->result.isSuccess());
         const auto host = simulator().lastConfiguration()->hostConfiguration();
         QCOMPARE(host.accountId, QStringLiteral("1047263"));
         QCOMPARE(host.value(QStringLiteral("terminalProfileId")).toString(), QStringLiteral("P-1"));
 
-        for (int i = 0; i < 20 && flow.count<Actions::LoadingFinished>() == 0; ++i) {
-            flow.clock->advance(std::chrono::milliseconds(100));
-            QCoreApplication::processEvents();
-        }
         QList<PreparationEvent> events;
         for (const Action& action : flow.actions)
             if (const auto* received = std::get_if<Actions::ReceiveTapToPayPreparationEvent>(&action))
@@ -82,7 +88,6 @@ private slots:
         for (int percent = 0; percent <= 100; percent += 10) expected << PreparationEvent::progress(percent);
         expected << PreparationEvent::ready();
         QCOMPARE(events, expected);
-        QCOMPARE(flow.count<Actions::LoadingFinished>(), 1);
 
         flow.send(Actions::PaymentAmountInput{amount("10.00")});
         flow.send(Actions::StartTransaction{});
@@ -101,6 +106,29 @@ private slots:
         flow.send(Actions::CloseTapToPay{DismissalReason::userInitiated});
         QCOMPARE(simulator().deinitializeCount(), 1);
         QCOMPARE(simulator().delegateCount(), 0);
+    }
+
+    // A reader that never answers the sale does not leave the charge spinning: at the sale's
+    // time-out the charge ends on "Payment Status Unknown", which leads to the payments.
+    void silentReaderEndsAsUnknown() {
+        Flow flow;
+        auto triPOS = realTriPOS(flow, QStringLiteral(QM_READER_SDK_PATH));
+        answerCharge(flow);
+        QVERIFY(reachCharge(flow));
+        ReaderScript script = simulator().script();
+        script.sale = ReaderScript::Sale::silent;
+        simulator().setScript(script);
+
+        flow.send(Actions::PaymentAmountInput{amount("10.00")});
+        flow.send(Actions::StartTransaction{});
+        QVERIFY(flow.waitForOtherThreads([&] { return simulator().lastSaleRequest().has_value(); }));
+        QCOMPARE(flow.count<Actions::PerformSaleComplete>(), 0);
+        flow.clock->advance(std::chrono::seconds(180));
+        QVERIFY(flow.waitForOtherThreads([&] { return flow.count<Actions::TransactionComplete>() == 1; }));
+        QVERIFY(flow.last<Actions::PerformSaleComplete>()->result.error().isOutcomeUnknown());
+        QCOMPARE(flow.state().postsaleState->failure, Postsale::State::Failure::outcomeUnknown);
+        QVERIFY(flow.backend->requestsTo(ResourceID::syncTransaction).isEmpty());
+        flow.send(Actions::CloseTapToPay{DismissalReason::userInitiated});
     }
 
     void withoutTheReaderSDK() {

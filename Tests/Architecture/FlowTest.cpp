@@ -350,6 +350,67 @@ private slots:
                  Action(Actions::PerformLogin{LoginReason::retry}));
     }
 
+    // A poll that fails (a lost connection) keeps the waiting screen polling, each wait twice the
+    // last up to a minute; once the backend answers again the screen moves on.
+    void failedPollsKeepPolling() {
+        Road road;
+        const auto waitingLogin = loginOf(Backend::login(Backend::described("MerchantPendingApprovalForTapToPay")));
+        road.answer(ResourceID::tokenLogin, Backend::login(Backend::described("MerchantPendingApprovalForTapToPay")));
+        auto store = road.store();
+        store.send(Actions::PerformLogin{LoginReason::first}, [&](State& s) {
+            s.loginState.startLoading();
+            s.initialLoad = InitialLoad<Action>::loading(TapToPay::loginLoadingState(false));
+            s.loadStart = road.clock->now();
+        });
+        store.receive(Actions::ReceiveLoginPreDelay{loggedIn(waitingLogin)});
+        store.receive(Actions::ReceiveLoginPostDelay{waitingLogin}, [&](State& s) {
+            s.loginState.finish(loggedIn(waitingLogin));
+            s.navigation = screens({Kind::waitingForApprovalForTapToPay});
+            s.initialLoad = InitialLoad<Action>::finished();
+        });
+
+        road.backend->fail(ResourceID::tokenLogin, connectionLost());
+        // The waiting screen's load is finished and stays so through the polls.
+        const auto polling = [&](State& s) {
+            s.loginState.startLoading();
+            s.loadStart = road.clock->now();
+        };
+        const auto waitForPoll = [&](int seconds) {
+            road.clock->advance(milliseconds(seconds * 1000 - 1));
+            QCOMPARE(store.pendingActions(), std::size_t(0));
+            road.clock->advance(milliseconds(1));
+            store.receive(Actions::PerformLogin{LoginReason::polling}, polling);
+        };
+        int failed = 0;
+        for (const int seconds : {3, 6, 12, 24, 48, 60, 60}) {
+            waitForPoll(seconds);
+            ++failed;
+            store.receiveWhere([](const Action& a) { return failedWith(a, APIError::Kind::network); },
+                               [&](State& s) {
+                                   s.loginState.finish(Result<LoginResponse, APIError>::failure(connectionLost()));
+                                   s.failedPolls = failed;
+                               });
+            QCOMPARE(store.state().navigation, screens({Kind::waitingForApprovalForTapToPay}));
+        }
+
+        // The backend is back and the merchant was approved: the wait ends.
+        const auto approved =
+            loginOf(Backend::login(Backend::enabled(Backend::fiservCredential(), false), std::nullopt));
+        road.answer(ResourceID::tokenLogin,
+                    Backend::login(Backend::enabled(Backend::fiservCredential(), false), std::nullopt));
+        waitForPoll(60);
+        store.receive(Actions::ReceiveLoginPreDelay{loggedIn(approved)});
+        store.receive(Actions::ReceiveLoginPostDelay{approved}, [&](State& s) {
+            s.loginState.finish(loggedIn(approved));
+            s.failedPolls = 0;
+            s.isSalesTaxEnabled = false;
+            s.taxRate = Decimal::literal("0.03");
+        });
+        // The set-up's failure screen is the processor tests' business; here only that it comes.
+        store.receive(Actions::SetupProcessor{}, [&](State& s) { s = store.state(); });
+        QCOMPARE(road.backend->logins.size(), qsizetype(9));
+    }
+
     // On a device never onboarded: the card education, then the set-up screen stays 5 s before
     // the reader is ready, and the device is onboarded from then on.
     void firstLaunchOnboards() {
@@ -693,7 +754,8 @@ private slots:
     }
 
     // A keyed charge that went out and got no answer may have charged the card: its card says so
-    // and leads to the payments, not to a second charge. A refusal keeps the plain failure.
+    // and leads to the payments, with the charge screen behind them back at $0, not to a second
+    // charge. A refusal keeps the plain failure and the charge for Try Again.
     void keyedChargeWithoutAnswer_data() {
         QTest::addColumn<APIError>("error");
         QTest::addColumn<Postsale::State::Failure>("failure");
@@ -726,14 +788,62 @@ private slots:
             store.receive(Actions::RetryTransaction{}, [](State& s) {
                 s.navigation = screens({Kind::presale, Kind::transactions});
             });
+            store.receive(Actions::ResetPaymentState{false, true}, [](State& s) {
+                s.paymentAmountInput = PaymentAmount::empty();
+                s.postsaleState.reset();
+                s.cardRef.reset();
+                s.kountSessionID.reset();
+                s.manualCardEntryDetails.reset();
+            });
             store.receive(Actions::FetchTransactions{}, [](State& s) { s.transactionsState.startLoading(); });
+            store.receive(Actions::CalculateSalesTax{});
             const auto list = Result<QList<Transaction>, APIError>::success({transactionOf(Backend::transaction())});
             store.receive(Actions::ReceiveTransactionsResponse{list},
                           [&](State& s) { s.transactionsState.finish(list); });
+            // Back on the charge screen, Charge has nothing to charge.
+            QVERIFY(!store.state().paymentAmountInput.isValid);
         } else {
             store.receive(Actions::RetryTransaction{}, [](State& s) { s.navigation = screens({Kind::presale}); });
         }
         QCOMPARE(road.backend->requestsTo(ResourceID::createDirectPaymentTransaction).size(), 1);
+    }
+
+    // A keyed charge that the backend answers with a payment it did not take is a decline: the
+    // card form with the declined sheet, never the success summary, with or without a kept sale.
+    void keyedChargeAnsweredUnpaid_data() {
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<bool>("keptSale");
+        QTest::newRow("declined") << "Declined" << false;
+        QTest::newRow("declined, older sale kept") << "Declined" << true;
+        QTest::newRow("voided") << "Voided" << false;
+        QTest::newRow("refunded") << "Refunded" << false;
+    }
+    void keyedChargeAnsweredUnpaid() {
+        QFETCH(QString, status);
+        QFETCH(bool, keptSale);
+        Road road;
+        auto answer = Backend::transaction("25.00");
+        answer["status"] = status;
+        road.answer(ResourceID::createDirectPaymentTransaction, answer);
+        road.answer(ResourceID::syncTransaction, Backend::transaction("10.83"));
+        State start = presale();
+        if (keptSale) start.unsyncedSales = {approvedSale()};
+        auto store = road.store(start);
+        typeAmount(store, "25.00");
+        startKeyed(store, "12/27");
+        store.receive(Actions::StartManualCardEntryTransaction{plain("25.00")}, [](State& s) {
+            s.isSaleInProgress = true;
+            s.chargeAttempt = ChargeAttempt{TransactionType::manualCardEntry, std::nullopt};
+        });
+        if (keptSale)
+            store.receive(Actions::ReceiveKeptSaleSync{recorded()}, [](State& s) { s.unsyncedSales.clear(); });
+        store.receive(Actions::TransactionComplete{Result<Transaction, APIError>::success(transactionOf(answer))},
+                      [](State& s) {
+                          s.isSaleInProgress = false;
+                          s.isShowingTransactionDeclined = true;
+                          s.navigation = screens({Kind::presale, Kind::manualCardEntry});
+                      });
+        QVERIFY(!store.state().postsaleState);
     }
 
     // Sale 1 was approved and not recorded; sale 2 fails before any card is charged while the kept

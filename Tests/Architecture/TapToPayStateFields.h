@@ -51,7 +51,8 @@ struct StateFields<TapToPay::State> {
                           field("transactionType", &S::transactionType),
                           field("unsyncedSales", &S::unsyncedSales),
                           field("chargeAttempt", &S::chargeAttempt),
-                          field("isPreviouslyOnboarded", &S::isPreviouslyOnboarded)};
+                          field("isPreviouslyOnboarded", &S::isPreviouslyOnboarded),
+                          field("failedPolls", &S::failedPolls)};
     }
 };
 

@@ -223,7 +223,8 @@ private slots:
             << "missingValue";
         QTest::newRow("not json") << 200 << QByteArray("{") << "unknown:Decode Response";
         QTest::newRow("wrong type") << 200 << details(R"("approvalStatus":true)") << "unknown:Decode Response";
-        QTest::newRow("server error") << 500 << QByteArray("oops") << "underlying:Internal Error";
+        QTest::newRow("server error") << 500 << QByteArray("oops") << "unknown:Internal Error";
+        QTest::newRow("bad request") << 400 << QByteArray("oops") << "underlying:Bad Request.";
     }
     void chargeAnswers() {
         QFETCH(int, status);
@@ -252,8 +253,9 @@ private slots:
         }
     }
 
-    // A charge that went out and got no answer may have taken the money: the sale's error says
-    // its outcome is unknown. A refused charge, or one whose card read failed, is a plain failure.
+    // A charge that went out and got no answer, or a server error (a gateway that gave up may
+    // have passed it on), may have taken the money: the sale's error says its outcome is unknown.
+    // A charge refused as a bad request is a plain failure.
     void chargeWithoutAnswer_data() {
         QTest::addColumn<bool>("drop");
         QTest::addColumn<int>("truncateAt");
@@ -261,7 +263,10 @@ private slots:
         QTest::addColumn<bool>("unknown");
         QTest::newRow("dropped after sending") << true << -1 << 200 << true;
         QTest::newRow("answer cut short") << false << 5 << 200 << true;
-        QTest::newRow("refused") << false << -1 << 503 << false;
+        for (const int status : {500, 502, 503, 504})
+            QTest::addRow("server error %d", status) << false << -1 << status << true;
+        for (const int status : {400, 401, 404, 422})
+            QTest::addRow("refused %d", status) << false << -1 << status << false;
     }
     void chargeWithoutAnswer() {
         QFETCH(bool, drop);

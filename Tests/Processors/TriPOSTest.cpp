@@ -11,6 +11,7 @@
 #include "API/APIError.h"
 #include "Core/Clock.h"
 #include "Core/Log.h"
+#include "Core/Setting.h"
 #include "Platform/ReaderSDK/TriPOSMobileSDK.h"
 #include "Processors/TriPOS/TriPOS.h"
 #include "ProximityReader/PaymentSession/PaymentSession.h"
@@ -337,6 +338,48 @@ private slots:
         QCOMPARE(reports_.size(), reportLine ? 1 : 0);
         if (reportLine) QCOMPARE(reports_[0].line, reportLine);
         QTRY_COMPARE(disconnects_, sale == ReaderScript::Sale::disconnect ? 1 : 0);
+    }
+
+    // A reader that has not answered a sale by its time-out does not hold the charge for good: the
+    // outcome is unknown (the card may have been charged), never a plain failure, and an answer
+    // that comes after it is ignored.
+    void saleTimesOutAsUnknown_data() {
+        QTest::addColumn<ReaderScript::Sale>("sale");
+        QTest::addColumn<QString>("setting"); // empty: the default
+        QTest::addColumn<int>("seconds");
+        QTest::newRow("a reader that never answers") << ReaderScript::Sale::silent << QString() << 180;
+        QTest::newRow("an approval after the time-out") << ReaderScript::Sale::approve << QStringLiteral("90") << 90;
+    }
+    void saleTimesOutAsUnknown() {
+        QFETCH(ReaderScript::Sale, sale);
+        QFETCH(QString, setting);
+        QFETCH(int, seconds);
+        const QString name = QStringLiteral("reader_sale_timeout_seconds");
+        if (!setting.isEmpty()) Setting::setOverride(name, setting);
+        auto triPOS = make();
+        Setting::setOverride(name, std::nullopt);
+        startReader(*triPOS);
+        script([&](ReaderScript& s) { s.sale = sale; });
+        const auto logStart = Log::shared().entries().size();
+        auto task = triPOS->performSale(Decimal(5), QStringLiteral("T"), QStringLiteral("R"), QUuid::createUuid());
+        // The reader's answer reaches the sale through the event loop, which does not run before
+        // the clock has passed the time-out.
+        clock_->advance(std::chrono::seconds(seconds - 1));
+        QVERIFY(!task.isReady());
+        clock_->advance(std::chrono::seconds(1));
+        QVERIFY(task.isReady());
+        const auto result = awaitTask(task);
+        QCOMPARE(result.error(),
+                 underlyingFailure(
+                     QStringLiteral("TriPOS"), UnderlyingError::outcomeUnknownCode,
+                     QStringLiteral("The card reader did not answer the sale within %1 seconds.").arg(seconds)));
+        QVERIFY(result.error().isOutcomeUnknown());
+        QVERIFY(findLine(logStart,
+                         QStringLiteral("*** The card reader did not answer the sale within %1 s").arg(seconds)) >= 0);
+        if (sale == ReaderScript::Sale::approve) {
+            QTRY_VERIFY(findLine(logStart, QStringLiteral("*** Ignored a late reader callback: sale completion")) >= 0);
+            QCOMPARE(findLine(logStart, QStringLiteral("*** Sale succeeded")), qsizetype(-1));
+        }
     }
 
     void repeatedCallbacksReportOneOutcome() {

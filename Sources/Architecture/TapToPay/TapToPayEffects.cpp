@@ -10,7 +10,6 @@ namespace QM::Architecture::TapToPay::Effects {
 
 namespace {
 
-constexpr auto kPollInterval = std::chrono::milliseconds(3000);
 constexpr auto kFirstTimeReaderPause = std::chrono::milliseconds(5000);
 
 QString tokenRefreshID() { return QStringLiteral("tokenRefresh"); }
@@ -70,9 +69,9 @@ TapToPayEffect delayLoginResult(const Environment& environment, double minimum, 
                    [login = std::move(login)] { return Action(Actions::ReceiveLoginPostDelay{login}); });
 }
 
-TapToPayEffect pollLogin(const Environment& environment) {
-    return TapToPayEffect::task([clock = environment.clock](Sender<Action> send) -> QCoro::Task<> {
-        co_await clock->sleep(kPollInterval, send.lifetime);
+TapToPayEffect pollLogin(const Environment& environment, std::chrono::milliseconds after) {
+    return TapToPayEffect::task([clock = environment.clock, after](Sender<Action> send) -> QCoro::Task<> {
+        co_await clock->sleep(after, send.lifetime);
         send(Actions::PerformLogin{LoginReason::polling});
     });
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -28,7 +29,7 @@ namespace Effects {
 TapToPayEffect login(const Environment& environment, LoginReason reason);
 // Holds the login answer back until the minimum loading time has passed.
 TapToPayEffect delayLoginResult(const Environment& environment, double minimum, double remaining, LoginResponse login);
-TapToPayEffect pollLogin(const Environment& environment);
+TapToPayEffect pollLogin(const Environment& environment, std::chrono::milliseconds after);
 TapToPayEffect fetchStatus(const Environment& environment);
 TapToPayEffect setupProcessor();
 TapToPayEffect setupTriPOS(const Environment& environment, WorldPayCredentials credentials, ProcessorTerminal terminal);

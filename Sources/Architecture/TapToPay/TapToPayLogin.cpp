@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <chrono>
+
 #include "Architecture/Namespace.h"
 #include "Architecture/TapToPay/LoadingStates.h"
 #include "Architecture/TapToPay/TapToPayReduce.h"
@@ -28,6 +31,30 @@ void takeSettings(State& state) {
     state.taxRate = (settings ? settings->salesTaxSettings.salesTaxRate : Decimal(3)) / Decimal(100);
 }
 
+// The waiting and enrolment screens ask for the login again every 3 s; after failed polls
+// (a lost connection) each wait doubles, up to a minute, so the screen moves on once the
+// backend answers again without asking it too often while it does not.
+constexpr std::chrono::milliseconds kPollInterval{3000};
+constexpr std::chrono::milliseconds kLongestPollInterval{60000};
+
+std::chrono::milliseconds pollInterval(int failedPolls) {
+    auto interval = kPollInterval;
+    for (int i = 0; i < failedPolls && interval < kLongestPollInterval; ++i) interval *= 2;
+    return std::min(interval, kLongestPollInterval);
+}
+
+Reduced poll(const State& state, Environment& environment) {
+    return Effects::pollLogin(environment, pollInterval(state.failedPolls));
+}
+
+bool isPollingScreen(const Navigation& navigation) {
+    const auto& stack = navigation.stack();
+    if (stack.size() != 1) return false;
+    const auto kind = stack.front().kind;
+    return kind == Kind::webview || kind == Kind::waitingForApprovalForTapToPay ||
+           kind == Kind::waitingForPaymentEnablement;
+}
+
 } // namespace
 
 Reduced reduce(State& state, const Actions::Start&, Environment& environment) {
@@ -48,7 +75,11 @@ Reduced reduce(State& state, const Actions::ReceiveLoginPreDelay& action, Enviro
         if (auto close = Reduce::closeOnRefusal(action.result.error())) return close;
         state.loginState.finish(action.result);
         assignLoading(state, loginLoadingState(true));
-        return QM_TRACK_INTERNAL_ERROR(environment, AnalyticsError::from(action.result.error()));
+        auto tracked = QM_TRACK_INTERNAL_ERROR(environment, AnalyticsError::from(action.result.error()));
+        if (!isPollingScreen(state.navigation)) return tracked;
+        // The screen stays; only the next poll can move it on.
+        ++state.failedPolls;
+        return TapToPayEffect::merge(std::move(tracked), poll(state, environment));
     }
     const double minimum = environment.minimumLoadingTime();
     return Effects::delayLoginResult(environment, minimum, Reduce::remainingLoadingTime(state, environment, minimum),
@@ -58,23 +89,24 @@ Reduced reduce(State& state, const Actions::ReceiveLoginPreDelay& action, Enviro
 Reduced reduce(State& state, const Actions::ReceiveLoginPostDelay& action, Environment& environment) {
     const auto& login = action.login;
     state.loginState.finish(Result<LoginResponse, APIError>::success(login));
+    state.failedPolls = 0;
     if (const auto* enrollment = login.status.needsEnrollment()) {
         showWebPage(state, QStringLiteral("Needs Enrollment"), enrollment->url);
-        return Effects::pollLogin(environment);
+        return poll(state, environment);
     }
     const auto& status = login.status.success()->status;
     switch (status.kind()) {
     case Status::Kind::hasMissingInfo:
         showWebPage(state, QStringLiteral("Has Missing Info"), std::get<Status::HasMissingInfo>(status.value).url);
-        return Effects::pollLogin(environment);
+        return poll(state, environment);
     case Status::Kind::merchantPendingApprovalForTapToPay:
         state.navigation = Navigation::navigate({Kind::waitingForApprovalForTapToPay});
         assignFinished(state);
-        return Effects::pollLogin(environment);
+        return poll(state, environment);
     case Status::Kind::paymentEnablementRequested:
         state.navigation = Navigation::navigate({Kind::waitingForPaymentEnablement});
         assignFinished(state);
-        return Effects::pollLogin(environment);
+        return poll(state, environment);
     case Status::Kind::notEnabled:
         state.navigation = Navigation::navigate({Kind::notEnabled});
         assignFinished(state);

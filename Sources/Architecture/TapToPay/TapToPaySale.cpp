@@ -44,6 +44,25 @@ Postsale::State::Failure failureOf(const State& state, const APIError& error) {
     return fromTheCharge && error.isOutcomeUnknown() ? Failure::outcomeUnknown : Failure::failed;
 }
 
+// Only these say the card was charged; a declined, voided or refunded answer took no money.
+bool isPaid(Transaction::Status status) {
+    using S = Transaction::Status;
+    return status == S::cancelable || status == S::refundable || status == S::final;
+}
+
+// A keyed charge that the backend answered with an unpaid payment: the card form with the
+// declined sheet, as for a keyed charge that failed.
+Reduced showKeyedDecline(State& state, const Transaction& transaction) {
+    state.isTransactionLoading = false;
+    state.isShowingTransactionDeclined = true;
+    // The declined sheet speaks of this charge, not of an earlier decline or failure.
+    state.responseCode.reset();
+    state.manualCardEntryError.reset();
+    state.navigation = chargeStack(state, {Kind::manualCardEntry});
+    return Effects::log(QStringLiteral("*** Direct payment not paid: ") + Transaction::rawValue(transaction.status),
+                        Log::Severity::error);
+}
+
 } // namespace
 
 Reduced reduce(State& state, const Actions::PerformSaleComplete& action, Environment& environment) {
@@ -81,6 +100,8 @@ Reduced reduce(State& state, const Actions::TransactionComplete& action, Environ
         }
         reported = TapToPayEffect::merge(logged, QM_TRACK_INTERNAL_ERROR(environment, AnalyticsError::from(error)));
     }
+    const bool keyed = state.chargeAttempt && state.chargeAttempt->type == TransactionType::manualCardEntry;
+    if (result.isSuccess() && keyed && !isPaid(result.value().status)) return showKeyedDecline(state, result.value());
     Postsale::State postsale;
     if (result.isSuccess()) {
         postsale.details = TransactionDetails::State(TransactionDetails::Source::postsale, result.value());
@@ -137,9 +158,11 @@ Reduced reduce(State& state, const Actions::RetryTransaction&, Environment& envi
         return Effects::syncSale(environment, Result<ProcessorSale, APIError>::success(*unrecorded));
     }
     if (failure == Postsale::State::Failure::outcomeUnknown) {
-        // The card may have been charged: the merchant sees the payments before charging again.
+        // The card may have been charged: the merchant sees the payments before charging again,
+        // and the charge screen behind them starts from nothing, so one tap cannot charge it twice.
         state.navigation = Navigation::navigate({Kind::presale, Kind::transactions});
-        return TapToPayEffect::send(Actions::FetchTransactions{});
+        return TapToPayEffect::merge(TapToPayEffect::send(Actions::ResetPaymentState{false, true}),
+                                     TapToPayEffect::send(Actions::FetchTransactions{}));
     }
     state.navigation = Navigation::navigate({Kind::presale});
     return std::nullopt;

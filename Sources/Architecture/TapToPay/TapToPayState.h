@@ -78,6 +78,8 @@ struct State {
     // Whether this device finished the reader's first-time set-up, as the entry read it from the
     // defaults; kept here so the login's outcome is decided from the state alone.
     bool isPreviouslyOnboarded = false;
+    // Polls of a waiting or enrolment screen that failed in a row; each one waits longer for the next.
+    int failedPolls = 0;
 
     // The state the flow starts with: the loading screen for a returning user, else the start screen.
     static State initial(bool isPreviouslyLaunched);

@@ -26,6 +26,7 @@ struct ReaderScript {
         disconnect,           // the reader drops mid-sale: deviceDidDisconnect, then the error handler
         missingTransactionID, // approved, host without a transaction id
         missingCard,          // approved, no card in the response
+        silent,               // the sale is taken, and neither handler is ever called
     };
 
     Initialization initialization = Initialization::connect;

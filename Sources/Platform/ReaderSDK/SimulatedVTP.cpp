@@ -133,6 +133,7 @@ void SimulatedVTP::processSaleRequest(const VTPSaleRequest& request, SaleComplet
         connected = connected_;
     }
     log_.write(QStringLiteral("sale: amount %1, reference %2").arg(request.transactionAmount, request.referenceNumber));
+    if (script.sale == ReaderScript::Sale::silent) return;
     const int times = script.repeatCallbacks ? 2 : 1;
     auto deliver = [this, times, completion = std::move(completion), errorHandler = std::move(errorHandler), script,
                     connected] {
@@ -163,6 +164,7 @@ void SimulatedVTP::processSaleRequest(const VTPSaleRequest& request, SaleComplet
                 break;
             case Sale::missingTransactionID: completion(approvedResponse(true, false)); break;
             case Sale::missingCard: completion(approvedResponse(false, true)); break;
+            case Sale::silent: break;
             }
         }
         log_.write(QStringLiteral("sale finished"));

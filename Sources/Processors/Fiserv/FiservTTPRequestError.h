@@ -13,7 +13,8 @@ namespace QM::Processors {
 struct FiservTTPRequestError {
     QString errorMessage;
     std::optional<QString> failureReason;
-    // Sent, but no readable answer came: a charge may have been taken.
+    // Sent, and no answer says how it ended (none came, none could be read, or a server error):
+    // a charge may have been taken.
     bool isOutcomeUnknown = false;
 
     QString localizedDescription() const;

@@ -216,7 +216,9 @@ QCoro::Task<Result<QByteArray, FiservTTPRequestError>> FiservTTPServices::send(F
         co_return R::failure({QStringLiteral("Unknown Error"), answer.transportErrorText,
                               NetworkError{answer.transportError, answer.transportErrorText}.mayHaveArrived()});
     if (answer.status >= 200 && answer.status <= 299) co_return R::success(answer.body);
-    co_return R::failure({statusText(answer.status), QString::fromUtf8(answer.body)});
+    // A server error may come from a gateway that gave up after passing the request on.
+    const bool mayHaveBeenTaken = answer.status >= 500 && answer.status <= 599;
+    co_return R::failure({statusText(answer.status), QString::fromUtf8(answer.body), mayHaveBeenTaken});
 }
 
 QCoro::Task<Result<FiservTTPTokenResponse, FiservTTPRequestError>>

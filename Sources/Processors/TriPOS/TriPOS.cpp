@@ -37,7 +37,9 @@ enum KitErrorCode {
     noCredentials = 2,
     startTimedOut = 3,
     deviceErrorWithoutError = 4,
-    incompleteSale = 5
+    incompleteSale = 5,
+    // The layers above read this code as a sale whose outcome is unknown.
+    saleTimedOut = UnderlyingError::outcomeUnknownCode,
 };
 
 UnderlyingError underlying(const VTPError& error) {
@@ -176,6 +178,8 @@ TriPOS::TriPOS(const Mode& mode, ProcessorAnalytics analytics, Options options)
       clock_(options.clock ? std::move(options.clock) : SystemClock::shared()),
       startTimeout_(options.startTimeout.value_or(
           std::chrono::seconds(std::max(1, SettingsTable::readerStartTimeoutSeconds.value())))),
+      saleTimeout_(options.saleTimeout.value_or(
+          std::chrono::seconds(std::max(1, SettingsTable::readerSaleTimeoutSeconds.value())))),
       library_(ReaderSDKLibrary::load(options.libraryPath)), configuration_(std::make_unique<VTPConfiguration>()) {
     auto connect =
         options.deviceDidConnect ? std::move(options.deviceDidConnect) : [](std::optional<QString> description) {
@@ -347,7 +351,23 @@ QCoro::Task<Result<ProcessorSale, APIError>> TriPOS::performSale(Decimal amount,
         });
     };
     sdk->sharedVtp()->processSaleRequest(request, std::move(completion), std::move(errorHandler));
-    co_return co_await continuation.wait();
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(saleTimeout_).count();
+    const auto timerHandle = std::make_shared<std::weak_ptr<Timer>>();
+    const auto timer = clock_->makeTimer(saleTimeout_, false, [continuation, seconds, timerHandle] {
+        // The sale ends inside this call and drops its timer: the timer stays until the call returns.
+        const auto firing = timerHandle->lock();
+        if (continuation.isResumed()) return;
+        Log::shared().log(QStringLiteral("*** The card reader did not answer the sale within %1 s").arg(seconds),
+                          Log::Severity::error);
+        continuation.resume(SaleResult::failure(processorFailure(ProcessorError::underlying(
+            kitError(saleTimedOut,
+                     QStringLiteral("The card reader did not answer the sale within %1 seconds.").arg(seconds))))));
+    });
+    *timerHandle = timer;
+    // Only locals are touched after this, so a released TriPOS is no danger.
+    auto outcome = co_await continuation.wait();
+    timer->invalidate();
+    co_return outcome;
 }
 
 void TriPOS::deinitialize() {

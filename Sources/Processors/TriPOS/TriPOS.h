@@ -49,6 +49,8 @@ public:
         std::shared_ptr<Clock> clock;
         // How long `start` waits for the reader; unset means the "readerStartTimeoutSeconds" setting (60 s).
         std::optional<std::chrono::milliseconds> startTimeout;
+        // How long a sale waits for the reader's answer; unset means the "readerSaleTimeoutSeconds" setting.
+        std::optional<std::chrono::milliseconds> saleTimeout;
         // Where reader connects and disconnects go; unset means the shared device status.
         std::function<void(std::optional<QString> description)> deviceDidConnect;
         std::function<void()> deviceDidDisconnect;
@@ -71,6 +73,8 @@ public:
     // connects, fails, or the start time-out passes.
     QCoro::Task<Result<Nothing, APIError>> start(std::optional<WorldPayCredentials> merchantCredentials,
                                                  ProcessorTerminal terminal);
+    // Runs one sale; a reader that has not answered when the sale time-out passes leaves the
+    // outcome unknown (it may still have charged the card), and its late answer is ignored.
     QCoro::Task<Result<ProcessorSale, APIError>> performSale(Decimal amount, QString ticketNumber,
                                                              QString referenceNumber, QUuid uuid);
     // Removes the device-status delegate and shuts the SDK down; failures are only logged and reported.
@@ -90,6 +94,7 @@ private:
     ProcessorAnalytics analytics_;
     std::shared_ptr<Clock> clock_;
     std::chrono::milliseconds startTimeout_;
+    std::chrono::milliseconds saleTimeout_;
     std::shared_ptr<ReaderSDKLibrary> library_;
     std::unique_ptr<ReaderSDK::VTPConfiguration> configuration_;
     std::shared_ptr<ReaderSDK::VTPDelegate> deviceStatusDelegate_;

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QImage>
+#include <QLineEdit>
 #include <QPainter>
 #include <QTest>
 #include <QWidget>
@@ -80,11 +81,12 @@ inline bool sameColor(const QColor& a, const QColor& b, int tolerance = 3) {
 }
 
 // The buttons under `root`, shown or not, that have none of the kit's looks (the platform's
-// grey), by object name and text.
+// grey), by object name and text. A text field's own clear mark is part of the field.
 inline QStringList buttonsWithoutKitLook(QWidget* root) {
     QStringList out;
     for (auto* button : root->findChildren<QAbstractButton*>())
-        if (!UI::StyleSheet::buttonLooks().contains(button->property("qmStyle").toString()))
+        if (!qobject_cast<QLineEdit*>(button->parentWidget()) &&
+            !UI::StyleSheet::buttonLooks().contains(button->property("qmStyle").toString()))
             out << button->objectName() + QLatin1Char(' ') + button->text();
     return out;
 }

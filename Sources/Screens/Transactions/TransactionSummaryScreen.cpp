@@ -114,7 +114,7 @@ void TransactionSummaryScreen::buildSuccessCard(QVBoxLayout* layout) {
     seeDetails_->setLayoutDirection(Qt::RightToLeft); // the text, then the chevron
     UI::StyleSheet::setLook(seeDetails_, "link");
     seeDetails_->setStyleSheet(
-        QStringLiteral("QPushButton { color: %1; padding: 8px 0; }").arg(UI::StyleSheet::color(ink)));
+        QStringLiteral("QPushButton { color: %1; border: none; padding: 8px 0; }").arg(UI::StyleSheet::color(ink)));
     inside->addWidget(seeDetails_, 0, Qt::AlignHCenter);
     propertiesArea_ = new QVBoxLayout();
     inside->addLayout(propertiesArea_);

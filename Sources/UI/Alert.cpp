@@ -117,7 +117,12 @@ QMessageBox* Alert::show(QWidget* parent, const QString& title, const QString& m
     // Enter never runs the destructive choice, and Escape takes the way out.
     if (QPushButton* initial = preferred ? preferred : cancel) box->setDefaultButton(initial);
     if (QPushButton* out = cancel ? cancel : last) box->setEscapeButton(out);
-    QObject::connect(box, &QDialog::finished, scrim, &QObject::deleteLater);
+    // The screen is clear again the moment a choice is made, not only when the loop next
+    // deletes the layer.
+    QObject::connect(box, &QDialog::finished, scrim, [scrim] {
+        scrim->hide();
+        scrim->deleteLater();
+    });
     // It goes with the control or screen it is about.
     QObject::connect(parent, &QObject::destroyed, scrim, &QObject::deleteLater);
     scrim->setAlert(box);

@@ -9,22 +9,76 @@
 #include <QVBoxLayout>
 
 #include "UI/Namespace.h"
+#include "UI/StyleSheet.h"
 
 namespace QM::UI {
+
+namespace {
+
+// The bar lays out its items at its edges and keeps the title in its middle, however wide the
+// items on either side are; a long title gives way to them.
+class NavigationBar : public QWidget {
+public:
+    using QWidget::QWidget;
+
+    void setTitle(QLabel* title, QHBoxLayout* left, QHBoxLayout* right) {
+        title_ = title;
+        left_ = left;
+        right_ = right;
+    }
+
+protected:
+    bool event(QEvent* event) override {
+        const bool handled = QWidget::event(event);
+        // The layout has placed the items by now.
+        if (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest) placeTitle();
+        return handled;
+    }
+
+private:
+    void placeTitle() {
+        if (!title_ || !layout()) return;
+        layout()->activate();
+        int leftEdge = layout()->contentsRect().left();
+        int rightEdge = layout()->contentsRect().right();
+        for (auto* item : {left_, right_}) {
+            for (int i = 0; i < item->count(); ++i) {
+                const QWidget* w = item->itemAt(i)->widget();
+                if (!w || w->isHidden()) continue;
+                if (item == left_) leftEdge = std::max(leftEdge, w->geometry().right() + 1);
+                else rightEdge = std::min(rightEdge, w->geometry().left() - 1);
+            }
+        }
+        if (const QWidget* back = findChild<QWidget*>(QStringLiteral("navigationBackButton"));
+            back && !back->isHidden())
+            leftEdge = std::max(leftEdge, back->geometry().right() + 1);
+        const int gap = 8;
+        const int half = std::max(0, std::min(width() / 2 - leftEdge, rightEdge + 1 - width() / 2) - gap);
+        title_->setGeometry(width() / 2 - half, 0, 2 * half, height());
+    }
+
+    QLabel* title_ = nullptr;
+    QHBoxLayout* left_ = nullptr;
+    QHBoxLayout* right_ = nullptr;
+};
+
+} // namespace
 
 NavigationController::NavigationController(ViewController* root, QWidget* parent) : ViewController(parent) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    bar_ = new QWidget(this);
+    auto* bar = new NavigationBar(this);
+    bar_ = bar;
     bar_->setObjectName(QStringLiteral("navigationBar"));
-    bar_->setAutoFillBackground(true);
+    // The bar's own background from the style sheet, the same over every screen.
+    bar_->setAttribute(Qt::WA_StyledBackground);
     auto* barLayout = new QHBoxLayout(bar_);
     barLayout->setContentsMargins(8, 6, 8, 6);
     back_ = new QPushButton(QStringLiteral("‹ Back"), bar_);
     back_->setObjectName(QStringLiteral("navigationBackButton"));
-    back_->setFlat(true);
+    StyleSheet::setLook(back_, "bar");
     connect(back_, &QPushButton::clicked, this, [this] { popViewController(); });
     leftItems_ = new QHBoxLayout();
     rightItems_ = new QHBoxLayout();
@@ -34,10 +88,13 @@ NavigationController::NavigationController(ViewController* root, QWidget* parent
     QFont font = title_->font();
     font.setBold(true);
     title_->setFont(font);
+    bar->setTitle(title_, leftItems_, rightItems_);
     barLayout->addWidget(back_);
     barLayout->addLayout(leftItems_);
-    barLayout->addWidget(title_, 1);
+    barLayout->addStretch(1);
     barLayout->addLayout(rightItems_);
+    // The bar is as tall as its items or its title, whichever needs more.
+    bar_->setMinimumHeight(title_->sizeHint().height() + 12);
     layout->addWidget(bar_);
 
     stack_ = new QStackedWidget(this);

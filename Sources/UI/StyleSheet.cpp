@@ -23,6 +23,8 @@ QString declarations(const ButtonStyle::Appearance& a) {
     out += a.outline ? QStringLiteral(" border: 2px solid %1;").arg(StyleSheet::color(*a.outline))
                      : QStringLiteral(" border: none;");
     if (a.boldBody) out += QStringLiteral(" font-weight: bold;");
+    // The ring alone marks the keyboard: no platform focus frame inside it.
+    out += QStringLiteral(" outline: none;");
     return out;
 }
 
@@ -52,15 +54,35 @@ QString StyleSheet::make(const Style& style) {
          {ButtonStyle::action(), ButtonStyle::secondary(), ButtonStyle::secondary(true), ButtonStyle::tertiary(),
           ButtonStyle::tips(), ButtonStyle::customTip(), ButtonStyle::noTip()})
         sheet += buttonRules(look, style);
-    sheet +=
-        QStringLiteral(
-            "QPushButton[qmStyle=\"link\"] { background: transparent; color: %1; border: none; text-align: left; }\n")
-            .arg(StyleSheet::color(link));
-    // Buttons without a look of their own (bar items, links, alerts) take the same ring.
-    sheet +=
-        QStringLiteral("QPushButton[qmStyle=\"link\"]:focus, #navigationBar QPushButton:focus { border: 2px solid %1;"
-                       " border-radius: 8px; padding: 2px 6px; }\n")
-            .arg(StyleSheet::color(focusRing(style)));
+    sheet += QStringLiteral("QPushButton[qmStyle=\"link\"] { background: transparent; color: %1; border: none; "
+                            "text-align: left; outline: none; }\n")
+                 .arg(StyleSheet::color(link));
+    // A bar item is in the primary colour in every state; its ring takes room of its own from
+    // the start, so that the item does not move when it takes the keyboard.
+    sheet += QStringLiteral("QPushButton[qmStyle=\"bar\"], QPushButton[qmStyle=\"bar\"]:disabled,"
+                            " QPushButton[qmStyle=\"bar\"]:pressed, QToolButton[qmStyle=\"bar\"] { color: %1;"
+                            " background: transparent;"
+                            " border: 2px solid transparent; border-radius: 8px; padding: 2px 6px; outline: none; }\n")
+                 .arg(StyleSheet::color(primary));
+    // A keyboard bar's item: the accent, greyed out while it cannot be used.
+    sheet += QStringLiteral("QPushButton[qmStyle=\"toolbar\"] { color: %1; background: transparent;"
+                            " border: 2px solid transparent; border-radius: 8px; padding: 2px 6px; outline: none; }\n"
+                            "QPushButton[qmStyle=\"toolbar\"]:disabled { color: %2; }\n")
+                 .arg(StyleSheet::color(primary), StyleSheet::color(SystemColors::tertiaryLabel()));
+    // Links and bar items take the same ring as the other looks.
+    sheet += QStringLiteral("QPushButton[qmStyle=\"link\"]:focus, QPushButton[qmStyle=\"bar\"]:focus,"
+                            " QPushButton[qmStyle=\"toolbar\"]:focus {"
+                            " border: 2px solid %1; border-radius: 8px; padding: 2px 6px; }\n")
+                 .arg(StyleSheet::color(focusRing(style)));
+    // The keys of the kit's own keypads, which never take the keyboard.
+    sheet += QStringLiteral("QPushButton[qmStyle=\"key\"] { background: white; color: %1; border: none;"
+                            " border-radius: 6px; }\n"
+                            "QPushButton[qmStyle=\"key\"]:pressed { background: #d1d1d6; }\n"
+                            "QPushButton[qmStyle=\"symbolKey\"] { background: %2; color: %1; border: none;"
+                            " border-radius: 4px; }\n")
+                 .arg(StyleSheet::color(SystemColors::label()), StyleSheet::color(QColor(120, 120, 128, 51)));
+    sheet += QStringLiteral("#navigationBar { background: %1; border-bottom: 1px solid %2; }\n")
+                 .arg(StyleSheet::color(SystemColors::barBackground()), StyleSheet::color(SystemColors::separator()));
     sheet += QStringLiteral("QProgressBar[qmStyle=\"working\"] { background: %1; border: none; border-radius: 3px;"
                             " max-height: 6px; min-height: 6px; }\n"
                             "QProgressBar[qmStyle=\"working\"]::chunk { background: %2; border-radius: 3px; }\n")
@@ -90,6 +112,20 @@ void StyleSheet::apply(QWidget* root, const Style& style) {
     palette.setColor(QPalette::Link, orDefault(style.colors.linkColor, primary));
     root->setPalette(palette);
     root->setStyleSheet(make(style));
+}
+
+const QStringList& StyleSheet::buttonLooks() {
+    static const QStringList looks = [] {
+        QStringList out;
+        for (const auto& look :
+             {ButtonStyle::action(), ButtonStyle::secondary(), ButtonStyle::secondary(true), ButtonStyle::tertiary(),
+              ButtonStyle::tips(), ButtonStyle::customTip(), ButtonStyle::noTip()})
+            out << look.lookName();
+        out << QStringLiteral("bar") << QStringLiteral("toolbar") << QStringLiteral("link") << QStringLiteral("key")
+            << QStringLiteral("symbolKey") << QStringLiteral("toggle");
+        return out;
+    }();
+    return looks;
 }
 
 QString StyleSheet::color(const QColor& c) { return c.name(QColor::HexArgb); }

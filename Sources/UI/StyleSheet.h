@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <Quillmark/Style.h>
 
@@ -25,6 +26,9 @@ public:
     // A colour as the style sheet writes it.
     static QString color(const QColor& c);
     static void setLook(QWidget* widget, const char* look);
+    // The looks a button of the kit may take: the six button styles (ButtonStyle) and the
+    // looks of bar items, links, keypad keys and the toggle switch.
+    static const QStringList& buttonLooks();
 };
 
 } // namespace QM::UI

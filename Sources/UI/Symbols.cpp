@@ -133,6 +133,51 @@ QPixmap Symbols::pixmap(Symbol symbol, int size, const QColor& color, qreal devi
             p.drawRect(QRectF(s * 0.25, s * 0.6, s * 0.5, key));
             break;
         }
+        case Symbol::chevronLeft:
+        case Symbol::chevronRight: {
+            p.setPen(QPen(color, s * 0.1, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            const qreal tip = symbol == Symbol::chevronLeft ? s * 0.3 : s * 0.7;
+            const qreal ends = symbol == Symbol::chevronLeft ? s * 0.65 : s * 0.35;
+            QPainterPath path;
+            path.moveTo(ends, s * 0.12);
+            path.lineTo(tip, s * 0.5);
+            path.lineTo(ends, s * 0.88);
+            p.drawPath(path);
+            break;
+        }
+        case Symbol::share: {
+            p.setPen(QPen(color, s * 0.07, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            QPainterPath box;
+            box.moveTo(s * 0.36, s * 0.38);
+            box.lineTo(s * 0.2, s * 0.38);
+            box.lineTo(s * 0.2, s * 0.94);
+            box.lineTo(s * 0.8, s * 0.94);
+            box.lineTo(s * 0.8, s * 0.38);
+            box.lineTo(s * 0.64, s * 0.38);
+            p.drawPath(box);
+            p.drawLine(QPointF(s / 2, s * 0.06), QPointF(s / 2, s * 0.62));
+            QPainterPath head;
+            head.moveTo(s * 0.32, s * 0.22);
+            head.lineTo(s / 2, s * 0.06);
+            head.lineTo(s * 0.68, s * 0.22);
+            p.drawPath(head);
+            break;
+        }
+        case Symbol::arrowClockwise: {
+            p.setPen(QPen(color, s * 0.08, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            p.setBrush(Qt::NoBrush);
+            const QRectF ring(s * 0.14, s * 0.16, s * 0.72, s * 0.72);
+            p.drawArc(ring, 100 * 16, -300 * 16);
+            p.setPen(Qt::NoPen);
+            p.setBrush(color);
+            QPainterPath head;
+            head.moveTo(s * 0.44, s * 0.02);
+            head.lineTo(s * 0.66, s * 0.17);
+            head.lineTo(s * 0.44, s * 0.32);
+            head.closeSubpath();
+            p.drawPath(head);
+            break;
+        }
         case Symbol::tapToPayIcon:
             p.setPen(Qt::NoPen);
             p.setBrush(color);

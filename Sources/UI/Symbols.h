@@ -26,6 +26,10 @@ public:
         phoneSlash,            // a phone call in progress
         creditcardFill,        // a filled card with its stripe
         keyboardFill,          // a filled keyboard with its keys
+        chevronLeft,           // a page's way back
+        chevronRight,          // a page's way forward
+        share,                 // a box with an arrow leaving it upwards
+        arrowClockwise,        // reload
     };
 
     // `size` is the side of the square picture in device-independent pixels.

@@ -16,6 +16,9 @@ struct SystemColors {
     static QColor red() { return QColor(255, 59, 48); }
     static QColor green() { return QColor(52, 199, 89); }
     static QColor progressTrack() { return QColor(0xe5, 0xe5, 0xea); }
+    // The navigation bar's default background and the hairline under it.
+    static QColor barBackground() { return QColor(0xf9, 0xf9, 0xf9); }
+    static QColor separator() { return QColor(60, 60, 67, 73); }
     // The accent when a host's primary colour is not a valid colour.
     static QColor blue() { return QColor(0, 122, 255); }
 

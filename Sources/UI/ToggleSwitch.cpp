@@ -9,6 +9,8 @@ namespace QM::UI {
 
 ToggleSwitch::ToggleSwitch(QWidget* parent) : QAbstractButton(parent) {
     setCheckable(true);
+    // Drawn by itself in the kit's colours, with the kit's ring when it has the keyboard.
+    setProperty("qmStyle", QStringLiteral("toggle"));
     setCursor(Qt::PointingHandCursor);
     // Reached by Tab and toggled with Space; a click leaves the keyboard where it was.
     setFocusPolicy(Qt::TabFocus);

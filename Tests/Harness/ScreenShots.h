@@ -1,9 +1,13 @@
 #pragma once
 
+#include <cstdlib>
+
 #include <QAbstractAnimation>
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QImage>
+#include <QLineEdit>
 #include <QPainter>
 #include <QTest>
 #include <QWidget>
@@ -53,12 +57,56 @@ inline bool waitForEntrances(QWidget* widget) {
 }
 
 // Saves a picture of `widget` for a person to look at, styled as the kit styles it, once its
-// entrances have ended, with any dialog open over it.
-inline void saveShot(QWidget* widget, const QString& name) {
+// entrances have ended, with any dialog open over it; gives it back for the test to check.
+inline QImage saveShot(QWidget* widget, const QString& name) {
     if (widget->styleSheet().isEmpty()) UI::StyleSheet::apply(widget);
     QApplication::processEvents();
     waitForEntrances(widget);
-    shotWithDialogs(widget).save(QDir(outputDirectory()).filePath(name + QStringLiteral(".png")));
+    QImage shot = shotWithDialogs(widget);
+    shot.save(QDir(outputDirectory()).filePath(name + QStringLiteral(".png")));
+    return shot;
+}
+
+// The colour of the picture at a point of `child`, a widget inside the pictured `widget`.
+inline QColor pixelAt(const QImage& shot, QWidget* widget, QWidget* child, QPoint point) {
+    const QPoint at = child->mapTo(widget, point);
+    const qreal ratio = shot.devicePixelRatio();
+    return shot.pixelColor(QPoint(qRound(at.x() * ratio), qRound(at.y() * ratio)));
+}
+
+// Whether two colours are the same to the eye (a step or two of rounding apart).
+inline bool sameColor(const QColor& a, const QColor& b, int tolerance = 3) {
+    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
+           std::abs(a.blue() - b.blue()) <= tolerance;
+}
+
+// The buttons under `root`, shown or not, that have none of the kit's looks (the platform's
+// grey), by object name and text. A text field's own clear mark is part of the field.
+inline QStringList buttonsWithoutKitLook(QWidget* root) {
+    QStringList out;
+    for (auto* button : root->findChildren<QAbstractButton*>())
+        if (!qobject_cast<QLineEdit*>(button->parentWidget()) &&
+            !UI::StyleSheet::buttonLooks().contains(button->property("qmStyle").toString()))
+            out << button->objectName() + QLatin1Char(' ') + button->text();
+    return out;
+}
+
+// How many pixels of the picture within `child`'s area have `color` (its text, its mark).
+inline int pixelsOf(const QImage& shot, QWidget* widget, QWidget* child, const QColor& color, int tolerance = 12) {
+    const qreal ratio = shot.devicePixelRatio();
+    const QRect area(child->mapTo(widget, QPoint(0, 0)) * ratio, child->size() * ratio);
+    int count = 0;
+    for (int y = std::max(0, area.top()); y <= std::min(shot.height() - 1, area.bottom()); ++y)
+        for (int x = std::max(0, area.left()); x <= std::min(shot.width() - 1, area.right()); ++x)
+            if (sameColor(shot.pixelColor(x, y), color, tolerance)) ++count;
+    return count;
+}
+
+// `color` at `opacity` over `background`, as a pale fill shows on a screen.
+inline QColor over(const QColor& background, const QColor& color, double opacity) {
+    auto mix = [opacity](int c, int b) { return qRound(c * opacity + b * (1 - opacity)); };
+    return QColor(mix(color.red(), background.red()), mix(color.green(), background.green()),
+                  mix(color.blue(), background.blue()));
 }
 
 } // namespace QM::Test

@@ -1,4 +1,5 @@
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -317,6 +318,36 @@ private slots:
         QCOMPARE(custom.pixelColor(custom.width() / 2, 0), QColor("#aa0000"));
         QVERIFY(tall->height() > 50);
         saveShot(&root, "ui-button-styles");
+    }
+
+    // A button reached with Tab shows the kit's ring around its own fill, and nothing of the
+    // platform's focus frame inside it.
+    void aFocusedButtonShowsOnlyTheRing() {
+        Style style(QColor("#123456"));
+        style.colors.actionButtonColor = QColor("#aa0000");
+        QWidget root;
+        StyleSheet::apply(&root, style);
+        auto* layout = new QVBoxLayout(&root);
+        auto* field = new QLineEdit(&root);
+        auto* button = new QPushButton(&root);
+        ButtonStyle::action().apply(button);
+        layout->addWidget(field);
+        layout->addWidget(button);
+        root.resize(320, 200);
+        root.show();
+        QApplication::setActiveWindow(&root);
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_Tab);
+        QVERIFY(button->hasFocus());
+        const QImage shot = button->grab().toImage();
+        saveShot(button, "ui-focused-action-button");
+        QCOMPARE(shot.pixelColor(shot.width() / 2, 1).rgb(), ButtonStyle::primary(style).darker(170).rgb()); // the ring
+        QStringList foreign;
+        for (int y = 5; y < shot.height() - 5; ++y)
+            for (int x = 16; x < shot.width() - 16; ++x)
+                if (shot.pixelColor(x, y).rgb() != QColor("#aa0000").rgb())
+                    foreign << QStringLiteral("%1,%2 %3").arg(x).arg(y).arg(shot.pixelColor(x, y).name());
+        QVERIFY2(foreign.isEmpty(), qPrintable(foreign.mid(0, 5).join("; ")));
     }
 
     // A label longer than its button runs over several lines and the button grows to hold them.

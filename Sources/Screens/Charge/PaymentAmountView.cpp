@@ -11,6 +11,7 @@
 
 #include "Screens/Charge/PaymentAmountControl.h"
 #include "Screens/Namespace.h"
+#include "UI/StyleSheet.h"
 #include "UI/Symbols.h"
 #include "UI/SystemColors.h"
 
@@ -124,8 +125,7 @@ DecimalPad::DecimalPad(PaymentAmountControl* control, QWidget* parent) : QWidget
         QFont large = button->font();
         large.setPointSizeF(large.pointSizeF() * 1.4);
         button->setFont(large);
-        button->setStyleSheet(QStringLiteral("QPushButton { background: white; border: none; border-radius: 6px; }"
-                                             "QPushButton:pressed { background: #d1d1d6; }"));
+        UI::StyleSheet::setLook(button, "key");
         connect(button, &QPushButton::clicked, this, [target, key, deletion] {
             if (!target) return;
             if (deletion) target->deleteBackward();

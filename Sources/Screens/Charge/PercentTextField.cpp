@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "Screens/Namespace.h"
+#include "UI/StyleSheet.h"
 
 namespace QM::Screens {
 
@@ -73,7 +74,10 @@ PercentTextField::PercentTextField(QWidget* parent) : QWidget(parent) {
     cancel_->setObjectName(QStringLiteral("percentCancel"));
     save_ = new QPushButton(tr("Save"), toolbar_);
     save_->setObjectName(QStringLiteral("percentSave"));
-    for (auto* button : {cancel_, save_}) button->setFocusPolicy(Qt::NoFocus); // the field keeps editing
+    for (auto* button : {cancel_, save_}) {
+        UI::StyleSheet::setLook(button, "toolbar");
+        button->setFocusPolicy(Qt::NoFocus); // the field keeps editing
+    }
     bar->addWidget(cancel_);
     bar->addStretch(1);
     bar->addWidget(save_);

@@ -1,13 +1,14 @@
 #include "Screens/Common/BarButton.h"
 
 #include "Screens/Namespace.h"
+#include "UI/StyleSheet.h"
 
 namespace QM::Screens {
 
 BarButton::BarButton(const QString& title, const QString& name, std::function<void()> action, QWidget* parent)
     : QPushButton(title, parent) {
     setObjectName(name);
-    setFlat(true);
+    UI::StyleSheet::setLook(this, "bar");
     connect(this, &QPushButton::clicked, this, [action = std::move(action)] {
         if (action) action();
     });

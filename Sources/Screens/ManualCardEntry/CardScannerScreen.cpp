@@ -14,6 +14,7 @@
 
 #include "Screens/ManualCardEntry/CardScannerOverlayView.h"
 #include "Screens/Namespace.h"
+#include "UI/ButtonStyle.h"
 
 namespace QM::Screens {
 
@@ -70,6 +71,8 @@ CardScannerScreen::CardScannerScreen(std::shared_ptr<Clock> clock, std::shared_p
     choose->setObjectName(QStringLiteral("chooseImageButton"));
     auto* cancel = new QPushButton(tr("Cancel"), controls);
     cancel->setObjectName(QStringLiteral("cancelScanButton"));
+    UI::ButtonStyle::action().apply(choose);
+    UI::ButtonStyle::tertiary().apply(cancel);
     buttons->addWidget(choose);
     buttons->addWidget(cancel);
     connect(choose, &QPushButton::clicked, this, &CardScannerScreen::chooseImage);

@@ -2,11 +2,13 @@
 
 #include <QHBoxLayout>
 #include <QPointer>
-#include <QToolButton>
+#include <QPushButton>
 
 #include "Core/SettingsTable.h"
 #include "Platform/CameraTextScanner/CameraTextScanner.h"
 #include "Screens/Namespace.h"
+#include "UI/StyleSheet.h"
+#include "UI/SystemColors.h"
 
 namespace QM::Screens {
 
@@ -28,14 +30,16 @@ CardScannerToolbar::CardScannerToolbar(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("cardScannerToolbar"));
     auto* layout = new QHBoxLayout(this);
     if (!isCameraUsageDescribed()) return;
-    auto* button = new QToolButton(this);
+    auto* button = new QPushButton(tr(" Scan Card with Camera"), this);
     button->setObjectName(QStringLiteral("scanCardButton"));
-    button->setText(tr(" Scan Card with Camera"));
-    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    // A bar item in the label's colour rather than the accent.
+    UI::StyleSheet::setLook(button, "toolbar");
+    button->setStyleSheet(
+        QStringLiteral("QPushButton { color: %1; }").arg(UI::StyleSheet::color(UI::SystemColors::label())));
     layout->addStretch();
     layout->addWidget(button);
     layout->addStretch();
-    connect(button, &QToolButton::clicked, this, &CardScannerToolbar::scanCard);
+    connect(button, &QPushButton::clicked, this, &CardScannerToolbar::scanCard);
 }
 
 void CardScannerToolbar::scanCard() {

@@ -43,7 +43,7 @@ NotEnabledScreen::NotEnabledScreen(std::shared_ptr<OnboardingViewStore::Store> s
 
     auto* contact = new QPushButton(this);
     contact->setObjectName(QStringLiteral("contactButton"));
-    contact->setFlat(true);
+    UI::StyleSheet::setLook(contact, "link");
     contact->setCursor(Qt::PointingHandCursor);
     auto* text = new QLabel(contactText(style, palette().color(QPalette::PlaceholderText)), contact);
     text->setObjectName(QStringLiteral("contactText"));

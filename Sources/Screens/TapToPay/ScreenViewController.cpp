@@ -1,5 +1,7 @@
 #include "Screens/TapToPay/ScreenViewController.h"
 
+#include <algorithm>
+
 #include <QVBoxLayout>
 
 #include "Screens/Namespace.h"
@@ -12,7 +14,22 @@ ScreenViewController::ScreenViewController(Navigation::Configuration configurati
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     if (root_) layout->addWidget(root_);
+    // Beside a narrowed column the screen's own background goes on.
+    if (root_) {
+        QPalette sides = palette();
+        sides.setColor(QPalette::Window, root_->palette().color(QPalette::Window));
+        setPalette(sides);
+        setAutoFillBackground(true);
+    }
     refreshNavigationItem();
+}
+
+void ScreenViewController::resizeEvent(QResizeEvent* event) {
+    UI::ViewController::resizeEvent(event);
+    // A page of the web application lays itself out for any width.
+    if (configuration_.kind == Navigation::Configuration::Kind::webview) return;
+    const int side = std::max(0, (width() - readableWidth) / 2);
+    layout()->setContentsMargins(side, 0, side, 0);
 }
 
 void ScreenViewController::refreshNavigationItem() {

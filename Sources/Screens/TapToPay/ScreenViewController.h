@@ -20,6 +20,12 @@ public:
     // the back button whatever was set before.
     void refreshNavigationItem();
 
+    // The widest a screen's single column grows; a wider window centres it.
+    static constexpr int readableWidth = 600;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     const Navigation::Configuration configuration_;
     QWidget* root_;

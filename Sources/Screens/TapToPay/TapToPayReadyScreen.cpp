@@ -31,7 +31,8 @@ TapToPayReadyScreen::TapToPayReadyScreen(std::shared_ptr<OnboardingViewStore::St
     confetti_ = new ConfettiView(this);
     confetti_->setParticleColor(style.colors.confettiColor.value_or(style.colors.primaryColor));
     confetti_->setGeometry(rect());
-    confetti_->raise();
+    // Behind the texts: the pieces fall between the title's letters, never over them.
+    confetti_->lower();
 
     // The action logger announces the reader's first readiness by the action's name.
     readerReady_ = NotificationCenter::defaultCenter().addObserver(
@@ -43,7 +44,6 @@ void TapToPayReadyScreen::viewWillDisappear() { readerReady_.cancel(); }
 void TapToPayReadyScreen::resizeEvent(QResizeEvent* event) {
     OnboardingWaitScreen::resizeEvent(event);
     confetti_->setGeometry(rect());
-    confetti_->raise();
 }
 
 void TapToPayReadyScreen::didReceiveNotificationOfReaderReady() {

@@ -6,6 +6,7 @@
 
 #include "Screens/Common/Spinner.h"
 #include "Screens/Namespace.h"
+#include "UI/StyleSheet.h"
 
 namespace QM::Screens {
 
@@ -24,6 +25,8 @@ TapToPayScreen::TapToPayScreen(std::shared_ptr<TapToPayViewStore::Store> store, 
     layout->addWidget(spinner_, 0, Qt::AlignHCenter);
     tryAgain_ = new QPushButton(QStringLiteral("Try Again"), this);
     tryAgain_->setObjectName(QStringLiteral("tapToPayTryAgain"));
+    // A plain button in the accent colour.
+    UI::StyleSheet::setLook(tryAgain_, "link");
     connect(tryAgain_, &QPushButton::clicked, this, [this] { store_->send(TapToPay::Actions::RetryTransaction{}); });
     layout->addWidget(tryAgain_, 0, Qt::AlignHCenter);
     layout->addStretch();

@@ -19,4 +19,12 @@ QString longDate(const QDate& date, const QLocale& locale) {
     return locale.toString(date, format.trimmed());
 }
 
+QString shortTime(const QTime& time, const QLocale& locale) {
+    // The seconds go with the separator before them, whichever it is.
+    static const QRegularExpression seconds(QStringLiteral("[^\\w\\s]?s+"));
+    QString format = locale.timeFormat(QLocale::ShortFormat);
+    format.remove(seconds);
+    return locale.toString(time, format.trimmed());
+}
+
 } // namespace QM::Screens::DateText

@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QLocale>
 #include <QString>
+#include <QTime>
 
 #include "Screens/Namespace.h"
 
@@ -14,5 +15,9 @@ QString abbreviated(const QDate& date, const QLocale& locale = QLocale());
 
 // The locale's long date without its weekday ("June 5, 2024" in American English).
 QString longDate(const QDate& date, const QLocale& locale = QLocale());
+
+// The locale's short time of day, to the minute ("10:55 AM", "10:55"): the C locale's short
+// form carries the seconds, which a list of payments has no use for.
+QString shortTime(const QTime& time, const QLocale& locale = QLocale());
 
 } // namespace QM::Screens::DateText

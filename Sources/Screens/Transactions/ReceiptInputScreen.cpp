@@ -106,6 +106,8 @@ void ReceiptInputScreen::render(const Receipt::State& state) {
     skip_->setEnabled(view.skipEnabled);
 
     UI::ButtonStyle::secondary(view.isFailure).apply(send_);
+    // Enabled first: the mark takes the text's colour of the state the button is in now.
+    send_->setEnabled(view.sendEnabled);
     send_->setText(view.sendTitle);
     send_->setProperty("symbol", view.sendSymbol);
     const int side = send_->fontMetrics().height();
@@ -121,7 +123,6 @@ void ReceiptInputScreen::render(const Receipt::State& state) {
     if (!view.isSending) send_->setIcon(mark.isNull() ? QIcon() : QIcon(mark));
     // Mark then text for the kinds of contact; text then mark for the outcome.
     send_->setLayoutDirection(view.symbolFirst || mark.isNull() ? Qt::LeftToRight : Qt::RightToLeft);
-    send_->setEnabled(view.sendEnabled);
     // An outcome shows in its own colour on the button it came from, not greyed out as disabled.
     if (!mark.isNull() && !view.symbolFirst && !view.sendEnabled)
         send_->setStyleSheet(

@@ -80,9 +80,10 @@ ReceiptInputViewStore::appearance(const Receipt::State& state, TransactionSummar
         }
         break;
     }
-    // Sending only from the idle form: a tap while a send runs or its outcome shows would
-    // mail the payer twice.
-    v.sendEnabled = idle && state.input.isValid;
+    // Sending only from the idle form: a tap while a send runs or its failure shows would
+    // mail the payer twice. After a success the contact is cleared, so a tap there sends
+    // nothing and the button keeps its enabled look.
+    v.sendEnabled = (idle && state.input.isValid) || (!v.hidden && s == Visible::success);
     v.isFailure = s == Visible::failure;
     v.fieldEnabled = idle;
     v.showsSkip = configuration == TransactionSummaryViewStore::Configuration::success;

@@ -6,7 +6,6 @@
 
 #include "Screens/Namespace.h"
 #include "UI/StyleSheet.h"
-#include "UI/SystemColors.h"
 
 namespace QM::Screens {
 
@@ -29,10 +28,7 @@ SymbolBar::SymbolBar(QWidget* parent) : QWidget(parent) {
         QFont font = button->font();
         font.setPixelSize(21);
         button->setFont(font);
-        button->setStyleSheet(
-            QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 4px; }")
-                .arg(UI::StyleSheet::color(QColor(120, 120, 128, 51)),
-                     UI::StyleSheet::color(UI::SystemColors::label())));
+        UI::StyleSheet::setLook(button, "symbolKey");
         connect(button, &QPushButton::clicked, this, [this, symbol] { emit symbolTapped(symbol); });
         // Proportional: the longer titles take more of the width.
         row->addWidget(button, int(symbol.size()) + 2);

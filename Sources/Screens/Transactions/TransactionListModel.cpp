@@ -1,6 +1,7 @@
 #include "Screens/Transactions/TransactionListModel.h"
 
 #include "Screens/Namespace.h"
+#include "Screens/Transactions/DateText.h"
 
 namespace QM::Screens {
 
@@ -42,7 +43,7 @@ QVariant TransactionListModel::data(const QModelIndex& index, int role) const {
     case Qt::DisplayRole:
     case AmountRole: return t.formattedAmount;
     case CardRole: return t.card.description();
-    case TimeRole: return locale_.toString(t.createdOn.toTimeZone(zone_).time(), QLocale::ShortFormat);
+    case TimeRole: return DateText::shortTime(t.createdOn.toTimeZone(zone_).time(), locale_);
     case BadgeRole:
         return t.status == Transaction::Status::canceled || t.status == Transaction::Status::refunded
                    ? Transaction::rawValue(t.status)

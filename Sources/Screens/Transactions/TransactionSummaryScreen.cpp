@@ -112,6 +112,7 @@ void TransactionSummaryScreen::buildSuccessCard(QVBoxLayout* layout) {
     seeDetails_->setObjectName(QStringLiteral("seeDetailsButton"));
     seeDetails_->setFlat(true);
     seeDetails_->setLayoutDirection(Qt::RightToLeft); // the text, then the chevron
+    UI::StyleSheet::setLook(seeDetails_, "link");
     seeDetails_->setStyleSheet(
         QStringLiteral("QPushButton { color: %1; border: none; padding: 8px 0; }").arg(UI::StyleSheet::color(ink)));
     inside->addWidget(seeDetails_, 0, Qt::AlignHCenter);

@@ -123,6 +123,10 @@ TransactionsScreen::TransactionsScreen(std::shared_ptr<TransactionsViewStore::St
     list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     list_->setSelectionMode(QAbstractItemView::NoSelection);
     list_->setMouseTracking(true);
+    // Below the last row the screen's grouped background goes on, as between the days.
+    QPalette listBackground = list_->palette();
+    listBackground.setColor(QPalette::Base, UI::SystemColors::secondaryBackground());
+    list_->setPalette(listBackground);
     model_ = new TransactionListModel(QLocale(), QTimeZone::systemTimeZone(), list_);
     list_->setModel(model_);
     list_->setItemDelegate(new TransactionRowDelegate(UI::ButtonStyle::primary(style), list_));

@@ -5,6 +5,7 @@
 #include "Screens/WebFeature/WebFeatureViewStore.h"
 #include "Screens/WebFeature/WebViewController.h"
 #include "SupportScreens/Loading/LoadingScreen.h"
+#include "UI/ButtonStyle.h"
 #include "UI/StyleSheet.h"
 
 namespace QM::Screens {
@@ -44,6 +45,7 @@ void WebFeatureFlowController::closeWebFeature() {
 WebViewController* WebFeatureFlowController::showFeature(const QUrl& url) {
     auto* page = new WebViewController(url, configuration_.sdkConfiguration.webViewsShowControls);
     page->setTracker(tracker_);
+    page->setTint(UI::ButtonStyle::primary(configuration_.sdkConfiguration.style));
     page->setLeftBarItems({closeButton()});
     // Close stands where a back button would be: there is no way back to the loading screen.
     page->setHidesBackButton(true);

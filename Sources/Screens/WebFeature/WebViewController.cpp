@@ -7,8 +7,9 @@
 #include <QSaveFile>
 #include <QStackedLayout>
 #include <QStandardPaths>
-#include <QStyle>
+#include <QIcon>
 #include <QToolBar>
+#include <QToolButton>
 #include <QUrlQuery>
 #include <QVBoxLayout>
 #include <QWebChannel>
@@ -35,6 +36,9 @@
 #include "SupportScreens/Common/SupportPhone.h"
 #include "SupportScreens/Loading/LoadingScreenView.h"
 #include "SupportScreens/Common/MessageActionView.h"
+#include "UI/StyleSheet.h"
+#include "UI/Symbols.h"
+#include "UI/SystemColors.h"
 
 namespace QM::Screens {
 
@@ -89,19 +93,23 @@ WebViewController::WebViewController(QUrl url, bool showsControls, Options optio
         spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
         toolbar_->addWidget(spacer);
     };
-    auto addItem = [&](const char* name, QStyle::StandardPixmap icon, const QString& text,
-                       void (WebViewController::*slot)()) {
+    auto addItem = [&](const char* name, const QString& text, void (WebViewController::*slot)()) {
         addSpacer();
-        QAction* action = toolbar_->addAction(style()->standardIcon(icon), text);
+        QAction* action = toolbar_->addAction(text);
         action->setObjectName(QString::fromLatin1(name));
+        UI::StyleSheet::setLook(toolbar_->widgetForAction(action), "bar");
         connect(action, &QAction::triggered, this, slot);
         return action;
     };
-    back_ = addItem("backButton", QStyle::SP_ArrowBack, tr("Back"), &WebViewController::goBack);
-    forward_ = addItem("forwardButton", QStyle::SP_ArrowForward, tr("Forward"), &WebViewController::goForward);
-    share_ = addItem("shareButton", QStyle::SP_FileLinkIcon, tr("Share"), &WebViewController::share);
-    reload_ = addItem("reloadButton", QStyle::SP_BrowserReload, tr("Reload"), &WebViewController::reload);
+    back_ = addItem("backButton", tr("Back"), &WebViewController::goBack);
+    forward_ = addItem("forwardButton", tr("Forward"), &WebViewController::goForward);
+    share_ = addItem("shareButton", tr("Share"), &WebViewController::share);
+    reload_ = addItem("reloadButton", tr("Reload"), &WebViewController::reload);
     addSpacer();
+    // The bar's overflow button too, should a narrow screen need it.
+    for (auto* extension : toolbar_->findChildren<QToolButton*>(QStringLiteral("qt_toolbar_ext_button")))
+        UI::StyleSheet::setLook(extension, "bar");
+    setTint(UI::SystemColors::blue());
     back_->setEnabled(false);
     forward_->setEnabled(false);
     layout->addWidget(toolbar_);
@@ -112,6 +120,15 @@ WebViewController::~WebViewController() {
     // The page must go before its profile.
     delete webView_;
     delete page_.data();
+}
+
+void WebViewController::setTint(const QColor& tint) {
+    // The kit's own symbols, the same on every desktop whatever its icon theme.
+    using Symbol = UI::Symbols::Symbol;
+    const qreal ratio = devicePixelRatioF();
+    for (auto [item, symbol] : {std::pair{back_, Symbol::chevronLeft}, std::pair{forward_, Symbol::chevronRight},
+                                std::pair{share_, Symbol::share}, std::pair{reload_, Symbol::arrowClockwise}})
+        item->setIcon(QIcon(UI::Symbols::pixmap(symbol, 22, tint, ratio)));
 }
 
 QWebEnginePage* WebViewController::page() const { return page_.data(); }

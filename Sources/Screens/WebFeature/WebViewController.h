@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 
+#include <QColor>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -47,6 +48,8 @@ public:
 
     // Where the failure card's events go: the flow's analytics.
     void setTracker(Tracker tracker) { tracker_ = std::move(tracker); }
+    // The colour of the toolbar's items (the host's primary colour).
+    void setTint(const QColor& tint);
 
     const QUrl& url() const { return url_; }
     bool showsControls() const { return showsControls_; }

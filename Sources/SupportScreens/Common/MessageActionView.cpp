@@ -11,6 +11,7 @@
 #include "SupportScreens/Common/SupportPhone.h"
 #include "SupportScreens/Namespace.h"
 #include "UI/ButtonStyle.h"
+#include "UI/StyleSheet.h"
 #include "UI/Symbols.h"
 #include "UI/SystemColors.h"
 
@@ -93,9 +94,8 @@ MessageActionView::MessageActionView(const QString& title, const QString& messag
         // Only the sentence shows; the caller's title is for its own records.
         auto* button = new QPushButton(this);
         button->setObjectName(QStringLiteral("messageCallUsAction"));
-        button->setFlat(true);
         button->setCursor(Qt::PointingHandCursor);
-        button->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; }"));
+        UI::StyleSheet::setLook(button, "link");
         callUs_ = new QLabel(button);
         callUs_->setObjectName(QStringLiteral("messageCallUsText"));
         callUs_->setWordWrap(true);

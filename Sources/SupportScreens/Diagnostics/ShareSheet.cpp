@@ -56,6 +56,8 @@ ShareSheet::ShareSheet(LogInput item, QWidget* parent) : UI::ViewController(pare
     row->addWidget(path_, 1);
     auto* browse = new QPushButton(tr("Choose…"), this);
     browse->setObjectName(QStringLiteral("browseButton"));
+    UI::ButtonStyle::secondary().apply(browse);
+    browse->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     row->addWidget(browse);
     layout->addLayout(row);
     status_ = new QLabel(this);

@@ -94,7 +94,7 @@ SupportHomeScreen::SupportHomeScreen(DiagnosticsAndLogs::DiagnosticsScreen::Sour
         setTitle(tr("Support"));
         auto* close = new QPushButton(QStringLiteral("✕"));
         close->setObjectName(QStringLiteral("closeButton"));
-        close->setFlat(true);
+        UI::StyleSheet::setLook(close, "bar");
         connect(close, &QPushButton::clicked, this, [this] {
             // The modal form is the root of its own stack; that stack is what was presented.
             if (auto* nav = navigationController()) nav->dismiss();

@@ -5,7 +5,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
-#include <QToolButton>
 
 #include "Architecture/ManualCardEntry/CardDataRules.h"
 #include "Core/NotificationCenter.h"
@@ -252,13 +251,18 @@ private slots:
         toolbar->scanAction = nullptr;
         toolbar->scanCard(); // before any form: nothing
         Form form;
-        auto* button = form.screen.findChild<QToolButton*>("scanCardButton");
+        auto* button = form.screen.findChild<QPushButton*>("scanCardButton");
         QVERIFY(button);
         QCOMPARE(button->text(), QStringLiteral(" Scan Card with Camera"));
         QTest::mouseClick(button, Qt::LeftButton);
         QVERIFY(form.screen.cardScanner());
         QVERIFY(form.screen.cardScanner()->isVisible());
-        form.screen.grab().save(Test::outputDirectory() + "/CardScanner.png");
+        // The form's bar and the scanner's buttons in the kit's looks, none in the platform's grey.
+        QCOMPARE(Test::buttonsWithoutKitLook(&form.screen), QStringList{});
+        auto* choose = form.screen.cardScanner()->findChild<QPushButton*>("chooseImageButton");
+        const QImage shot = Test::saveShot(&form.screen, "CardScanner");
+        QCOMPARE(Test::pixelAt(shot, &form.screen, choose, QPoint(choose->width() / 2, 3)),
+                 UI::ButtonStyle::actionColor(Style{}));
     }
 
     void overlayWindow() {

@@ -8,7 +8,6 @@
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QTest>
-#include <QToolButton>
 
 #include "Core/Log.h"
 #include "Core/NotificationCenter.h"
@@ -124,7 +123,7 @@ private slots:
             QVERIFY(charge.openForm());
             if (scanned) {
                 auto* form = charge.form();
-                QTest::mouseClick(form->findChild<QToolButton*>("scanCardButton"), Qt::LeftButton);
+                QTest::mouseClick(form->findChild<QPushButton*>("scanCardButton"), Qt::LeftButton);
                 QVERIFY(form->cardScanner());
                 form->cardScanner()->scanImage(cardImage({"4929 3872 1065 4316", "VALID THRU 01/39", "JOHN SMITH"}));
                 QVERIFY(KeyedCharge::waitUntil([&] { return !charge.field("cardNumber")->text().isEmpty(); }, 120000));

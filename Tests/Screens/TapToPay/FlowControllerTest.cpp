@@ -11,6 +11,9 @@
 #include "Screens/Charge/CustomTipEntryNotifications.h"
 #include "Screens/TapToPay/ScreenViewController.h"
 #include "Screens/TapToPay/TapToPayFlowController.h"
+#include "UI/NavigationController.h"
+#include "UI/StyleSheet.h"
+#include "UI/SystemColors.h"
 
 using namespace QM;
 using namespace QM::Screens;
@@ -71,6 +74,18 @@ QStringList kinds(const QList<Navigation::Configuration>& configurations) {
 
 Navigation::Configuration page(const QString& url) {
     return Navigation::Configuration::webview(Navigation::WebViewState{QStringLiteral("Page"), QUrl(url)});
+}
+
+// A flow whose last charge went through: the postsale sheet has a payment to show.
+State afterASale() {
+    State initial = State::initial(false);
+    Transaction sale;
+    sale.amount = Decimal(42);
+    sale.formattedAmount = QStringLiteral("$42.00");
+    sale.createdOn = QDateTime(QDate(2024, 6, 5), QTime(12, 0), Qt::UTC);
+    sale.canRequestReceipt = true;
+    initial.postsaleState = Postsale::State{TransactionDetails::State(TransactionDetails::Source::postsale, sale)};
+    return initial;
 }
 
 State adminLogin(bool isAdmin) {
@@ -147,14 +162,7 @@ private slots:
     }
 
     void postsaleShowsAsASheetOverTheStack() {
-        State initial = State::initial(false);
-        Transaction sale;
-        sale.amount = Decimal(42);
-        sale.formattedAmount = QStringLiteral("$42.00");
-        sale.createdOn = QDateTime(QDate(2024, 6, 5), QTime(12, 0), Qt::UTC);
-        sale.canRequestReceipt = true;
-        initial.postsaleState = Postsale::State{TransactionDetails::State(TransactionDetails::Source::postsale, sale)};
-        Flow flow(Navigation::navigate({Kind::presale, Kind::tapToPay}), releaseConfiguration(), initial);
+        Flow flow(Navigation::navigate({Kind::presale, Kind::tapToPay}), releaseConfiguration(), afterASale());
         const auto stack = flow.screens();
         flow.recording.navigate(Navigation::navigate(
             {screen(Kind::presale), screen(Kind::tapToPay), Navigation::Configuration::postsale(true)}));
@@ -340,6 +348,50 @@ private slots:
         QVERIFY(!flow.top()->hidesBackButton());
         QVERIFY(flow.top()->leftBarItems().isEmpty());
         QCOMPARE(hidden, 1);
+    }
+
+    // Every bar item's text is in the primary colour, disabled too; the title stands in the
+    // middle of the bar whatever stands beside it; every screen's bar, the sheet's included,
+    // has the one background.
+    void barsLookTheSameOnEveryScreen() {
+        Configuration configuration = releaseConfiguration();
+        configuration.style.colors.primaryColor = QColor(0xaf, 0x52, 0xde); // not the default blue
+        const QColor primary = configuration.style.colors.primaryColor;
+        Flow flow(Navigation::navigate({Kind::cardEducation}), configuration, afterASale());
+        UI::StyleSheet::apply(flow.controller.get(), configuration.style); // as the entry does
+        QWidget* window = flow.controller.get();
+        auto* bar = flow.controller->navigationBar();
+        auto* title = bar->findChild<QLabel*>("navigationTitle");
+        auto barPixel = [&](const QImage& shot, QWidget* inBar) {
+            return pixelAt(shot, window, inBar, QPoint(inBar->width() / 2, 2));
+        };
+        const QList<std::tuple<Navigation, QStringList, QString>> screens{
+            {Navigation::navigate({Kind::cardEducation}), {"closeButton", "nextButton"}, "flow-bar-education"},
+            {Navigation::navigate({Kind::presale, Kind::settings}), {"navigationBackButton"}, "flow-bar-settings"},
+            {Navigation::navigate({Kind::cancellationSupport}), {"doneButton"}, "flow-bar-cancellation-support"},
+            {Navigation::navigate({Kind::presale, Kind::transactions}), {"navigationBackButton"}, "flow-bar-payments"}};
+        for (const auto& [navigation, items, picture] : screens) {
+            flow.recording.navigate(navigation);
+            QImage shot = saveShot(window, picture);
+            for (const auto& name : items) {
+                auto* item = flow.barButton(name);
+                QVERIFY2(item, qPrintable(name));
+                QVERIFY2(pixelsOf(shot, window, item, primary) > 0, qPrintable(picture + ": " + name));
+            }
+            QVERIFY2(std::abs(title->geometry().center().x() - bar->width() / 2) <= 1, qPrintable(picture));
+            QVERIFY2(sameColor(barPixel(shot, bar), UI::SystemColors::barBackground()), qPrintable(picture));
+        }
+        auto* back = flow.barButton("navigationBackButton");
+        back->setEnabled(false);
+        QVERIFY(pixelsOf(saveShot(window, "flow-bar-disabled-back"), window, back, primary) > 0);
+        back->setEnabled(true);
+
+        flow.recording.navigate(Navigation::navigate(
+            {screen(Kind::presale), screen(Kind::tapToPay), Navigation::Configuration::postsale(true)}));
+        auto* sheet = qobject_cast<UI::NavigationController*>(flow.controller->presentedViewController());
+        QVERIFY(sheet);
+        const QImage shot = saveShot(window, "flow-bar-postsale");
+        QVERIFY(sameColor(barPixel(shot, sheet->navigationBar()), UI::SystemColors::barBackground()));
     }
 
     void onboardingAndCancellationSupportBarButtons() {

@@ -15,6 +15,7 @@
 #include "Screens/TapToPay/UnsupportedScreen.h"
 #include "SupportScreens/Diagnostics/DiagnosticsScreen.h"
 #include "UI/NavigationController.h"
+#include "UI/StyleSheet.h"
 
 using namespace QM;
 using namespace QM::Screens;
@@ -222,6 +223,62 @@ private slots:
                 Loadable<LoginResponse, APIError>::loaded(Loaded<LoginResponse, APIError>::loaded(login));
         });
         QTRY_COMPARE(processor(), QStringLiteral("FiServ"));
+    }
+
+    // Every button on the flow's screens takes one of the kit's looks, none is left to the
+    // platform's grey; and in a wide window a screen's column keeps a readable width, centred.
+    void everyButtonTakesAKitLook() {
+        State state = State::initial(false);
+        Transaction sale;
+        sale.formattedAmount = QStringLiteral("$42.00");
+        sale.createdOn = QDateTime(QDate(2024, 6, 5), QTime(12, 0), Qt::UTC);
+        sale.canRequestReceipt = true;
+        state.postsaleState = Postsale::State{TransactionDetails::State(TransactionDetails::Source::postsale, sale)};
+        state.selectedTransaction = TransactionDetails::State(TransactionDetails::Source::transactionDetails, sale);
+        RecordingFlow flow(state);
+        for (auto kind : {Kind::start,
+                          Kind::loading,
+                          Kind::manualCardEntry,
+                          Kind::manualCardEntryError,
+                          Kind::waitingForPaymentEnablement,
+                          Kind::waitingForApprovalForTapToPay,
+                          Kind::cardEducation,
+                          Kind::firstTimeSetup,
+                          Kind::phoneEducation,
+                          Kind::notEnabled,
+                          Kind::presale,
+                          Kind::tapToPay,
+                          Kind::transactions,
+                          Kind::transactionDetails,
+                          Kind::transactionDeclined,
+                          Kind::settings,
+                          Kind::support,
+                          Kind::tips,
+                          Kind::cancellationSupport,
+                          Kind::postsale}) {
+            const auto configuration =
+                kind == Kind::postsale ? Navigation::Configuration::postsale(true) : screen(kind);
+            std::unique_ptr<Screens::ScreenViewController> controller(
+                Screens::makeScreenViewController(configuration, flow.store, Configuration()));
+            controller->resize(390, 700);
+            controller->show();
+            QApplication::processEvents();
+            const QStringList native = buttonsWithoutKitLook(controller.get());
+            QVERIFY2(native.isEmpty(), qPrintable(configuration.description() + ": " + native.join(", ")));
+
+            const int wide = 1200;
+            const int column = Screens::ScreenViewController::readableWidth;
+            controller->resize(wide, 700);
+            QApplication::processEvents();
+            if (kind == Kind::presale || kind == Kind::transactions)
+                saveScreenshot(controller.get(), "flow-wide-" + configuration.description());
+            for (auto* button : controller->findChildren<QPushButton*>()) {
+                if (!button->isVisible()) continue;
+                const QRect area(button->mapTo(controller.get(), QPoint(0, 0)), button->size());
+                QVERIFY2(area.left() >= (wide - column) / 2 && area.right() < (wide + column) / 2,
+                         qPrintable(configuration.description() + ": " + button->objectName()));
+            }
+        }
     }
 
     void optionalScreensShowTheUnwrappingFailureWithoutTheirState() {

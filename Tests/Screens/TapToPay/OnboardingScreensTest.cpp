@@ -144,6 +144,34 @@ private slots:
         QTRY_VERIFY(screen->confetti()->liveParticles() > 0);
         QCOMPARE(title->x(), screen->layout()->contentsRect().left());
         saveScreenshot(screen.get(), QStringLiteral("onboarding-ready-") + QTest::currentDataTag());
+
+        // The confetti falls behind the texts: once many pieces cross the title, every pixel
+        // of its letters is still the letters' own.
+        const QRect titleArea(title->mapTo(screen.get(), QPoint(0, 0)), title->size());
+        QImage with;
+        QImage without;
+        auto piecesOverTitle = [&] {
+            with = screen->grab(titleArea).toImage();
+            screen->confetti()->hide();
+            without = screen->grab(titleArea).toImage();
+            screen->confetti()->show();
+            int changed = 0;
+            for (int y = 0; y < with.height(); ++y)
+                for (int x = 0; x < with.width(); ++x) changed += with.pixel(x, y) != without.pixel(x, y);
+            return changed;
+        };
+        QVERIFY(QTest::qWaitFor([&] { return piecesOverTitle() > 400; }, 20000));
+        // The letters' solid pixels, in the title's own colour; their antialiased edges may blend.
+        const QRgb ink = title->palette().color(QPalette::WindowText).rgb();
+        int letterPixels = 0;
+        for (int y = 0; y < with.height(); ++y) {
+            for (int x = 0; x < with.width(); ++x) {
+                if (without.pixel(x, y) != ink) continue;
+                ++letterPixels;
+                QVERIFY2(with.pixel(x, y) == without.pixel(x, y), qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
+            }
+        }
+        QVERIFY(letterPixels > 100);
     }
 
     void aReadyScreenThatWentAwayIgnoresTheReader() {

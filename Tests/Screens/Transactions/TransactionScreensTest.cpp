@@ -21,7 +21,9 @@
 #include "Screens/Transactions/TransactionSummaryScreen.h"
 #include "Screens/Transactions/TransactionsScreen.h"
 #include "TransactionsFixture.h"
+#include "UI/ButtonStyle.h"
 #include "UI/ErrorText.h"
+#include "UI/SystemColors.h"
 
 using namespace QM;
 using namespace QM::Screens;
@@ -227,7 +229,14 @@ private slots:
         QVERIFY(!refund->isEnabled());
         details.change([](auto& s) { s.transactionUpdate = Update::initialFailure(APIError::unexpectedResponse()); });
         QCOMPARE(refund->text(), QStringLiteral("Refund Failed"));
-        saveShot(&screen, "transactions-details-refund-failed");
+        // The pictures show the screen as the merchant sees it: the closed alert dims nothing,
+        // even before its layer is deleted.
+        auto undimmed = [&screen](const QImage& shot) {
+            const QColor seen = shot.pixelColor(1, 1);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return seen == screen.grab().toImage().pixelColor(1, 1);
+        };
+        QVERIFY(undimmed(saveShot(&screen, "transactions-details-refund-failed")));
 
         auto refunded = t;
         refunded.status = PaymentStatus::refunded;
@@ -240,7 +249,7 @@ private slots:
         QVERIFY(!screen.summary()->updateButton());
         QVERIFY(screen.findChild<BannerView*>()->isVisible());
         QCOMPARE(screen.findChild<BannerView*>()->text(), QStringLiteral("This payment was refunded on Jun 7, 2024"));
-        saveShot(&screen, "transactions-details-refunded");
+        QVERIFY(undimmed(saveShot(&screen, "transactions-details-refunded")));
     }
 
     // The send button names the kind of contact typed; an invalid one is never sent, and the
@@ -300,19 +309,34 @@ private slots:
         QCOMPARE(details.receiptActions().last(),
                  Receipt::Action(Receipt::Actions::SendReceiptRequest{details.store->state().transaction.uuid}));
 
-        // While it sends, and while its outcome shows, nothing can be sent again.
+        // While it sends, and while its failure shows, nothing can be sent again; a success
+        // leaves the button enabled in its own look (the contact is cleared, so a tap sends nothing).
         for (auto [state, title, picture] :
              {std::tuple{Visible::loading, "Sending\u2026", "transactions-receipt-sending"},
               std::tuple{Visible::success, "Receipt Sent", "transactions-receipt-sent"},
               std::tuple{Visible::failure, "Failed to Send Receipt", ""}}) {
             details.change([&](auto& s) { s.receipt.inputVisibility = Receipt::InputVisibility::visible(state); });
-            QVERIFY(!send->isEnabled());
+            QCOMPARE(send->isEnabled(), state == Visible::success);
             QVERIFY(!field->isEnabled());
             QCOMPARE(send->text(), QString::fromUtf8(title));
             // A turning mark while it sends; the outcome's own mark after.
             QVERIFY(!send->icon().isNull());
             QCOMPARE(send->findChild<ButtonActivity*>()->isRunning(), state == Visible::loading);
-            if (*picture) saveShot(&screen, QString::fromLatin1(picture));
+            if (!*picture) continue;
+            const QImage shot = saveShot(&screen, QString::fromLatin1(picture));
+            if (state != Visible::success) continue;
+            // The pale tint of the secondary look, not the grey of a disabled button.
+            const QColor fill = pixelAt(shot, &screen, send, QPoint(send->width() / 2, 4));
+            const QColor screenBehind = pixelAt(shot, &screen, send, QPoint(-4, send->height() / 2));
+            const QColor secondary = UI::ButtonStyle::primary(Style::defaultStyle());
+            QVERIFY2(sameColor(fill, over(screenBehind, secondary, 0.15)), qPrintable(fill.name()));
+            // The check mark in the text's colour, not greyed out.
+            const QImage mark = send->icon().pixmap(send->iconSize()).toImage();
+            bool tinted = false;
+            for (int y = 0; y < mark.height() && !tinted; ++y)
+                for (int x = 0; x < mark.width() && !tinted; ++x)
+                    tinted = mark.pixelColor(x, y).alpha() == 255 && sameColor(mark.pixelColor(x, y), secondary);
+            QVERIFY(tinted);
         }
         QCOMPARE(send->text(), QStringLiteral("Failed to Send Receipt"));
         saveShot(&screen, "transactions-receipt-failed");
@@ -447,6 +471,25 @@ private slots:
         QVERIFY(screen.findChild<QWidget*>("refreshIndicator")->isVisible());
         flow.answer(Result<QList<Transaction>, APIError>::success(QList<Transaction>{payment()}));
         QVERIFY(!screen.findChild<QWidget*>("refreshIndicator")->isVisible());
+    }
+
+    // Under the C locale a payment's time is still the short one, to the minute; below the
+    // last row the list lies on the grouped background.
+    void listUnderTheCLocale() {
+        QLocale::setDefault(QLocale::c());
+        auto late = payment();
+        late.createdOn = QDateTime(QDate(2024, 6, 5), QTime(10, 55, 57), Qt::LocalTime);
+        ListFlow flow(loadedList({late}));
+        TransactionsScreen screen(TransactionsViewStore::scope(flow.store));
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        showAsPhone(&screen);
+        QCOMPARE(screen.content(), TransactionsScreen::Content::list);
+        const QImage shot = saveShot(&screen, "transactions-list-c-locale");
+        QCOMPARE(screen.model()->index(1).data(TransactionListModel::TimeRole).toString(), QStringLiteral("10:55"));
+        auto* viewport = screen.list()->viewport();
+        const QRect last = screen.list()->visualRect(screen.model()->index(1));
+        QCOMPARE(pixelAt(shot, &screen, viewport, QPoint(viewport->width() / 2, last.bottom() + 40)),
+                 UI::SystemColors::secondaryBackground());
     }
 
     // The flow's screens for the payments come from the factory, and the postsale sheet

@@ -104,11 +104,13 @@ private slots:
         QCOMPARE(view().sendSymbol, QStringLiteral("text.bubble.fill"));
         state.hasSentTransactionReceipt = true;
         QCOMPARE(view().sendTitle, QStringLiteral("Send Another Receipt"));
-        // No second send from any state but idle; the field and Skip follow the same rule.
+        // No second send while one runs or has failed; after a success (the contact cleared)
+        // the send button stays enabled. The field and Skip take input only when idle.
         for (auto s : {Visible::loading, Visible::success, Visible::failure}) {
             state.inputVisibility = Receipt::InputVisibility::visible(s);
             const auto v = view(Place::success);
-            QVERIFY(!v.sendEnabled && !v.fieldEnabled && !v.skipEnabled && v.showsSkip);
+            QCOMPARE(v.sendEnabled, s == Visible::success);
+            QVERIFY(!v.fieldEnabled && !v.skipEnabled && v.showsSkip);
             QCOMPARE(v.isFailure, s == Visible::failure);
         }
         QCOMPARE(view().sendTitle, QStringLiteral("Failed to Send Receipt"));

@@ -6,6 +6,7 @@
 #include "Screens/WebFeature/WebViewController.h"
 #include "Harness/PrereleaseBuild.h"
 #include "SupportScreens/Loading/LoadingScreenView.h"
+#include "UI/ButtonStyle.h"
 #include "WebTestSupport.h"
 
 using namespace QM;
@@ -39,7 +40,9 @@ private slots:
     // A good login pushes the kind's page, logged in, under the one Close button.
     void aLoginPushesTheKindsPage() {
         Feature feature(WebFeature::Kind::invoicing);
-        servePage(feature.server, "/invoices", "<script>document.title = 'invoices';</script>");
+        servePage(feature.server, "/invoices",
+                  "<style>body { background: #ffcc00; }</style><h1>Invoices</h1>"
+                  "<script>document.title = 'invoices';</script>");
         feature.answerLogin(WebFeatureTest::loginAnswer(
             {{"invoicingModuleUrl", feature.server.url("/invoices?qm-auth=PLACEHOLDER&tab=open").toString()}}));
         WebFeatureFlowController flow(feature.store, invoicing(true), Tracker());
@@ -61,7 +64,16 @@ private slots:
         const auto request = feature.server.requestsTo("/invoices").first();
         QCOMPARE(request.query.queryItemValue("qm-auth"), WebFeatureTest::accessToken());
         QCOMPARE(request.query.queryItemValue("tab"), QStringLiteral("open"));
-        saveScreenshot(&flow, "web-feature-page");
+        // The picture shows the page as the merchant sees it, under the kit's own toolbar symbols.
+        auto* view = page->findChild<QWidget*>("webView");
+        const auto pageShows = [&] {
+            return flow.grab().toImage().pixelColor(view->mapTo(&flow, view->rect().center())) == QColor("#ffcc00");
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(pageShows(), kTimeout);
+        const QImage shot = saveScreenshot(&flow, "web-feature-page");
+        auto* toolbar = page->findChild<QToolBar*>("webToolbar");
+        QVERIFY(Test::pixelsOf(shot, &flow, toolbar, UI::ButtonStyle::primary(invoicing(true).sdkConfiguration.style)) >
+                20);
 
         // A later change elsewhere in the state pushes nothing again.
         feature.answerLogin("{}", 500);

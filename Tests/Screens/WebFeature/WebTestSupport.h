@@ -9,6 +9,7 @@
 #include <Quillmark/Notifications.h>
 
 #include "Core/NotificationCenter.h"
+#include "Harness/ScreenShots.h"
 #include "Harness/TestOutput.h"
 #include "Harness/TestServer.h"
 
@@ -72,8 +73,7 @@ struct ActivityCounter {
         Notifications::userActivity(), [this](const Notification&) { ++count; });
 };
 
-inline void saveScreenshot(QWidget* widget, const QString& name) {
-    widget->grab().save(QDir(Test::outputDirectory()).filePath(name + QStringLiteral(".png")));
-}
+// A picture in the kit's look, as the flow that shows the page gives it.
+inline QImage saveScreenshot(QWidget* widget, const QString& name) { return Test::saveShot(widget, name); }
 
 } // namespace QM::WebTest

@@ -227,6 +227,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(screen.controller->isShowingFailure(), kTimeout);
         QTRY_COMPARE(wentWrong, 1);
         saveScreenshot(screen.controller.get(), "web-failure");
+        QCOMPARE(Test::buttonsWithoutKitLook(screen.controller.get()), QStringList{});
         QVERIFY(screen.linesMention("Page failed to load"));
         QVERIFY(!screen.lines.join('\n').contains(secret));
 
@@ -286,6 +287,7 @@ private slots:
         DiagnosticsAndLogs::ShareSheet* sheet = screen.waitForShareSheet();
         QVERIFY(sheet);
         saveScreenshot(screen.controller.get(), "web-share");
+        QCOMPARE(Test::buttonsWithoutKitLook(sheet), QStringList{});
         QCOMPARE(sheet->item(), DiagnosticsAndLogs::LogInput::url(server.url("/feature?view=list")));
         QTemporaryDir target;
         QVERIFY(sheet->saveTo(target.filePath("link.url")));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 #include <QStringList>
 #include <QTimeZone>
@@ -76,8 +77,10 @@ QString Log::oneLine(QStringView text, qsizetype limit) {
 QString Log::Entry::description() const { return QStringLiteral("[") + formatDate(date) + QStringLiteral("] ") + line; }
 
 void Log::log(const QString& line, Severity severity) {
+    // The last guard: whatever a caller let through unquoted, an entry stays one bounded line.
+    QString kept = oneLine(line, maximumLineLength);
     std::lock_guard lock(mutex_);
-    entries_.append(Entry{severity, QDateTime::currentDateTimeUtc(), line});
+    entries_.append(Entry{severity, QDateTime::currentDateTimeUtc(), std::move(kept)});
     printLocked();
 }
 

@@ -429,8 +429,10 @@ private slots:
                      {"uuid", uuid.toString(QUuid::WithoutBraces)}, {"referenceNumber", "1234"}, {"ticketNumber", 1}}),
                  QStringLiteral("referenceNumber"));
 
-        CreateDirectPaymentTransactionRequest direct{Decimal(1), {}, {}, "ref", "N", "1", "2", Secret("987"), "p", "k"};
-        QVERIFY(!direct.description().contains("987"));
+        CreateDirectPaymentTransactionRequest direct{Decimal(1),    {},      {}, "ref", "Ada Holder", "07", "2031",
+                                                     Secret("987"), "90210", "k"};
+        for (const char* cardData : {"987", "Ada Holder", "07", "2031", "90210"})
+            QVERIFY2(!direct.description().contains(cardData), cardData);
         QCOMPARE(direct.toJson()["cvv"].toString(), QStringLiteral("987"));
     }
 

@@ -113,12 +113,12 @@ QJsonObject CreateDirectPaymentTransactionRequest::toJson() const {
 }
 
 QString CreateDirectPaymentTransactionRequest::description() const {
+    // The card's holder, expiry and postal code are card data: never in a description.
     return QStringLiteral("CreateDirectPaymentTransactionRequest(amount: %1, tipAmount: %2, salesTaxAmount: %3, "
-                          "cardRef: \"%4\", nameOnCard: \"%5\", expMonth: \"%6\", expYear: \"%7\", cvv: %8, "
-                          "postalCode: \"%9\", kountSessionId: \"%10\")")
-        .arg(amount.toString(), Decimal::describe(tipAmount), Decimal::describe(salesTaxAmount), cardRef, nameOnCard,
-             expMonth, expYear, cvv.description(), postalCode)
-        .arg(kountSessionId);
+                          "cardRef: %4, nameOnCard: <redacted>, expMonth: <redacted>, expYear: <redacted>, cvv: %5, "
+                          "postalCode: <redacted>, kountSessionId: %6)")
+        .arg(amount.toString(), Decimal::describe(tipAmount), Decimal::describe(salesTaxAmount), Log::outside(cardRef),
+             cvv.description(), Log::outside(kountSessionId));
 }
 
 QJsonObject SyncTransactionRequest::toJson() const {

@@ -325,8 +325,8 @@ QCoro::Task<Result<ProcessorSale, APIError>> TriPOS::performSale(Decimal amount,
                     return;
                 }
                 // The response's full description names the card; the id is enough here.
-                Log::shared().log(QStringLiteral("*** Sale succeeded: transaction ") + *host.transactionID +
-                                      QStringLiteral(", status approved"),
+                Log::shared().log(QStringLiteral("*** Sale succeeded: transaction ") +
+                                      Log::outside(*host.transactionID) + QStringLiteral(", status approved"),
                                   Log::Severity::info);
                 continuation.resume(SaleResult::success(ProcessorSale{uuid, *host.transactionID, std::nullopt}));
                 return;

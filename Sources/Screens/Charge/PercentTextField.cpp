@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "Screens/Namespace.h"
+#include "UI/ViewController.h"
 
 namespace QM::Screens {
 
@@ -108,7 +109,7 @@ void PercentTextField::setValue(const Decimal& value) {
 
 void PercentTextField::endEditing() {
     toolbar_->hide();
-    edit_->clearFocus();
+    if (edit_->hasFocus()) UI::ViewController::closeKeyboard();
     edit_->setText(format(value_));
 }
 

@@ -59,8 +59,8 @@ TipsScreen::TipsScreen(std::shared_ptr<TipsViewStore::Store> store, DeviceStatus
     percentages_ = new QVBoxLayout();
     percentages_->setSpacing(16);
     choices->addLayout(percentages_);
-    auto* custom = makeChoice(tr("Custom"), "customTipButton", UI::ButtonStyle::customTip(), choices_);
-    choices->addWidget(custom);
+    custom_ = makeChoice(tr("Custom"), "customTipButton", UI::ButtonStyle::customTip(), choices_);
+    choices->addWidget(custom_);
     layout->addWidget(choices_);
 
     customEntry_ = new QWidget(this);
@@ -85,7 +85,7 @@ TipsScreen::TipsScreen(std::shared_ptr<TipsViewStore::Store> store, DeviceStatus
 
     connect(customAmount_, &PaymentAmountView::amountChanged, this,
             [this](const PaymentAmount& amount) { store_->send(TapToPay::Actions::CustomTipAmountInput{amount}); });
-    connect(custom, &QPushButton::clicked, this, [this] {
+    connect(custom_, &QPushButton::clicked, this, [this] {
         store_->send(TapToPay::Actions::ResetPaymentState{false, false});
         customAmount_->setShowValidity(false);
         setShowCustomTip(true);
@@ -131,6 +131,10 @@ void TipsScreen::rebuildPercentages(const TipsViewStore::ViewState& state) {
         percentages_->addWidget(button);
         percentageButtons_ << button;
     }
+    // Tab follows the screen from the top: the percentages, made last, come before "Custom".
+    QList<QWidget*> order(percentageButtons_.cbegin(), percentageButtons_.cend());
+    order << custom_ << noTip_;
+    for (qsizetype i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
     renderProblems();
 }
 

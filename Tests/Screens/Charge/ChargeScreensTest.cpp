@@ -323,6 +323,16 @@ private slots:
         QCOMPARE(percentages[0]->text(), QStringLiteral("15% ($1.51)")); // 1.5015 rounded up
         Test::saveShot(&screen, "tips-choices");
 
+        // Tab follows the screen from the top: the percentages, "Custom", then no tip.
+        percentages[0]->setFocus();
+        QList<QWidget*> reached;
+        for (int i = 0; i < 3; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            reached << QApplication::focusWidget();
+        }
+        QCOMPARE(reached,
+                 (QList<QWidget*>{percentages[1], button(&screen, "customTipButton"), button(&screen, "noTipButton")}));
+
         QTest::mouseClick(percentages[0], Qt::LeftButton);
         QCOMPARE(flow.sent<A::SetTipAmount>().last().tip, TipAmount::percentage(Decimal::literal("0.15")));
         QTest::mouseClick(button(&screen, "noTipButton"), Qt::LeftButton);

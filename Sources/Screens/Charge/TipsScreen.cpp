@@ -131,10 +131,15 @@ void TipsScreen::rebuildPercentages(const TipsViewStore::ViewState& state) {
         percentages_->addWidget(button);
         percentageButtons_ << button;
     }
-    // Tab follows the screen from the top: the percentages, made last, come before "Custom".
-    QList<QWidget*> order(percentageButtons_.cbegin(), percentageButtons_.cend());
-    order << custom_ << noTip_;
-    for (qsizetype i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
+    // Tab follows the screen from the top: the percentages, made last, come before "Custom". Qt
+    // leaves a widget that already follows round the ring, so they go after "Custom" first.
+    if (!percentageButtons_.isEmpty()) {
+        setTabOrder(custom_, percentageButtons_.first());
+        for (qsizetype i = 1; i < percentageButtons_.size(); ++i)
+            setTabOrder(percentageButtons_[i - 1], percentageButtons_[i]);
+        setTabOrder(percentageButtons_.last(), custom_);
+    }
+    setTabOrder(custom_, noTip_);
     renderProblems();
 }
 

@@ -1,6 +1,8 @@
 #include "UI/Alert.h"
 
+#include <QApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPainter>
@@ -19,15 +21,43 @@ namespace {
 
 // The layer under an alert: it dims the screen, takes the clicks meant for what is behind
 // and keeps Tab inside the alert. It covers the screen the alert belongs to and follows its size.
+// While it shows, the keys typed for anything it covers reach only the alert: Escape and Return
+// go to the alert's buttons, the rest is dropped, and the focus never stays behind it.
 class AlertScrim : public QWidget {
 public:
     AlertScrim(QWidget* host, QWidget* anchor) : QWidget(host), anchor_(anchor) {
         setObjectName(QStringLiteral("alertScrim"));
         setGeometry(host->rect());
         host->installEventFilter(this);
+        focusBefore_ = QApplication::focusWidget();
+        // A key sent to a control behind passes here first, whichever control has the focus; so
+        // does the hiding of the screen that raised the alert.
+        qApp->installEventFilter(this);
+        focusGuard_ = connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+            if (covers(now)) giveAlertTheKeys();
+        });
+        // The alert goes with the screen that raised it: it never stays over the next one.
+        screen_ = ViewController::of(anchor);
+        if (!screen_) screen_ = anchor;
     }
 
     void setAlert(QWidget* alert) { alert_ = alert; }
+
+    // The alert is answered: the keys go back where they were before it came.
+    void release(bool giveBackTheKeys) {
+        qApp->removeEventFilter(this);
+        disconnect(focusGuard_);
+        hide();
+        if (giveBackTheKeys && focusBefore_ && focusBefore_->isVisible() && focusBefore_->isEnabled())
+            focusBefore_->setFocus(Qt::OtherFocusReason);
+        deleteLater();
+    }
+
+    void giveAlertTheKeys() {
+        if (!alert_) return;
+        if (QWidget* last = alert_->focusWidget(); last && last->isVisible()) last->setFocus(Qt::OtherFocusReason);
+        else if (!moveFocusWithin(alert_, true)) alert_->setFocus(Qt::OtherFocusReason);
+    }
 
     // Centred, but never over the control the alert is about: above it when there is room, else below.
     void place() {
@@ -56,14 +86,44 @@ protected:
             setGeometry(parentWidget()->rect());
             place();
         }
+        if (watched == screen_ && event->type() == QEvent::Hide && !event->spontaneous()) release(false);
+        if (isKey(event->type()) && covers(target(watched))) {
+            // Escape and Return answer the alert as if typed in it; nothing else gets through.
+            const auto* key = event->type() == QEvent::KeyPress ? static_cast<QKeyEvent*>(event) : nullptr;
+            if (key && (key->key() == Qt::Key_Escape || key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
+                giveAlertTheKeys();
+                QKeyEvent again(QEvent::KeyPress, key->key(), key->modifiers(), key->text());
+                QCoreApplication::sendEvent(alert_->focusWidget() ? alert_->focusWidget() : alert_.data(), &again);
+            }
+            return true;
+        }
         return QWidget::eventFilter(watched, event);
     }
 
     bool focusNextPrevChild(bool next) override { return moveFocusWithin(this, next); }
 
 private:
+    static bool isKey(QEvent::Type type) {
+        return type == QEvent::KeyPress || type == QEvent::KeyRelease || type == QEvent::ShortcutOverride ||
+               type == QEvent::Shortcut || type == QEvent::InputMethod;
+    }
+    // The widget a key is meant for; a shortcut's is the widget it belongs to.
+    static QWidget* target(QObject* watched) {
+        if (auto* widget = qobject_cast<QWidget*>(watched)) return widget;
+        return watched->isWidgetType() ? nullptr : qobject_cast<QWidget*>(watched->parent());
+    }
+    // Whether `widget` lies behind the alert.
+    bool covers(QWidget* widget) const {
+        QWidget* host = parentWidget();
+        if (!widget || !host || !alert_ || widget == alert_ || alert_->isAncestorOf(widget)) return false;
+        return widget == host || host->isAncestorOf(widget);
+    }
+
     QPointer<QWidget> anchor_;
     QPointer<QWidget> alert_;
+    QPointer<QWidget> screen_;
+    QPointer<QWidget> focusBefore_;
+    QMetaObject::Connection focusGuard_;
 };
 
 // The screen an alert covers: the outermost screen (view controller) that holds `parent`,
@@ -117,12 +177,8 @@ QMessageBox* Alert::show(QWidget* parent, const QString& title, const QString& m
     // Enter never runs the destructive choice, and Escape takes the way out.
     if (QPushButton* initial = preferred ? preferred : cancel) box->setDefaultButton(initial);
     if (QPushButton* out = cancel ? cancel : last) box->setEscapeButton(out);
-    // The screen is clear again the moment a choice is made, not only when the loop next
-    // deletes the layer.
-    QObject::connect(box, &QDialog::finished, scrim, [scrim] {
-        scrim->hide();
-        scrim->deleteLater();
-    });
+    // The screen is clear again, and the keys back where they were, the moment a choice is made.
+    QObject::connect(box, &QDialog::finished, scrim, [scrim] { scrim->release(true); });
     // It goes with the control or screen it is about.
     QObject::connect(parent, &QObject::destroyed, scrim, &QObject::deleteLater);
     scrim->setAlert(box);
@@ -131,7 +187,7 @@ QMessageBox* Alert::show(QWidget* parent, const QString& title, const QString& m
     box->show();
     scrim->place();
     if (QPushButton* initial = box->defaultButton()) initial->setFocus(Qt::OtherFocusReason);
-    else box->setFocus(Qt::OtherFocusReason);
+    else scrim->giveAlertTheKeys();
     return box;
 }
 

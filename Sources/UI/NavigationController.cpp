@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -80,6 +81,15 @@ NavigationController::NavigationController(ViewController* root, QWidget* parent
     back_->setObjectName(QStringLiteral("navigationBackButton"));
     StyleSheet::setLook(back_, "bar");
     connect(back_, &QPushButton::clicked, this, [this] { popViewController(); });
+    // Alt+Left goes back too, whichever control has the keys (a button takes a bare Left).
+    auto* goBack = new QShortcut(this);
+    QList<QKeySequence> backKeys = QKeySequence::keyBindings(QKeySequence::Back);
+    if (!backKeys.contains(QKeySequence(Qt::ALT | Qt::Key_Left))) backKeys.append(QKeySequence(Qt::ALT | Qt::Key_Left));
+    goBack->setKeys(backKeys);
+    goBack->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(goBack, &QShortcut::activated, this, [this] {
+        if (showsBackButton()) back_->click();
+    });
     leftItems_ = new QHBoxLayout();
     rightItems_ = new QHBoxLayout();
     title_ = new QLabel(bar_);
@@ -152,11 +162,17 @@ void NavigationController::setViewControllers(QList<ViewController*> controllers
     }
 }
 
+bool NavigationController::showsBackButton() const { return back_->isVisibleTo(this) && bar_->isVisibleTo(this); }
+
 void NavigationController::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape && back_->isVisibleTo(this) && bar_->isVisibleTo(this)) {
-        back_->click();
-        event->accept();
-        return;
+    if (event->key() == Qt::Key_Escape) {
+        QAbstractButton* out = showsBackButton() ? back_ : nullptr;
+        if (ViewController* top = topViewController(); !out && top) out = top->escapeItem();
+        if (out) {
+            out->click();
+            event->accept();
+            return;
+        }
     }
     ViewController::keyPressEvent(event);
 }

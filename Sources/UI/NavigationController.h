@@ -37,10 +37,12 @@ signals:
     void stackChanged();
 
 protected:
-    // Escape goes back where the bar shows a back button.
+    // Escape goes back where the bar shows a back button, else presses the top controller's
+    // escape item (its Close or Done).
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    bool showsBackButton() const;
     void showTop();
     void updateBar();
 

@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QShowEvent>
+#include <QTimer>
 
 #include "UI/FocusTrap.h"
 #include "UI/Namespace.h"
@@ -14,7 +15,16 @@ namespace QM::UI {
 
 ViewController::ViewController(QWidget* parent) : QWidget(parent) { setAutoFillBackground(true); }
 
+namespace {
+bool isEnter(const QKeyEvent* key) {
+    return (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+           !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+}
+} // namespace
+
 ViewController::~ViewController() {
+    // Our own children's focus changes while we are taken apart are no longer ours to follow.
+    disconnect(focusKeeper_);
     if (presented_) delete presented_.data();
     // Bar items shown by a navigation bar were reparented to it; they are still ours.
     for (auto* item : alive(leftBarItems_ + rightBarItems_))
@@ -61,6 +71,25 @@ void ViewController::setHidesBackButton(bool hides) {
     emit barItemsChanged();
 }
 
+void ViewController::setEscapeItem(QAbstractButton* item) { escapeItem_ = item; }
+
+QAbstractButton* ViewController::escapeItem() const {
+    return escapeItem_ && escapeItem_->isVisible() && escapeItem_->isEnabled() ? escapeItem_.data() : nullptr;
+}
+
+ViewController* ViewController::of(QWidget* widget) {
+    for (QWidget* w = widget; w; w = w->parentWidget())
+        if (auto* controller = qobject_cast<ViewController*>(w)) return controller;
+    return nullptr;
+}
+
+void ViewController::closeKeyboard() {
+    QWidget* focused = QApplication::focusWidget();
+    if (!focused) return;
+    if (ViewController* screen = of(focused->parentWidget())) screen->setFocus(Qt::OtherFocusReason);
+    else focused->clearFocus();
+}
+
 NavigationController* ViewController::navigationController() const {
     for (QWidget* w = parentWidget(); w; w = w->parentWidget())
         if (auto* nav = qobject_cast<NavigationController*>(w)) return nav;
@@ -90,6 +119,7 @@ void ViewController::present(ViewController* controller, std::function<void()> c
     host->setMinimumSize(host->minimumSize().expandedTo(controller->minimumSize()));
     presented_ = controller;
     controller->presenting_ = this;
+    controller->focusBefore_ = QApplication::focusWidget();
     controller->show();
     controller->raise();
     // The keys go to the sheet, not to what it covers.
@@ -112,14 +142,33 @@ void ViewController::dismiss(std::function<void()> completion) {
         host->removeEventFilter(target);
         host->setMinimumSize(target->hostMinimum_);
     }
+    const bool hadKeys = target->isAncestorOf(QApplication::focusWidget());
     target->hide();
+    // The keys go back where they were before it came, else to the next control of its presenter.
+    if (hadKeys || !QApplication::focusWidget()) {
+        QWidget* before = target->focusBefore_;
+        if (before && before->isVisible() && before->isEnabled()) before->setFocus(Qt::OtherFocusReason);
+        else if (presenter->isVisible() && !moveFocusWithin(presenter, true)) presenter->setFocus(Qt::OtherFocusReason);
+    }
     emit target->dismissed();
     target->deleteLater();
     if (completion) completion();
 }
 
+bool ViewController::event(QEvent* event) {
+    // Return belongs to the focused button, ahead of a screen's own Enter.
+    if (event->type() == QEvent::ShortcutOverride && isEnter(static_cast<QKeyEvent*>(event)) && focusedButton()) {
+        event->accept();
+        return true;
+    }
+    return QWidget::event(event);
+}
+
 void ViewController::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    if (!focusKeeper_ && !of(parentWidget()))
+        focusKeeper_ = connect(qApp, &QApplication::focusChanged, this,
+                               [this](QWidget* old, QWidget* now) { keepFocus(old, now); });
     if (event->spontaneous() || appeared_) return;
     viewWillAppear();
     appeared_ = true;
@@ -128,6 +177,10 @@ void ViewController::showEvent(QShowEvent* event) {
 
 void ViewController::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
+    if (!event->spontaneous()) {
+        disconnect(focusKeeper_);
+        focusKeeper_ = {};
+    }
     if (event->spontaneous() || !appeared_) return;
     viewWillDisappear();
     appeared_ = false;
@@ -141,6 +194,11 @@ bool ViewController::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void ViewController::keyPressEvent(QKeyEvent* event) {
+    if (QAbstractButton* button = isEnter(event) ? focusedButton() : nullptr) {
+        button->click();
+        event->accept();
+        return;
+    }
     if (event->key() == Qt::Key_Escape && presenting_ && dismissesOnEscape_) {
         dismiss();
         event->accept();
@@ -150,7 +208,36 @@ void ViewController::keyPressEvent(QKeyEvent* event) {
 }
 
 bool ViewController::focusNextPrevChild(bool next) {
-    return presenting_ ? moveFocusWithin(this, next) : QWidget::focusNextPrevChild(next);
+    QWidget* focused = QApplication::focusWidget();
+    // Qt asks for the next control as well when the focused one hides or is disabled.
+    const bool handingOn = focused && isAncestorOf(focused) && (!focused->isVisible() || !focused->isEnabled());
+    if (!presenting_ && !handingOn) return QWidget::focusNextPrevChild(next);
+    if (moveFocusWithin(this, next)) return true;
+    if (!handingOn) return false; // Tab stays inside what is presented
+    if (!presenting_ && of(parentWidget())) return QWidget::focusNextPrevChild(next); // on to the screen around
+    // The outermost screen keeps the keys itself rather than let them out of the flow.
+    if (!isVisible()) return false;
+    setFocus(Qt::OtherFocusReason);
+    return true;
+}
+
+QAbstractButton* ViewController::focusedButton() const {
+    auto* button = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
+    return button && isAncestorOf(button) && button->isEnabled() ? button : nullptr;
+}
+
+void ViewController::keepFocus(QWidget* old, QWidget* now) {
+    if (now || !old || !isVisible() || !isAncestorOf(old)) return;
+    // Qt moves the keys on when a control hides or is disabled itself; it leaves none when the
+    // control is deleted or disabled with what holds it. Looked at once the change is over.
+    QPointer<QWidget> gone = old;
+    QPointer<ViewController> screen = of(old->parentWidget());
+    QTimer::singleShot(0, this, [this, gone, screen] {
+        if (gone && gone->isVisible() && gone->isEnabled()) return; // let go on purpose
+        if (!isVisible() || window()->focusWidget()) return;
+        if (screen && screen->isVisible() && isAncestorOf(screen) && moveFocusWithin(screen, true)) return;
+        if (!moveFocusWithin(this, true)) setFocus(Qt::OtherFocusReason);
+    });
 }
 
 } // namespace QM::UI

@@ -34,6 +34,17 @@ public:
     // Hides the back button of the bar while this controller is on top.
     void setHidesBackButton(bool hides);
     bool hidesBackButton() const { return hidesBackButton_; }
+    // The bar item that Escape presses while this controller is on top and shows no back
+    // button: its Close, Done or a back of its own. None while it is hidden or disabled.
+    void setEscapeItem(QAbstractButton* item);
+    QAbstractButton* escapeItem() const;
+
+    // The controller that shows `widget`: the widget itself when it is one, else the innermost
+    // one around it; none outside any.
+    static ViewController* of(QWidget* widget);
+    // What a phone calls closing the keyboard: the focused control lets go of the keys and the
+    // screen around it keeps them, so that they never fall out of the flow.
+    static void closeKeyboard();
 
     NavigationController* navigationController() const;
 
@@ -60,18 +71,26 @@ protected:
     virtual void viewWillDisappear() {}
     virtual void viewDidDisappear() {}
 
+    bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Return presses the focused button; Escape dismisses a presented controller.
     void keyPressEvent(QKeyEvent* event) override;
     // A presented controller keeps Tab inside itself, so the host's controls under it
-    // cannot be reached (and pressed) unseen.
+    // cannot be reached (and pressed) unseen. A control that hides or is disabled hands the
+    // keys on to the next control of its own screen, never out of the flow.
     bool focusNextPrevChild(bool next) override;
 
 private:
     using Items = QList<QPointer<QAbstractButton>>;
     static QList<QAbstractButton*> alive(const Items& items);
     Items adopt(const QList<QAbstractButton*>& items);
+    // The enabled button inside this controller that has the keyboard focus, if any.
+    QAbstractButton* focusedButton() const;
+    // The outermost controller of a window takes the keys back when the focused control went
+    // away (deleted, or disabled with what holds it) and left none.
+    void keepFocus(QWidget* old, QWidget* now);
 
     QString title_;
     // Guarded: a navigation bar that shows them may be destroyed first.
@@ -80,9 +99,12 @@ private:
     bool hidesBackButton_ = false;
     bool appeared_ = false;
     bool dismissesOnEscape_ = true;
+    QPointer<QAbstractButton> escapeItem_;
+    QMetaObject::Connection focusKeeper_;
     QSize hostMinimum_; // the host's own minimum, given back on dismissal
     QPointer<ViewController> presented_;
     QPointer<ViewController> presenting_;
+    QPointer<QWidget> focusBefore_; // what had the keys when this controller was presented
 };
 
 } // namespace QM::UI

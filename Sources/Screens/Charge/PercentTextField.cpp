@@ -12,6 +12,7 @@
 
 #include "Screens/Namespace.h"
 #include "UI/StyleSheet.h"
+#include "UI/ViewController.h"
 
 namespace QM::Screens {
 
@@ -112,7 +113,7 @@ void PercentTextField::setValue(const Decimal& value) {
 
 void PercentTextField::endEditing() {
     toolbar_->hide();
-    edit_->clearFocus();
+    if (edit_->hasFocus()) UI::ViewController::closeKeyboard();
     edit_->setText(format(value_));
 }
 

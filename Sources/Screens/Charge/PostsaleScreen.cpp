@@ -1,6 +1,5 @@
 #include "Screens/Charge/PostsaleScreen.h"
 
-#include <QApplication>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -84,7 +83,7 @@ void PostsaleScreen::render(const PostsaleViewStore::ViewState& state) {
 
 void PostsaleScreen::mousePressEvent(QMouseEvent* event) {
     // A tap outside the receipt field hides the keyboard.
-    if (QWidget* focused = QApplication::focusWidget()) focused->clearFocus();
+    closeKeyboard();
     UI::ViewController::mousePressEvent(event);
 }
 

@@ -59,8 +59,8 @@ TipsScreen::TipsScreen(std::shared_ptr<TipsViewStore::Store> store, DeviceStatus
     percentages_ = new QVBoxLayout();
     percentages_->setSpacing(16);
     choices->addLayout(percentages_);
-    auto* custom = makeChoice(tr("Custom"), "customTipButton", UI::ButtonStyle::customTip(), choices_);
-    choices->addWidget(custom);
+    custom_ = makeChoice(tr("Custom"), "customTipButton", UI::ButtonStyle::customTip(), choices_);
+    choices->addWidget(custom_);
     layout->addWidget(choices_);
 
     customEntry_ = new QWidget(this);
@@ -85,7 +85,7 @@ TipsScreen::TipsScreen(std::shared_ptr<TipsViewStore::Store> store, DeviceStatus
 
     connect(customAmount_, &PaymentAmountView::amountChanged, this,
             [this](const PaymentAmount& amount) { store_->send(TapToPay::Actions::CustomTipAmountInput{amount}); });
-    connect(custom, &QPushButton::clicked, this, [this] {
+    connect(custom_, &QPushButton::clicked, this, [this] {
         store_->send(TapToPay::Actions::ResetPaymentState{false, false});
         customAmount_->setShowValidity(false);
         setShowCustomTip(true);
@@ -131,6 +131,15 @@ void TipsScreen::rebuildPercentages(const TipsViewStore::ViewState& state) {
         percentages_->addWidget(button);
         percentageButtons_ << button;
     }
+    // Tab follows the screen from the top: the percentages, made last, come before "Custom". Qt
+    // leaves a widget that already follows round the ring, so they go after "Custom" first.
+    if (!percentageButtons_.isEmpty()) {
+        setTabOrder(custom_, percentageButtons_.first());
+        for (qsizetype i = 1; i < percentageButtons_.size(); ++i)
+            setTabOrder(percentageButtons_[i - 1], percentageButtons_[i]);
+        setTabOrder(percentageButtons_.last(), custom_);
+    }
+    setTabOrder(custom_, noTip_);
     renderProblems();
 }
 

@@ -48,6 +48,7 @@ private:
     QWidget* choices_ = nullptr;
     QVBoxLayout* percentages_ = nullptr;
     QList<QPushButton*> percentageButtons_;
+    QPushButton* custom_ = nullptr;
     QWidget* customEntry_ = nullptr;
     PaymentAmountView* customAmount_ = nullptr;
     QPushButton* addCustomTip_ = nullptr;

@@ -18,12 +18,14 @@ struct FieldLook {
 FieldLook fieldLook(CardComponentField::Component component) {
     using C = CardComponentField::Component;
     switch (component) {
-    case C::name: return {"name", "Name", Qt::ImhNoPredictiveText};
+    case C::name: return {"cardholderNameField", "Name", Qt::ImhNoPredictiveText};
     case C::cardNumber:
-        return {"cardNumber", "Card Number", Qt::ImhDigitsOnly | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText};
-    case C::cvv: return {"cvv", "Security Code", Qt::ImhDigitsOnly | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText};
-    case C::zip: return {"zip", "Zip Code", Qt::ImhDigitsOnly};
-    case C::expiration: return {"expiration", "Expiration Date", Qt::ImhNoPredictiveText};
+        return {"cardNumberField", "Card Number", Qt::ImhDigitsOnly | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText};
+    case C::cvv:
+        return {"securityCodeField", "Security Code",
+                Qt::ImhDigitsOnly | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText};
+    case C::zip: return {"zipCodeField", "Zip Code", Qt::ImhDigitsOnly};
+    case C::expiration: return {"expirationField", "Expiration Date", Qt::ImhNoPredictiveText};
     }
     return {"", "", Qt::ImhNone};
 }

@@ -1,7 +1,6 @@
 #include "Screens/TapToPay/TapToPayFlowController.h"
 
 #include <QPushButton>
-#include <QShortcut>
 
 #include "Core/Log.h"
 #include "Core/NotificationCenter.h"
@@ -153,8 +152,10 @@ void TapToPayFlowController::configureBarButtons(ScreenViewController* controlle
     const bool closable = !configuration.isBackNavigable() && configuration.kind != Kind::cancellationSupport;
     if (closable && controller->leftBarItems().isEmpty()) {
         const bool signOut = configuration_.closeButtonStyle == Configuration::CloseButtonStyle::signOut;
-        controller->setLeftBarItems({new BarButton(signOut ? QStringLiteral("Sign out") : QStringLiteral("Close"),
-                                                   QStringLiteral("closeButton"), [this] { closeTapToPay(); })});
+        auto* close = new BarButton(signOut ? QStringLiteral("Sign out") : QStringLiteral("Close"),
+                                    QStringLiteral("closeButton"), [this] { closeTapToPay(); });
+        controller->setLeftBarItems({close});
+        controller->setEscapeItem(close);
     }
     if (!controller->rightBarItems().isEmpty()) return;
     const QColor tint = configuration_.style.colors.primaryColor;
@@ -167,11 +168,14 @@ void TapToPayFlowController::configureBarButtons(ScreenViewController* controlle
         controller->setRightBarItems({new BarButton(QStringLiteral("Next"), QStringLiteral("nextButton"),
                                                     [this] { store_->send(Actions::FirstTimeSetup{}); })});
         break;
-    case Kind::cancellationSupport:
+    case Kind::cancellationSupport: {
         controller->setLeftBarItems({});
-        controller->setRightBarItems({new BarButton(QStringLiteral("Done"), QStringLiteral("doneButton"),
-                                                    [this] { dismissCancellationSupport(); })});
+        auto* done = new BarButton(QStringLiteral("Done"), QStringLiteral("doneButton"),
+                                   [this] { dismissCancellationSupport(); });
+        controller->setRightBarItems({done});
+        controller->setEscapeItem(done);
         break;
+    }
     case Kind::presale: {
         registerCustomTipEntryObserver();
         QPushButton* support = new BarButton(barIcon(BarSymbol::support, tint), QStringLiteral("supportButton"),
@@ -200,13 +204,14 @@ void TapToPayFlowController::configureBarButtons(ScreenViewController* controlle
 
 void TapToPayFlowController::presentPostsale(const Navigation::Configuration& configuration) {
     auto* screen = makeScreenViewController(configuration, store_, configuration_);
-    screen->setRightBarItems({new BarButton(barIcon(BarSymbol::closeSheet, QColor(0xae, 0xae, 0xb2)),
-                                            QStringLiteral("dismissPostsaleButton"), [this] { dismissPostsale(); })});
+    auto* close = new BarButton(barIcon(BarSymbol::closeSheet, QColor(0xae, 0xae, 0xb2)),
+                                QStringLiteral("dismissPostsaleButton"), [this] { dismissPostsale(); });
+    screen->setRightBarItems({close});
+    // Escape is Done, as the close button is; the sheet never goes without telling the flow.
+    screen->setEscapeItem(close);
     auto* sheet = new UI::NavigationController(screen);
     sheet->setObjectName(QStringLiteral("postsaleSheet"));
-    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), sheet);
-    escape->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(escape, &QShortcut::activated, this, [this] { interactivelyDismissPostsale(); });
+    sheet->setDismissesOnEscape(false);
     present(sheet);
 }
 
@@ -254,8 +259,10 @@ void TapToPayFlowController::showCustomTipEntry() {
     UI::ViewController* top = topViewController();
     if (!top) return;
     top->setHidesBackButton(true);
-    top->setLeftBarItems({new BarButton(barIcon(BarSymbol::back, configuration_.style.colors.primaryColor),
-                                        QStringLiteral("hideCustomTipEntryButton"), [this] { hideCustomTipEntry(); })});
+    auto* back = new BarButton(barIcon(BarSymbol::back, configuration_.style.colors.primaryColor),
+                               QStringLiteral("hideCustomTipEntryButton"), [this] { hideCustomTipEntry(); });
+    top->setLeftBarItems({back});
+    top->setEscapeItem(back);
 }
 
 void TapToPayFlowController::hideCustomTipEntry() {
@@ -274,20 +281,6 @@ void TapToPayFlowController::dismissCancellationSupport() {
 
 void TapToPayFlowController::dismissPostsale() {
     store_->send(Actions::Postsale{Postsale::Actions::TransactionDetails{TransactionDetails::Actions::Done{}}});
-}
-
-bool TapToPayFlowController::canDismissPostsale() const {
-    const auto& postsale = store_->state().postsaleState;
-    if (!postsale || !postsale->details) return true;
-    const auto& visibility = postsale->details->receipt.inputVisibility;
-    return visibility.hidden || visibility.visibleState != Receipt::InputVisibility::VisibleState::loading;
-}
-
-bool TapToPayFlowController::interactivelyDismissPostsale() {
-    if (!presentedViewController() || !canDismissPostsale()) return false;
-    presentedViewController()->dismiss();
-    store_->send(Actions::ResetPaymentState{true, true});
-    return true;
 }
 
 } // namespace QM::Screens

@@ -49,9 +49,6 @@ public:
     void hideCustomTipEntry();
     void dismissCancellationSupport();
     void dismissPostsale();
-    // The user pulls the postsale sheet away (Escape on it); refused while a receipt is sending.
-    bool interactivelyDismissPostsale();
-    bool canDismissPostsale() const;
 
 private:
     void apply(const Navigation& navigation);

@@ -11,6 +11,7 @@
 #include "Screens/Namespace.h"
 #include "Screens/Transactions/SymbolBar.h"
 #include "UI/StyleSheet.h"
+#include "UI/ViewController.h"
 
 namespace QM::Screens {
 
@@ -94,7 +95,7 @@ void EmailOrPhoneTextField::returnPressed() {
     const EmailOrPhoneInput input = input_;
     emit committed(input);
     // Only a valid contact closes the keyboard.
-    if (input.isValid) edit_->clearFocus();
+    if (input.isValid && edit_->hasFocus()) UI::ViewController::closeKeyboard();
 }
 
 void EmailOrPhoneTextField::focusMoved(QWidget* now) { symbols_->setVisible(now == edit_ && edit_->isEnabled()); }

@@ -1,6 +1,5 @@
 #include "Screens/Transactions/TransactionDetailsScreen.h"
 
-#include <QApplication>
 #include <QMouseEvent>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -34,13 +33,12 @@ void TransactionDetailsScreen::viewDidDisappear() { store_->send(TransactionDeta
 
 void TransactionDetailsScreen::mousePressEvent(QMouseEvent* event) {
     // A tap outside the receipt field closes its keyboard.
-    if (QWidget* focused = QApplication::focusWidget()) focused->clearFocus();
+    closeKeyboard();
     UI::ViewController::mousePressEvent(event);
 }
 
 bool TransactionDetailsScreen::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::MouseButtonPress)
-        if (QWidget* focused = QApplication::focusWidget()) focused->clearFocus();
+    if (event->type() == QEvent::MouseButtonPress) closeKeyboard();
     return UI::ViewController::eventFilter(watched, event);
 }
 

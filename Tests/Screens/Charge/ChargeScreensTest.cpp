@@ -3,6 +3,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QVBoxLayout>
 #include <QtTest>
 
 #include <Quillmark/Notifications.h>
@@ -322,6 +323,26 @@ private slots:
         QCOMPARE(percentages.size(), 2);
         QCOMPARE(percentages[0]->text(), QStringLiteral("15% ($1.51)")); // 1.5015 rounded up
         Test::saveShot(&screen, "tips-choices");
+
+        // Tab follows the screen from the top: the percentages, "Custom", then no tip, also when
+        // the screen sits under a bar of its window.
+        QWidget window;
+        auto* column = new QVBoxLayout(&window);
+        auto* bar = new QPushButton("Back");
+        column->addWidget(bar);
+        auto* inWindow = new TipsScreen(TipsViewStore::scope(flow.store), &flow.deviceStatus);
+        column->addWidget(inWindow);
+        Test::showAsPhone(&window);
+        bar->setFocus();
+        QList<QWidget*> reached;
+        for (int i = 0; i < 4; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            reached << QApplication::focusWidget();
+        }
+        const auto shown = inWindow->findChildren<QPushButton*>("tipPercentageButton");
+        QCOMPARE(reached, (QList<QWidget*>{shown[0], shown[1], button(inWindow, "customTipButton"),
+                                           button(inWindow, "noTipButton")}));
+        window.hide();
 
         QTest::mouseClick(percentages[0], Qt::LeftButton);
         QCOMPARE(flow.sent<A::SetTipAmount>().last().tip, TipAmount::percentage(Decimal::literal("0.15")));

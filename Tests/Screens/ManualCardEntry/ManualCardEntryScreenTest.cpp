@@ -50,17 +50,18 @@ struct Form {
     CardComponentField* field(const char* name) { return screen.findChild<CardComponentField*>(name); }
     QPushButton* charge() { return screen.findChild<QPushButton*>("chargeButton"); }
     void fill(const QStringList& values) {
-        const char* names[] = {"name", "cardNumber", "expiration", "cvv", "zip"};
+        const char* names[] = {"cardholderNameField", "cardNumberField", "expirationField", "securityCodeField",
+                               "zipCodeField"};
         for (int i = 0; i < 5; ++i) field(names[i])->setText(values.value(i));
     }
     // Pictures never show the card's number or security code.
     void save(const QString& name) {
         QApplication::processEvents(); // the picture of the laid-out form, as it is painted
-        field("cardNumber")->setEchoMode(QLineEdit::Password);
-        field("cvv")->setEchoMode(QLineEdit::Password);
+        field("cardNumberField")->setEchoMode(QLineEdit::Password);
+        field("securityCodeField")->setEchoMode(QLineEdit::Password);
         screen.grab().save(Test::outputDirectory() + "/ManualCardEntry-" + name + ".png");
-        field("cardNumber")->setEchoMode(QLineEdit::Normal);
-        field("cvv")->setEchoMode(QLineEdit::Normal);
+        field("cardNumberField")->setEchoMode(QLineEdit::Normal);
+        field("securityCodeField")->setEchoMode(QLineEdit::Normal);
     }
 };
 
@@ -164,11 +165,11 @@ private slots:
         Form form;
         QApplication::setActiveWindow(&form.screen);
         form.fill({"Jo Payer", "4111 1111 1111 1111", "", "123", "12345"});
-        form.field("name")->setFocus();
+        form.field("cardholderNameField")->setFocus();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); // incomplete: on to the next field
         QVERIFY(!form.flow.last<Actions::StartManualCardProcessor>());
-        QCOMPARE(QApplication::focusWidget(), form.field("cardNumber"));
-        form.field("expiration")->setText("1/39");
+        QCOMPARE(QApplication::focusWidget(), form.field("cardNumberField"));
+        form.field("expirationField")->setText("1/39");
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter);
         QVERIFY(form.flow.last<Actions::StartManualCardProcessor>());
     }
@@ -193,7 +194,7 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QString, shown);
         Form form;
-        auto* expiry = form.field("expiration");
+        auto* expiry = form.field("expirationField");
         expiry->setFocus();
         for (QChar c : typed) {
             QTest::keyClick(expiry, c.toLatin1());
@@ -205,7 +206,7 @@ private slots:
 
     void pastedExpiryGetsNoSlash() {
         Form form;
-        auto* expiry = form.field("expiration");
+        auto* expiry = form.field("expirationField");
         expiry->setFocus();
         QApplication::clipboard()->setText("0125");
         expiry->paste();

@@ -132,14 +132,14 @@ struct OnScreenCharge : KeyedCharge {
     CardComponentField* field(const char* name) const { return form()->findChild<CardComponentField*>(name); }
 
     void type(const ManualCardExpandedProcessingDetails& card) {
-        field("name")->setText(card.cardName);
+        field("cardholderNameField")->setText(card.cardName);
         QString grouped; // typed as printed, in groups of four
         for (int i = 0; i < card.cardNumber.size(); ++i)
             grouped += (i && i % 4 == 0 ? " " : "") + card.cardNumber.mid(i, 1);
-        QTest::keyClicks(field("cardNumber"), grouped);
-        field("expiration")->setText(card.cardExp);
-        QTest::keyClicks(field("cvv"), card.cardCVV);
-        QTest::keyClicks(field("zip"), card.cardZip);
+        QTest::keyClicks(field("cardNumberField"), grouped);
+        field("expirationField")->setText(card.cardExp);
+        QTest::keyClicks(field("securityCodeField"), card.cardCVV);
+        QTest::keyClicks(field("zipCodeField"), card.cardZip);
     }
     bool charge() {
         auto* button = form() ? form()->findChild<QPushButton*>("chargeButton") : nullptr;

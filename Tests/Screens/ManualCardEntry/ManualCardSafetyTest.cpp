@@ -126,11 +126,12 @@ private slots:
                 QTest::mouseClick(form->findChild<QPushButton*>("scanCardButton"), Qt::LeftButton);
                 QVERIFY(form->cardScanner());
                 form->cardScanner()->scanImage(cardImage({"4929 3872 1065 4316", "VALID THRU 01/39", "JOHN SMITH"}));
-                QVERIFY(KeyedCharge::waitUntil([&] { return !charge.field("cardNumber")->text().isEmpty(); }, 120000));
-                QCOMPARE(charge.field("name")->text(), QStringLiteral("JOHN SMITH"));
-                QCOMPARE(charge.field("expiration")->text(), QStringLiteral("01/39"));
-                QTest::keyClicks(charge.field("cvv"), card.cardCVV);
-                QTest::keyClicks(charge.field("zip"), card.cardZip);
+                QVERIFY(
+                    KeyedCharge::waitUntil([&] { return !charge.field("cardNumberField")->text().isEmpty(); }, 120000));
+                QCOMPARE(charge.field("cardholderNameField")->text(), QStringLiteral("JOHN SMITH"));
+                QCOMPARE(charge.field("expirationField")->text(), QStringLiteral("01/39"));
+                QTest::keyClicks(charge.field("securityCodeField"), card.cardCVV);
+                QTest::keyClicks(charge.field("zipCodeField"), card.cardZip);
             } else {
                 charge.type(card);
             }

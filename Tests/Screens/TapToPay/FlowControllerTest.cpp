@@ -212,26 +212,6 @@ private slots:
                          "resetPaymentState(navigateBackToPresale: false, resetAmount: false)", "calculateSalesTax"}));
     }
 
-    void postsaleSheetRefusesToGoWhileAReceiptIsSending() {
-        Flow flow(Navigation::navigate({Kind::presale}));
-        flow.recording.navigate(
-            Navigation::navigate({screen(Kind::presale), Navigation::Configuration::postsale(true)}));
-        TransactionDetails::State details;
-        details.receipt.inputVisibility =
-            Receipt::InputVisibility::visible(Receipt::InputVisibility::VisibleState::loading);
-        flow.recording.change([&](State& state) { state.postsaleState = Postsale::State{details}; });
-        QVERIFY(!flow.controller->interactivelyDismissPostsale());
-        QVERIFY(flow.controller->presentedViewController());
-
-        flow.recording.change([](State& state) {
-            state.postsaleState->details->receipt.inputVisibility =
-                Receipt::InputVisibility::visible(Receipt::InputVisibility::VisibleState::success);
-        });
-        QVERIFY(flow.controller->interactivelyDismissPostsale());
-        QCOMPARE(flow.recording.sent().last(),
-                 QStringLiteral("resetPaymentState(navigateBackToPresale: true, resetAmount: true)"));
-    }
-
     void goingBackSynchronisesTheNavigation_data() {
         QTest::addColumn<QList<Kind>>("stack");
         QTest::addColumn<QStringList>("sent");

@@ -1,0 +1,297 @@
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QJsonArray>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <QtTest>
+
+#include "Architecture/ServedFlowFixture.h"
+#include "Harness/ScreenShots.h"
+#include "Processors/Device/DeviceStatus.h"
+#include "Screens/Charge/PaymentAmountControl.h"
+#include "Screens/Common/LoadableAlertButton.h"
+#include "Screens/TapToPay/TapToPayFlowController.h"
+#include "Screens/Transactions/TransactionSummaryScreen.h"
+
+using namespace QM;
+using namespace QM::DomainTest;
+using Screens::TapToPayFlowController;
+using Reply = Test::TestServer::Reply;
+
+namespace {
+
+const QString kPayment = QStringLiteral("/ttp/v3/transactions/") + Backend::transactionUuid();
+
+// A merchant whose user is an administrator (who is told once that tipping is available) or not.
+QJsonObject merchant(bool admin) {
+    QJsonObject status = Backend::enabled();
+    QJsonObject inner = status.value("status").toObject();
+    QJsonObject user = inner.value("user").toObject();
+    user.insert("isAdmin", admin);
+    inner.insert("user", user);
+    status.insert("status", inner);
+    return status;
+}
+
+QJsonObject payment(const QString& status) {
+    auto t = Backend::transaction(QStringLiteral("12.60"));
+    t.insert("status", status);
+    return t;
+}
+
+// What the event loop does before a person's next key: posted work and deletions run.
+void settle() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
+
+// A key as a person types it: it goes to the control that has the focus, else to the active window.
+QWidget* keyTarget() {
+    return QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
+}
+void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QTest::keyClick(keyTarget(), key, modifiers);
+    settle();
+}
+void type(const QString& text) {
+    QTest::keyClicks(keyTarget(), text);
+    settle();
+}
+
+// The Tap to Pay flow over the local backend, presented as the kit presents it: over a host's
+// window that has a control of its own, a drop-down that the flow's keys must never reach.
+struct HostedFlow {
+    ServedFlow served;
+    QWidget window;
+    QComboBox* hostMenu = nullptr;
+    TapToPayFlowController* flow = nullptr;
+
+    explicit HostedFlow(bool admin) {
+        // The machine's own network does not decide whether the flow may charge.
+        DeviceStatus::shared();
+        QCoreApplication::processEvents();
+        DeviceStatus::shared().reachabilityChanged(DeviceStatus::Connection::wifi);
+        QVERIFY(served.reachPresale(merchant(admin)));
+        auto* column = new QVBoxLayout(&window);
+        hostMenu = new QComboBox(&window);
+        hostMenu->addItems({"Host item", "Other item"});
+        column->addWidget(hostMenu);
+        column->addStretch(1);
+        window.resize(390, 844);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        hostMenu->setFocus();
+        auto* root = new UI::ViewController(&window); // what the kit attaches to a host's window
+        root->hide();
+        Configuration configuration;
+        configuration.mode = Mode::prerelease(Mode::PrereleaseEnvironment::staging);
+        configuration.shouldConfirmClose = true;
+        flow = new TapToPayFlowController(served.store, configuration);
+        UI::StyleSheet::apply(flow);
+        root->present(flow);
+        QCoreApplication::processEvents();
+    }
+
+    bool waitUntil(const std::function<bool()>& condition) { return served.waitUntil(condition); }
+    QWidget* focused() const { return QApplication::focusWidget(); }
+    // Whether the keys are with the kit: in the flow or in what it presents, never the host's.
+    bool kitHasTheKeys() const {
+        settle();
+        QWidget* f = focused();
+        UI::ViewController* sheet = flow->presentedViewController();
+        return f && (flow->isAncestorOf(f) || (sheet && sheet->isAncestorOf(f)));
+    }
+    QMessageBox* alert() const { return window.findChild<QMessageBox*>("alert"); }
+    Screens::PaymentAmountControl* amount() const { return flow->findChild<Screens::PaymentAmountControl*>(); }
+    QString typedAmount() const { return served.state().paymentAmountInput.formatted; }
+    QStringList shown() const {
+        QStringList out;
+        for (const auto& c : flow->currentConfigurations()) out << c.description();
+        return out;
+    }
+    // Presses Tab until the named control has the keys, at most ten times.
+    bool tabTo(const QString& name) {
+        for (int i = 0; i < 10 && (!focused() || focused()->objectName() != name); ++i) press(Qt::Key_Tab);
+        return focused() && focused()->objectName() == name;
+    }
+    bool hostMenuOpen() const { return hostMenu->view()->isVisible(); }
+};
+
+} // namespace
+
+// The flow's screens driven from the keyboard alone, as a person at a desktop drives them.
+class FlowKeyboardTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+
+    // The tipping alert over the charge screen takes every key: what is typed changes nothing
+    // behind it, and no charge starts under it; Escape or its Close answers it, and the keys go
+    // back to the amount.
+    void tipsAlertHoldsTheKeys_data() {
+        QTest::addColumn<QList<int>>("answer");
+        QTest::newRow("Escape") << QList<int>{Qt::Key_Escape};
+        QTest::newRow("Tab to Close, Return") << QList<int>{Qt::Key_Tab, Qt::Key_Return};
+    }
+    void tipsAlertHoldsTheKeys() {
+        QFETCH(QList<int>, answer);
+        HostedFlow hosted(true);
+        QMessageBox* alert = hosted.alert();
+        QVERIFY(alert && alert->isVisible());
+        QCOMPARE(alert->text(), QStringLiteral("Tipping Now Available"));
+        QVERIFY(alert->isAncestorOf(hosted.focused()));
+
+        type("5");
+        press(Qt::Key_Tab);
+        press(Qt::Key_Tab);
+        QVERIFY(alert->isAncestorOf(hosted.focused()));
+        // Not even a key sent straight to the amount, nor its Enter, reaches it.
+        QTest::keyClick(hosted.amount(), Qt::Key_5);
+        QCOMPARE(hosted.typedAmount(), QStringLiteral("$0"));
+        QCOMPARE(hosted.served.count<Actions::StartTransaction>(), 0);
+
+        for (int key : answer) press(Qt::Key(key));
+        QTRY_VERIFY(!hosted.window.findChild<QWidget*>("alertScrim"));
+        QCOMPARE(hosted.served.count<Actions::ShowSettings>(), 0);
+        QCOMPARE(hosted.served.count<Actions::StartTransaction>(), 0);
+        QCOMPARE(hosted.focused(), hosted.amount());
+        type("5");
+        QCOMPARE(hosted.typedAmount(), QStringLiteral("$5"));
+    }
+
+    // The alert goes with the screen that raised it: a screen that comes over the charge screen
+    // shows without it, and the keys stay in the flow.
+    void tipsAlertGoesWithItsScreen() {
+        HostedFlow hosted(true);
+        QVERIFY(hosted.alert());
+        hosted.served.send(Actions::SelectTransaction{transactionOf(payment("Refundable"))});
+        QVERIFY(hosted.waitUntil([&] { return hosted.shown().last() == "transactionDetails"; }));
+        settle();
+        for (auto* scrim : hosted.window.findChildren<QWidget*>("alertScrim")) QVERIFY(!scrim->isVisible());
+        QVERIFY(hosted.kitHasTheKeys());
+        Test::saveShot(hosted.flow, "keyboard-details-after-alert");
+    }
+
+    // Return presses the focused button, not the screen's own Enter: Manual Card Entry keys the
+    // card in, and Escape on the card form goes back.
+    void returnPressesTheFocusedButton() {
+        HostedFlow hosted(false);
+        type("12");
+        QVERIFY(hosted.tabTo("manualCardEntryButton"));
+        press(Qt::Key_Return);
+        QCOMPARE(hosted.served.count<Actions::StartTransaction>(), 1);
+        QCOMPARE(hosted.served.last<Actions::SetTransactionType>()->type, TransactionType::manualCardEntry);
+        QVERIFY(hosted.waitUntil([&] { return hosted.shown().last() == "manualCardEntry"; }));
+        press(Qt::Key_Escape);
+        QVERIFY(hosted.waitUntil([&] { return hosted.shown() == QStringList{"presale"}; }));
+        QVERIFY(hosted.kitHasTheKeys());
+    }
+
+    // Payment Details goes back with Escape or Alt+Left, whichever control has the keys.
+    void paymentDetailsGoesBack_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("Escape") << int(Qt::Key_Escape) << int(Qt::NoModifier);
+        QTest::newRow("Alt+Left") << int(Qt::Key_Left) << int(Qt::AltModifier);
+    }
+    void paymentDetailsGoesBack() {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        HostedFlow hosted(false);
+        hosted.served.answer("GET", "transactions", Backend::envelope(QJsonArray{payment("Refundable")}));
+        hosted.served.send(Actions::ShowTransactions{});
+        hosted.served.send(Actions::SelectTransaction{transactionOf(payment("Refundable"))});
+        QVERIFY(hosted.waitUntil([&] { return hosted.shown().last() == "transactionDetails"; }));
+        QVERIFY(hosted.tabTo("refundPaymentButton"));
+        press(Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QVERIFY(hosted.waitUntil([&] { return hosted.shown() == QStringList{"presale", "transactions"}; }));
+        QVERIFY(hosted.kitHasTheKeys());
+    }
+
+    // A refund confirmed from the keyboard: the alert gives the keys back to its button, which
+    // then waits for the backend disabled; the keys go on to the screen's next control, never to
+    // the host, also when the button makes way for the banner.
+    void loadableButtonHandsTheKeysOn() {
+        HostedFlow hosted(false);
+        hosted.served.server.route("PUT", kPayment + "/refund", [](const Test::TestServer::Request&) {
+            return Reply(200, Backend::envelope(payment("Refunded")));
+        });
+        hosted.served.send(Actions::SelectTransaction{transactionOf(payment("Refundable"))});
+        QVERIFY(hosted.waitUntil([&] { return hosted.shown().last() == "transactionDetails"; }));
+        QVERIFY(hosted.tabTo("refundPaymentButton"));
+        press(Qt::Key_Return);
+        QVERIFY(hosted.alert() && hosted.alert()->isAncestorOf(hosted.focused()));
+        QCOMPARE(hosted.focused()->property("text").toString(), QStringLiteral("Cancel"));
+        press(Qt::Key_Tab);
+        QCOMPARE(hosted.focused()->property("text").toString(), QStringLiteral("Refund Payment"));
+        press(Qt::Key_Return);
+        QVERIFY(hosted.waitUntil([&] { return hosted.served.server.requestsTo(kPayment + "/refund").size() == 1; }));
+        QVERIFY(hosted.kitHasTheKeys());
+        hosted.served.clock->advance(std::chrono::milliseconds(1000));
+        settle();
+        QVERIFY(!hosted.flow->findChild<Screens::TransactionSummaryScreen*>()->updateButton());
+        QVERIFY(hosted.kitHasTheKeys());
+        press(Qt::Key_Tab);
+        press(Qt::Key_Space);
+        QVERIFY(hosted.kitHasTheKeys());
+        QVERIFY(!hosted.hostMenuOpen());
+    }
+
+    // The charge's road to the receipt: Return charges, the receipt is typed and sent from the
+    // keyboard, and once "Done" takes the input's place the keys are still the sheet's: Tab and
+    // Space never reach the host's drop-down. Escape is Done and the amount has the keys again.
+    void postsaleKeepsTheKeysInTheFlow() {
+        HostedFlow hosted(false);
+        auto& served = hosted.served;
+        served.answer("POST", "transactions", Backend::envelope(Backend::created()));
+        served.answer("PUT", "transactions/" + Backend::transactionUuid(), Backend::envelope(payment("Settled")));
+        served.server.route("POST", kPayment + "/receipt", [](const Test::TestServer::Request&) {
+            auto t = payment("Settled");
+            t.insert("receiptsSent",
+                     QJsonArray{QJsonObject{{"recipient", "payer@example.com"}, {"receiptType", "Email"}}});
+            return Reply(200, Backend::envelope(t));
+        });
+        type("10");
+        press(Qt::Key_Return);
+        QVERIFY(hosted.waitUntil([&] { return hosted.flow->presentedViewController() != nullptr; }));
+        UI::ViewController* sheet = hosted.flow->presentedViewController();
+        QCOMPARE(sheet->objectName(), QStringLiteral("postsaleSheet"));
+        QVERIFY(hosted.kitHasTheKeys());
+
+        QVERIFY(hosted.tabTo("emailOrPhoneField"));
+        type("payer@example.com");
+        press(Qt::Key_Return);
+        QVERIFY(hosted.kitHasTheKeys());
+        QVERIFY(hosted.waitUntil([&] {
+            const auto& postsale = served.state().postsaleState;
+            return postsale && postsale->details && postsale->details->receipt.hasSentTransactionReceipt;
+        }));
+        served.clock->advance(std::chrono::milliseconds(2000));
+        auto* done = sheet->findChild<QPushButton*>("receiptDoneButton");
+        QVERIFY(hosted.waitUntil([&] { return done->isVisible(); }));
+        QVERIFY(hosted.kitHasTheKeys());
+        for (int i = 0; i < 8; ++i) {
+            press(Qt::Key_Tab);
+            QVERIFY(sheet->isAncestorOf(hosted.focused()));
+        }
+        QVERIFY(hosted.tabTo("seeDetailsButton"));
+        press(Qt::Key_Space);
+        QVERIFY(sheet->findChild<Screens::TransactionSummaryScreen*>()->isViewingDetails());
+        QVERIFY(!hosted.hostMenuOpen());
+
+        // Escape is Done: the sheet goes and the charge screen is empty, with the keys.
+        press(Qt::Key_Escape);
+        QVERIFY(served.last<Actions::Postsale>() ==
+                Actions::Postsale{Postsale::Actions::TransactionDetails{TransactionDetails::Actions::Done{}}});
+        QVERIFY(hosted.waitUntil([&] { return !hosted.flow->presentedViewController(); }));
+        QVERIFY(hosted.waitUntil([&] { return hosted.shown() == QStringList{"presale"}; }));
+        QCOMPARE(hosted.focused(), hosted.amount());
+        type("7");
+        QCOMPARE(hosted.typedAmount(), QStringLiteral("$7"));
+    }
+};
+
+QTEST_MAIN(FlowKeyboardTest)
+#include "FlowKeyboardTest.moc"

@@ -1,10 +1,8 @@
 #include <QtTest>
 
-#include <QLibrary>
-
 #include "Architecture/FlowFixture.h"
+#include "Harness/ReaderSimulator.h"
 #include "Processors/TriPOS/TriPOS.h"
-#include "Platform/ReaderSDK/TriPOSMobileSDK.h"
 
 // The Tap to Pay flow of an external-reader merchant, end to end: the real back
 // end over the reader SDK stand-in, the simulated reader's preparation, the
@@ -16,15 +14,7 @@ using ReaderSDK::ReaderScript;
 
 namespace {
 
-ReaderSDK::ReaderSimulator& simulator() {
-    static QLibrary library(QStringLiteral(QM_READER_SDK_PATH));
-    static ReaderSDK::TriPOSMobileSDK* sdk = [] {
-        const bool loaded = library.load();
-        Q_ASSERT(loaded);
-        return reinterpret_cast<ReaderSDK::EntryPoint>(library.resolve(ReaderSDK::entryPointName))();
-    }();
-    return *sdk->simulator();
-}
+ReaderSDK::ReaderSimulator& simulator() { return Test::readerSimulator(); }
 
 std::shared_ptr<TriPOS> realTriPOS(Flow& flow, const QString& libraryPath) {
     TriPOS::Options options;

@@ -3,6 +3,7 @@
 
 #include "Architecture/TapToPay/LoadingStates.h"
 #include "Architecture/TapToPay/TapToPayReduce.h"
+#include "Core/Log.h"
 #include "DomainFakes.h"
 #include "FlowFixture.h"
 
@@ -173,7 +174,40 @@ Request sent(const Resource& resource) {
     return std::get<Request>(resource.value);
 }
 
+// A processor that approves the sale once the test clock moved by `wait`: the card is read meanwhile.
+QCoro::Task<Result<ProcessorSale, APIError>> approvedAfter(std::shared_ptr<TestClock> clock, Clock::Duration wait,
+                                                           QUuid uuid) {
+    co_await clock->sleep(wait);
+    co_return Result<ProcessorSale, APIError>::success(ProcessorSale{uuid, QStringLiteral("PROC-77"), emvData()});
+}
+
+// The error lines logged since `from` that name the approved sale by its backend uuid.
+QStringList linesNamingTheSale(qsizetype from) {
+    QStringList lines;
+    for (const auto& entry : Log::shared().entries().mid(from))
+        if (entry.severity == Log::Severity::error && entry.line.contains(Backend::transactionUuid()))
+            lines << entry.line;
+    return lines;
+}
+
+// Each names the processor's id of the sale too, and none its card data.
+void checkNamesTheSaleOnly(const QStringList& lines) {
+    for (const auto& line : lines) {
+        QVERIFY2(line.contains(QStringLiteral("PROC-77")), qPrintable(line));
+        QVERIFY2(!line.contains(emvData()), qPrintable(line));
+    }
+}
+
+// How a sale the backend has not recorded meets the flow's close.
+enum class AtClose {
+    kept,    // its sync failed earlier: the flow keeps it
+    running, // its sync is still on its way
+    refused, // its sync is refused, which closes the flow
+};
+
 } // namespace
+
+Q_DECLARE_METATYPE(AtClose)
 
 Q_DECLARE_METATYPE(ForgottenService)
 
@@ -890,6 +924,115 @@ private slots:
         store.receive(Actions::RetryTransaction{}, [](State& s) { s.navigation = screens({Kind::presale}); });
         QCOMPARE(road.backend->requestsTo(ResourceID::syncTransaction).size(), syncs);
         QCOMPARE(store.state().unsyncedSales, QList<ProcessorSale>{approvedSale()});
+    }
+
+    void approvalAfterCloseIsRecorded_data() {
+        QTest::addColumn<bool>("flowGone");
+        QTest::addColumn<bool>("syncFails");
+        QTest::newRow("flow gone, recorded") << true << false;
+        QTest::newRow("flow gone, not recorded") << true << true;
+        QTest::newRow("flow closing, recorded") << false << false;
+        QTest::newRow("flow closing, not recorded") << false << true;
+    }
+    // The card is charged once the processor approves: an approval that comes after Close is
+    // synced once, whether the closing flow still takes it or is gone; a sale left unrecorded is
+    // named in the log.
+    void approvalAfterCloseIsRecorded() {
+        QFETCH(bool, flowGone);
+        QFETCH(bool, syncFails);
+        Road road;
+        road.answer(ResourceID::createTransaction, Backend::created());
+        if (syncFails) road.backend->fail(ResourceID::syncTransaction, connectionLost());
+        else road.answer(ResourceID::syncTransaction, Backend::transaction("10.00"));
+        road.fiserv.performSale = [clock = road.clock](Decimal, QString, QString, QUuid uuid) {
+            return approvedAfter(clock, seconds(1), uuid);
+        };
+        auto store = road.store(presale());
+        typeAmount(store, "10.00");
+        startTapToPay(store, plain("10.00"));
+        store.send(Actions::CloseTapToPay{DismissalReason::userInitiated});
+        QCOMPARE(road.dismissals, QList<DismissalReason>{DismissalReason::userInitiated});
+        const auto logged = Log::shared().entries().size();
+        if (flowGone) store.endEffects();
+        road.clock->advance(seconds(1));
+        if (!flowGone) {
+            store.receive(Actions::PerformSaleComplete{approved()}, saleApproved);
+            if (syncFails) {
+                store.receive(Actions::TransactionComplete{Result<Transaction, APIError>::failure(connectionLost())},
+                              [](State& s) {
+                                  s.postsaleState =
+                                      Postsale::State{std::nullopt, Postsale::State::Failure::approvedButUnrecorded};
+                                  s.navigation = postsale(false);
+                              });
+            } else {
+                store.receive(Actions::TransactionComplete{recorded("10.00")}, showsRecorded("10.00"));
+            }
+        }
+        const auto syncs = road.backend->requestsTo(ResourceID::syncTransaction);
+        QCOMPARE(syncs.size(), 1);
+        QCOMPARE(sent<Resource::SyncTransaction>(syncs[0]).request.transactionID, QStringLiteral("PROC-77"));
+        const auto lines = linesNamingTheSale(logged);
+        QCOMPARE(lines.size(), syncFails ? 1 : 0);
+        checkNamesTheSaleOnly(lines);
+    }
+
+    void closeGivesKeptSalesALastSync_data() {
+        QTest::addColumn<AtClose>("atClose");
+        QTest::addColumn<bool>("fails");
+        QTest::addColumn<APIError>("syncError");
+        QTest::addColumn<int>("syncs");
+        QTest::newRow("kept, recorded at close") << AtClose::kept << false << connectionLost() << 1;
+        QTest::newRow("kept, not recorded") << AtClose::kept << true << connectionLost() << 1;
+        QTest::newRow("running, recorded") << AtClose::running << false << connectionLost() << 1;
+        QTest::newRow("running, not recorded") << AtClose::running << true << connectionLost() << 1;
+        QTest::newRow("not authorized") << AtClose::refused << true << APIError::notAuthorized() << 2;
+        QTest::newRow("forbidden") << AtClose::refused << true << APIError::forbidden() << 2;
+    }
+    // Closing gives each sale the backend has not recorded one last sync, and each that stays
+    // unrecorded is named in the log; a sale whose sync is running is left to it, not synced twice.
+    void closeGivesKeptSalesALastSync() {
+        QFETCH(AtClose, atClose);
+        QFETCH(bool, fails);
+        QFETCH(APIError, syncError);
+        QFETCH(int, syncs);
+        Road road;
+        road.answer(ResourceID::createTransaction, Backend::created());
+        const auto after = atClose == AtClose::running ? Clock::Duration(seconds(1)) : Clock::Duration(0);
+        if (fails) road.backend->fail(ResourceID::syncTransaction, syncError, after);
+        else road.answer(ResourceID::syncTransaction, Backend::transaction("10.00"), after);
+        State kept = presale();
+        if (atClose == AtClose::kept) kept.unsyncedSales = {approvedSale()};
+        auto store = road.store(kept);
+        const auto logged = Log::shared().entries().size();
+        if (atClose != AtClose::kept) {
+            typeAmount(store, "10.00");
+            startTapToPay(store, plain("10.00"));
+            store.receive(Actions::PerformSaleComplete{approved()}, saleApproved);
+        }
+        const auto failed = Actions::TransactionComplete{Result<Transaction, APIError>::failure(syncError)};
+        if (atClose == AtClose::refused) {
+            store.receive(failed);
+            store.receive(Actions::CloseTapToPay{syncError == APIError::forbidden() ? DismissalReason::forbidden
+                                                                                    : DismissalReason::notAuthorized});
+        } else {
+            store.send(Actions::CloseTapToPay{DismissalReason::userInitiated});
+        }
+        QCOMPARE(road.dismissals.size(), 1);
+        if (atClose == AtClose::running) {
+            road.clock->advance(seconds(1));
+            if (fails) {
+                store.receive(failed, [](State& s) {
+                    s.postsaleState = Postsale::State{std::nullopt, Postsale::State::Failure::approvedButUnrecorded};
+                    s.navigation = postsale(false);
+                });
+            } else {
+                store.receive(Actions::TransactionComplete{recorded("10.00")}, showsRecorded("10.00"));
+            }
+        }
+        QCOMPARE(road.backend->requestsTo(ResourceID::syncTransaction).size(), syncs);
+        const auto lines = linesNamingTheSale(logged);
+        QCOMPARE(lines.size(), fails ? 1 : 0);
+        checkNamesTheSaleOnly(lines);
     }
 
     // Each settings change is sent on top of the earlier ones; changes made while one is sent wait

@@ -1,3 +1,5 @@
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -11,6 +13,8 @@
 #include "Platform/Device/DeviceInfo.h"
 #include "Screens/TapToPay/TapToPayFlowController.h"
 #include "Screens/TapToPay/UnsupportedScreen.h"
+#include "API/ApiFixtures.h"
+#include "Harness/ReaderSimulator.h"
 #include "Harness/TestServer.h"
 #include "UI/TopViewController.h"
 
@@ -210,12 +214,42 @@ private slots:
         QCOMPARE(host.logins, QList<LoginReason>{LoginReason::first});
     }
 
-    void closingMidChargeEndsOnceAndTheLateSaleFindsNoFlow() {
+    void closingMidChargeEndsOnceAndTheLateSaleIsRecorded_data() {
+        QTest::addColumn<int>("syncStatus");
+        QTest::newRow("recorded") << 200;
+        QTest::newRow("not recorded") << 500;
+    }
+    // Closed while the card is read, the flow and its services go; the approval that comes after
+    // is still synced to the backend, once, or named in the log when the backend does not take it.
+    void closingMidChargeEndsOnceAndTheLateSaleIsRecorded() {
+        QFETCH(int, syncStatus);
         Host host;
+        Test::TestServer server;
+        const QString uuid = QStringLiteral("0F8FAD5B-D9CB-469F-A165-70867728950E");
+        server.route("POST", "/ttp/v3/login", [](const auto&) {
+            return Test::TestServer::Reply::json(ApiFixtures::envelope(ApiFixtures::loginSuccess("ACCESS-TOKEN")));
+        });
+        server.route("POST", "/ttp/v3/transactions", [&](const auto&) {
+            return Test::TestServer::Reply::json(
+                ApiFixtures::envelope(QJsonObject{{"uuid", uuid}, {"referenceNumber", 1001}, {"ticketNumber", 77}}));
+        });
+        server.route("PUT", "/ttp/v3/transactions/*", [&](const auto&) {
+            return syncStatus == 200
+                       ? Test::TestServer::Reply::json(ApiFixtures::envelope(ApiFixtures::transaction(uuid)))
+                       : Test::TestServer::Reply::json(envelopeFailure(syncStatus), syncStatus);
+        });
+        Setting::setOverride(QStringLiteral("api_base_url"), server.url(QStringLiteral("/ttp/v3")).toString());
         const auto defaults = Defaults::standard();
         defaults.setPreviouslyLaunched(true);
         defaults.setPreviouslyOnboarded(true);
-        startTapToPay(QStringLiteral("SUB-KEY"), cannedConfiguration(), host.loginProvider(), host.completion());
+        // The card is read long enough for the merchant to close first.
+        Test::readerSimulator().reset();
+        Platform::ReaderSDK::ReaderScript script;
+        script.saleDelay = std::chrono::milliseconds(1500);
+        Test::readerSimulator().setScript(script);
+        Configuration configuration = cannedConfiguration();
+        configuration.responseProvider = ResponseProvider::live();
+        startTapToPay(QStringLiteral("SUB-KEY"), configuration, host.loginProvider(), host.completion());
         QTRY_VERIFY_WITH_TIMEOUT(host.flow() && host.flow()->currentConfigurations().last().kind ==
                                                     Navigation::Configuration::Kind::presale,
                                  15000);
@@ -223,15 +257,37 @@ private slots:
         store->send(TapToPay::Actions::PaymentAmountInput{PaymentAmount::of(Decimal::literal("12.34"))});
         store->send(TapToPay::Actions::SetTransactionType{TapToPay::TransactionType::tapToPay});
         store->send(TapToPay::Actions::SetTipAmount{TipAmount::none()});
-        QTRY_VERIFY(store->state().isSaleInProgress);
+        QTRY_VERIFY(Test::readerSimulator().lastSaleRequest());
+        // A machine too slow to close within the read leaves nothing late to check.
+        if (!store->state().isSaleInProgress) QSKIP("the reader answered before the close");
+        const qsizetype logged = Log::shared().entries().size();
         std::weak_ptr<Screens::TapToPayStore> weakStore = store;
         store.reset();
         QTest::mouseClick(host.flow()->findChild<QPushButton*>("closeButton"), Qt::LeftButton);
         QTRY_COMPARE(host.completions, QList<DismissalReason>{DismissalReason::userInitiated});
         QTRY_VERIFY(weakStore.expired()); // the flow and its services are gone
-        QTest::qWait(800);                // the reader's answer comes too late for anyone
+        const QString syncPath = QStringLiteral("/ttp/v3/transactions/") + uuid;
+        QTRY_COMPARE_WITH_TIMEOUT(server.requestsTo(syncPath).size(), 1, 10000);
+        const QString transactionID = QJsonDocument::fromJson(server.requestsTo(syncPath).first().body)
+                                          .object()
+                                          .value("transactionId")
+                                          .toString();
+        QVERIFY(!transactionID.isEmpty());
+        const auto linesNamingTheSale = [&] {
+            QStringList named;
+            for (const auto& entry : Log::shared().entries().mid(logged))
+                if (entry.severity == Log::Severity::error && entry.line.contains(uuid)) named << entry.line;
+            return named;
+        };
+        if (syncStatus != 200) QTRY_VERIFY(!linesNamingTheSale().isEmpty());
+        QTest::qWait(200); // nothing more comes of the late sale
+        const QStringList named = linesNamingTheSale();
+        QCOMPARE(named.size(), syncStatus == 200 ? 0 : 1);
+        for (const auto& line : named) QVERIFY2(line.contains(transactionID), qPrintable(line));
+        QCOMPARE(server.requestsTo(syncPath).size(), 1);
         QCOMPARE(host.completions.size(), 1);
         defaults.setPreviouslyOnboarded(false);
+        Test::readerSimulator().reset();
     }
 
     void withoutAWindowNothingShows() {

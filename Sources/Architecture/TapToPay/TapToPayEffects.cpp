@@ -32,18 +32,17 @@ TapToPayEffect delayed(const Environment& environment, double minimum, double re
         });
 }
 
-QCoro::Task<Result<Transaction, APIError>> sync(BackendClient api, ProcessorSale sale) {
-    Resource resource = Resource::syncTransaction(SyncTransactionRequest{sale.uuid, sale.transactionID, sale.emvData});
-    co_return co_await api.request<Transaction>(std::move(resource));
-}
-
-// Records the sales approved earlier before a new charge starts, one by one.
-QCoro::Task<> syncKeptSales(BackendClient api, QList<ProcessorSale> sales, Sender<Action> send) {
+// Records the sales approved earlier before a new charge starts, one by one; a sale the flow's
+// close already took is left to it.
+QCoro::Task<> syncKeptSales(std::shared_ptr<SaleRecorder> recorder, BackendClient api, QList<ProcessorSale> sales,
+                            Sender<Action> send) {
     for (const auto& sale : sales) {
-        auto result = co_await sync(api, sale);
-        send(Actions::ReceiveKeptSaleSync{std::move(result)});
+        auto result = co_await SaleRecorder::sync(recorder, api, sale, send.lifetime);
+        if (result) send(Actions::ReceiveKeptSaleSync{std::move(*result)});
     }
 }
+
+bool flowHasGone(const Sender<Action>& send) { return send.lifetime && send.lifetime->hasEnded(); }
 
 } // namespace
 
@@ -150,10 +149,11 @@ TapToPayEffect delayLoadingFinished(const Environment& environment, double minim
 
 TapToPayEffect tapToPaySale(const Environment& environment, TransactionSetup setup, ProcessorCredentials credential,
                             QList<ProcessorSale> keptSales) {
-    return TapToPayEffect::task([api = environment.api, fiserv = environment.fiserv, triPOS = environment.triPOS,
-                                 setup = std::move(setup), credential = std::move(credential),
+    return TapToPayEffect::task([api = environment.api, recorder = environment.saleRecorder,
+                                 fiserv = environment.fiserv, triPOS = environment.triPOS, setup = std::move(setup),
+                                 credential = std::move(credential),
                                  keptSales = std::move(keptSales)](Sender<Action> send) -> QCoro::Task<> {
-        co_await syncKeptSales(api, keptSales, send);
+        co_await syncKeptSales(recorder, api, keptSales, send);
         const CreateTransactionRequest request{setup.amount, setup.tipAmount, setup.salesTaxAmount,
                                                Transaction::TransactionType::sale};
         Resource resource = Resource::createTransaction(request);
@@ -171,27 +171,34 @@ TapToPayEffect tapToPaySale(const Environment& environment, TransactionSetup set
             sale = co_await triPOS.performSale(setup.amount, transaction.ticketNumber, transaction.referenceNumber,
                                                transaction.uuid);
         }
+        if (sale.isSuccess() && flowHasGone(send)) {
+            // The card is charged and no flow is left to take the approval: the sale is recorded
+            // from here, or named in the log when it cannot be.
+            co_await SaleRecorder::sync(recorder, api, sale.value(), send.lifetime);
+            co_return;
+        }
         send(Actions::PerformSaleComplete{std::move(sale)});
     });
 }
 
 TapToPayEffect syncSale(const Environment& environment, Result<ProcessorSale, APIError> result) {
-    return TapToPayEffect::task(
-        [api = environment.api, result = std::move(result)](Sender<Action> send) -> QCoro::Task<> {
-            if (!result.isSuccess()) {
-                send(Actions::TransactionComplete{Result<Transaction, APIError>::failure(result.error())});
-                co_return;
-            }
-            auto synced = co_await sync(api, result.value());
-            send(Actions::TransactionComplete{std::move(synced)});
-        });
+    return TapToPayEffect::task([api = environment.api, recorder = environment.saleRecorder,
+                                 result = std::move(result)](Sender<Action> send) -> QCoro::Task<> {
+        if (!result.isSuccess()) {
+            send(Actions::TransactionComplete{Result<Transaction, APIError>::failure(result.error())});
+            co_return;
+        }
+        auto synced = co_await SaleRecorder::sync(recorder, api, result.value(), send.lifetime);
+        if (synced) send(Actions::TransactionComplete{std::move(*synced)});
+    });
 }
 
 TapToPayEffect directPayment(const Environment& environment, CreateDirectPaymentTransactionRequest request,
                              QList<ProcessorSale> keptSales) {
-    return TapToPayEffect::task([api = environment.api, request = std::move(request),
+    return TapToPayEffect::task([api = environment.api, recorder = environment.saleRecorder,
+                                 request = std::move(request),
                                  keptSales = std::move(keptSales)](Sender<Action> send) -> QCoro::Task<> {
-        co_await syncKeptSales(api, keptSales, send);
+        co_await syncKeptSales(recorder, api, keptSales, send);
         Log::print(QStringLiteral("*** Creating direct payment request..."));
         Resource resource = Resource::createDirectPaymentTransaction(request);
         auto result = co_await api.request<Transaction>(std::move(resource));
@@ -261,9 +268,12 @@ TapToPayEffect startTokenRefresh(const Environment& environment) {
     return TapToPayEffect::merge({refreshes.cancellable(tokenRefreshID(), true), std::move(foreground)});
 }
 
-TapToPayEffect close(const Environment& environment, DismissalReason reason) {
+TapToPayEffect close(const Environment& environment, DismissalReason reason, QList<ProcessorSale> keptSales) {
     auto tearDown = TapToPayEffect::fireAndForget(
-        [triPOS = environment.triPOS, fiserv = environment.fiserv, dismiss = environment.dismiss, reason] {
+        [triPOS = environment.triPOS, fiserv = environment.fiserv, dismiss = environment.dismiss, reason,
+         api = environment.api, recorder = environment.saleRecorder, keptSales = std::move(keptSales)] {
+            // Started first: the syncs hold only the client and outlive the flow.
+            SaleRecorder::close(recorder, api, keptSales);
             triPOS.deinitialize();
             fiserv.removeNotificationObservers();
             if (dismiss) dismiss(reason);

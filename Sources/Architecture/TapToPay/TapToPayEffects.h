@@ -39,6 +39,7 @@ TapToPayEffect prepareFiservReader(const Environment& environment);
 TapToPayEffect firstTimeReaderReady(const Environment& environment);
 TapToPayEffect delayLoadingFinished(const Environment& environment, double minimum, double remaining);
 // Syncs the kept sales first, each on its own, then creates the new transaction and reads the card.
+// An approval that finds the flow gone is recorded by the effect itself.
 TapToPayEffect tapToPaySale(const Environment& environment, TransactionSetup setup, ProcessorCredentials credential,
                             QList<ProcessorSale> keptSales);
 TapToPayEffect syncSale(const Environment& environment, Result<ProcessorSale, APIError> result);
@@ -61,8 +62,9 @@ TapToPayEffect trackInternalError(const Environment& environment, AnalyticsError
 // Starts the 300 s token refresh on the environment's clock after stopping the one before;
 // registers the client for the return to the foreground once.
 TapToPayEffect startTokenRefresh(const Environment& environment);
-// Stops the token refresh, tears the flow's services down and hands the reason to the host.
-TapToPayEffect close(const Environment& environment, DismissalReason reason);
+// Gives each kept sale its last sync, stops the token refresh, tears the flow's services down and
+// hands the reason to the host.
+TapToPayEffect close(const Environment& environment, DismissalReason reason, QList<ProcessorSale> keptSales);
 TapToPayEffect openURL(const Environment& environment, QUrl url);
 
 TapToPayEffect log(QString line, Log::Severity severity);

@@ -11,6 +11,7 @@
 #include "Architecture/Analytics/AnalyticsService.h"
 #include "Architecture/ManualCardEntry/ManualCardEntryServices.h"
 #include "Architecture/Namespace.h"
+#include "Architecture/TapToPay/SaleRecorder.h"
 #include "Architecture/TapToPay/SettingsUpdater.h"
 #include "Architecture/TransactionDetails/TransactionDetailsEnvironment.h"
 #include "Core/Clock.h"
@@ -46,6 +47,8 @@ struct Environment {
     };
     // Sends the merchant's settings so that the latest change wins.
     std::shared_ptr<SettingsUpdater> settingsUpdater = std::make_shared<SettingsUpdater>();
+    // Records the approved sales on the backend, even once the flow is over.
+    std::shared_ptr<SaleRecorder> saleRecorder = std::make_shared<SaleRecorder>();
     // Where the flow's analytics events go.
     AnalyticsService analytics;
 

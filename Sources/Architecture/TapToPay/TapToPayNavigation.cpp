@@ -10,8 +10,8 @@ using Kind = Navigation::Configuration::Kind;
 
 } // namespace
 
-Reduced reduce(State&, const Actions::CloseTapToPay& action, Environment& environment) {
-    return Effects::close(environment, action.reason);
+Reduced reduce(State& state, const Actions::CloseTapToPay& action, Environment& environment) {
+    return Effects::close(environment, action.reason, state.unsyncedSales);
 }
 
 Reduced reduce(State& state, const Actions::SynchronizeNavigation& action, Environment&) {

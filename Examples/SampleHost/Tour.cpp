@@ -104,11 +104,11 @@ Tour::Tour(SampleWindow* window, QString directory) : window_(window), directory
          "screen.manualCardEntry",
          [this] {
              QWidget* form = find("screen.manualCardEntry");
-             const std::pair<const char*, const char*> card[] = {{"name", "Sam Payer"},
-                                                                 {"cardNumber", "4111 1111 1111 1111"},
-                                                                 {"expiration", "12/39"},
-                                                                 {"cvv", "123"},
-                                                                 {"zip", "94107"}};
+             const std::pair<const char*, const char*> card[] = {{"cardholderNameField", "Sam Payer"},
+                                                                 {"cardNumberField", "4111 1111 1111 1111"},
+                                                                 {"expirationField", "12/39"},
+                                                                 {"securityCodeField", "123"},
+                                                                 {"zipCodeField", "94107"}};
              for (const auto& [name, value] : card) {
                  auto* field = form ? form->findChild<QLineEdit*>(name) : nullptr;
                  if (!field) return false;

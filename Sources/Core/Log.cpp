@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <utility>
 
 #include <QStringList>
 #include <QTimeZone>
@@ -77,10 +76,8 @@ QString Log::oneLine(QStringView text, qsizetype limit) {
 QString Log::Entry::description() const { return QStringLiteral("[") + formatDate(date) + QStringLiteral("] ") + line; }
 
 void Log::log(const QString& line, Severity severity) {
-    // The last guard: whatever a caller let through unquoted, an entry stays one bounded line.
-    QString kept = oneLine(line, maximumLineLength);
     std::lock_guard lock(mutex_);
-    entries_.append(Entry{severity, QDateTime::currentDateTimeUtc(), std::move(kept)});
+    entries_.append(Entry{severity, QDateTime::currentDateTimeUtc(), line});
     printLocked();
 }
 

@@ -34,8 +34,6 @@ public:
     // control characters and lone surrogates escaped as in `outside`, quotes left as they are.
     static QString oneLine(QStringView text, qsizetype limit);
 
-    // Each entry is kept to one line of at most this many characters.
-    static constexpr qsizetype maximumLineLength = 16000;
     void log(const QString& line, Severity severity = Severity::info);
     // A developer line on standard output only, not kept in the log: the kit's one way to the console.
     static void print(const QString& line);

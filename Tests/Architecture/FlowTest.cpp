@@ -690,6 +690,25 @@ private slots:
                                            ResourceID::syncTransaction}));
     }
 
+    // A close that comes while kept sales are recorded ahead of a new charge ends that charge
+    // there: no transaction is created and no card is read for a flow that is gone.
+    void closeBeforeTheNextChargeReadsNoCard() {
+        Road road;
+        road.answer(ResourceID::createTransaction, Backend::created());
+        road.answer(ResourceID::syncTransaction, Backend::transaction("25.00"), seconds(1));
+        State kept = presale();
+        kept.unsyncedSales = {approvedSale()};
+        auto store = road.store(kept);
+        typeAmount(store, "25.00");
+        startTapToPay(store, plain("25.00"));
+        store.send(Actions::CloseTapToPay{DismissalReason::userInitiated});
+        store.endEffects();
+        road.clock->advance(seconds(1));
+        QCOMPARE(road.backend->requestsTo(ResourceID::syncTransaction).size(), 1);
+        QCOMPARE(road.backend->requestsTo(ResourceID::createTransaction).size(), 0);
+        QVERIFY(road.scriptedFiserv->saleAmounts.isEmpty());
+    }
+
     // A double tap on Charge, on either road, starts one charge; the next charge after it runs again.
     void secondChargeWhileOneRunsIsIgnored() {
         Road road;

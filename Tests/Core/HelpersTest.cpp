@@ -102,11 +102,6 @@ private slots:
         const QString line = Log::oneLine(QStringLiteral("name(") + value + QLatin1Char(')'), 1000);
         QVERIFY2(Test::hostileLineFault(line, 1100, false).isEmpty(), qPrintable(Test::hostileLineFault(line, 1100)));
         if (value.size() < 200) QVERIFY(quoted.endsWith(QStringLiteral("FORGED\"")));
-        // A line that a caller forgot to quote still enters the log as one bounded line.
-        Log::shared().log(QStringLiteral("*** Unquoted: ") + value, Log::Severity::warning);
-        const QString kept = Log::shared().entries().constLast().line;
-        QVERIFY2(Test::hostileLineFault(kept, Log::maximumLineLength + 64, false).isEmpty(),
-                 qPrintable(Test::hostileLineFault(kept, Log::maximumLineLength + 64)));
     }
 
     void jsonReaderNamesTheFailingPath() {

@@ -323,8 +323,8 @@ private slots:
             QVERIFY(!result.value().transactionID.isEmpty());
             QCOMPARE(result.value().emvData, std::nullopt);
             // The success line names the transaction, never the card.
-            const auto at =
-                findLine(logStart, QStringLiteral("*** Sale succeeded: transaction ") + result.value().transactionID);
+            const auto at = findLine(logStart, QStringLiteral("*** Sale succeeded: transaction ") +
+                                                   Log::outside(result.value().transactionID));
             QVERIFY(at >= 0);
             QVERIFY(!Log::shared().entries()[at].line.contains(QStringLiteral("0119")));
         } else {

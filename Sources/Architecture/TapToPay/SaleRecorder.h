@@ -39,6 +39,9 @@ public:
     // counts) or it already had its last. Each that fails is reported.
     static void close(std::shared_ptr<SaleRecorder> self, BackendClient api, QList<ProcessorSale> kept);
 
+    // Whether the flow's close came: from then on no new charge starts.
+    bool isClosed() const { return closed_; }
+
 private:
     static QCoro::Task<> lastSync(std::shared_ptr<SaleRecorder> self, BackendClient api, ProcessorSale sale);
     // The error line of a sale the backend did not record.

@@ -44,6 +44,11 @@ QCoro::Task<> syncKeptSales(std::shared_ptr<SaleRecorder> recorder, BackendClien
 
 bool flowHasGone(const Sender<Action>& send) { return send.lifetime && send.lifetime->hasEnded(); }
 
+// The flow closed, or its store is gone: a charge not yet at the card stops here.
+bool flowIsOver(const Sender<Action>& send, const SaleRecorder& recorder) {
+    return flowHasGone(send) || recorder.isClosed();
+}
+
 } // namespace
 
 QString secondsText(double seconds) {
@@ -154,6 +159,8 @@ TapToPayEffect tapToPaySale(const Environment& environment, TransactionSetup set
                                  credential = std::move(credential),
                                  keptSales = std::move(keptSales)](Sender<Action> send) -> QCoro::Task<> {
         co_await syncKeptSales(recorder, api, keptSales, send);
+        // A flow closed while its kept sales were recorded starts no new charge.
+        if (flowIsOver(send, *recorder)) co_return;
         const CreateTransactionRequest request{setup.amount, setup.tipAmount, setup.salesTaxAmount,
                                                Transaction::TransactionType::sale};
         Resource resource = Resource::createTransaction(request);
@@ -162,6 +169,7 @@ TapToPayEffect tapToPaySale(const Environment& environment, TransactionSetup set
             send(Actions::PerformSaleComplete{Result<ProcessorSale, APIError>::failure(created.error())});
             co_return;
         }
+        if (flowIsOver(send, *recorder)) co_return;
         const auto& transaction = created.value();
         Result<ProcessorSale, APIError> sale = Result<ProcessorSale, APIError>::failure(APIError::noCredentials());
         if (credential.fiservCredentials()) {
@@ -199,6 +207,7 @@ TapToPayEffect directPayment(const Environment& environment, CreateDirectPayment
                                  request = std::move(request),
                                  keptSales = std::move(keptSales)](Sender<Action> send) -> QCoro::Task<> {
         co_await syncKeptSales(recorder, api, keptSales, send);
+        if (flowIsOver(send, *recorder)) co_return;
         Log::print(QStringLiteral("*** Creating direct payment request..."));
         Resource resource = Resource::createDirectPaymentTransaction(request);
         auto result = co_await api.request<Transaction>(std::move(resource));

@@ -229,9 +229,19 @@ private slots:
         press(Qt::Key_Return);
         QVERIFY(hosted.waitUntil([&] { return hosted.served.server.requestsTo(kPayment + "/refund").size() == 1; }));
         QVERIFY(hosted.kitHasTheKeys());
+        // The backend's answer comes over the loopback: wait for it rather than for one turn, then
+        // let the button's last second pass on the test clock.
+        auto* summary = hosted.flow->findChild<Screens::TransactionSummaryScreen*>();
+        QVERIFY(hosted.waitUntil([&] {
+            settle();
+            return !summary->updateButton() ||
+                   summary->updateButton()->currentPhase() == Screens::LoadableButton::Phase::loaded;
+        }));
         hosted.served.clock->advance(std::chrono::milliseconds(1000));
-        settle();
-        QVERIFY(!hosted.flow->findChild<Screens::TransactionSummaryScreen*>()->updateButton());
+        QVERIFY(hosted.waitUntil([&] {
+            settle();
+            return !summary->updateButton();
+        }));
         QVERIFY(hosted.kitHasTheKeys());
         press(Qt::Key_Tab);
         press(Qt::Key_Space);

@@ -110,7 +110,8 @@ private slots:
             QCOMPARE(read.value("list"), QJsonValue(QJsonArray{text}));
             if (withDecimal) QVERIFY2(written.contains("\"amount\":-10.07"), written.constData());
         }
-        QCOMPARE(Json::serialize(QJsonValue(text)), QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact).chopped(1).mid(1));
+        QCOMPARE(Json::serialize(QJsonValue(text)),
+                 QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact).chopped(1).mid(1));
         QCOMPARE(Json::serialize(Decimal::literal("0.5").toJson()), QByteArray("0.5"));
     }
 };

@@ -26,8 +26,9 @@ phase_done() {
 }
 
 # One test run builds the kit up to three times, on machines with as few as two cores:
-# unity sources, precompiled headers, no debug info beyond line tables where a sanitizer
-# reports, a fast linker, and the compiler cache when there is one (in depend mode, so a
+# unity sources, precompiled headers, no debug info (the sanitizers name the functions of a
+# report from the symbol table, and UBSan its file and line from its own data; line tables
+# cost the sanitizer build a tenth of its time), line tables for the fuzzers, a fast linker, and the compiler cache when there is one (in depend mode, so a
 # miss costs no extra preprocessing, and sloppy enough to cache with precompiled headers).
 fast=(-DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=12)
 command -v mold >/dev/null && fast+=(-DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=mold -DCMAKE_SHARED_LINKER_FLAGS=-fuse-ld=mold)
@@ -64,7 +65,7 @@ phase_done "Benchmarks, briefly"
 if [ "$sanitize" = "1" ]; then
   phase "Sanitizer build"
   sbuild="$build-sanitize"
-  cmake -S "$root" -B "$sbuild" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
+  cmake -S "$root" -B "$sbuild" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g0 \
     -DQM_SANITIZE=ON -DQM_UNIT_TESTS=ON -DQM_BENCH=OFF -DQM_EXAMPLES=OFF -DQM_WERROR=ON "${fast[@]}" >/dev/null
   # The test programs and what they use; not the sample host, benchmarks or install check.
   cmake --build "$sbuild" -j "$jobs" --target qm_tests

@@ -196,8 +196,15 @@ void Tour::poll() {
         const bool pending =
             shown && !shown->findChildren<QObject*>(QRegularExpression(QStringLiteral("^pendingScreen\\."))).isEmpty();
         if (!current.act()) {
-            std::fprintf(stderr, "tour: %s is not part of this build%s; skipping %s\n", qPrintable(current.name),
-                         pending ? " (placeholder screen)" : "", qPrintable(current.dependents.join(", ")));
+            // A real screen whose control is missing or disabled is a failed step, not a
+            // missing one: else a tour that never charged would pass.
+            if (!pending) {
+                std::fprintf(stderr, "tour: the %s screen did not take its step\n", qPrintable(current.name));
+                emit finished(false);
+                return;
+            }
+            std::fprintf(stderr, "tour: %s is not part of this build (placeholder screen); skipping %s\n",
+                         qPrintable(current.name), qPrintable(current.dependents.join(", ")));
             missing_ << current.name + QStringLiteral(" (action)") << current.dependents;
         }
         next();

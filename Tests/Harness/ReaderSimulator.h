@@ -10,9 +10,9 @@
 
 namespace QM::Test {
 
-// The simulated device of the reader SDK stand-in, reached through the same library the kit
-// loads, so that a test scripts the very reader its flow drives.
-inline Platform::ReaderSDK::ReaderSimulator& readerSimulator() {
+// The reader SDK stand-in, reached through the same library the kit loads, so that a test
+// scripts the very reader its flow drives.
+inline Platform::ReaderSDK::TriPOSMobileSDK& readerSDK() {
     static QLibrary library(QStringLiteral(QM_READER_SDK_PATH));
     static Platform::ReaderSDK::TriPOSMobileSDK* sdk = [] {
         const bool loaded = library.load();
@@ -20,7 +20,10 @@ inline Platform::ReaderSDK::ReaderSimulator& readerSimulator() {
         return reinterpret_cast<Platform::ReaderSDK::EntryPoint>(
             library.resolve(Platform::ReaderSDK::entryPointName))();
     }();
-    return *sdk->simulator();
+    return *sdk;
 }
+
+// Its simulated device.
+inline Platform::ReaderSDK::ReaderSimulator& readerSimulator() { return *readerSDK().simulator(); }
 
 } // namespace QM::Test

@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QLibrary>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -17,6 +16,7 @@
 #include "ProximityReader/PaymentSession/PaymentSession.h"
 
 #include "Harness/AwaitTask.h"
+#include "Harness/ReaderSimulator.h"
 #include "ExpressDecline.h"
 
 using namespace QM;
@@ -26,18 +26,9 @@ using ReaderSDK::ReaderScript;
 
 namespace {
 
-// The same library the kit loads, reached directly to script its simulated device.
-ReaderSDK::TriPOSMobileSDK& readerSDK() {
-    static QLibrary library(QStringLiteral(QM_READER_SDK_PATH));
-    static ReaderSDK::TriPOSMobileSDK* sdk = [] {
-        const bool loaded = library.load();
-        Q_ASSERT(loaded);
-        return reinterpret_cast<ReaderSDK::EntryPoint>(library.resolve(ReaderSDK::entryPointName))();
-    }();
-    return *sdk;
-}
+using Test::readerSDK;
 
-ReaderSDK::ReaderSimulator& simulator() { return *readerSDK().simulator(); }
+ReaderSDK::ReaderSimulator& simulator() { return Test::readerSimulator(); }
 
 WorldPayCredentials credentials() {
     WorldPayCredentials c;

@@ -49,7 +49,7 @@ public:
         std::shared_ptr<Clock> clock;
         // How long `start` waits for the reader; unset means the "readerStartTimeoutSeconds" setting (60 s).
         std::optional<std::chrono::milliseconds> startTimeout;
-        // How long a sale waits for the reader's answer; unset means the "readerSaleTimeoutSeconds" setting.
+        // How long a sale waits for the reader's answer; unset means the reader_sale_timeout_seconds setting.
         std::optional<std::chrono::milliseconds> saleTimeout;
         // Where reader connects and disconnects go; unset means the shared device status.
         std::function<void(std::optional<QString> description)> deviceDidConnect;

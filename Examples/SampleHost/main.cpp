@@ -44,6 +44,11 @@ int main(int argc, char* argv[]) {
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, scratch.path());
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, scratch.path());
         QSettings::setDefaultFormat(QSettings::IniFormat);
+        // The tour charges on the canned backend, so the machine's own network is not its
+        // business: GLib's plain network monitor, which Qt's reachability reads where no
+        // network manager runs, reports a network (else a machine without one would find
+        // the charge disabled). Set before the kit first asks.
+        qputenv("GIO_USE_NETWORK_MONITOR", "base");
     }
 
     SampleWindow window;

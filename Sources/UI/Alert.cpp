@@ -19,10 +19,32 @@ namespace QM::UI {
 
 namespace {
 
+const char* const kNoAlerts = "qmNoAlerts";
+
+class AlertScrim;
+
+// The alerts on screen, oldest first. They stack: only the newest takes the keys, and the
+// ones below wait for it to be answered.
+QList<QPointer<AlertScrim>>& liveAlerts() {
+    static QList<QPointer<AlertScrim>> alerts;
+    return alerts;
+}
+
+// Whether `widget` lies in a screen that takes no more alerts, or in a sheet that one presents.
+bool refusesAlerts(QWidget* widget) {
+    for (QWidget* w = widget; w;) {
+        if (w->property(kNoAlerts).toBool()) return true;
+        auto* controller = qobject_cast<ViewController*>(w);
+        w = controller && controller->presentingViewController() ? controller->presentingViewController()
+                                                                 : w->parentWidget();
+    }
+    return false;
+}
+
 // The layer under an alert: it dims the screen, takes the clicks meant for what is behind
 // and keeps Tab inside the alert. It covers the screen the alert belongs to and follows its size.
-// While it shows, the keys typed for anything it covers reach only the alert: Escape and Return
-// go to the alert's buttons, the rest is dropped, and the focus never stays behind it.
+// While it is the newest, the keys typed for anything behind it reach only its alert: Escape and
+// Return go to the alert's buttons, the rest is dropped, and the focus never stays behind it.
 class AlertScrim : public QWidget {
 public:
     AlertScrim(QWidget* host, QWidget* anchor) : QWidget(host), anchor_(anchor) {
@@ -34,22 +56,39 @@ public:
         // does the hiding of the screen that raised the alert.
         qApp->installEventFilter(this);
         focusGuard_ = connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
-            if (covers(now)) giveAlertTheKeys();
+            if (isNewest() && isBehind(now)) giveAlertTheKeys();
         });
         // The alert goes with the screen that raised it: it never stays over the next one.
         screen_ = ViewController::of(anchor);
         if (!screen_) screen_ = anchor;
+        liveAlerts().append(this);
+    }
+    ~AlertScrim() override { liveAlerts().removeAll(this); }
+
+    void setAlert(QMessageBox* alert) { alert_ = alert; }
+    QMessageBox* alert() const { return alert_; }
+    QWidget* anchor() const { return anchor_; }
+
+    // The newest alert still on screen.
+    static AlertScrim* newest() {
+        auto& alerts = liveAlerts();
+        alerts.removeAll(nullptr);
+        return alerts.isEmpty() ? nullptr : alerts.last().data();
     }
 
-    void setAlert(QWidget* alert) { alert_ = alert; }
-
-    // The alert is answered: the keys go back where they were before it came.
+    // The alert is answered: the keys go to the alert below, else back where they were before it came.
     void release(bool giveBackTheKeys) {
+        if (released_) return;
+        released_ = true;
+        liveAlerts().removeAll(this);
         qApp->removeEventFilter(this);
         disconnect(focusGuard_);
         hide();
-        if (giveBackTheKeys && focusBefore_ && focusBefore_->isVisible() && focusBefore_->isEnabled())
-            focusBefore_->setFocus(Qt::OtherFocusReason);
+        if (giveBackTheKeys) {
+            if (AlertScrim* below = newest()) below->giveAlertTheKeys();
+            else if (focusBefore_ && focusBefore_->isVisible() && focusBefore_->isEnabled())
+                focusBefore_->setFocus(Qt::OtherFocusReason);
+        }
         deleteLater();
     }
 
@@ -87,7 +126,7 @@ protected:
             place();
         }
         if (watched == screen_ && event->type() == QEvent::Hide && !event->spontaneous()) release(false);
-        if (isKey(event->type()) && covers(target(watched))) {
+        if (isKey(event->type()) && isNewest() && isBehind(target(watched))) {
             // Escape and Return answer the alert as if typed in it; nothing else gets through.
             const auto* key = event->type() == QEvent::KeyPress ? static_cast<QKeyEvent*>(event) : nullptr;
             if (key && (key->key() == Qt::Key_Escape || key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
@@ -112,18 +151,30 @@ private:
         if (auto* widget = qobject_cast<QWidget*>(watched)) return widget;
         return watched->isWidgetType() ? nullptr : qobject_cast<QWidget*>(watched->parent());
     }
-    // Whether `widget` lies behind the alert.
+    bool isNewest() const { return !released_ && newest() == this; }
+    // Whether `widget` lies under this scrim, its own alert aside.
     bool covers(QWidget* widget) const {
         QWidget* host = parentWidget();
         if (!widget || !host || !alert_ || widget == alert_ || alert_->isAncestorOf(widget)) return false;
         return widget == host || host->isAncestorOf(widget);
     }
+    // Whether `widget` lies behind the newest alert: under any scrim, or in an alert below it.
+    bool isBehind(QWidget* widget) const {
+        if (!widget || !alert_ || widget == alert_ || alert_->isAncestorOf(widget)) return false;
+        for (const auto& scrim : liveAlerts()) {
+            if (!scrim) continue;
+            if (scrim->covers(widget)) return true;
+            if (QWidget* other = scrim->alert_; other && (widget == other || other->isAncestorOf(widget))) return true;
+        }
+        return false;
+    }
 
     QPointer<QWidget> anchor_;
-    QPointer<QWidget> alert_;
+    QPointer<QMessageBox> alert_;
     QPointer<QWidget> screen_;
     QPointer<QWidget> focusBefore_;
     QMetaObject::Connection focusGuard_;
+    bool released_ = false;
 };
 
 // The screen an alert covers: the outermost screen (view controller) that holds `parent`,
@@ -139,7 +190,25 @@ QWidget* hostFor(QWidget* parent) {
 
 } // namespace
 
+bool Alert::canShow(QWidget* parent) { return parent && !refusesAlerts(parent); }
+
+void Alert::endAllOver(QWidget* screen) {
+    if (!screen) return;
+    screen->setProperty(kNoAlerts, true);
+    // Newest first, so that none of them hands the keys to one about to go.
+    const auto alerts = liveAlerts();
+    for (auto it = alerts.rbegin(); it != alerts.rend(); ++it) {
+        AlertScrim* scrim = *it;
+        if (!scrim || !refusesAlerts(scrim->anchor())) continue;
+        QMessageBox* box = scrim->alert();
+        scrim->release(false);
+        // Closed as no choice: none of its handlers runs.
+        if (box) box->done(QDialog::Rejected);
+    }
+}
+
 QMessageBox* Alert::show(QWidget* parent, const QString& title, const QString& message, QList<Action> actions) {
+    if (!canShow(parent)) return nullptr;
     auto* scrim = new AlertScrim(hostFor(parent), parent);
     auto* box = new QMessageBox(scrim);
     // Drawn in the window, over the dimmed screen, rather than as a window of its own.

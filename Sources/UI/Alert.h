@@ -22,8 +22,14 @@ public:
         std::function<void()> handler;
     };
 
-    // Shows the alert over `parent`'s window; it deletes itself when closed.
+    // Shows the alert over `parent`'s window, above any alert already there, and gives it the
+    // keys; it deletes itself when closed. None over a screen that is closing: returns null.
     static QMessageBox* show(QWidget* parent, const QString& title, const QString& message, QList<Action> actions);
+    // Whether an alert may come over `parent` now.
+    static bool canShow(QWidget* parent);
+    // `screen` is on its way out: the alerts over it, or over what it presents, close with no
+    // choice made, and no new one comes.
+    static void endAllOver(QWidget* screen);
 };
 
 } // namespace QM::UI

@@ -81,7 +81,8 @@ NavigationController::NavigationController(ViewController* root, QWidget* parent
     back_->setObjectName(QStringLiteral("navigationBackButton"));
     StyleSheet::setLook(back_, "bar");
     connect(back_, &QPushButton::clicked, this, [this] { popViewController(); });
-    // Alt+Left goes back too, whichever control has the keys (a button takes a bare Left).
+    // Alt+Left goes back too, whichever control has the keys (a button takes a bare Left); with
+    // no back button it does what Escape does.
     auto* goBack = new QShortcut(this);
     QList<QKeySequence> backKeys = QKeySequence::keyBindings(QKeySequence::Back);
     if (!backKeys.contains(QKeySequence(Qt::ALT | Qt::Key_Left))) backKeys.append(QKeySequence(Qt::ALT | Qt::Key_Left));
@@ -89,6 +90,7 @@ NavigationController::NavigationController(ViewController* root, QWidget* parent
     goBack->setContext(Qt::WidgetWithChildrenShortcut);
     connect(goBack, &QShortcut::activated, this, [this] {
         if (showsBackButton()) back_->click();
+        else if (ViewController* top = topViewController(); top && top->escapeItem()) top->escapeItem()->click();
     });
     leftItems_ = new QHBoxLayout();
     rightItems_ = new QHBoxLayout();

@@ -15,6 +15,8 @@ QWidget* addScrollingContent(QWidget* screen) {
     scroll->setFrameShape(QFrame::NoFrame);
     // The content follows the width of the screen and scrolls only up and down.
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // A page, not a stop: Tab goes from control to control, and the page follows.
+    scroll->setFocusPolicy(Qt::NoFocus);
     outer->addWidget(scroll);
     auto* content = new QWidget(scroll);
     scroll->setWidget(content);

@@ -71,10 +71,14 @@ void ViewController::setHidesBackButton(bool hides) {
     emit barItemsChanged();
 }
 
-void ViewController::setEscapeItem(QAbstractButton* item) { escapeItem_ = item; }
+void ViewController::setEscapeItem(QAbstractButton* item, std::function<bool()> allowed) {
+    escapeItem_ = item;
+    escapeAllowed_ = std::move(allowed);
+}
 
 QAbstractButton* ViewController::escapeItem() const {
-    return escapeItem_ && escapeItem_->isVisible() && escapeItem_->isEnabled() ? escapeItem_.data() : nullptr;
+    if (!escapeItem_ || !escapeItem_->isVisible() || !escapeItem_->isEnabled()) return nullptr;
+    return !escapeAllowed_ || escapeAllowed_() ? escapeItem_.data() : nullptr;
 }
 
 ViewController* ViewController::of(QWidget* widget) {
@@ -199,8 +203,9 @@ void ViewController::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
-    if (event->key() == Qt::Key_Escape && presenting_ && dismissesOnEscape_) {
-        dismiss();
+    if (event->key() == Qt::Key_Escape && presenting_) {
+        // A sheet that closes through its own steps keeps Escape: what it covers never gets it.
+        if (dismissesOnEscape_) dismiss();
         event->accept();
         return;
     }

@@ -35,8 +35,9 @@ public:
     void setHidesBackButton(bool hides);
     bool hidesBackButton() const { return hidesBackButton_; }
     // The bar item that Escape presses while this controller is on top and shows no back
-    // button: its Close, Done or a back of its own. None while it is hidden or disabled.
-    void setEscapeItem(QAbstractButton* item);
+    // button: its Close, Done or a back of its own. None while it is hidden or disabled, or
+    // while `allowed`, when given, says no.
+    void setEscapeItem(QAbstractButton* item, std::function<bool()> allowed = {});
     QAbstractButton* escapeItem() const;
 
     // The controller that shows `widget`: the widget itself when it is one, else the innermost
@@ -99,6 +100,7 @@ private:
     bool hidesBackButton_ = false;
     bool appeared_ = false;
     bool dismissesOnEscape_ = true;
+    std::function<bool()> escapeAllowed_;
     QPointer<QAbstractButton> escapeItem_;
     QMetaObject::Connection focusKeeper_;
     QSize hostMinimum_; // the host's own minimum, given back on dismissal

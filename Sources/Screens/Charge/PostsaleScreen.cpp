@@ -68,6 +68,8 @@ void PostsaleScreen::render(const PostsaleViewStore::ViewState& state) {
         scroll->setWidgetResizable(true);
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        // A page, not a stop: Tab goes from control to control, and the page follows.
+        scroll->setFocusPolicy(Qt::NoFocus);
         // The sheet's close button ends it; a swipe does not.
         scroll->setProperty("interactiveDismissDisabled", true);
         auto details = PostsaleViewStore::details(store_);

@@ -197,6 +197,8 @@ void PresaleScreen::viewDidAppear() {
 
 void PresaleScreen::showTipsAlertOnce() {
     if (!store_->state().isAdministrator || store_->state().hasShownTipsAlert) return;
+    // Over a flow that is closing it waits for the next time.
+    if (!UI::Alert::canShow(this)) return;
     store_->send(TapToPay::Actions::TipsAlertShown{});
     tipsAlert_ = UI::Alert::show(this, tr("Tipping Now Available"), tr("Accept tips on payments made with Tap to Pay."),
                                  {{tr("View in Settings"), UI::Alert::Role::normal,

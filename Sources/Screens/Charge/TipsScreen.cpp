@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 #include "Core/CurrencyFormat.h"
@@ -98,6 +99,13 @@ TipsScreen::TipsScreen(std::shared_ptr<TipsViewStore::Store> store, DeviceStatus
             return;
         }
         store_->send(TapToPay::Actions::SetTipAmount{TipAmount::customTip(amount)});
+    });
+    // Enter in the amount adds the tip, as the button under it would.
+    auto* enter = new QShortcut(customEntry_);
+    enter->setKeys({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
+    enter->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(enter, &QShortcut::activated, addCustomTip_, [this] {
+        if (addCustomTip_->isEnabled()) addCustomTip_->click();
     });
     connect(noTip_, &QPushButton::clicked, this,
             [this] { store_->send(TapToPay::Actions::SetTipAmount{TipAmount::none()}); });

@@ -1,5 +1,6 @@
 #include "Screens/TapToPay/TapToPayFlowController.h"
 
+#include <QKeyEvent>
 #include <QPushButton>
 
 #include "Core/Log.h"
@@ -80,12 +81,15 @@ TapToPayFlowController::TapToPayFlowController(TapToPayStorePtr store, Configura
 
 TapToPayFlowController::~TapToPayFlowController() {
     observationToken_.cancel();
+    destroying_ = true;
     deactivate();
 }
 
 void TapToPayFlowController::deactivate() {
     customTipObservation_.cancel();
     didRegisterNotifications_ = false;
+    // A closing flow asks nothing more: the alerts over it go, and no new one comes.
+    if (!destroying_) UI::Alert::endAllOver(this);
     // A flow that is no longer the live one leaves the slot to the one that is.
     if (activeSlot() != this) return;
     Log::shared().log(QStringLiteral("*** TapToPayFlowController.activeInstance=") + address(activeSlot().data()) +
@@ -154,8 +158,8 @@ void TapToPayFlowController::configureBarButtons(ScreenViewController* controlle
         const bool signOut = configuration_.closeButtonStyle == Configuration::CloseButtonStyle::signOut;
         auto* close = new BarButton(signOut ? QStringLiteral("Sign out") : QStringLiteral("Close"),
                                     QStringLiteral("closeButton"), [this] { closeTapToPay(); });
+        // Not Escape's: closing the whole flow is a deliberate press of Close.
         controller->setLeftBarItems({close});
-        controller->setEscapeItem(close);
     }
     if (!controller->rightBarItems().isEmpty()) return;
     const QColor tint = configuration_.style.colors.primaryColor;
@@ -207,12 +211,26 @@ void TapToPayFlowController::presentPostsale(const Navigation::Configuration& co
     auto* close = new BarButton(barIcon(BarSymbol::closeSheet, QColor(0xae, 0xae, 0xb2)),
                                 QStringLiteral("dismissPostsaleButton"), [this] { dismissPostsale(); });
     screen->setRightBarItems({close});
-    // Escape is Done, as the close button is; the sheet never goes without telling the flow.
-    screen->setEscapeItem(close);
+    // Escape is Done, as the close button is, but not while a receipt is on its way; the sheet
+    // never goes without telling the flow.
+    screen->setEscapeItem(close, [this] { return canDismissPostsale(); });
     auto* sheet = new UI::NavigationController(screen);
     sheet->setObjectName(QStringLiteral("postsaleSheet"));
     sheet->setDismissesOnEscape(false);
     present(sheet);
+}
+
+bool TapToPayFlowController::canDismissPostsale() const {
+    const auto& postsale = store_->state().postsaleState;
+    if (!postsale || !postsale->details) return true;
+    const auto& input = postsale->details->receipt.inputVisibility;
+    return input.hidden || input.visibleState != Receipt::InputVisibility::VisibleState::loading;
+}
+
+void TapToPayFlowController::keyPressEvent(QKeyEvent* event) {
+    UI::NavigationController::keyPressEvent(event);
+    // Escape stops at the flow: the host's window never closes it behind the merchant's back.
+    if (event->key() == Qt::Key_Escape) event->accept();
 }
 
 void TapToPayFlowController::synchronizeAfterPop() {

@@ -40,7 +40,11 @@ public:
     // Whatever this flow or one of its screens presents; none when nothing is.
     UI::ViewController* presentedByFlow() const;
 
-    // Stops observing the kit's notifications and frees the single-instance slot when it is ours.
+    // Whether Escape may close the postsale sheet: not while its receipt is being sent.
+    bool canDismissPostsale() const;
+
+    // Stops observing the kit's notifications and frees the single-instance slot when it is ours;
+    // the alerts over the flow close and no new one comes.
     void deactivate();
 
     // The bar buttons' actions.
@@ -49,6 +53,9 @@ public:
     void hideCustomTipEntry();
     void dismissCancellationSupport();
     void dismissPostsale();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void apply(const Navigation& navigation);
@@ -71,6 +78,7 @@ private:
     QPointer<QPushButton> supportBarButtonItem_;
     QPointer<QPushButton> settingsBarButtonItem_;
     QPointer<QPushButton> transactionsBarButtonItem_;
+    bool destroying_ = false;
 };
 
 } // namespace QM::Screens

@@ -1,5 +1,7 @@
 #include "Screens/Transactions/ReceiptInputScreen.h"
 
+#include <QApplication>
+
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -94,9 +96,12 @@ void ReceiptInputScreen::render(const Receipt::State& state) {
     field_->setInput(state.input);
     const auto view = ReceiptInputViewStore::appearance(state, configuration_, showValidation_);
 
+    QWidget* focusBefore = QApplication::focusWidget();
+    const bool hadKeys = focusBefore && isAncestorOf(focusBefore);
     const bool wasHidden = !visible_->isVisibleTo(this);
-    visible_->setVisible(!view.hidden);
+    // "Done" first: the keys of the input that goes move on to it.
     done_->setVisible(view.hidden);
+    visible_->setVisible(!view.hidden);
     // "Done" in place of the input leaves the payment's card above at its own height.
     if (view.hidden != wasHidden) UI::refit(this);
     message_->setMessage(view.validationMessage);
@@ -128,6 +133,13 @@ void ReceiptInputScreen::render(const Receipt::State& state) {
         send_->setStyleSheet(
             QStringLiteral("QPushButton:disabled { color: %1; background: %2; }")
                 .arg(UI::StyleSheet::color(ink), UI::StyleSheet::color(UI::SystemColors::withOpacity(ink, 0.15))));
+    // A control of the input that went handed the keys on; once "Done" takes the input's place
+    // they go to it, unless the merchant moved them since.
+    QWidget* focusNow = QApplication::focusWidget();
+    if (hadKeys && focusNow != focusBefore) handedTo_ = focusNow;
+    if (view.hidden && handedTo_ && (focusNow == handedTo_ || !focusNow) && done_->isVisible())
+        done_->setFocus(Qt::OtherFocusReason);
+    if (view.hidden) handedTo_ = nullptr;
 }
 
 } // namespace QM::Screens

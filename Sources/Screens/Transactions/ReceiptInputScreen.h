@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 
+#include <QPointer>
 #include <QWidget>
 
 #include "Core/Subject.h"
@@ -52,6 +53,8 @@ private:
     ButtonActivity* sendActivity_ = nullptr;
     QPushButton* skip_ = nullptr;
     QPushButton* done_ = nullptr;
+    // Where the keys went when a control of the input that had them went.
+    QPointer<QWidget> handedTo_;
 };
 
 } // namespace QM::Screens

@@ -20,6 +20,8 @@ TransactionDetailsScreen::TransactionDetailsScreen(std::shared_ptr<TransactionSu
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // A page, not a stop: Tab goes from control to control, and the page follows.
+    scroll->setFocusPolicy(Qt::NoFocus);
     summary_ =
         new TransactionSummaryScreen(store_, TransactionSummaryViewStore::Configuration::details, region, scroll);
     scroll->setWidget(summary_);

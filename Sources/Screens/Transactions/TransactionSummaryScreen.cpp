@@ -113,8 +113,12 @@ void TransactionSummaryScreen::buildSuccessCard(QVBoxLayout* layout) {
     seeDetails_->setFlat(true);
     seeDetails_->setLayoutDirection(Qt::RightToLeft); // the text, then the chevron
     UI::StyleSheet::setLook(seeDetails_, "link");
-    seeDetails_->setStyleSheet(
-        QStringLiteral("QPushButton { color: %1; border: none; padding: 8px 0; }").arg(UI::StyleSheet::color(ink)));
+    // The kit's ring, drawn in the card's ink so that it shows on the dark card; its room is
+    // kept from the start, so the link does not move when it takes the keys.
+    seeDetails_->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: 2px solid transparent;"
+                                              " border-radius: 8px; padding: 6px 6px; }"
+                                              "QPushButton:focus { border-color: %1; }")
+                                   .arg(UI::StyleSheet::color(ink)));
     inside->addWidget(seeDetails_, 0, Qt::AlignHCenter);
     propertiesArea_ = new QVBoxLayout();
     inside->addLayout(propertiesArea_);

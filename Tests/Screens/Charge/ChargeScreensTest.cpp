@@ -397,6 +397,29 @@ private slots:
         QVERIFY(!screen.isShowingCustomTip());
     }
 
+    // From the keyboard alone: Space opens the custom entry with the keys in its amount, and
+    // Return there adds the tip, or shows why it cannot.
+    void tipsCustomEntryByKeys() {
+        TapToPay::State state;
+        state.paymentAmountInput = PaymentAmount::of(Decimal(20));
+        Test::ChargeFlow flow(state);
+        TipsScreen screen(TipsViewStore::scope(flow.store), &flow.deviceStatus);
+        Test::showAsPhone(&screen);
+        button(&screen, "customTipButton")->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QVERIFY(screen.isShowingCustomTip());
+        auto* amount = screen.findChild<PaymentAmountView*>()->control();
+        QCOMPARE(QApplication::focusWidget(), amount);
+        QTest::keyClick(amount, Qt::Key_Return);
+        QVERIFY(flow.sent<A::SetTipAmount>().isEmpty());
+        QCOMPARE(screen.findChild<PaymentAmountView*>()->message(), QStringLiteral("Please enter at least $1"));
+        QTest::keyClicks(amount, "4.50");
+        QTest::keyClick(amount, Qt::Key_Enter);
+        QCOMPARE(flow.sent<A::SetTipAmount>().size(), 1);
+        QCOMPARE(std::get<TipAmount::CustomTip>(flow.sent<A::SetTipAmount>().last().tip->value()).amount.decimal,
+                 Decimal::literal("4.5"));
+    }
+
     void percentFieldRules_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("acceptable");

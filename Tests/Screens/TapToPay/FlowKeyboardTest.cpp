@@ -1,4 +1,5 @@
 #include <QAbstractItemView>
+#include <QAbstractScrollArea>
 #include <QComboBox>
 #include <QJsonArray>
 #include <QLineEdit>
@@ -11,6 +12,7 @@
 #include "Harness/ScreenShots.h"
 #include "Processors/Device/DeviceStatus.h"
 #include "Screens/Charge/PaymentAmountControl.h"
+#include "Screens/ManualCardEntry/ManualCardEntryScreen.h"
 #include "Screens/Common/LoadableAlertButton.h"
 #include "Screens/TapToPay/TapToPayFlowController.h"
 #include "Screens/Transactions/TransactionSummaryScreen.h"
@@ -118,6 +120,20 @@ struct HostedFlow {
     }
     bool hostMenuOpen() const { return hostMenu->view()->isVisible(); }
 };
+
+// The alerts on the host's window, oldest first, and the one whose control has the keys.
+QList<QMessageBox*> alertsShown(QWidget* window) {
+    QList<QMessageBox*> out;
+    for (auto* scrim : window->findChildren<QWidget*>("alertScrim"))
+        if (scrim->isVisible())
+            if (auto* box = scrim->findChild<QMessageBox*>("alert")) out << box;
+    return out;
+}
+QString alertWithTheKeys() {
+    for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget())
+        if (auto* box = qobject_cast<QMessageBox*>(w)) return box->text();
+    return {};
+}
 
 } // namespace
 
@@ -300,6 +316,247 @@ private slots:
         QCOMPARE(hosted.focused(), hosted.amount());
         type("7");
         QCOMPARE(hosted.typedAmount(), QStringLiteral("$7"));
+    }
+    // Alerts stack: the newest takes the keys, answering it gives them to the one below, and
+    // nothing behind either gets a key. The administrator taps Close while the login is on its
+    // way, then the login lands and the one-time tipping alert comes over the question.
+    void tipsAlertOverTheCloseQuestion_data() {
+        QTest::addColumn<bool>("closeAtTheEnd");
+        QTest::newRow("Cancel") << false;
+        QTest::newRow("OK") << true;
+    }
+    void tipsAlertOverTheCloseQuestion() {
+        QFETCH(bool, closeAtTheEnd);
+        ServedFlow served;
+        DeviceStatus::shared().reachabilityChanged(DeviceStatus::Connection::wifi);
+        QWidget window;
+        window.resize(390, 844);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        auto* root = new UI::ViewController(&window);
+        root->hide();
+        Configuration configuration;
+        configuration.mode = Mode::prerelease(Mode::PrereleaseEnvironment::staging);
+        configuration.shouldConfirmClose = true;
+        auto* flow = new TapToPayFlowController(served.store, configuration);
+        UI::StyleSheet::apply(flow);
+        root->present(flow);
+        settle();
+        auto* close = flow->findChild<QPushButton*>("closeButton");
+        QVERIFY(close && close->isVisible());
+        close->setFocus();
+        press(Qt::Key_Space);
+        QCOMPARE(alertWithTheKeys(), QStringLiteral("Close Tap to Pay?"));
+
+        served.answerLogin(Backend::login(merchant(true), Backend::settings(false, true, QStringLiteral("8.25"))));
+        served.send(Actions::Start{});
+        QVERIFY(served.waitUntil([&] { return alertsShown(&window).size() == 2; }));
+        settle();
+        QCOMPARE(alertsShown(&window).last()->text(), QStringLiteral("Tipping Now Available"));
+        QCOMPARE(alertWithTheKeys(), QStringLiteral("Tipping Now Available"));
+        // Tab stays in the newest; nothing typed reaches the question or the amount.
+        for (int i = 0; i < 4; ++i) {
+            press(Qt::Key_Tab);
+            QCOMPARE(alertWithTheKeys(), QStringLiteral("Tipping Now Available"));
+        }
+        type("5");
+        QCOMPARE(served.state().paymentAmountInput.formatted, QStringLiteral("$0"));
+
+        press(Qt::Key_Escape); // the tipping alert's Close
+        QCOMPARE(alertsShown(&window).size(), 1);
+        QCOMPARE(alertWithTheKeys(), QStringLiteral("Close Tap to Pay?"));
+        QCOMPARE(served.count<Actions::ShowSettings>(), 0);
+        QCOMPARE(served.count<Actions::CloseTapToPay>(), 0);
+
+        if (closeAtTheEnd) {
+            press(Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget()->property("text").toString(), QStringLiteral("OK"));
+            press(Qt::Key_Return);
+            QCOMPARE(served.count<Actions::CloseTapToPay>(), 1);
+        } else {
+            press(Qt::Key_Escape);
+            QCOMPARE(served.count<Actions::CloseTapToPay>(), 0);
+            QCOMPARE(QApplication::focusWidget(), flow->findChild<Screens::PaymentAmountControl*>());
+        }
+        QVERIFY(alertsShown(&window).isEmpty());
+    }
+
+    // "Couldn't scan the card" arriving while the close question is up comes over it and takes
+    // the keys, then gives them back to the question; once the flow is closing no alert comes.
+    void scanAlertOverTheCloseQuestion() {
+        HostedFlow hosted(false);
+        type("12");
+        QVERIFY(hosted.tabTo("manualCardEntryButton"));
+        press(Qt::Key_Return);
+        QVERIFY(hosted.waitUntil([&] { return hosted.shown().last() == "manualCardEntry"; }));
+        settle();
+        auto* form = hosted.flow->findChild<Screens::ManualCardEntryScreen*>();
+        QVERIFY(form);
+
+        hosted.flow->closeTapToPay();
+        QCOMPARE(alertWithTheKeys(), QStringLiteral("Close Tap to Pay?"));
+        form->handleScan(ScannedCard{});
+        settle();
+        QCOMPARE(alertsShown(&hosted.window).size(), 2);
+        QCOMPARE(alertWithTheKeys(), QStringLiteral("Couldn't scan the card"));
+        press(Qt::Key_Tab);
+        QCOMPARE(alertWithTheKeys(), QStringLiteral("Couldn't scan the card"));
+        press(Qt::Key_Return); // its OK
+        QCOMPARE(alertWithTheKeys(), QStringLiteral("Close Tap to Pay?"));
+        press(Qt::Key_Escape); // Cancel
+        QVERIFY(alertsShown(&hosted.window).isEmpty());
+        QVERIFY(form->isAncestorOf(hosted.focused()));
+
+        // OK on the question: the flow is closing, and a late scan asks nothing more.
+        hosted.flow->closeTapToPay();
+        press(Qt::Key_Tab);
+        press(Qt::Key_Return);
+        QCOMPARE(hosted.served.count<Actions::CloseTapToPay>(), 1);
+        form->handleScan(ScannedCard{});
+        settle();
+        QVERIFY(alertsShown(&hosted.window).isEmpty());
+        QVERIFY(!hosted.hostMenuOpen());
+    }
+
+    // Escape closes what sits on top and nothing more: on the first screen of the flow it does
+    // nothing, however often it is pressed, also after it closed the postsale sheet.
+    void escapeNeverClosesTheFlow_data() {
+        QTest::addColumn<bool>("afterASale");
+        QTest::newRow("charge screen") << false;
+        QTest::newRow("after the postsale sheet") << true;
+    }
+    void escapeNeverClosesTheFlow() {
+        QFETCH(bool, afterASale);
+        HostedFlow hosted(false);
+        if (afterASale) {
+            hosted.served.answer("POST", "transactions", Backend::envelope(Backend::created()));
+            hosted.served.answer("PUT", "transactions/" + Backend::transactionUuid(),
+                                 Backend::envelope(payment("Settled")));
+            type("10");
+            press(Qt::Key_Return);
+            QVERIFY(hosted.waitUntil([&] { return hosted.flow->presentedViewController() != nullptr; }));
+            press(Qt::Key_Escape);
+            QVERIFY(hosted.waitUntil([&] { return !hosted.flow->presentedViewController(); }));
+        }
+        for (int i = 0; i < 3; ++i) {
+            press(Qt::Key_Escape);
+            press(Qt::Key_Left, Qt::AltModifier);
+        }
+        QVERIFY(alertsShown(&hosted.window).isEmpty());
+        QCOMPARE(hosted.served.count<Actions::CloseTapToPay>(), 0);
+        QCOMPARE(hosted.shown(), QStringList{"presale"});
+        QCOMPARE(hosted.focused(), hosted.amount());
+    }
+
+    // While the receipt is on its way the sheet stays: Escape and Alt+Left do nothing. Once it
+    // is sent they close it, as its close button does.
+    void postsaleSheetStaysWhileTheReceiptSends_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("Escape") << int(Qt::Key_Escape) << int(Qt::NoModifier);
+        QTest::newRow("Alt+Left") << int(Qt::Key_Left) << int(Qt::AltModifier);
+    }
+    void postsaleSheetStaysWhileTheReceiptSends() {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        HostedFlow hosted(false);
+        auto& served = hosted.served;
+        served.answer("POST", "transactions", Backend::envelope(Backend::created()));
+        served.answer("PUT", "transactions/" + Backend::transactionUuid(), Backend::envelope(payment("Settled")));
+        // Long enough for the keys below to come while the send is pending; the test waits for
+        // the answer only by running the event loop.
+        served.server.route("POST", kPayment + "/receipt", [](const Test::TestServer::Request&) {
+            Reply reply(200, Backend::envelope(payment("Settled")));
+            reply.delayMs = 1500;
+            return reply;
+        });
+        type("10");
+        press(Qt::Key_Return);
+        QVERIFY(hosted.waitUntil([&] { return hosted.flow->presentedViewController() != nullptr; }));
+        QVERIFY(hosted.tabTo("emailOrPhoneField"));
+        type("payer@example.com");
+        press(Qt::Key_Return);
+        QVERIFY(hosted.waitUntil([&] { return served.server.requestsTo(kPayment + "/receipt").size() == 1; }));
+        const auto sending = [&] {
+            const auto& postsale = served.state().postsaleState;
+            return postsale && postsale->details &&
+                   postsale->details->receipt.inputVisibility ==
+                       Receipt::InputVisibility::visible(Receipt::InputVisibility::VisibleState::loading);
+        };
+        QVERIFY(sending());
+        press(Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        press(Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QVERIFY(sending());
+        QVERIFY(hosted.flow->presentedViewController());
+        QVERIFY(!served.last<Actions::Postsale>() ||
+                !(*served.last<Actions::Postsale>() ==
+                  Actions::Postsale{Postsale::Actions::TransactionDetails{TransactionDetails::Actions::Done{}}}));
+        QVERIFY(hosted.kitHasTheKeys());
+
+        QVERIFY(hosted.waitUntil([&] { return !sending(); }));
+        press(Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QVERIFY(served.last<Actions::Postsale>() ==
+                Actions::Postsale{Postsale::Actions::TransactionDetails{TransactionDetails::Actions::Done{}}});
+        QVERIFY(hosted.waitUntil([&] { return !hosted.flow->presentedViewController(); }));
+        QCOMPARE(served.count<Actions::CloseTapToPay>(), 0);
+    }
+
+    // Every stop of the sheet and of Payment Details shows the kit's ring: "See details" draws
+    // one, and no scroll area is a stop. After a receipt is sent the keys are on Done, so Return
+    // ends the sheet.
+    void postsaleStopsAndDoneAfterAReceipt() {
+        HostedFlow hosted(false);
+        auto& served = hosted.served;
+        served.answer("POST", "transactions", Backend::envelope(Backend::created()));
+        served.answer("PUT", "transactions/" + Backend::transactionUuid(), Backend::envelope(payment("Settled")));
+        served.server.route("POST", kPayment + "/receipt", [](const Test::TestServer::Request&) {
+            return Reply(200, Backend::envelope(payment("Settled")));
+        });
+        type("10");
+        press(Qt::Key_Return);
+        QVERIFY(hosted.waitUntil([&] { return hosted.flow->presentedViewController() != nullptr; }));
+        UI::ViewController* sheet = hosted.flow->presentedViewController();
+        for (int i = 0; i < 10; ++i) {
+            press(Qt::Key_Tab);
+            QVERIFY(sheet->isAncestorOf(hosted.focused()));
+            QVERIFY2(!qobject_cast<QAbstractScrollArea*>(hosted.focused()), qPrintable(hosted.focused()->objectName()));
+        }
+        auto* seeDetails = sheet->findChild<QPushButton*>("seeDetailsButton");
+        QVERIFY(hosted.tabTo("emailOrPhoneField"));
+        const QImage plain = seeDetails->grab().toImage();
+        QVERIFY(hosted.tabTo("seeDetailsButton"));
+        const QImage ringed = seeDetails->grab().toImage();
+        QCOMPARE(ringed.size(), plain.size()); // the ring takes no room of its own
+        QVERIFY(ringed != plain);
+        Test::saveShot(sheet, "keyboard-postsale-see-details-focused");
+
+        QVERIFY(hosted.tabTo("emailOrPhoneField"));
+        type("payer@example.com");
+        press(Qt::Key_Return);
+        QVERIFY(hosted.waitUntil([&] {
+            const auto& postsale = served.state().postsaleState;
+            return postsale && postsale->details && postsale->details->receipt.hasSentTransactionReceipt;
+        }));
+        served.clock->advance(std::chrono::milliseconds(2000));
+        auto* done = sheet->findChild<QPushButton*>("receiptDoneButton");
+        QVERIFY(hosted.waitUntil([&] { return done->isVisible(); }));
+        settle();
+        QCOMPARE(hosted.focused(), done);
+        Test::saveShot(sheet, "keyboard-postsale-done-focused");
+        press(Qt::Key_Return);
+        QVERIFY(served.last<Actions::Postsale>() ==
+                Actions::Postsale{Postsale::Actions::TransactionDetails{TransactionDetails::Actions::Done{}}});
+        QVERIFY(hosted.waitUntil([&] { return !hosted.flow->presentedViewController(); }));
+
+        // Payment Details: no scroll area among its stops either.
+        hosted.served.send(Actions::SelectTransaction{transactionOf(payment("Refundable"))});
+        QVERIFY(hosted.waitUntil([&] { return hosted.shown().last() == "transactionDetails"; }));
+        settle();
+        for (int i = 0; i < 8; ++i) {
+            press(Qt::Key_Tab);
+            QVERIFY(hosted.kitHasTheKeys());
+            QVERIFY2(!qobject_cast<QAbstractScrollArea*>(hosted.focused()), qPrintable(hosted.focused()->objectName()));
+        }
     }
 };
 

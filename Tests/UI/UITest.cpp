@@ -3,6 +3,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <QPointer>
 #include <QtTest>
 
 #include "Harness/TestOutput.h"
@@ -212,6 +213,47 @@ private slots:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         QCOMPARE(chosen, QStringLiteral("cancel"));
         QTRY_VERIFY(!scrim);
+    }
+
+    // Two alerts over one screen stack: the newest holds the keys, answering it hands them to
+    // the one below, then back to the screen. A screen that is closing ends its alerts with no
+    // choice made and takes no new one.
+    void alertsStack() {
+        QWidget window;
+        auto* screen = new ViewController(&window);
+        auto* field = new QLineEdit(screen);
+        (new QVBoxLayout(&window))->addWidget(screen);
+        window.resize(390, 600);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        field->setFocus();
+        QStringList chosen;
+        QMessageBox* first = Alert::show(screen, "First", {}, {{"One", Alert::Role::cancel, [&] { chosen << "one"; }}});
+        QMessageBox* second =
+            Alert::show(field, "Second", {}, {{"Two", Alert::Role::cancel, [&] { chosen << "two"; }}});
+        QVERIFY(second->isAncestorOf(QApplication::focusWidget()));
+        field->setFocus(); // the focus set behind both goes to the newest
+        QVERIFY(second->isAncestorOf(QApplication::focusWidget()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QVERIFY(second->isAncestorOf(QApplication::focusWidget()));
+        QTest::keyClick(field, Qt::Key_A);
+        QCOMPARE(field->text(), QString());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QCOMPARE(chosen, QStringList{"two"});
+        QVERIFY(first->isAncestorOf(QApplication::focusWidget()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QCOMPARE(chosen, (QStringList{"two", "one"}));
+        QCOMPARE(QApplication::focusWidget(), field);
+
+        QPointer<QMessageBox> left =
+            Alert::show(field, "Left", {}, {{"OK", Alert::Role::cancel, [&] { chosen << "ok"; }}});
+        Alert::endAllOver(screen);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!left);
+        QCOMPARE(chosen.size(), 2);
+        QVERIFY(!Alert::canShow(field));
+        QVERIFY(!Alert::show(field, "Late", {}, {}));
+        QVERIFY(window.findChildren<QWidget*>("alertScrim").isEmpty());
     }
 
     void urlsGoToTheHandler() {

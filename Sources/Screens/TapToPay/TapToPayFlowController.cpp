@@ -46,6 +46,8 @@ TapToPayFlowController::TapToPayFlowController(TapToPayStorePtr store, Configura
     setObjectName(QStringLiteral("tapToPayFlowController"));
     // Below this the amount is cut and the keypad's keys run into each other.
     setMinimumSize(minimumFlowSize());
+    // The flow closes only through its own Close, however it is presented.
+    setDismissesOnEscape(false);
     if (activeSlot()) {
         if (configuration_.mode.isPrerelease()) {
             Log::shared().log(singleInstanceMessage(), Log::Severity::error);

@@ -136,10 +136,13 @@ void ReceiptInputScreen::render(const Receipt::State& state) {
     // A control of the input that went handed the keys on; once "Done" takes the input's place
     // they go to it, unless the merchant moved them since.
     QWidget* focusNow = QApplication::focusWidget();
-    if (hadKeys && focusNow != focusBefore) handedTo_ = focusNow;
-    if (view.hidden && handedTo_ && (focusNow == handedTo_ || !focusNow) && done_->isVisible())
+    if (hadKeys && focusNow != focusBefore) {
+        handedOn_ = true;
+        handedTo_ = focusNow; // none: the screen places them itself
+    }
+    if (view.hidden && handedOn_ && (!handedTo_ || focusNow == handedTo_) && done_->isVisible())
         done_->setFocus(Qt::OtherFocusReason);
-    if (view.hidden) handedTo_ = nullptr;
+    if (view.hidden) handedOn_ = false;
 }
 
 } // namespace QM::Screens

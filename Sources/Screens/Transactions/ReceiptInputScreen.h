@@ -54,6 +54,7 @@ private:
     QPushButton* skip_ = nullptr;
     QPushButton* done_ = nullptr;
     // Where the keys went when a control of the input that had them went.
+    bool handedOn_ = false;
     QPointer<QWidget> handedTo_;
 };
 

@@ -369,7 +369,6 @@ private slots:
         QCOMPARE(served.count<Actions::CloseTapToPay>(), 0);
 
         if (closeAtTheEnd) {
-            press(Qt::Key_Tab);
             QCOMPARE(QApplication::focusWidget()->property("text").toString(), QStringLiteral("OK"));
             press(Qt::Key_Return);
             QCOMPARE(served.count<Actions::CloseTapToPay>(), 1);
@@ -409,7 +408,7 @@ private slots:
 
         // OK on the question: the flow is closing, and a late scan asks nothing more.
         hosted.flow->closeTapToPay();
-        press(Qt::Key_Tab);
+        QCOMPARE(hosted.focused()->property("text").toString(), QStringLiteral("OK"));
         press(Qt::Key_Return);
         QCOMPARE(hosted.served.count<Actions::CloseTapToPay>(), 1);
         form->handleScan(ScannedCard{});
@@ -510,7 +509,10 @@ private slots:
         served.answer("POST", "transactions", Backend::envelope(Backend::created()));
         served.answer("PUT", "transactions/" + Backend::transactionUuid(), Backend::envelope(payment("Settled")));
         served.server.route("POST", kPayment + "/receipt", [](const Test::TestServer::Request&) {
-            return Reply(200, Backend::envelope(payment("Settled")));
+            auto t = payment("Settled");
+            t.insert("receiptsSent",
+                     QJsonArray{QJsonObject{{"recipient", "payer@example.com"}, {"receiptType", "Email"}}});
+            return Reply(200, Backend::envelope(t));
         });
         type("10");
         press(Qt::Key_Return);

@@ -10,6 +10,7 @@
 #include "Core/NotificationCenter.h"
 #include "Screens/Web/WebView.h"
 #include "Harness/TestServer.h"
+#include "LinkPresses.h"
 #include "Platform/AnalyticsClient/AnalyticsClient.h"
 #include "UI/URLOpener.h"
 
@@ -138,6 +139,40 @@ private slots:
         QCOMPARE(openedOnDesktop_, 0);
         QDesktopServices::unsetUrlHandler(QStringLiteral("smb"));
         UI::URLOpener::setHandler({});
+    }
+
+    // A link leaves only on the user's own press on it, not on a click the engine makes for a
+    // label, a form or a link the page focused; the user's tap, and Tab then Enter, still leave.
+    void onlyTheUsersOwnPressOnALinkLeaves_data() {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QString>("opened");
+        for (const auto& press : Test::linkPresses())
+            QTest::newRow(press.name) << press.body << press.steps << press.opened;
+    }
+    void onlyTheUsersOwnPressOnALinkLeaves() {
+        QFETCH(QByteArray, body);
+        QFETCH(QStringList, steps);
+        QFETCH(QString, opened);
+        Test::TestServer server;
+        const auto page = [](const QByteArray& body) {
+            return [body](const auto&) {
+                Test::TestServer::Reply reply{200, "<html><body style=\"margin:0\">" + body + "</body></html>"};
+                reply.contentType = "text/html";
+                return reply;
+            };
+        };
+        server.route("GET", "/page", page(Test::linkPressPage(body)));
+        WebView view(server.url("/page"));
+        view.resize(390, 600);
+        view.show();
+        QVERIFY(view.webView());
+        QSignalSpy loads(view.webView()->page(), &QWebEnginePage::loadFinished);
+        QTRY_VERIFY_WITH_TIMEOUT(!loads.isEmpty() && view.state() == LoadingState{}, 15000);
+        QList<QUrl> expected{server.url("/after")};
+        if (!opened.isEmpty()) expected.prepend(server.url(opened));
+        QCOMPARE(Test::pressLinks(view.webView(), steps), expected);
+        QCOMPARE(view.webView()->url(), server.url("/page"));
     }
 
     // Only a navigation that gets no page fails: a page served with an error status shows.

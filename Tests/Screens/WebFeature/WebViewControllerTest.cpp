@@ -11,6 +11,7 @@
 #include <Quillmark/QM.h>
 
 #include "Platform/AnalyticsClient/AnalyticsClient.h"
+#include "Screens/Web/LinkPresses.h"
 #include "Screens/WebFeature/ScriptBridge.h"
 #include "Screens/WebFeature/WebViewController.h"
 #include "SupportScreens/Diagnostics/ShareSheet.h"
@@ -347,6 +348,29 @@ private slots:
             std::count_if(screen.lines.begin(), screen.lines.end(),
                           [](const QString& l) { return l.contains("Ignored a link the system is not handed"); }),
             6, kTimeout);
+        QCOMPARE(screen.page()->url(), server.url("/feature"));
+    }
+
+    // A link leaves only on the user's own press on it, not on a click the engine makes for a
+    // label, a form or a link the page focused; the user's tap, and Tab then Enter, still leave.
+    void onlyTheUsersOwnPressOnALinkLeaves_data() {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QString>("opened");
+        for (const auto& press : Test::linkPresses())
+            QTest::newRow(press.name) << press.body << press.steps << press.opened;
+    }
+    void onlyTheUsersOwnPressOnALinkLeaves() {
+        QFETCH(QByteArray, body);
+        QFETCH(QStringList, steps);
+        QFETCH(QString, opened);
+        Test::TestServer server;
+        servePage(server, "/feature", Test::linkPressPage(body) + "<script>document.title = 'ready';</script>");
+        Screen screen(server.url("/feature"));
+        QVERIFY(screen.waitLoaded("ready"));
+        QList<QUrl> expected{server.url("/after")};
+        if (!opened.isEmpty()) expected.prepend(server.url(opened));
+        QCOMPARE(Test::pressLinks(screen.controller->webView(), steps), expected);
         QCOMPARE(screen.page()->url(), server.url("/feature"));
     }
 

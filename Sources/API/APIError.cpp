@@ -45,7 +45,7 @@ bool APIError::isOutcomeUnknown() const {
     }
     if (decodingError()) return true;
     const auto* unknown = unknownError();
-    return unknown && unknown->domain == QLatin1String(dateDecodingDomain);
+    return unknown && (unknown->domain == QLatin1String(dateDecodingDomain) || unknown->isOutcomeUnknown());
 }
 
 APIError::Kind APIError::kind() const {

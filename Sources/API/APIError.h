@@ -87,9 +87,10 @@ public:
     const ProcessorError* processorError() const { return payload<Processor>(); }
 
     // The request may have been carried out, but no answer says whether: the connection dropped
-    // after it opened, the time-out passed, the answer came cut short or garbled, or a processor
-    // answered without an outcome. A refusal, and a request that never left (refused connection,
-    // unknown host, failed TLS or proxy, nothing to send it with), are not.
+    // after it opened, the time-out passed, the answer came cut short or garbled, a processor
+    // answered without an outcome, or a charge was answered with a server error. A refusal, and a
+    // request that never left (refused connection, unknown host, failed TLS or proxy, nothing to
+    // send it with), are not.
     bool isOutcomeUnknown() const;
 
     // "caseName(payload)" for action descriptions and log lines; carries no secrets.

@@ -6,6 +6,7 @@
 #include "API/Models/LoginResponse.h"
 #include "API/Models/Transaction.h"
 #include "API/Models/TransactionRequests.h"
+#include "API/Pipeline/ChargeAnswer.h"
 #include "API/QuillmarkAPI.h"
 #include "API/Routes/Request.h"
 #include "ApiFixtures.h"
@@ -282,6 +283,68 @@ private slots:
             QCOMPARE(Log::shared().entries().last().line,
                      QStringLiteral("*** Received unhandled RawTransaction.Status: %1, marking as .final.")
                          .arg(Log::outside(text)));
+    }
+
+    // Every wire status, known and unknown (case variants too): the payments list reads an
+    // unknown one as final, the answer to a charge keeps it unknown, so only a known text says paid.
+    void chargeStatus_data() {
+        using S = Transaction::Status;
+        using P = Transaction::Payment;
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<Transaction::Status>("listed");
+        QTest::addColumn<Transaction::Payment>("payment");
+        QTest::newRow("Settled") << "Settled" << S::final << P::paid;
+        QTest::newRow("Cancelable") << "Cancelable" << S::cancelable << P::paid;
+        QTest::newRow("Refundable") << "Refundable" << S::refundable << P::paid;
+        QTest::newRow("Declined") << "Declined" << S::declined << P::unpaid;
+        QTest::newRow("Voided") << "Voided" << S::canceled << P::unpaid;
+        QTest::newRow("Canceled") << "Canceled" << S::canceled << P::unpaid;
+        QTest::newRow("Refunded") << "Refunded" << S::refunded << P::unpaid;
+        for (const char* unknown : {"Pending", "Failed", "declined", "DECLINED", "Unknown", "settled", "SETTLED",
+                                    "Settled ", "Final", "Approved", "Paid", ""})
+            QTest::addRow("unknown \"%s\"", unknown) << unknown << S::final << P::unknown;
+    }
+    void chargeStatus() {
+        QFETCH(QString, text);
+        QFETCH(Transaction::Status, listed);
+        QFETCH(Transaction::Payment, payment);
+        const QJsonObject json = with(ApiFixtures::transaction(), {"status"}, text);
+        QCOMPARE(Json::decode<Transaction>(json).value().status, listed);
+        const auto charged = ChargeAnswer::read({200, ApiFixtures::envelope(json)});
+        QVERIFY(charged.isSuccess());
+        QCOMPARE(Transaction::payment(charged.value().status), payment);
+        if (payment != Transaction::Payment::unknown) QCOMPARE(charged.value().status, listed);
+    }
+
+    // A server error to a charge may come from a gateway that passed it on: whatever its body, the
+    // outcome is unknown. A refusal below 500 stays a plain failure; an unreadable answer is unknown.
+    void chargeAnswerStatusCodes_data() {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("paid");
+        QTest::addColumn<bool>("outcomeUnknown");
+        const QByteArray settled = ApiFixtures::envelope(ApiFixtures::transaction());
+        QTest::newRow("200 settled") << 200 << settled << true << false;
+        QTest::newRow("200 failed envelope") << 200 << ApiFixtures::failedEnvelope(402) << false << false;
+        QTest::newRow("200 cut short") << 200 << settled.left(40) << false << true;
+        QTest::newRow("200 no body") << 200 << QByteArray() << false << true;
+        QTest::newRow("400 failed envelope") << 400 << ApiFixtures::failedEnvelope(400) << false << false;
+        QTest::newRow("422 failed envelope") << 422 << ApiFixtures::failedEnvelope(422) << false << false;
+        for (const int code : {500, 502, 503, 504, 599}) {
+            QTest::addRow("%d failed envelope", code) << code << ApiFixtures::failedEnvelope(code) << false << true;
+            QTest::addRow("%d text", code) << code << QByteArray("Bad Gateway") << false << true;
+            QTest::addRow("%d settled", code) << code << settled << false << true;
+        }
+    }
+    void chargeAnswerStatusCodes() {
+        QFETCH(int, code);
+        QFETCH(QByteArray, body);
+        QFETCH(bool, paid);
+        QFETCH(bool, outcomeUnknown);
+        const auto answer = ChargeAnswer::read({code, body});
+        QCOMPARE(answer.isSuccess(), paid);
+        if (paid) QCOMPARE(Transaction::payment(answer.value().status), Transaction::Payment::paid);
+        else QCOMPARE(answer.error().isOutcomeUnknown(), outcomeUnknown);
     }
 
     void transactionDecoding_data() {

@@ -205,11 +205,70 @@ enum class AtClose {
     refused, // its sync is refused, which closes the flow
 };
 
+// What the merchant is shown when a charge ends.
+enum class Shown { paid, declined, failed, unknown, approvedButUnrecorded, nothing };
+
+Shown shownBy(const State& s) {
+    using F = Postsale::State::Failure;
+    if (s.postsaleState) {
+        if (s.postsaleState->details) return Shown::paid;
+        switch (s.postsaleState->failure) {
+        case F::failed: return Shown::failed;
+        case F::outcomeUnknown: return Shown::unknown;
+        case F::approvedButUnrecorded: return Shown::approvedButUnrecorded;
+        }
+    }
+    return s.isShowingTransactionDeclined ? Shown::declined : Shown::nothing;
+}
+
+// One road to a charge's outcome: keyed or Tap to Pay, and how the backend and the processor answer.
+struct ChargeRoad {
+    bool keyed = false;
+    std::function<void(Flow&)> answer;
+};
+
+ChargeRoad keyedAnswered(int status, const QByteArray& body) {
+    return {true, [=](Flow& flow) { flow.backend->answer(ResourceID::createDirectPaymentTransaction, body, status); }};
+}
+
+ChargeRoad keyedWithStatus(const QString& status) {
+    auto transaction = Backend::transaction();
+    transaction["status"] = status;
+    return keyedAnswered(200, Backend::envelope(transaction));
+}
+
+ChargeRoad keyedFailing(const APIError& error) {
+    return {true, [=](Flow& flow) { flow.backend->fail(ResourceID::createDirectPaymentTransaction, error); }};
+}
+
+// A Tap to Pay charge: the backend creates it, the processor answers `sale` (approves without
+// one), and the backend answers the sync with `sync`.
+ChargeRoad tapToPay(std::optional<APIError> sale, std::function<void(Test::TestBackend&)> sync,
+                    std::function<void(Test::TestBackend&)> create = {}) {
+    return {false, [=](Flow& flow) {
+                if (create) create(*flow.backend);
+                else flow.backend->answer(ResourceID::createTransaction, Backend::envelope(Backend::created()));
+                flow.fiserv->saleError = sale;
+                sync(*flow.backend);
+            }};
+}
+
+void syncRecorded(Test::TestBackend& backend) {
+    backend.answer(ResourceID::syncTransaction, Backend::envelope(Backend::transaction()));
+}
+
+APIError processorWithoutOutcome() {
+    return APIError::processor(ProcessorError::underlying(
+        UnderlyingError{"QM.Processor", UnderlyingError::outcomeUnknownCode, "Internal Error", std::nullopt}));
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(AtClose)
 
 Q_DECLARE_METATYPE(ForgottenService)
+Q_DECLARE_METATYPE(ChargeRoad)
+Q_DECLARE_METATYPE(Shown)
 
 // The Tap to Pay flow's login, set-up, sale and sync, action by action on the test store: every
 // state change and every action the effects send back is checked; the backend is the test's.
@@ -831,22 +890,26 @@ private slots:
             s.isSaleInProgress = true;
             s.chargeAttempt = ChargeAttempt{TransactionType::manualCardEntry, std::nullopt};
         });
+        const bool unknown = failure == Postsale::State::Failure::outcomeUnknown;
         store.receive(Actions::TransactionComplete{Result<Transaction, APIError>::failure(error)}, [&](State& s) {
             s.isSaleInProgress = false;
             s.postsaleState = Postsale::State{std::nullopt, failure};
             s.navigation = postsale(false);
+            // The typed card is forgotten at once: nothing can charge it again.
+            if (unknown) {
+                s.cardRef.reset();
+                s.kountSessionID.reset();
+                s.manualCardEntryDetails.reset();
+            }
         });
         store.send(Actions::Postsale{Postsale::Actions::RetryTransaction{}});
-        if (failure == Postsale::State::Failure::outcomeUnknown) {
+        if (unknown) {
             store.receive(Actions::RetryTransaction{}, [](State& s) {
                 s.navigation = screens({Kind::presale, Kind::transactions});
             });
             store.receive(Actions::ResetPaymentState{false, true}, [](State& s) {
                 s.paymentAmountInput = PaymentAmount::empty();
                 s.postsaleState.reset();
-                s.cardRef.reset();
-                s.kountSessionID.reset();
-                s.manualCardEntryDetails.reset();
             });
             store.receive(Actions::FetchTransactions{}, [](State& s) { s.transactionsState.startLoading(); });
             store.receive(Actions::CalculateSalesTax{});
@@ -897,6 +960,95 @@ private slots:
                           s.navigation = screens({Kind::presale, Kind::manualCardEntry});
                       });
         QVERIFY(!store.state().postsaleState);
+    }
+
+    // Paid means paid, over every road that can show a charge as paid: success only on an answer
+    // that says paid in words the kit knows; a decline only on a known unpaid answer; an answer
+    // that may have moved money (a 5xx, a dropped or timed-out answer, an unreadable body, a
+    // status the kit does not know) shows "Payment Status Unknown", whose Check Payments leads to
+    // the payments with the amount back at $0 and the typed card forgotten, so Charge sends
+    // nothing. A plain refusal keeps the charge for Try Again.
+    void chargeIsPaidOnlyOnAKnownPaidAnswer_data() {
+        QTest::addColumn<ChargeRoad>("road");
+        QTest::addColumn<Shown>("shown");
+        for (const char* paid : {"Settled", "Cancelable", "Refundable"})
+            QTest::addRow("keyed, 200 \"%s\"", paid) << keyedWithStatus(paid) << Shown::paid;
+        for (const char* unpaid : {"Declined", "Voided", "Canceled", "Refunded"})
+            QTest::addRow("keyed, 200 \"%s\"", unpaid) << keyedWithStatus(unpaid) << Shown::declined;
+        for (const char* unknown : {"Pending", "Failed", "declined", "Unknown", "settled", "SETTLED", ""})
+            QTest::addRow("keyed, 200 \"%s\"", unknown) << keyedWithStatus(unknown) << Shown::unknown;
+        QTest::newRow("keyed, 500 failed envelope") << keyedAnswered(500, Backend::failed(500)) << Shown::unknown;
+        QTest::newRow("keyed, 502 text") << keyedAnswered(502, "Bad Gateway") << Shown::unknown;
+        QTest::newRow("keyed, 503 settled")
+            << keyedAnswered(503, Backend::envelope(Backend::transaction())) << Shown::unknown;
+        QTest::newRow("keyed, 200 unreadable") << keyedAnswered(200, "{\"id\":") << Shown::unknown;
+        QTest::newRow("keyed, dropped") << keyedFailing(connectionLost()) << Shown::unknown;
+        QTest::newRow("keyed, timed out")
+            << keyedFailing(APIError::network({QNetworkReply::TimeoutError, "t"})) << Shown::unknown;
+        QTest::newRow("keyed, 400 failed envelope") << keyedAnswered(400, Backend::failed(400)) << Shown::failed;
+        QTest::newRow("keyed, connection refused")
+            << keyedFailing(APIError::network({QNetworkReply::ConnectionRefusedError, "r"})) << Shown::failed;
+
+        const auto syncFails = [](const APIError& e) {
+            return [e](Test::TestBackend& b) { b.fail(ResourceID::syncTransaction, e); };
+        };
+        QTest::newRow("Tap to Pay, approved, recorded") << tapToPay(std::nullopt, syncRecorded) << Shown::paid;
+        QTest::newRow("Tap to Pay, declined") << tapToPay(declined(), syncRecorded) << Shown::declined;
+        QTest::newRow("Tap to Pay, processor 5xx or dropped")
+            << tapToPay(processorWithoutOutcome(), syncRecorded) << Shown::unknown;
+        QTest::newRow("Tap to Pay, processor answer without status")
+            << tapToPay(APIError::processor(ProcessorError::missingValue()), syncRecorded) << Shown::unknown;
+        QTest::newRow("Tap to Pay, approved, sync 500") << tapToPay(std::nullopt, [](Test::TestBackend& b) {
+            b.answer(ResourceID::syncTransaction, Backend::failed(500), 500);
+        }) << Shown::approvedButUnrecorded;
+        QTest::newRow("Tap to Pay, approved, sync dropped")
+            << tapToPay(std::nullopt, syncFails(connectionLost())) << Shown::approvedButUnrecorded;
+        QTest::newRow("Tap to Pay, create 500: no card read")
+            << tapToPay(
+                   std::nullopt, syncRecorded,
+                   [](Test::TestBackend& b) { b.answer(ResourceID::createTransaction, Backend::failed(500), 500); })
+            << Shown::failed;
+    }
+    void chargeIsPaidOnlyOnAKnownPaidAnswer() {
+        QFETCH(ChargeRoad, road);
+        QFETCH(Shown, shown);
+        Flow flow;
+        QVERIFY(flow.reachPresale());
+        road.answer(flow);
+        flow.backend->answer(ResourceID::transactions, Backend::envelope(QJsonArray{Backend::transaction()}));
+        const auto charges = [&] {
+            return road.keyed ? flow.backend->requestsTo(ResourceID::createDirectPaymentTransaction).size()
+                              : flow.fiserv->saleAmounts.size();
+        };
+        flow.send(Actions::PaymentAmountInput{amount("10.00")});
+        if (road.keyed) {
+            flow.send(Actions::StartManualCardProcessor{typedCard("12/27")});
+            flow.send(Actions::SetCardRef{QStringLiteral("CARDREF-1")});
+            flow.send(Actions::SetKountSessionID{QStringLiteral("KOUNT-1")});
+            flow.send(Actions::SetTransactionType{TransactionType::manualCardEntry});
+        }
+        flow.send(Actions::StartTransaction{});
+        QCOMPARE(shownBy(flow.state()), shown);
+        // A Tap to Pay charge the backend did not create reads no card.
+        QCOMPARE(charges(), !road.keyed && shown == Shown::failed ? 0 : 1);
+        if (shown == Shown::unknown) {
+            QVERIFY(!flow.state().cardRef && !flow.state().kountSessionID && !flow.state().manualCardEntryDetails);
+            flow.send(Actions::Postsale{Postsale::Actions::RetryTransaction{}});
+            QCOMPARE(flow.state().navigation, screens({Kind::presale, Kind::transactions}));
+            QVERIFY(!flow.state().paymentAmountInput.isValid);
+            if (road.keyed) {
+                // Charge again on the keyed road asks for the card, and sends nothing.
+                flow.send(Actions::PaymentAmountInput{amount("10.00")});
+                flow.send(Actions::StartTransaction{});
+                QCOMPARE(charges(), 1);
+                QCOMPARE(flow.state().navigation, screens({Kind::presale, Kind::manualCardEntry}));
+            }
+        } else if (shown == Shown::failed) {
+            flow.send(Actions::Postsale{Postsale::Actions::RetryTransaction{}});
+            QCOMPARE(flow.state().navigation, screens({Kind::presale}));
+            QCOMPARE(flow.state().paymentAmountInput, amount("10.00"));
+        }
+        flow.send(Actions::CloseTapToPay{DismissalReason::userInitiated});
     }
 
     // Sale 1 was approved and not recorded; sale 2 fails before any card is charged while the kept

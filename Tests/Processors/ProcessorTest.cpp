@@ -192,8 +192,8 @@ private slots:
     void chargeAnswers_data() {
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");
-        // "sale", "missingValue", "declined:<raw>", "underlying:<text>", "unknown:<text>" (the card may have been
-        // charged)
+        // "sale", "missingValue", "invalidCompletion" (a status the kit does not know), "declined:<raw>",
+        // "underlying:<text>", "unknown:<text>" (the card may have been charged)
         QTest::addColumn<QString>("expected");
         const QByteArray id = R"("gatewayResponse":{"transactionProcessingDetails":{"transactionId":"77"}})";
         const auto details = [&](const QByteArray& inner) {
@@ -205,8 +205,10 @@ private slots:
         QTest::newRow("no response details") << 200 << "{" + id + R"(,"paymentReceipt":{}})"
                                              << "missingValue";
         QTest::newRow("no approval status") << 200 << details(R"("responseCode":"00")") << "missingValue";
-        QTest::newRow("lower-case approved")
-            << 200 << details(R"("approvalStatus":"approved","responseCode":"05")") << "declined:5";
+        for (const char* status : {"approved", "Approved", "declined", "WAITING", "PROCESSING_FAILED", ""})
+            QTest::addRow("unknown approval status \"%s\"", status)
+                << 200 << details("\"approvalStatus\":\"" + QByteArray(status) + "\",\"responseCode\":\"05\"")
+                << "invalidCompletion";
         QTest::newRow("referral") << 200
                                   << details(
                                          R"("approvalStatus":"DECLINED","responseCode":"05","responseMessage":"CALL")")
@@ -242,6 +244,10 @@ private slots:
         QVERIFY(error);
         if (expected == QLatin1String("missingValue")) {
             QVERIFY(error->isMissingValue());
+        } else if (expected == QLatin1String("invalidCompletion")) {
+            QVERIFY(error->isInvalidCompletion());
+            QVERIFY(result.error().isOutcomeUnknown());
+            QVERIFY(flow.declines.isEmpty());
         } else if (expected.startsWith(QLatin1String("declined:"))) {
             QVERIFY(error->declinedResponseCode());
             QCOMPARE(error->declinedResponseCode()->rawValue(), expected.mid(9).toInt());

@@ -24,6 +24,8 @@ using namespace QM::Processors;
 using QM::Test::awaitTask;
 using ReaderSDK::ReaderScript;
 
+Q_DECLARE_METATYPE(QM::Platform::ReaderSDK::VTPTransactionStatus)
+
 namespace {
 
 using Test::readerSDK;
@@ -329,6 +331,33 @@ private slots:
         QCOMPARE(reports_.size(), reportLine ? 1 : 0);
         if (reportLine) QCOMPARE(reports_[0].line, reportLine);
         QTRY_COMPARE(disconnects_, sale == ReaderScript::Sale::disconnect ? 1 : 0);
+    }
+
+    // Only a response whose status says the sale was not taken is a decline; a status that is neither
+    // approved nor declined may have charged the card, so the sale's outcome is unknown.
+    void saleStatusNeitherApprovedNorDeclined_data() {
+        using Status = ReaderSDK::VTPTransactionStatus;
+        QTest::addColumn<Status>("status");
+        QTest::addColumn<bool>("declined");
+        QTest::newRow("declined") << Status::declined << true;
+        QTest::newRow("failed") << Status::failed << true;
+        QTest::newRow("unknown") << Status::unknown << false;
+    }
+    void saleStatusNeitherApprovedNorDeclined() {
+        QFETCH(ReaderSDK::VTPTransactionStatus, status);
+        QFETCH(bool, declined);
+        auto triPOS = make();
+        startReader(*triPOS);
+        script([&](ReaderScript& s) {
+            s.sale = ReaderScript::Sale::decline;
+            s.declineStatus = status;
+        });
+        const auto result =
+            awaitTask(triPOS->performSale(Decimal(5), QStringLiteral("T"), QStringLiteral("R"), QUuid::createUuid()));
+        QVERIFY(!result.isSuccess());
+        QCOMPARE(result.error().isOutcomeUnknown(), !declined);
+        QCOMPARE(result.error().processorError()->declinedResponseCode() != nullptr, declined);
+        QCOMPARE(declines_.size(), declined ? 1 : 0);
     }
 
     // A reader that has not answered a sale by its time-out does not hold the charge for good: the

@@ -32,13 +32,15 @@ constexpr std::pair<const char*, Status> wireStatuses[] = {
     {"Settled", Status::final},
 };
 
-Status mapStatus(std::string_view text) {
+Status mapStatus(std::string_view text, Transaction::UnknownStatus unknownStatus) {
     for (const auto& [raw, status] : wireStatuses)
         if (text == raw) return status;
-    Log::shared().log(QStringLiteral("*** Received unhandled RawTransaction.Status: %1, marking as .final.")
-                          .arg(Log::outside(QString::fromUtf8(text.data(), qsizetype(text.size())))),
+    const bool asFinal = unknownStatus == Transaction::UnknownStatus::asFinal;
+    Log::shared().log(QStringLiteral("*** Received unhandled RawTransaction.Status: %1, marking as %2.")
+                          .arg(Log::outside(QString::fromUtf8(text.data(), qsizetype(text.size()))),
+                               asFinal ? QStringLiteral(".final") : QStringLiteral(".unknown")),
                       Log::Severity::warning);
-    return Status::final;
+    return asFinal ? Status::final : Status::unknown;
 }
 
 QString wireText(Status status) {
@@ -66,6 +68,20 @@ QString listText(const QList<T>& items) {
 QList<Transaction::Status> Transaction::allStatuses() {
     return {Status::cancelable, Status::refundable, Status::final,  Status::canceled,
             Status::refunded,   Status::declined,   Status::unknown};
+}
+
+Transaction::Payment Transaction::payment(Status status) {
+    switch (status) {
+    case Status::cancelable:
+    case Status::refundable:
+    case Status::final: return Payment::paid;
+    // A declined, voided or refunded payment took no money.
+    case Status::canceled:
+    case Status::refunded:
+    case Status::declined: return Payment::unpaid;
+    case Status::unknown: return Payment::unknown;
+    }
+    return Payment::unknown;
 }
 
 QString Transaction::rawValue(Status status) {
@@ -110,7 +126,8 @@ QJsonObject Transaction::Card::toJson() const {
             {QStringLiteral("lastFour"), lastFour}};
 }
 
-Result<Transaction, DecodingError> Transaction::fromJson(Json::Value json, const Json::Path& path) {
+Result<Transaction, DecodingError> Transaction::fromJson(Json::Value json, const Json::Path& path,
+                                                         UnknownStatus unknownStatus) {
     Json::Reader reader(json, path);
     Transaction t;
     t.createdOn = ModelReading::date(reader, "created").value_or(QDateTime());
@@ -127,7 +144,7 @@ Result<Transaction, DecodingError> Transaction::fromJson(Json::Value json, const
     t.associatedTransactionRequestDate = ModelReading::date(reader, "associatedTransactionRequestDate", false);
     t.canRequestReceipt = reader.boolean("canRequestReceipt");
     // Mapped only once the whole record reads, so a rejected record logs nothing.
-    if (reader.ok()) t.status = mapStatus(statusText);
+    if (reader.ok()) t.status = mapStatus(statusText, unknownStatus);
     return reader.finish(t);
 }
 

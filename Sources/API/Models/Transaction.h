@@ -16,8 +16,14 @@ namespace QM::API {
 
 // The backend's record of one payment.
 struct Transaction {
-    // The model's closed set; the wire text is mapped onto it (unknown texts become final).
+    // The model's closed set; the wire text is mapped onto it (unknown texts become final, or
+    // unknown where the reader asks for it).
     enum class Status { cancelable, refundable, final, canceled, refunded, declined, unknown };
+    // What a status says of the money: only a text the kit knows can say paid or unpaid.
+    enum class Payment { paid, unpaid, unknown };
+    // How a wire text the kit does not know is read: the payments list shows it as final (with a
+    // warning); the answer to a charge keeps it unknown, since it must not read as paid.
+    enum class UnknownStatus { asFinal, asUnknown };
     enum class TransactionType { refund, sale, cancel, fallbackSale };
 
     struct Card {
@@ -50,6 +56,7 @@ struct Transaction {
     const QUuid& id() const { return uuid; }
 
     static QList<Status> allStatuses();
+    static Payment payment(Status status);
     // The display name of a status ("Cancelable", "Final", ...); not the wire text.
     static QString rawValue(Status status);
     static QString rawValue(TransactionType type);
@@ -57,7 +64,8 @@ struct Transaction {
     // A random sale with the given uuid, for the canned answers.
     static Transaction random(const QUuid& uuid);
 
-    static Result<Transaction, DecodingError> fromJson(Json::Value json, const Json::Path& path = {});
+    static Result<Transaction, DecodingError> fromJson(Json::Value json, const Json::Path& path = {},
+                                                       UnknownStatus unknownStatus = UnknownStatus::asFinal);
     QJsonObject toJson() const;
     QString description() const;
     friend bool operator==(const Transaction&, const Transaction&) = default;

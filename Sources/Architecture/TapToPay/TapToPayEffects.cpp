@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "API/Pipeline/ChargeAnswer.h"
 #include "Architecture/Namespace.h"
 #include "Core/Log.h"
 
@@ -210,8 +211,9 @@ TapToPayEffect directPayment(const Environment& environment, CreateDirectPayment
         if (flowIsOver(send, *recorder)) co_return;
         Log::print(QStringLiteral("*** Creating direct payment request..."));
         Resource resource = Resource::createDirectPaymentTransaction(request);
-        auto result = co_await api.request<Transaction>(std::move(resource));
-        send(Actions::TransactionComplete{std::move(result)});
+        const auto raw = co_await api.send(std::move(resource), nullptr);
+        send(Actions::TransactionComplete{raw.isSuccess() ? ChargeAnswer::read(raw.value())
+                                                          : Result<Transaction, APIError>::failure(raw.error())});
     });
 }
 

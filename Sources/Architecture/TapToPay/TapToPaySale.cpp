@@ -1,3 +1,4 @@
+#include "API/Models/ModelReading.h"
 #include "Architecture/ManualCardEntry/ManualCardEntryEffects.h"
 #include "Architecture/Namespace.h"
 #include "Architecture/TapToPay/TapToPayReduce.h"
@@ -44,10 +45,12 @@ Postsale::State::Failure failureOf(const State& state, const APIError& error) {
     return fromTheCharge && error.isOutcomeUnknown() ? Failure::outcomeUnknown : Failure::failed;
 }
 
-// Only these say the card was charged; a declined, voided or refunded answer took no money.
-bool isPaid(Transaction::Status status) {
-    using S = Transaction::Status;
-    return status == S::cancelable || status == S::refundable || status == S::final;
+// The card the merchant typed, its reference and its session: after a keyed charge whose outcome
+// is unknown nothing may charge them again without the card form.
+void forgetKeyedCard(State& state) {
+    state.cardRef.reset();
+    state.kountSessionID.reset();
+    state.manualCardEntryDetails.reset();
 }
 
 // A keyed charge that the backend answered with an unpaid payment: the card form with the
@@ -60,6 +63,19 @@ Reduced showKeyedDecline(State& state, const Transaction& transaction) {
     state.manualCardEntryError.reset();
     state.navigation = chargeStack(state, {Kind::manualCardEntry});
     return Effects::log(QStringLiteral("*** Direct payment not paid: ") + Transaction::rawValue(transaction.status),
+                        Log::Severity::error);
+}
+
+// A keyed charge that the backend answered with a status the kit does not know: it may have
+// been paid, so it is neither a success nor a decline that invites the same card again.
+Reduced showKeyedOutcomeUnknown(State& state, const Transaction& transaction) {
+    forgetKeyedCard(state);
+    state.postsaleState = Postsale::State{std::nullopt, Postsale::State::Failure::outcomeUnknown};
+    state.isTransactionLoading = false;
+    state.navigation =
+        Navigation::navigate({Config::of(Kind::presale), Config::of(Kind::tapToPay), Config::postsale(false)});
+    return Effects::log(QStringLiteral("*** Direct payment status unknown: uuid ") +
+                            ModelReading::canonicalUuid(transaction.uuid),
                         Log::Severity::error);
 }
 
@@ -101,13 +117,20 @@ Reduced reduce(State& state, const Actions::TransactionComplete& action, Environ
         reported = TapToPayEffect::merge(logged, QM_TRACK_INTERNAL_ERROR(environment, AnalyticsError::from(error)));
     }
     const bool keyed = state.chargeAttempt && state.chargeAttempt->type == TransactionType::manualCardEntry;
-    if (result.isSuccess() && keyed && !isPaid(result.value().status)) return showKeyedDecline(state, result.value());
+    if (result.isSuccess() && keyed) {
+        switch (Transaction::payment(result.value().status)) {
+        case Transaction::Payment::paid: break;
+        case Transaction::Payment::unpaid: return showKeyedDecline(state, result.value());
+        case Transaction::Payment::unknown: return showKeyedOutcomeUnknown(state, result.value());
+        }
+    }
     Postsale::State postsale;
     if (result.isSuccess()) {
         postsale.details = TransactionDetails::State(TransactionDetails::Source::postsale, result.value());
         forgetSynced(state, result.value());
     } else {
         postsale.failure = failureOf(state, result.error());
+        if (keyed && postsale.failure == Postsale::State::Failure::outcomeUnknown) forgetKeyedCard(state);
     }
     state.postsaleState = std::move(postsale);
     state.isTransactionLoading = false;

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include "Platform/Namespace.h"
+#include "Platform/ReaderSDK/VTPSaleResponse.h"
 
 namespace QM::Platform::ReaderSDK {
 
@@ -35,6 +36,8 @@ struct ReaderScript {
     std::chrono::milliseconds saleDelay{300};
     QString declineCode = QStringLiteral("20");
     QString declineMessage = QStringLiteral("Declined");
+    // The status a declined sale's response carries.
+    VTPTransactionStatus declineStatus = VTPTransactionStatus::declined;
     // A misbehaving device: every callback is delivered twice.
     bool repeatCallbacks = false;
     bool refuseDeinitialize = false;

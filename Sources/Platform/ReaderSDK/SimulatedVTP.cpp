@@ -112,7 +112,7 @@ VTPSaleResponse SimulatedVTP::approvedResponse(bool withCard, bool withTransacti
 VTPSaleResponse SimulatedVTP::declinedResponse(const ReaderScript& script) const {
     VTPSaleResponse response;
     response.card = VTPSaleResponse::Card{simulatedCardMask};
-    response.transactionStatus = VTPTransactionStatus::declined;
+    response.transactionStatus = script.declineStatus;
     VTPSaleResponse::Host host;
     host.transactionID = nextTransactionID();
     if (!script.declineCode.isNull()) host.expressResponseCode = script.declineCode;

@@ -149,6 +149,10 @@ QCoro::Task<Result<ProcessorSale, APIError>> Fiserv::performSale(Decimal amount,
         const std::optional<QString> emvData = answer.source ? answer.source->generalCardData : std::nullopt;
         co_return R::success(ProcessorSale{uuid, *transactionId, emvData});
     }
+    // Nor is a status the kit does not know ("approved", "WAITING", ...) a decline: the card may
+    // have been charged, so its outcome is unknown.
+    if (*details->approvalStatus != QLatin1String("DECLINED"))
+        co_return R::failure(APIError::processor(ProcessorError::invalidCompletion()));
 
     const auto code =
         ProcessorResponseCode::fiserv(fiservResponseCodeFromText(details->responseCode), details->responseMessage);

@@ -331,6 +331,14 @@ QCoro::Task<Result<ProcessorSale, APIError>> TriPOS::performSale(Decimal amount,
                 continuation.resume(SaleResult::success(ProcessorSale{uuid, *host.transactionID, std::nullopt}));
                 return;
             }
+            // Only a status that says the sale was not taken is a decline; any other may have charged the card.
+            using Status = ReaderSDK::VTPTransactionStatus;
+            if (response->transactionStatus != Status::declined && response->transactionStatus != Status::failed) {
+                Log::shared().log(QStringLiteral("*** Sale response neither approved nor declined"),
+                                  Log::Severity::error);
+                continuation.resume(SaleResult::failure(processorFailure(ProcessorError::invalidCompletion())));
+                return;
+            }
             const auto code = ProcessorResponseCode::express(expressResponseCodeFromText(host.expressResponseCode),
                                                              host.expressResponseMessage);
             analytics.reportDeclined(code);

@@ -81,6 +81,42 @@ private slots:
         QCOMPARE(ServedFlow::body(charge.flow.server.requestsTo(cardRefPath).last())["CardNumber"].toString(),
                  card.cardNumber);
     }
+
+    // A payment answered with a server error (even the backend's "Failed" envelope) or with a
+    // status the kit does not know may have charged the card: the card says so and leads to the
+    // payments with the amount back at $0, and charging again asks for the card: the same card is
+    // never sent a second time.
+    void paymentOfUnknownOutcomeIsNeverSentAgain_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        auto pending = Backend::transaction();
+        pending["status"] = "Pending";
+        QTest::newRow("500 failed envelope") << 500 << Backend::failed(500);
+        QTest::newRow("200 pending") << 200 << Backend::envelope(pending);
+    }
+    void paymentOfUnknownOutcomeIsNeverSentAgain() {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        OnScreenCharge charge;
+        charge.flow.answer("POST", "transactions/direct-payment", body, status);
+        charge.flow.answer("GET", "transactions", Backend::envelope(QJsonArray{}));
+        QVERIFY(charge.openForm());
+        charge.type(testCard());
+        QVERIFY(charge.charge());
+        QVERIFY(KeyedCharge::waitUntil([&] { return charge.flow.count<Actions::TransactionComplete>() > 0; }));
+        QApplication::processEvents();
+        auto* checkPayments = charge.shown<QPushButton>("messagePrimaryAction");
+        QVERIFY(checkPayments);
+        QCOMPARE(checkPayments->text(), QStringLiteral("Check Payments"));
+        QTest::mouseClick(checkPayments, Qt::LeftButton);
+        QCOMPARE(charge.flow.state().navigation.stack().back().kind, Kind::transactions);
+        QVERIFY(!charge.flow.state().paymentAmountInput.isValid);
+
+        charge.flow.send(Actions::PaymentAmountInput{amount("10.00")});
+        charge.flow.send(Actions::StartTransaction{});
+        QCOMPARE(charge.flow.state().navigation.stack().back().kind, Kind::manualCardEntry);
+        QCOMPARE(charge.payments(), 1);
+    }
 };
 
 QTEST_MAIN(ManualCardFlowTest)

@@ -90,6 +90,10 @@ TapToPayFlowController* makeTapToPayFlow(const QString& subscriptionKey, const C
     initial.hasShownTipsAlert = defaults.hasShownTipsAlert();
     auto store = Screens::TapToPayStore::make(std::move(initial), TapToPay::loggingActions(TapToPay::reducer()),
                                               std::move(environment));
+    // However the flow ends (the host deleting it, the application quitting), its kept sales
+    // get their last sync.
+    TapToPay::SaleRecorder::follow(store->environment().saleRecorder, store->environment().api,
+                                   store->makeSender().lifetime);
     if (launchedBefore) store->send(TapToPay::Actions::PerformLogin{LoginReason::first});
 
     auto* controller = new TapToPayFlowController(store, configuration);

@@ -17,10 +17,12 @@ namespace QM::Processors {
 
 // A processor's sale, with the processor held by the running call, so a flow closed mid-sale
 // cannot pull it away.
-template <typename Processor>
+template <typename Processor, typename... More>
 QCoro::Task<Result<ProcessorSale, APIError>> heldSale(std::shared_ptr<Processor> processor, Decimal amount,
-                                                      QString ticketNumber, QString referenceNumber, QUuid uuid) {
-    co_return co_await processor->performSale(amount, std::move(ticketNumber), std::move(referenceNumber), uuid);
+                                                      QString ticketNumber, QString referenceNumber, QUuid uuid,
+                                                      More... more) {
+    co_return co_await processor->performSale(amount, std::move(ticketNumber), std::move(referenceNumber), uuid,
+                                              std::move(more)...);
 }
 
 } // namespace QM::Processors

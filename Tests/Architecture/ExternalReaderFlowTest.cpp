@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include "Architecture/FlowFixture.h"
+#include "Core/Log.h"
 #include "Harness/ReaderSimulator.h"
 #include "Processors/TriPOS/TriPOS.h"
 
@@ -16,10 +17,12 @@ namespace {
 
 ReaderSDK::ReaderSimulator& simulator() { return Test::readerSimulator(); }
 
-std::shared_ptr<TriPOS> realTriPOS(Flow& flow, const QString& libraryPath) {
+std::shared_ptr<TriPOS> realTriPOS(Flow& flow, const QString& libraryPath,
+                                   std::optional<std::chrono::milliseconds> saleTimeout = std::nullopt) {
     TriPOS::Options options;
     options.libraryPath = libraryPath;
     options.clock = flow.clock;
+    options.saleTimeout = saleTimeout;
     options.deviceDidConnect = [](std::optional<QString>) {};
     options.deviceDidDisconnect = [] {};
     auto triPOS = std::make_shared<TriPOS>(Mode::release(), ProcessorAnalytics{}, options);
@@ -46,7 +49,26 @@ bool reachCharge(Flow& flow) {
     return flow.count<Actions::LoadingFinished>() == 1;
 }
 
+// The lines logged since `from` that name the sale by its backend uuid.
+QStringList linesNamingTheSale(qsizetype from) {
+    QStringList lines;
+    for (const auto& entry : Log::shared().entries().mid(from))
+        if (entry.line.contains(Backend::transactionUuid())) lines << entry.line;
+    return lines;
+}
+
+bool hasLine(qsizetype from, const QString& part) {
+    for (const auto& entry : Log::shared().entries().mid(from))
+        if (entry.line.contains(part)) return true;
+    return false;
+}
+
+// How the reader answers after the sale's time-out, and what the backend does with an approval.
+enum class LateAnswer { recorded, notRecorded, repeated, declined, error };
+
 } // namespace
+
+Q_DECLARE_METATYPE(LateAnswer)
 
 class ExternalReaderFlowTest : public QObject {
     Q_OBJECT
@@ -119,6 +141,77 @@ private slots:
         QCOMPARE(flow.state().postsaleState->failure, Postsale::State::Failure::outcomeUnknown);
         QVERIFY(flow.backend->requestsTo(ResourceID::syncTransaction).isEmpty());
         flow.send(Actions::CloseTapToPay{DismissalReason::userInitiated});
+    }
+
+    void readerAnswerAfterTheTimeOut_data() {
+        QTest::addColumn<LateAnswer>("answer");
+        QTest::addColumn<bool>("flowGone");
+        QTest::addColumn<QStringList>("named");
+        const QString late = QStringLiteral("Late reader");
+        const QString recorded = QStringLiteral("Late approved sale recorded");
+        const QString unrecorded = QStringLiteral("Approved sale not recorded");
+        QTest::newRow("approved, recorded") << LateAnswer::recorded << false << QStringList{late, recorded};
+        QTest::newRow("approved, not recorded") << LateAnswer::notRecorded << false << QStringList{late, unrecorded};
+        QTest::newRow("approved twice") << LateAnswer::repeated << false << QStringList{late, recorded};
+        QTest::newRow("declined") << LateAnswer::declined << false << QStringList{late + " answer"};
+        QTest::newRow("error") << LateAnswer::error << false << QStringList{late + " answer"};
+        const QString unknown = QStringLiteral("Sale outcome unknown");
+        QTest::newRow("flow gone, approved") << LateAnswer::recorded << true << QStringList{unknown, late, recorded};
+        QTest::newRow("flow gone, declined") << LateAnswer::declined << true << QStringList{unknown, late + " answer"};
+    }
+    // The reader answers after the sale's time-out, which showed "Payment Status Unknown" (or found
+    // the flow gone): the card may be charged, so an approval is synced once, and each answer is
+    // named in the log by the sale's uuid, an approval with the reader's transaction id too.
+    void readerAnswerAfterTheTimeOut() {
+        QFETCH(LateAnswer, answer);
+        QFETCH(bool, flowGone);
+        QFETCH(QStringList, named);
+        Flow flow;
+        auto triPOS = realTriPOS(flow, QStringLiteral(QM_READER_SDK_PATH), std::chrono::seconds(2));
+        answerCharge(flow);
+        if (answer == LateAnswer::notRecorded)
+            flow.backend->answer(ResourceID::syncTransaction, Backend::failed(500), 500);
+        QVERIFY(reachCharge(flow));
+        ReaderScript script = simulator().script();
+        script.holdSale = true;
+        script.repeatCallbacks = answer == LateAnswer::repeated;
+        if (answer == LateAnswer::declined) script.sale = ReaderScript::Sale::decline;
+        if (answer == LateAnswer::error) script.sale = ReaderScript::Sale::error;
+        simulator().setScript(script);
+
+        flow.send(Actions::PaymentAmountInput{amount("10.00")});
+        flow.send(Actions::StartTransaction{});
+        QVERIFY(flow.waitForOtherThreads([&] { return simulator().lastSaleRequest().has_value(); }));
+        const auto logged = Log::shared().entries().size();
+        std::weak_ptr<TapToPayStore> store = flow.store;
+        if (flowGone) flow.store.reset();
+        QVERIFY(store.expired() == flowGone);
+        flow.clock->advance(std::chrono::milliseconds(2000));
+        if (!flowGone) {
+            QVERIFY(flow.waitForOtherThreads([&] { return flow.count<Actions::TransactionComplete>() == 1; }));
+            QCOMPARE(flow.state().postsaleState->failure, Postsale::State::Failure::outcomeUnknown);
+        }
+        QVERIFY(simulator().answerHeldSale());
+        const QString last = named.last();
+        QVERIFY(flow.waitForOtherThreads([&] { return hasLine(logged, last); }));
+        if (answer == LateAnswer::repeated)
+            QVERIFY(flow.waitForOtherThreads([&] { return hasLine(logged, QStringLiteral("Ignored a late reader")); }));
+        const auto lines = linesNamingTheSale(logged);
+        QCOMPARE(lines.size(), named.size());
+        for (qsizetype i = 0; i < named.size(); ++i) QVERIFY2(lines[i].contains(named[i]), qPrintable(lines[i]));
+        const bool approval = answer != LateAnswer::declined && answer != LateAnswer::error;
+        const auto syncs = flow.backend->requestsTo(ResourceID::syncTransaction);
+        QCOMPARE(syncs.size(), approval ? 1 : 0);
+        if (approval) {
+            const QString id = std::get<Resource::SyncTransaction>(syncs[0].value).request.transactionID;
+            QVERIFY(!id.isEmpty());
+            QVERIFY2(lines[lines.size() - 2].contains(id), qPrintable(lines[lines.size() - 2]));
+            QVERIFY2(lines.last().contains(id), qPrintable(lines.last()));
+        }
+        if (!flowGone) {
+            QCOMPARE(flow.count<Actions::TransactionComplete>(), 1);
+            flow.send(Actions::CloseTapToPay{DismissalReason::userInitiated});
+        }
     }
 
     void withoutTheReaderSDK() {

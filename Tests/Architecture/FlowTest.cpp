@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include <QSet>
 #include <QTest>
 
@@ -174,20 +176,34 @@ Request sent(const Resource& resource) {
     return std::get<Request>(resource.value);
 }
 
-// A processor that approves the sale once the test clock moved by `wait`: the card is read meanwhile.
-QCoro::Task<Result<ProcessorSale, APIError>> approvedAfter(std::shared_ptr<TestClock> clock, Clock::Duration wait,
-                                                           QUuid uuid) {
+// The error lines (or all lines) logged since `from` that name the approved sale by its backend uuid.
+QStringList linesNamingTheSale(qsizetype from, bool errorsOnly = true) {
+    QStringList lines;
+    for (const auto& entry : Log::shared().entries().mid(from))
+        if ((!errorsOnly || entry.severity == Log::Severity::error) && entry.line.contains(Backend::transactionUuid()))
+            lines << entry.line;
+    return lines;
+}
+
+// How the flow ends, other than by a refusal.
+enum class FlowEnd { close, storeGone, applicationQuits };
+
+// How the processor answers a card read, and what the backend then does with an approval.
+enum class ReadOutcome { recorded, notRecorded, unknown, declined };
+
+// A processor that answers the sale once the test clock moved by `wait`.
+QCoro::Task<Result<ProcessorSale, APIError>> answeredAfter(std::shared_ptr<TestClock> clock, Clock::Duration wait,
+                                                           QUuid uuid, ReadOutcome outcome) {
     co_await clock->sleep(wait);
+    if (outcome == ReadOutcome::unknown) co_return Result<ProcessorSale, APIError>::failure(connectionLost());
+    if (outcome == ReadOutcome::declined) co_return Result<ProcessorSale, APIError>::failure(declined());
     co_return Result<ProcessorSale, APIError>::success(ProcessorSale{uuid, QStringLiteral("PROC-77"), emvData()});
 }
 
-// The error lines logged since `from` that name the approved sale by its backend uuid.
-QStringList linesNamingTheSale(qsizetype from) {
-    QStringList lines;
-    for (const auto& entry : Log::shared().entries().mid(from))
-        if (entry.severity == Log::Severity::error && entry.line.contains(Backend::transactionUuid()))
-            lines << entry.line;
-    return lines;
+// A second sale the flow keeps, beside approvedSale().
+ProcessorSale otherSale() {
+    return ProcessorSale{QUuid(QStringLiteral("7C9E6679-7425-40DE-944B-E07FC1F90AE7")), QStringLiteral("PROC-78"),
+                         emvData()};
 }
 
 // Each names the processor's id of the sale too, and none its card data.
@@ -265,6 +281,8 @@ APIError processorWithoutOutcome() {
 } // namespace
 
 Q_DECLARE_METATYPE(AtClose)
+Q_DECLARE_METATYPE(ReadOutcome)
+Q_DECLARE_METATYPE(FlowEnd)
 
 Q_DECLARE_METATYPE(ForgottenService)
 Q_DECLARE_METATYPE(ChargeRoad)
@@ -1097,54 +1115,59 @@ private slots:
         QCOMPARE(store.state().unsyncedSales, QList<ProcessorSale>{approvedSale()});
     }
 
-    void approvalAfterCloseIsRecorded_data() {
+    void outcomeAfterTheFlowEndedIsNamed_data() {
         QTest::addColumn<bool>("flowGone");
-        QTest::addColumn<bool>("syncFails");
-        QTest::newRow("flow gone, recorded") << true << false;
-        QTest::newRow("flow gone, not recorded") << true << true;
-        QTest::newRow("flow closing, recorded") << false << false;
-        QTest::newRow("flow closing, not recorded") << false << true;
+        QTest::addColumn<ReadOutcome>("outcome");
+        QTest::addColumn<QString>("named");
+        const QList<std::pair<const char*, bool>> ends{{"closed", false}, {"gone", true}};
+        for (const auto& [end, gone] : ends) {
+            const auto row = [&](const char* outcome) -> QTestData& {
+                return QTest::addRow("%s, %s", end, outcome) << gone;
+            };
+            row("approved, recorded") << ReadOutcome::recorded << QStringLiteral("Late approved sale recorded");
+            row("approved, not recorded") << ReadOutcome::notRecorded << QStringLiteral("Approved sale not recorded");
+            row("outcome unknown") << ReadOutcome::unknown << QStringLiteral("Sale outcome unknown");
+            row("declined") << ReadOutcome::declined << QStringLiteral("Sale declined");
+        }
     }
-    // The card is charged once the processor approves: an approval that comes after Close is
-    // synced once, whether the closing flow still takes it or is gone; a sale left unrecorded is
-    // named in the log.
-    void approvalAfterCloseIsRecorded() {
+    // The card may be charged once the processor answers: an answer that comes after Close, or
+    // after the store went (the host deleted the flow), reaches no screen; an approval is synced
+    // once, and one line names the sale by its uuid with its outcome.
+    void outcomeAfterTheFlowEndedIsNamed() {
         QFETCH(bool, flowGone);
-        QFETCH(bool, syncFails);
+        QFETCH(ReadOutcome, outcome);
+        QFETCH(QString, named);
         Road road;
         road.answer(ResourceID::createTransaction, Backend::created());
-        if (syncFails) road.backend->fail(ResourceID::syncTransaction, connectionLost());
+        if (outcome == ReadOutcome::notRecorded) road.backend->fail(ResourceID::syncTransaction, connectionLost());
         else road.answer(ResourceID::syncTransaction, Backend::transaction("10.00"));
-        road.fiserv.performSale = [clock = road.clock](Decimal, QString, QString, QUuid uuid) {
-            return approvedAfter(clock, seconds(1), uuid);
+        const bool approval = outcome == ReadOutcome::recorded || outcome == ReadOutcome::notRecorded;
+        road.fiserv.performSale = [clock = road.clock, outcome](Decimal, QString, QString, QUuid uuid) {
+            return answeredAfter(clock, seconds(1), uuid, outcome);
         };
         auto store = road.store(presale());
         typeAmount(store, "10.00");
         startTapToPay(store, plain("10.00"));
-        store.send(Actions::CloseTapToPay{DismissalReason::userInitiated});
-        QCOMPARE(road.dismissals, QList<DismissalReason>{DismissalReason::userInitiated});
         const auto logged = Log::shared().entries().size();
-        if (flowGone) store.endEffects();
-        road.clock->advance(seconds(1));
-        if (!flowGone) {
-            store.receive(Actions::PerformSaleComplete{approved()}, saleApproved);
-            if (syncFails) {
-                store.receive(Actions::TransactionComplete{Result<Transaction, APIError>::failure(connectionLost())},
-                              [](State& s) {
-                                  s.postsaleState =
-                                      Postsale::State{std::nullopt, Postsale::State::Failure::approvedButUnrecorded};
-                                  s.navigation = postsale(false);
-                              });
-            } else {
-                store.receive(Actions::TransactionComplete{recorded("10.00")}, showsRecorded("10.00"));
-            }
+        if (flowGone) {
+            store.endEffects();
+        } else {
+            store.send(Actions::CloseTapToPay{DismissalReason::userInitiated});
+            QCOMPARE(road.dismissals, QList<DismissalReason>{DismissalReason::userInitiated});
         }
+        road.clock->advance(seconds(1));
+        QCoreApplication::processEvents();
+        QCOMPARE(store.pendingActions(), std::size_t(0));
         const auto syncs = road.backend->requestsTo(ResourceID::syncTransaction);
-        QCOMPARE(syncs.size(), 1);
-        QCOMPARE(sent<Resource::SyncTransaction>(syncs[0]).request.transactionID, QStringLiteral("PROC-77"));
-        const auto lines = linesNamingTheSale(logged);
-        QCOMPARE(lines.size(), syncFails ? 1 : 0);
-        checkNamesTheSaleOnly(lines);
+        QCOMPARE(syncs.size(), approval ? 1 : 0);
+        if (approval)
+            QCOMPARE(sent<Resource::SyncTransaction>(syncs[0]).request.transactionID, QStringLiteral("PROC-77"));
+        const auto lines = linesNamingTheSale(logged, false);
+        QCOMPARE(lines.size(), 1);
+        QVERIFY2(lines[0].contains(named), qPrintable(lines[0] + QStringLiteral(" <> ") + named));
+        if (approval) checkNamesTheSaleOnly(lines);
+        QCOMPARE(linesNamingTheSale(logged).size(),
+                 outcome == ReadOutcome::recorded || outcome == ReadOutcome::declined ? 0 : 1);
     }
 
     void closeGivesKeptSalesALastSync_data() {
@@ -1204,6 +1227,99 @@ private slots:
         const auto lines = linesNamingTheSale(logged);
         QCOMPARE(lines.size(), fails ? 1 : 0);
         checkNamesTheSaleOnly(lines);
+    }
+
+    void everyEndGivesKeptSalesTheirLastSync_data() {
+        QTest::addColumn<FlowEnd>("end");
+        QTest::addColumn<bool>("recorded");
+        const QList<std::pair<const char*, FlowEnd>> ends{{"close", FlowEnd::close},
+                                                          {"store gone", FlowEnd::storeGone},
+                                                          {"application quits", FlowEnd::applicationQuits}};
+        for (const auto& [name, end] : ends) {
+            QTest::addRow("%s, recorded", name) << end << true;
+            QTest::addRow("%s, not recorded", name) << end << false;
+        }
+    }
+    // A sale approved and left unrecorded is kept by the flow; however the flow ends (Close, the
+    // host deleting it, the application quitting) it gets one last sync. The quit names it first,
+    // as that sync may never be answered; otherwise only a sale left unrecorded is named.
+    void everyEndGivesKeptSalesTheirLastSync() {
+        QFETCH(FlowEnd, end);
+        QFETCH(bool, recorded);
+        Road road;
+        road.answer(ResourceID::createTransaction, Backend::created());
+        road.backend->fail(ResourceID::syncTransaction, connectionLost());
+        auto store = road.store(presale());
+        SaleRecorder::follow(store.environment().saleRecorder, store.environment().api, store.lifetime());
+        typeAmount(store, "10.00");
+        startTapToPay(store, plain("10.00"));
+        store.receive(Actions::PerformSaleComplete{approved()}, saleApproved);
+        store.receive(
+            Actions::TransactionComplete{Result<Transaction, APIError>::failure(connectionLost())}, [](State& s) {
+                s.postsaleState = Postsale::State{std::nullopt, Postsale::State::Failure::approvedButUnrecorded};
+                s.navigation = postsale(false);
+            });
+        if (recorded) road.answer(ResourceID::syncTransaction, Backend::transaction("10.00"));
+        const auto logged = Log::shared().entries().size();
+        switch (end) {
+        case FlowEnd::close: store.send(Actions::CloseTapToPay{DismissalReason::userInitiated}); break;
+        case FlowEnd::storeGone: store.endEffects(); break;
+        case FlowEnd::applicationQuits:
+            QVERIFY(QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit", Qt::DirectConnection));
+            break;
+        }
+        QCoreApplication::processEvents();
+        const auto syncs = road.backend->requestsTo(ResourceID::syncTransaction);
+        QCOMPARE(syncs.size(), 2);
+        QCOMPARE(syncs[1], syncs[0]);
+        const auto lines = linesNamingTheSale(logged, false);
+        checkNamesTheSaleOnly(lines);
+        if (end == FlowEnd::applicationQuits) {
+            QCOMPARE(linesNamingTheSale(logged).size(), 1);
+            QVERIFY2(lines.value(0).contains(QStringLiteral("quit")), qPrintable(lines.value(0)));
+        } else {
+            QCOMPARE(lines.size(), 1);
+            QCOMPARE(linesNamingTheSale(logged).size(), recorded ? 0 : 1);
+        }
+        // The flow's end is its last: a later end syncs nothing more.
+        store.endEffects();
+        QCOMPARE(road.backend->requestsTo(ResourceID::syncTransaction).size(), 2);
+    }
+
+    void closeDuringAKeptSyncSyncsEachSaleOnce_data() {
+        QTest::addColumn<bool>("storeGone");
+        QTest::newRow("store kept") << false;
+        QTest::newRow("store gone") << true;
+    }
+    // Two kept sales are recorded ahead of a new charge; Close comes while the first is synced and
+    // gives the second its last sync. When the first is done the charge's own round does not sync
+    // the second again, whether the store is still there or gone.
+    void closeDuringAKeptSyncSyncsEachSaleOnce() {
+        QFETCH(bool, storeGone);
+        Road road;
+        road.answer(ResourceID::createTransaction, Backend::created());
+        road.answer(ResourceID::syncTransaction, Backend::transaction("25.00"), seconds(1));
+        State kept = presale();
+        kept.unsyncedSales = {approvedSale(), otherSale()};
+        auto store = road.store(kept);
+        typeAmount(store, "25.00");
+        startTapToPay(store, plain("25.00"));
+        store.send(Actions::CloseTapToPay{DismissalReason::userInitiated});
+        if (storeGone) store.endEffects();
+        road.clock->advance(seconds(1));
+        if (!storeGone) {
+            store.receive(Actions::ReceiveKeptSaleSync{recorded("25.00")},
+                          [](State& s) { s.unsyncedSales = {otherSale()}; });
+        }
+        road.clock->advance(seconds(1));
+        QCoreApplication::processEvents();
+        QList<QString> synced;
+        for (const auto& request : road.backend->requestsTo(ResourceID::syncTransaction))
+            synced << sent<Resource::SyncTransaction>(request).request.transactionID;
+        std::sort(synced.begin(), synced.end());
+        QCOMPARE(synced, (QList<QString>{QStringLiteral("PROC-77"), QStringLiteral("PROC-78")}));
+        QCOMPARE(road.backend->requestsTo(ResourceID::createTransaction).size(), 0);
+        QVERIFY(road.scriptedFiserv->saleAmounts.isEmpty());
     }
 
     // Each settings change is sent on top of the earlier ones; changes made while one is sent wait

@@ -242,10 +242,10 @@ private slots:
         const auto defaults = Defaults::standard();
         defaults.setPreviouslyLaunched(true);
         defaults.setPreviouslyOnboarded(true);
-        // The card is read long enough for the merchant to close first.
+        // The reader answers only when the test says so: after the close.
         Test::readerSimulator().reset();
         Platform::ReaderSDK::ReaderScript script;
-        script.saleDelay = std::chrono::milliseconds(1500);
+        script.holdSale = true;
         Test::readerSimulator().setScript(script);
         Configuration configuration = cannedConfiguration();
         configuration.responseProvider = ResponseProvider::live();
@@ -258,14 +258,16 @@ private slots:
         store->send(TapToPay::Actions::SetTransactionType{TapToPay::TransactionType::tapToPay});
         store->send(TapToPay::Actions::SetTipAmount{TipAmount::none()});
         QTRY_VERIFY(Test::readerSimulator().lastSaleRequest());
-        // A machine too slow to close within the read leaves nothing late to check.
-        if (!store->state().isSaleInProgress) QSKIP("the reader answered before the close");
+        QVERIFY(store->state().isSaleInProgress);
         const qsizetype logged = Log::shared().entries().size();
         std::weak_ptr<Screens::TapToPayStore> weakStore = store;
+        std::weak_ptr<TapToPay::SaleRecorder> recorder = store->environment().saleRecorder;
         store.reset();
         QTest::mouseClick(host.flow()->findChild<QPushButton*>("closeButton"), Qt::LeftButton);
         QTRY_COMPARE(host.completions, QList<DismissalReason>{DismissalReason::userInitiated});
         QTRY_VERIFY(weakStore.expired()); // the flow and its services are gone
+        QVERIFY(server.requestsTo(QStringLiteral("/ttp/v3/transactions/") + uuid).isEmpty());
+        QVERIFY(Test::readerSimulator().answerHeldSale());
         const QString syncPath = QStringLiteral("/ttp/v3/transactions/") + uuid;
         QTRY_COMPARE_WITH_TIMEOUT(server.requestsTo(syncPath).size(), 1, 10000);
         const QString transactionID = QJsonDocument::fromJson(server.requestsTo(syncPath).first().body)
@@ -279,8 +281,8 @@ private slots:
                 if (entry.severity == Log::Severity::error && entry.line.contains(uuid)) named << entry.line;
             return named;
         };
-        if (syncStatus != 200) QTRY_VERIFY(!linesNamingTheSale().isEmpty());
-        QTest::qWait(200); // nothing more comes of the late sale
+        // Once the sale is settled nothing is left that could sync it again: the recorder goes.
+        QTRY_VERIFY(recorder.expired());
         const QStringList named = linesNamingTheSale();
         QCOMPARE(named.size(), syncStatus == 200 ? 0 : 1);
         for (const auto& line : named) QVERIFY2(line.contains(transactionID), qPrintable(line));
@@ -288,6 +290,82 @@ private slots:
         QCOMPARE(host.completions.size(), 1);
         defaults.setPreviouslyOnboarded(false);
         Test::readerSimulator().reset();
+    }
+
+    void keptSalesGetTheirLastSyncWhenTheFlowEndsWithoutClose_data() {
+        QTest::addColumn<bool>("quit");
+        QTest::newRow("host deletes the flow") << false;
+        QTest::newRow("application quits") << true;
+    }
+    // A sale approved while the backend did not record it is kept by the flow. A host that deletes
+    // the flow's widget, or an application that quits with it on screen, still gives it its last
+    // sync; the quit names it in the log first, as that sync may never be answered.
+    void keptSalesGetTheirLastSyncWhenTheFlowEndsWithoutClose() {
+        QFETCH(bool, quit);
+        Host host;
+        Test::TestServer server;
+        const QString uuid = QStringLiteral("0F8FAD5B-D9CB-469F-A165-70867728950E");
+        int syncStatus = 500;
+        server.route("POST", "/ttp/v3/login", [](const auto&) {
+            return Test::TestServer::Reply::json(ApiFixtures::envelope(ApiFixtures::loginSuccess("ACCESS-TOKEN")));
+        });
+        server.route("POST", "/ttp/v3/transactions", [&](const auto&) {
+            return Test::TestServer::Reply::json(
+                ApiFixtures::envelope(QJsonObject{{"uuid", uuid}, {"referenceNumber", 1001}, {"ticketNumber", 77}}));
+        });
+        server.route("PUT", "/ttp/v3/transactions/*", [&](const auto&) {
+            return syncStatus == 200
+                       ? Test::TestServer::Reply::json(ApiFixtures::envelope(ApiFixtures::transaction(uuid)))
+                       : Test::TestServer::Reply::json(envelopeFailure(syncStatus), syncStatus);
+        });
+        Setting::setOverride(QStringLiteral("api_base_url"), server.url(QStringLiteral("/ttp/v3")).toString());
+        const auto defaults = Defaults::standard();
+        defaults.setPreviouslyLaunched(true);
+        defaults.setPreviouslyOnboarded(true);
+        Test::readerSimulator().reset();
+        Configuration configuration = cannedConfiguration();
+        configuration.responseProvider = ResponseProvider::live();
+        std::unique_ptr<QWidget> made(makeTapToPayController(QStringLiteral("SUB-KEY"), configuration,
+                                                             host.loginProvider(), std::nullopt, host.completion()));
+        auto* flow = qobject_cast<TapToPayFlowController*>(made.get());
+        QVERIFY(flow);
+        QTRY_VERIFY_WITH_TIMEOUT(flow->currentConfigurations().last().kind == Navigation::Configuration::Kind::presale,
+                                 15000);
+        {
+            auto store = flow->store();
+            store->send(TapToPay::Actions::PaymentAmountInput{PaymentAmount::of(Decimal::literal("12.34"))});
+            store->send(TapToPay::Actions::SetTransactionType{TapToPay::TransactionType::tapToPay});
+            store->send(TapToPay::Actions::SetTipAmount{TipAmount::none()});
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(flow->store()->state().postsaleState &&
+                                     flow->store()->state().postsaleState->failure ==
+                                         Architecture::Postsale::State::Failure::approvedButUnrecorded,
+                                 10000);
+        const QString syncPath = QStringLiteral("/ttp/v3/transactions/") + uuid;
+        QCOMPARE(server.requestsTo(syncPath).size(), 1);
+        syncStatus = 200;
+        const qsizetype logged = Log::shared().entries().size();
+        std::weak_ptr<TapToPay::SaleRecorder> recorder = flow->store()->environment().saleRecorder;
+        if (quit) {
+            QVERIFY(QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit", Qt::DirectConnection));
+            QVERIFY(!recorder.expired());
+        }
+        made.reset();
+        QTRY_VERIFY(recorder.expired()); // the last sync has its answer; nothing is left to sync
+        QCOMPARE(server.requestsTo(syncPath).size(), 2);
+        QStringList named;
+        QStringList errors;
+        for (const auto& entry : Log::shared().entries().mid(logged)) {
+            if (!entry.line.contains(uuid)) continue;
+            named << entry.line;
+            if (entry.severity == Log::Severity::error) errors << entry.line;
+        }
+        QCOMPARE(named.size(), quit ? 2 : 1);
+        QCOMPARE(errors.size(), quit ? 1 : 0);
+        if (quit) QVERIFY2(named[0].contains(QStringLiteral("quit")), qPrintable(named[0]));
+        QVERIFY2(named.last().contains(QStringLiteral("Late approved sale recorded")), qPrintable(named.last()));
+        QVERIFY(host.completions.isEmpty());
+        defaults.setPreviouslyOnboarded(false);
     }
 
     void withoutAWindowNothingShows() {

@@ -80,6 +80,9 @@ public:
     // Where a failure goes instead of failing the running test: for a test of these messages.
     std::function<void(const QString&)> failureHandler;
 
+    // The life of the store as its effects see it; it ends with endEffects, as a store's end would.
+    const std::shared_ptr<Lifetime>& lifetime() const { return lifetime_; }
+
     // Effects still running: each holds the store's lifetime while it waits.
     long runningEffects() const { return lifetime_.use_count() - 1; }
 

@@ -379,9 +379,15 @@ private slots:
         auto triPOS = make();
         Setting::setOverride(name, std::nullopt);
         startReader(*triPOS);
-        script([&](ReaderScript& s) { s.sale = sale; });
+        script([&](ReaderScript& s) {
+            s.sale = sale;
+            s.holdSale = true;
+        });
         const auto logStart = Log::shared().entries().size();
-        auto task = triPOS->performSale(Decimal(5), QStringLiteral("T"), QStringLiteral("R"), QUuid::createUuid());
+        const QUuid uuid = QUuid::createUuid();
+        QList<ProcessorSale> lateApprovals;
+        auto task = triPOS->performSale(Decimal(5), QStringLiteral("T"), QStringLiteral("R"), uuid,
+                                        [&](ProcessorSale late) { lateApprovals << late; });
         // The reader's answer reaches the sale through the event loop, which does not run before
         // the clock has passed the time-out.
         clock_->advance(std::chrono::seconds(seconds - 1));
@@ -397,8 +403,17 @@ private slots:
         QVERIFY(findLine(logStart,
                          QStringLiteral("*** The card reader did not answer the sale within %1 s").arg(seconds)) >= 0);
         if (sale == ReaderScript::Sale::approve) {
-            QTRY_VERIFY(findLine(logStart, QStringLiteral("*** Ignored a late reader callback: sale completion")) >= 0);
-            QCOMPARE(findLine(logStart, QStringLiteral("*** Sale succeeded")), qsizetype(-1));
+            // The card may be charged: the approval goes on to be recorded, named by the sale's uuid.
+            QVERIFY(simulator().answerHeldSale());
+            QTRY_COMPARE(lateApprovals.size(), 1);
+            QCOMPARE(lateApprovals[0].uuid, uuid);
+            QVERIFY(!lateApprovals[0].transactionID.isEmpty());
+            const auto line = findLine(logStart, QStringLiteral("*** Late reader approval of sale uuid ") +
+                                                     uuid.toString(QUuid::WithoutBraces).toUpper());
+            QVERIFY(line >= 0);
+            QVERIFY(Log::shared().entries()[line].line.contains(lateApprovals[0].transactionID));
+        } else {
+            QVERIFY(!simulator().answerHeldSale());
         }
     }
 

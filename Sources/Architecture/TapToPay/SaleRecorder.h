@@ -4,6 +4,7 @@
 #include <optional>
 
 #include <QList>
+#include <QObject>
 #include <QSet>
 #include <QUuid>
 
@@ -17,6 +18,7 @@
 #include "API/Processor/ProcessorSale.h"
 #include "Architecture/Namespace.h"
 #include "Core/Lifetime.h"
+#include "Core/Subject.h"
 
 namespace QM::Architecture::TapToPay {
 
@@ -24,10 +26,12 @@ namespace QM::Architecture::TapToPay {
 // card is charged, so its record must not hang on the flow: a sync holds only the client and the
 // sale and runs to its end whatever became of the flow. Once the flow is over, each sale it still
 // kept gets one last sync, and every sale left unrecorded then leaves an error line that names it
-// by the backend's uuid and the processor's id, never by its card data.
+// by the backend's uuid and the processor's id, never by its card data. The flow is over at its
+// close, when its store goes, and when the application quits.
 class SaleRecorder {
 public:
     using Synced = Result<Transaction, APIError>;
+    using SaleOutcome = Result<ProcessorSale, APIError>;
 
     // Syncs the sale once and gives the backend's answer. `flow` is the life of the flow that
     // asked: a failure once it ended, or once the flow closed, is reported. None when the close
@@ -39,11 +43,32 @@ public:
     // counts) or it already had its last. Each that fails is reported.
     static void close(std::shared_ptr<SaleRecorder> self, BackendClient api, QList<ProcessorSale> kept);
 
+    // Ends the flow with `flow`, the life of its store, as a close would: a host that deletes the
+    // flow gives its kept sales their last sync too. The application's quit ends it as well, and
+    // as those syncs cannot finish then, each sale not yet recorded is named in the log first.
+    static void follow(std::shared_ptr<SaleRecorder> self, BackendClient api, const std::shared_ptr<Lifetime>& flow);
+    // The application is quitting: each sale not yet recorded is named, then gets its last sync.
+    static void applicationQuits(std::shared_ptr<SaleRecorder> self);
+
+    // The outcome of sale `uuid` that came when no flow waited for it any more (closed, gone, or
+    // past the reader's time-out): an approval is synced once; one line names the sale and how it
+    // ended (approved and recorded, approved and not recorded, unknown, declined, failed).
+    static QCoro::Task<> settleLate(std::shared_ptr<SaleRecorder> self, BackendClient api, QUuid uuid,
+                                    SaleOutcome outcome);
+    // An approval the reader gave after the sale's time-out: settled as above, from no one's wait.
+    static void recordLateApproval(std::shared_ptr<SaleRecorder> self, BackendClient api, ProcessorSale sale);
+
     // Whether the flow's close came: from then on no new charge starts.
     bool isClosed() const { return closed_; }
 
 private:
     static QCoro::Task<> lastSync(std::shared_ptr<SaleRecorder> self, BackendClient api, ProcessorSale sale);
+    // One sync with its guards and bookkeeping, logging nothing; none when the close took the sale.
+    static QCoro::Task<std::optional<Synced>> record(std::shared_ptr<SaleRecorder> self, BackendClient api,
+                                                     ProcessorSale sale);
+    static QCoro::Task<> settleLateTask(std::shared_ptr<SaleRecorder> self, BackendClient api, ProcessorSale sale);
+    // The line of a sale recorded, or not, once no flow waited for it.
+    void logSettled(const ProcessorSale& sale, const Synced& synced) const;
     // The error line of a sale the backend did not record.
     static QString unrecordedLine(const ProcessorSale& sale, const APIError& error);
 
@@ -52,6 +77,14 @@ private:
     bool closed_ = false;
     // Since the close: the sales synced, so that none is synced twice after it.
     QSet<QUuid> syncedSinceClose_;
+    // The approved sales the backend has not recorded yet, syncing or kept, in the order they came.
+    QList<ProcessorSale> unrecorded_;
+    // Named in the log as the application quit: a later failure of theirs adds no second line.
+    QSet<QUuid> namedAtQuit_;
+    BackendClient api_;
+    Subscription flowEnd_;
+    // Holds the quit connection: it goes with the recorder.
+    std::unique_ptr<QObject> quitContext_;
 };
 
 } // namespace QM::Architecture::TapToPay

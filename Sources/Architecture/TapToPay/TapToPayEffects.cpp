@@ -177,13 +177,18 @@ TapToPayEffect tapToPaySale(const Environment& environment, TransactionSetup set
             sale = co_await fiserv.performSale(setup.amount, transaction.ticketNumber, transaction.referenceNumber,
                                                transaction.uuid);
         } else {
+            // The reader may still approve after its time-out left the outcome unknown: that
+            // approval is recorded by itself, with no flow waiting for it.
+            auto lateApproval = [recorder, api](ProcessorSale approved) {
+                SaleRecorder::recordLateApproval(recorder, api, std::move(approved));
+            };
             sale = co_await triPOS.performSale(setup.amount, transaction.ticketNumber, transaction.referenceNumber,
-                                               transaction.uuid);
+                                               transaction.uuid, std::move(lateApproval));
         }
-        if (sale.isSuccess() && flowHasGone(send)) {
-            // The card is charged and no flow is left to take the approval: the sale is recorded
-            // from here, or named in the log when it cannot be.
-            co_await SaleRecorder::sync(recorder, api, sale.value(), send.lifetime);
+        if (flowIsOver(send, *recorder)) {
+            // The flow closed or is gone while the card was read: an approval is recorded from
+            // here, and one line names the sale with its outcome.
+            co_await SaleRecorder::settleLate(recorder, api, transaction.uuid, std::move(sale));
             co_return;
         }
         send(Actions::PerformSaleComplete{std::move(sale)});

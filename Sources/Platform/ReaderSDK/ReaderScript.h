@@ -34,6 +34,8 @@ struct ReaderScript {
     std::chrono::milliseconds initializationDelay{200};
     Sale sale = Sale::approve;
     std::chrono::milliseconds saleDelay{300};
+    // The sale's answer waits for ReaderSimulator::answerHeldSale instead of the delay.
+    bool holdSale = false;
     QString declineCode = QStringLiteral("20");
     QString declineMessage = QStringLiteral("Declined");
     // The status a declined sale's response carries.

@@ -20,6 +20,8 @@ public:
     // Device events outside any request, as when the reader is unplugged or comes back.
     virtual void simulateDisconnect() = 0;
     virtual void simulateConnect() = 0;
+    // Gives the answer of the sale held by the script's holdSale now; false when none is held.
+    virtual bool answerHeldSale() = 0;
 
     virtual int initializeCount() const = 0;
     virtual int deinitializeCount() const = 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <utility>
 
 #include "Platform/Namespace.h"
 
@@ -169,7 +170,23 @@ void SimulatedVTP::processSaleRequest(const VTPSaleRequest& request, SaleComplet
         }
         log_.write(QStringLiteral("sale finished"));
     };
+    if (script.holdSale) {
+        std::lock_guard lock(mutex_);
+        heldSale_ = std::move(deliver);
+        return;
+    }
     thread_.post(script.saleDelay, std::move(deliver));
+}
+
+bool SimulatedVTP::answerHeldSale() {
+    std::function<void()> deliver;
+    {
+        std::lock_guard lock(mutex_);
+        deliver = std::exchange(heldSale_, nullptr);
+    }
+    if (!deliver) return false;
+    thread_.post(std::chrono::milliseconds(0), std::move(deliver));
+    return true;
 }
 
 bool SimulatedVTP::deinitialize(VTPError* error) {
@@ -248,6 +265,7 @@ void SimulatedVTP::reset() {
     deinitializeCount_ = 0;
     lastConfiguration_.reset();
     lastSaleRequest_.reset();
+    heldSale_ = nullptr;
 }
 
 } // namespace QM::Platform::ReaderSDK

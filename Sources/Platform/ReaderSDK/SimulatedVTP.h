@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -31,6 +32,7 @@ public:
     ReaderScript script() const override;
     void simulateDisconnect() override;
     void simulateConnect() override;
+    bool answerHeldSale() override;
     int initializeCount() const override;
     int deinitializeCount() const override;
     int delegateCount() const override;
@@ -53,6 +55,7 @@ private:
     int deinitializeCount_ = 0;
     std::optional<VTPConfiguration> lastConfiguration_;
     std::optional<VTPSaleRequest> lastSaleRequest_;
+    std::function<void()> heldSale_;
     ReaderLogFile log_;
     // Last member: its thread stops before the rest goes away.
     CallbackThread thread_;

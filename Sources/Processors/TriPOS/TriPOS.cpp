@@ -66,6 +66,80 @@ void logLateCallback(const QString& what) {
     Log::shared().log(QStringLiteral("*** Ignored a late reader callback: ") + what, Log::Severity::warning);
 }
 
+// The reader's answer to a sale, read on the main thread.
+SaleResult saleOutcome(ReaderSDK::TriPOSMobileSDK* sdk, const ProcessorAnalytics& analytics, const QUuid& uuid,
+                       const std::optional<ReaderSDK::VTPSaleResponse>& response) {
+    if (!response) return SaleResult::failure(processorFailure(ProcessorError::invalidCompletion()));
+    if (!response->card || !response->card->maskedAccountNumber || !response->host) {
+        Log::shared().log(QStringLiteral("*** Sale response without card or host"), Log::Severity::error);
+        return SaleResult::failure(processorFailure(ProcessorError::invalidCompletion()));
+    }
+    const auto& host = *response->host;
+    if (sdk->isTransactionStatusApproved(response->transactionStatus)) {
+        if (!host.transactionID || host.transactionID->isEmpty())
+            return SaleResult::failure(processorFailure(ProcessorError::missingValue()));
+        // The response's full description names the card; the id is enough here.
+        Log::shared().log(QStringLiteral("*** Sale succeeded: transaction ") + Log::outside(*host.transactionID) +
+                              QStringLiteral(", status approved"),
+                          Log::Severity::info);
+        return SaleResult::success(ProcessorSale{uuid, *host.transactionID, std::nullopt});
+    }
+    // Only a status that says the sale was not taken is a decline; any other may have charged the card.
+    using Status = ReaderSDK::VTPTransactionStatus;
+    if (response->transactionStatus != Status::declined && response->transactionStatus != Status::failed) {
+        Log::shared().log(QStringLiteral("*** Sale response neither approved nor declined"), Log::Severity::error);
+        return SaleResult::failure(processorFailure(ProcessorError::invalidCompletion()));
+    }
+    const auto code = ProcessorResponseCode::express(expressResponseCodeFromText(host.expressResponseCode),
+                                                     host.expressResponseMessage);
+    analytics.reportDeclined(code);
+    return SaleResult::failure(processorFailure(ProcessorError::transactionDeclined(code)));
+}
+
+SaleResult saleFailure(const ProcessorAnalytics& analytics, const std::optional<VTPError>& error) {
+    if (!error) return SaleResult::failure(processorFailure(ProcessorError::invalidCompletion()));
+    Log::shared().log(QStringLiteral("*** Sale failed due to error: ") + error->description(), Log::Severity::error);
+    analytics.reportInternalError({error->localizedDescription, error->description(), sourceFile, 341});
+    return SaleResult::failure(processorFailure(ProcessorError::underlying(underlying(*error))));
+}
+
+// The reader's answer after the sale's time-out, which left the outcome unknown. The card may be
+// charged: an approval goes to whoever records it, and every such answer is named by the sale's
+// uuid. Only the first counts; a repeated callback, or one after a sale that was answered, is not
+// late but ignored.
+struct LateAnswer {
+    LateAnswer(QUuid uuid, TriPOS::LateApproval approval) : uuid(uuid), approval(std::move(approval)) {}
+
+    bool takes() {
+        if (!timedOut || settled) return false;
+        settled = true;
+        return true;
+    }
+
+    void settle(const SaleResult& outcome) const {
+        const QString id = uuid.toString(QUuid::WithoutBraces).toUpper();
+        if (outcome.isSuccess()) {
+            Log::shared().log(QStringLiteral("*** Late reader approval of sale uuid %1: processor transaction id %2")
+                                  .arg(id, Log::outside(outcome.value().transactionID)),
+                              Log::Severity::warning);
+            if (approval) approval(outcome.value());
+            return;
+        }
+        const auto* processor = outcome.error().processorError();
+        const QString what = processor && processor->declinedResponseCode() ? QStringLiteral("declined")
+                             : outcome.error().isOutcomeUnknown()           ? QStringLiteral("outcome unknown")
+                                                                            : QStringLiteral("error");
+        Log::shared().log(QStringLiteral("*** Late reader answer to sale uuid %1: %2 (%3)")
+                              .arg(id, what, Log::oneLine(outcome.error().description(), 500)),
+                          Log::Severity::warning);
+    }
+
+    QUuid uuid;
+    TriPOS::LateApproval approval;
+    bool timedOut = false;
+    bool settled = false;
+};
+
 } // namespace
 
 // Passes the SDK's device events to the device status, on the main thread.
@@ -284,7 +358,8 @@ QCoro::Task<Result<Nothing, APIError>> TriPOS::start(std::optional<WorldPayCrede
 }
 
 QCoro::Task<Result<ProcessorSale, APIError>> TriPOS::performSale(Decimal amount, QString ticketNumber,
-                                                                 QString referenceNumber, QUuid uuid) {
+                                                                 QString referenceNumber, QUuid uuid,
+                                                                 LateApproval lateApproval) {
     ReaderSDK::TriPOSMobileSDK* const sdk = this->sdk();
     if (!sdk) {
         reportUnavailable();
@@ -304,67 +379,36 @@ QCoro::Task<Result<ProcessorSale, APIError>> TriPOS::performSale(Decimal amount,
 
     OneShot<SaleResult> continuation;
     const ProcessorAnalytics analytics = analytics_;
+    const auto late = std::make_shared<LateAnswer>(uuid, std::move(lateApproval));
 
     // Both handlers run on the SDK's thread; the outcome is settled on the main thread.
-    auto completion = [sdk, continuation, analytics, uuid](const std::optional<ReaderSDK::VTPSaleResponse>& response) {
-        onMainThread([sdk, continuation, analytics, uuid, response] {
-            if (continuation.isResumed()) return logLateCallback(QStringLiteral("sale completion"));
-            if (!response) {
-                continuation.resume(SaleResult::failure(processorFailure(ProcessorError::invalidCompletion())));
-                return;
+    auto completion = [sdk, continuation, analytics, uuid,
+                       late](const std::optional<ReaderSDK::VTPSaleResponse>& response) {
+        onMainThread([sdk, continuation, analytics, uuid, late, response] {
+            if (continuation.isResumed()) {
+                if (!late->takes()) return logLateCallback(QStringLiteral("sale completion"));
+                return late->settle(saleOutcome(sdk, analytics, uuid, response));
             }
-            if (!response->card || !response->card->maskedAccountNumber || !response->host) {
-                Log::shared().log(QStringLiteral("*** Sale response without card or host"), Log::Severity::error);
-                continuation.resume(SaleResult::failure(processorFailure(ProcessorError::invalidCompletion())));
-                return;
-            }
-            const auto& host = *response->host;
-            if (sdk->isTransactionStatusApproved(response->transactionStatus)) {
-                if (!host.transactionID || host.transactionID->isEmpty()) {
-                    continuation.resume(SaleResult::failure(processorFailure(ProcessorError::missingValue())));
-                    return;
-                }
-                // The response's full description names the card; the id is enough here.
-                Log::shared().log(QStringLiteral("*** Sale succeeded: transaction ") +
-                                      Log::outside(*host.transactionID) + QStringLiteral(", status approved"),
-                                  Log::Severity::info);
-                continuation.resume(SaleResult::success(ProcessorSale{uuid, *host.transactionID, std::nullopt}));
-                return;
-            }
-            // Only a status that says the sale was not taken is a decline; any other may have charged the card.
-            using Status = ReaderSDK::VTPTransactionStatus;
-            if (response->transactionStatus != Status::declined && response->transactionStatus != Status::failed) {
-                Log::shared().log(QStringLiteral("*** Sale response neither approved nor declined"),
-                                  Log::Severity::error);
-                continuation.resume(SaleResult::failure(processorFailure(ProcessorError::invalidCompletion())));
-                return;
-            }
-            const auto code = ProcessorResponseCode::express(expressResponseCodeFromText(host.expressResponseCode),
-                                                             host.expressResponseMessage);
-            analytics.reportDeclined(code);
-            continuation.resume(SaleResult::failure(processorFailure(ProcessorError::transactionDeclined(code))));
+            continuation.resume(saleOutcome(sdk, analytics, uuid, response));
         });
     };
-    auto errorHandler = [continuation, analytics](const std::optional<VTPError>& error) {
-        onMainThread([continuation, analytics, error] {
-            if (continuation.isResumed()) return logLateCallback(QStringLiteral("sale error"));
-            if (!error) {
-                continuation.resume(SaleResult::failure(processorFailure(ProcessorError::invalidCompletion())));
-                return;
+    auto errorHandler = [continuation, analytics, late](const std::optional<VTPError>& error) {
+        onMainThread([continuation, analytics, late, error] {
+            if (continuation.isResumed()) {
+                if (!late->takes()) return logLateCallback(QStringLiteral("sale error"));
+                return late->settle(saleFailure(analytics, error));
             }
-            Log::shared().log(QStringLiteral("*** Sale failed due to error: ") + error->description(),
-                              Log::Severity::error);
-            analytics.reportInternalError({error->localizedDescription, error->description(), sourceFile, 341});
-            continuation.resume(SaleResult::failure(processorFailure(ProcessorError::underlying(underlying(*error)))));
+            continuation.resume(saleFailure(analytics, error));
         });
     };
     sdk->sharedVtp()->processSaleRequest(request, std::move(completion), std::move(errorHandler));
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(saleTimeout_).count();
     const auto timerHandle = std::make_shared<std::weak_ptr<Timer>>();
-    const auto timer = clock_->makeTimer(saleTimeout_, false, [continuation, seconds, timerHandle] {
+    const auto timer = clock_->makeTimer(saleTimeout_, false, [continuation, seconds, timerHandle, late] {
         // The sale ends inside this call and drops its timer: the timer stays until the call returns.
         const auto firing = timerHandle->lock();
         if (continuation.isResumed()) return;
+        late->timedOut = true;
         Log::shared().log(QStringLiteral("*** The card reader did not answer the sale within %1 s").arg(seconds),
                           Log::Severity::error);
         continuation.resume(SaleResult::failure(processorFailure(ProcessorError::underlying(

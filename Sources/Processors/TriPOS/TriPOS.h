@@ -73,10 +73,13 @@ public:
     // connects, fails, or the start time-out passes.
     QCoro::Task<Result<Nothing, APIError>> start(std::optional<WorldPayCredentials> merchantCredentials,
                                                  ProcessorTerminal terminal);
+    using LateApproval = std::function<void(ProcessorSale)>;
     // Runs one sale; a reader that has not answered when the sale time-out passes leaves the
-    // outcome unknown (it may still have charged the card), and its late answer is ignored.
+    // outcome unknown (it may still have charged the card). Its first answer after that is logged
+    // with the sale's uuid, and an approval goes to `lateApproval` to be recorded.
     QCoro::Task<Result<ProcessorSale, APIError>> performSale(Decimal amount, QString ticketNumber,
-                                                             QString referenceNumber, QUuid uuid);
+                                                             QString referenceNumber, QUuid uuid,
+                                                             LateApproval lateApproval = {});
     // Removes the device-status delegate and shuts the SDK down; failures are only logged and reported.
     void deinitialize();
 

@@ -23,8 +23,10 @@ TriPOSClient TriPOSClient::live(std::shared_ptr<TriPOS> triPOS) {
     client.start = [triPOS](std::optional<WorldPayCredentials> credentials, ProcessorTerminal terminal) {
         return QM::Processors::start(triPOS, std::move(credentials), std::move(terminal));
     };
-    client.performSale = [triPOS](Decimal amount, QString ticketNumber, QString referenceNumber, QUuid uuid) {
-        return heldSale(triPOS, amount, std::move(ticketNumber), std::move(referenceNumber), uuid);
+    client.performSale = [triPOS](Decimal amount, QString ticketNumber, QString referenceNumber, QUuid uuid,
+                                  LateApproval lateApproval) {
+        return heldSale(triPOS, amount, std::move(ticketNumber), std::move(referenceNumber), uuid,
+                        std::move(lateApproval));
     };
     client.deinitialize = [triPOS] { triPOS->deinitialize(); };
     return client;
@@ -35,7 +37,8 @@ TriPOSClient::Start TriPOSClient::unimplementedStart() {
 }
 
 TriPOSClient::PerformSale TriPOSClient::unimplementedPerformSale() {
-    return notGivenCall<ProcessorSale, Decimal, QString, QString, QUuid>(QStringLiteral("TriPOS.performSale"));
+    return notGivenCall<ProcessorSale, Decimal, QString, QString, QUuid, LateApproval>(
+        QStringLiteral("TriPOS.performSale"));
 }
 
 std::function<void()> TriPOSClient::unimplementedDeinitialize() {

@@ -27,8 +27,10 @@ class TriPOS;
 struct TriPOSClient {
     using Start =
         std::function<QCoro::Task<Result<Nothing, APIError>>(std::optional<WorldPayCredentials>, ProcessorTerminal)>;
+    // Takes the reader's approval that comes after the sale's time-out.
+    using LateApproval = std::function<void(ProcessorSale)>;
     using PerformSale = std::function<QCoro::Task<Result<ProcessorSale, APIError>>(
-        Decimal amount, QString ticketNumber, QString referenceNumber, QUuid uuid)>;
+        Decimal amount, QString ticketNumber, QString referenceNumber, QUuid uuid, LateApproval lateApproval)>;
 
     Start start = unimplementedStart();
     PerformSale performSale = unimplementedPerformSale();

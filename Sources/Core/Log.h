@@ -34,8 +34,17 @@ public:
     // control characters and lone surrogates escaped as in `outside`, quotes left as they are.
     static QString oneLine(QStringView text, qsizetype limit);
 
+    // The most characters an entry keeps, whatever a caller passes; a longer line is cut.
+    static constexpr qsizetype maximumLineLength = 8192;
+
+    // Every entry is one line: a line feed, any other control character, a line separator or a
+    // bidi control in `line` is escaped (as by `oneLine`), never written as it is, so no caller
+    // can forge or hide an entry, whatever it passes.
     void log(const QString& line, Severity severity = Severity::info);
+    // A text of the kit's own meant to span lines: one entry for each of its lines.
+    void logLines(const QString& text, Severity severity = Severity::info);
     // A developer line on standard output only, not kept in the log: the kit's one way to the console.
+    // Kept to one line as `log` keeps its entries.
     static void print(const QString& line);
     void printLatestEntry() const;
     QList<Entry> entries() const;

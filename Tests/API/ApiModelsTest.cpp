@@ -147,12 +147,12 @@ private slots:
 
     void credentialTextsMaskSecrets() {
         WorldPayCredentials w{"12345678", "A1", "B2", "C3", "1.0", "Q"};
-        QVERIFY(w.description().startsWith("WorldPayCredentials(accountToken: 12345678, accountId: A1,"));
+        QVERIFY(w.description().startsWith("WorldPayCredentials(accountToken: \"12345678\", accountId: \"A1\","));
         w.accountToken = "abcdefghi";
-        QVERIFY(w.description().contains("accountToken: abcd********fghi,"));
+        QVERIFY(w.description().contains("accountToken: \"abcd********fghi\","));
         const FiServCredentials f{"KEY012345678", "", "merchant-1", "terminal-1"};
-        QCOMPARE(f.description(), QStringLiteral("FiServCredentials(apiKey: KEY0********5678, apiSecret: , "
-                                                 "merchantId: merchant-1, terminalId: terminal-1)"));
+        QCOMPARE(f.description(), QStringLiteral("FiServCredentials(apiKey: \"KEY0********5678\", apiSecret: \"\", "
+                                                 "merchantId: \"merchant-1\", terminalId: \"terminal-1\")"));
     }
 
     void loginDecoding_data() {

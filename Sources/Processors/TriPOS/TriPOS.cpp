@@ -53,7 +53,7 @@ UnderlyingError kitError(KitErrorCode code, const QString& text) {
 APIError processorFailure(ProcessorError error) { return APIError::processor(std::move(error)); }
 
 QString optionalText(const std::optional<QString>& text) {
-    return text ? QStringLiteral("Optional(\"%1\")").arg(*text) : QStringLiteral("nil");
+    return text ? QStringLiteral("Optional(%1)").arg(Log::outside(*text)) : QStringLiteral("nil");
 }
 
 // Runs `work` on the main thread's event loop; dropped when the application is gone.
@@ -103,7 +103,7 @@ public:
     void start() {
         VTPError error;
         if (!sdk_->sharedVtp()->initializeWithConfiguration(configuration_, &error)) {
-            Log::shared().log(QStringLiteral("*** vtp.initialize failed: ") + error.description(),
+            Log::shared().log(QStringLiteral("*** vtp.initialize failed: ") + Log::outside(error.description()),
                               Log::Severity::error);
             analytics_.reportInternalError({error.localizedDescription, error.description(), sourceFile, 248});
             finish(StartResult::failure(processorFailure(ProcessorError::underlying(underlying(error)))));
@@ -135,10 +135,10 @@ public:
                 error ? underlying(*error)
                       : kitError(deviceErrorWithoutError,
                                  QStringLiteral("The card reader reported an unknown device error."));
-            Log::shared().log(
-                QStringLiteral("*** deviceDidError: ") +
-                    (error ? QStringLiteral("Optional(%1)").arg(error->description()) : QStringLiteral("nil")),
-                Log::Severity::error);
+            Log::shared().log(QStringLiteral("*** deviceDidError: ") +
+                                  (error ? QStringLiteral("Optional(%1)").arg(Log::outside(error->description()))
+                                         : QStringLiteral("nil")),
+                              Log::Severity::error);
             self->analytics_.reportInternalError({failure.localizedDescription,
                                                   error ? error->description() : failure.localizedDescription,
                                                   sourceFile, 262});
@@ -228,7 +228,7 @@ QString TriPOS::sdkUnavailableReason() const { return library_->unavailableReaso
 
 void TriPOS::reportUnavailable() const {
     Log::shared().log(QStringLiteral("*** Card reader SDK not available, external card reader disabled: ") +
-                          library_->unavailableReason(),
+                          Log::outside(library_->unavailableReason()),
                       Log::Severity::error);
 }
 
@@ -344,7 +344,7 @@ QCoro::Task<Result<ProcessorSale, APIError>> TriPOS::performSale(Decimal amount,
                 continuation.resume(SaleResult::failure(processorFailure(ProcessorError::invalidCompletion())));
                 return;
             }
-            Log::shared().log(QStringLiteral("*** Sale failed due to error: ") + error->description(),
+            Log::shared().log(QStringLiteral("*** Sale failed due to error: ") + Log::outside(error->description()),
                               Log::Severity::error);
             analytics.reportInternalError({error->localizedDescription, error->description(), sourceFile, 341});
             continuation.resume(SaleResult::failure(processorFailure(ProcessorError::underlying(underlying(*error)))));
@@ -377,7 +377,7 @@ void TriPOS::deinitialize() {
     if (!sdk) return;
     VTPError error;
     if (!sdk->sharedVtp()->deinitialize(&error)) {
-        Log::shared().log(QStringLiteral("*** VTP failed to deinitialize: ") + error.description(),
+        Log::shared().log(QStringLiteral("*** VTP failed to deinitialize: ") + Log::outside(error.description()),
                           Log::Severity::error);
         analytics_.reportInternalError({error.localizedDescription, error.description(), sourceFile, 202});
     }

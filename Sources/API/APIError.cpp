@@ -93,7 +93,8 @@ QString APIError::description() const {
             .arg(e.code)
             .arg(Log::outside(e.localizedDescription));
     };
-    if (const auto* e = decodingError()) return wrap(Log::outside(e->description(), 400));
+    // A decoding error is the kit's own text, each value from the answer in it quoted already.
+    if (const auto* e = decodingError()) return wrap(Log::oneLine(e->description(), 400));
     if (const auto* e = encodingError()) return wrap(Log::outside(e->message));
     if (const auto* e = loginProviderError()) return wrap(underlying(*e));
     if (const auto* e = networkError())

@@ -248,8 +248,11 @@ private slots:
         const QString quoted = Log::outside(value);
         QVERIFY2(error.message.endsWith(quoted), qPrintable(error.message.left(300)));
         QVERIFY(error.message.size() < 300);
-        const QString described = APIError::from(error).description();
-        QVERIFY2(described.size() < 400 && described.contains(quoted.left(50)), qPrintable(described.left(400)));
+        const APIError api = APIError::from(error);
+        const QString described = api.description();
+        // A date's error is carried as an underlying error's text, quoted once more as such.
+        const QString shown = api.unknownError() ? Log::outside(quoted).mid(1).chopped(1) : quoted;
+        QVERIFY2(described.size() < 400 && described.contains(shown.left(50)), qPrintable(described.left(400)));
         QVERIFY(!described.contains(QLatin1Char('\n')) && !described.contains(QChar(0x2028)));
     }
 

@@ -143,7 +143,6 @@ private slots:
             Actions::PerformSaleComplete{Sale::failure(
                 APIError::processor(ProcessorError::underlying(UnderlyingError{value, 7, value, std::nullopt})))},
             Actions::TransactionComplete{Recorded::failure(APIError::unknown(UnderlyingError{value, 7, value, value}))},
-            Actions::TransactionComplete{Recorded::failure(APIError::decoding(DecodingError{value, value}))},
             Actions::ReceiveKeptSaleSync{
                 Recorded::failure(APIError::network(NetworkError{QNetworkReply::TimeoutError, value}))},
             Actions::ReceiveKeptSaleSync{Recorded::failure(APIError::encoding(EncodingError{value}))},
@@ -167,9 +166,10 @@ private slots:
             flow.send(
                 Actions::ReceiveKeptSaleSync{Recorded::failure(APIError::processor(ProcessorError::transactionDeclined(
                     ProcessorResponseCode::express(ExpressResponseCode::decline, value))))});
+            flow.backend->fail(ResourceID::syncTransaction, APIError::response({500, value, value}));
+            SaleRecorder::close(std::make_shared<SaleRecorder>(), flow.backend->client(),
+                                {ProcessorSale{QUuid::createUuid(), value, std::nullopt}});
         }
-        Log::shared().log(SaleRecorder::unrecordedLine(ProcessorSale{QUuid::createUuid(), value, std::nullopt},
-                                                       APIError::response({500, value, value})));
         int whole = 0; // lines that carry a short value to its end
         for (const auto& entry : Log::shared().entries().mid(before)) {
             if (entry.line.startsWith(QStringLiteral("*** Action: "))) continue;

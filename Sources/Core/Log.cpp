@@ -83,8 +83,8 @@ QString Log::outside(QStringView text, qsizetype limit) {
 }
 
 QString Log::oneLine(QStringView text, qsizetype limit) {
-    QString out;
     if (text.size() <= limit && isPlainLine(text)) return text.toString();
+    QString out;
     out.reserve(std::min(text.size(), limit));
     const qsizetype written = appendEscaped(out, text, limit, false);
     if (written < text.size()) out += moreCharacters(text.size() - written);

@@ -27,11 +27,11 @@ public:
     static Log& shared();
     static QString formatDate(const QDateTime& date);
     // A value from outside (an answer, a file, a device) as it may enter a line:
-    // quoted, cut to `limit` characters and with control characters escaped, so
-    // it can neither flood the log nor forge a line of its own.
+    // quoted, cut to `limit` characters and with control characters, line separators and bidi
+    // controls escaped, so it can neither flood the log nor forge or disguise a line of its own.
     static QString outside(QStringView text, qsizetype limit = 200);
     // A text built of parts, some from outside, kept to one line of at most `limit` characters:
-    // control characters and lone surrogates escaped as in `outside`, quotes left as they are.
+    // what `outside` escapes escaped the same way, quotes left as they are.
     static QString oneLine(QStringView text, qsizetype limit);
 
     // The most characters an entry keeps, whatever a caller passes; a longer line is cut.

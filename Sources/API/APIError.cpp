@@ -2,6 +2,7 @@
 
 #include "API/Namespace.h"
 #include "API/Pipeline/JsonDates.h"
+#include "Core/Log.h"
 #include "Core/Unimplemented.h"
 
 namespace QM::API {
@@ -85,13 +86,19 @@ QString description(APIError::Kind kind) {
 QString APIError::description() const {
     const QString name = QM::API::description(kind());
     const auto wrap = [&](const QString& payload) { return name + QLatin1Char('(') + payload + QLatin1Char(')'); };
+    // Every text here may come from outside (an answer, a login provider, a device): quoted, escaped and cut.
     const auto underlying = [](const UnderlyingError& e) {
-        return QStringLiteral("%1 %2: %3").arg(e.domain).arg(e.code).arg(e.localizedDescription);
+        return QStringLiteral("%1 %2: %3")
+            .arg(Log::outside(e.domain))
+            .arg(e.code)
+            .arg(Log::outside(e.localizedDescription));
     };
-    if (const auto* e = decodingError()) return wrap(e->description());
-    if (const auto* e = encodingError()) return wrap(e->message);
+    // A decoding error is the kit's own text, each value from the answer in it quoted already.
+    if (const auto* e = decodingError()) return wrap(Log::oneLine(e->description(), 400));
+    if (const auto* e = encodingError()) return wrap(Log::outside(e->message));
     if (const auto* e = loginProviderError()) return wrap(underlying(*e));
-    if (const auto* e = networkError()) return wrap(QStringLiteral("%1: %2").arg(int(e->code)).arg(e->message));
+    if (const auto* e = networkError())
+        return wrap(QStringLiteral("%1: %2").arg(int(e->code)).arg(Log::outside(e->message)));
     if (const auto* e = responseError()) return wrap(e->text());
     if (const auto* e = unknownError()) return wrap(underlying(*e));
     if (const auto* e = processorError()) return wrap(e->description());

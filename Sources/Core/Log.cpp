@@ -21,6 +21,24 @@ QString Log::formatDate(const QDateTime& date) {
 
 namespace {
 
+// C0 and C1 controls, the Unicode line and paragraph separators, the bidi embeddings, overrides
+// and isolates (they reorder what a reader sees), lone surrogates: none is written as it is.
+bool mustEscape(char16_t c) {
+    return c < 0x20 || (c >= 0x7f && c <= 0x9f) || c == 0x2028 || c == 0x2029 || (c >= 0x202a && c <= 0x202e) ||
+           (c >= 0x2066 && c <= 0x2069);
+}
+
+// True when `text` goes into a line as it is: no character to escape, no lone surrogate.
+bool isPlainLine(QStringView text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (mustEscape(c)) return false;
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) ++i;
+        else if (QChar::isSurrogate(c)) return false;
+    }
+    return true;
+}
+
 // Writes `text` escaped, at most `limit` characters of output; returns how many characters of
 // `text` went in. Quotes and backslashes are escaped only for a quoted value.
 qsizetype appendEscaped(QString& out, QStringView text, qsizetype limit, bool quoted) {
@@ -39,8 +57,7 @@ qsizetype appendEscaped(QString& out, QStringView text, qsizetype limit, bool qu
         case u'\r': piece = QStringLiteral("\\r"); break;
         case u'\t': piece = QStringLiteral("\\t"); break;
         default:
-            // C0 and C1 controls, the Unicode line and paragraph separators, lone surrogates.
-            if (c < 0x20 || (c >= 0x7f && c <= 0x9f) || c == 0x2028 || c == 0x2029 || (QChar::isSurrogate(c) && !pair))
+            if (mustEscape(c) || (QChar::isSurrogate(c) && !pair))
                 piece = QStringLiteral("\\u%1").arg(int(c), 4, 16, QLatin1Char('0'));
             else piece = text.mid(i, pair ? 2 : 1).toString();
         }
@@ -66,6 +83,7 @@ QString Log::outside(QStringView text, qsizetype limit) {
 }
 
 QString Log::oneLine(QStringView text, qsizetype limit) {
+    if (text.size() <= limit && isPlainLine(text)) return text.toString();
     QString out;
     out.reserve(std::min(text.size(), limit));
     const qsizetype written = appendEscaped(out, text, limit, false);
@@ -76,13 +94,18 @@ QString Log::oneLine(QStringView text, qsizetype limit) {
 QString Log::Entry::description() const { return QStringLiteral("[") + formatDate(date) + QStringLiteral("] ") + line; }
 
 void Log::log(const QString& line, Severity severity) {
+    QString kept = oneLine(line, maximumLineLength);
     std::lock_guard lock(mutex_);
-    entries_.append(Entry{severity, QDateTime::currentDateTimeUtc(), line});
+    entries_.append(Entry{severity, QDateTime::currentDateTimeUtc(), std::move(kept)});
     printLocked();
 }
 
+void Log::logLines(const QString& text, Severity severity) {
+    for (const QString& line : text.split(QLatin1Char('\n'))) log(line, severity);
+}
+
 void Log::print(const QString& line) {
-    const QByteArray text = line.toUtf8() + '\n';
+    const QByteArray text = oneLine(line, maximumLineLength).toUtf8() + '\n';
     std::fwrite(text.constData(), 1, static_cast<size_t>(text.size()), stdout);
     std::fflush(stdout);
 }

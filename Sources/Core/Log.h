@@ -27,15 +27,24 @@ public:
     static Log& shared();
     static QString formatDate(const QDateTime& date);
     // A value from outside (an answer, a file, a device) as it may enter a line:
-    // quoted, cut to `limit` characters and with control characters escaped, so
-    // it can neither flood the log nor forge a line of its own.
+    // quoted, cut to `limit` characters and with control characters, line separators and bidi
+    // controls escaped, so it can neither flood the log nor forge or disguise a line of its own.
     static QString outside(QStringView text, qsizetype limit = 200);
     // A text built of parts, some from outside, kept to one line of at most `limit` characters:
-    // control characters and lone surrogates escaped as in `outside`, quotes left as they are.
+    // what `outside` escapes escaped the same way, quotes left as they are.
     static QString oneLine(QStringView text, qsizetype limit);
 
+    // The most characters an entry keeps, whatever a caller passes; a longer line is cut.
+    static constexpr qsizetype maximumLineLength = 8192;
+
+    // Every entry is one line: a line feed, any other control character, a line separator or a
+    // bidi control in `line` is escaped (as by `oneLine`), never written as it is, so no caller
+    // can forge or hide an entry, whatever it passes.
     void log(const QString& line, Severity severity = Severity::info);
+    // A text of the kit's own meant to span lines: one entry for each of its lines.
+    void logLines(const QString& text, Severity severity = Severity::info);
     // A developer line on standard output only, not kept in the log: the kit's one way to the console.
+    // Kept to one line as `log` keeps its entries.
     static void print(const QString& line);
     void printLatestEntry() const;
     QList<Entry> entries() const;

@@ -39,7 +39,7 @@ struct FlowHandle {
 // flow becomes the live one.
 bool refuseSecondFlow(const Configuration& configuration) {
     if (!configuration.mode.isPrerelease() || !TapToPayFlowController::activeInstance()) return false;
-    Log::shared().log(TapToPayFlowController::singleInstanceMessage(), Log::Severity::error);
+    Log::shared().logLines(TapToPayFlowController::singleInstanceMessage(), Log::Severity::error);
     return true;
 }
 

@@ -148,12 +148,12 @@ private slots:
 
     void credentialTextsMaskSecrets() {
         WorldPayCredentials w{"12345678", "A1", "B2", "C3", "1.0", "Q"};
-        QVERIFY(w.description().startsWith("WorldPayCredentials(accountToken: 12345678, accountId: A1,"));
+        QVERIFY(w.description().startsWith("WorldPayCredentials(accountToken: \"12345678\", accountId: \"A1\","));
         w.accountToken = "abcdefghi";
-        QVERIFY(w.description().contains("accountToken: abcd********fghi,"));
+        QVERIFY(w.description().contains("accountToken: \"abcd********fghi\","));
         const FiServCredentials f{"KEY012345678", "", "merchant-1", "terminal-1"};
-        QCOMPARE(f.description(), QStringLiteral("FiServCredentials(apiKey: KEY0********5678, apiSecret: , "
-                                                 "merchantId: merchant-1, terminalId: terminal-1)"));
+        QCOMPARE(f.description(), QStringLiteral("FiServCredentials(apiKey: \"KEY0********5678\", apiSecret: \"\", "
+                                                 "merchantId: \"merchant-1\", terminalId: \"terminal-1\")"));
     }
 
     void loginDecoding_data() {
@@ -249,8 +249,11 @@ private slots:
         const QString quoted = Log::outside(value);
         QVERIFY2(error.message.endsWith(quoted), qPrintable(error.message.left(300)));
         QVERIFY(error.message.size() < 300);
-        const QString described = APIError::from(error).description();
-        QVERIFY2(described.size() < 400 && described.contains(quoted.left(50)), qPrintable(described.left(400)));
+        const APIError api = APIError::from(error);
+        const QString described = api.description();
+        // A date's error is carried as an underlying error's text, quoted once more as such.
+        const QString shown = api.unknownError() ? Log::outside(quoted).mid(1).chopped(1) : quoted;
+        QVERIFY2(described.size() < 400 && described.contains(shown.left(50)), qPrintable(described.left(400)));
         QVERIFY(!described.contains(QLatin1Char('\n')) && !described.contains(QChar(0x2028)));
     }
 

@@ -2,6 +2,7 @@
 
 #include <Quillmark/Notifications.h>
 
+#include "Architecture/TapToPay/SaleRecorder.h"
 #include "Core/Log.h"
 #include "FlowFixture.h"
 #include "Harness/HostileText.h"
@@ -115,9 +116,67 @@ private slots:
         QFETCH(QString, value);
         Status status;
         status.value = Status::NotEnabled{value};
-        const QStringList lines = logged({Action(Actions::ReceiveStatus{Result<Status, APIError>::success(status)}),
-                                          Action(Actions::SetKountSessionID{value}), receiptInput(value)});
-        QCOMPARE(lines.size(), 6);
+        Status::Enabled enabled;
+        enabled.integration.processor.credential =
+            ProcessorCredentials::worldPay(WorldPayCredentials{value, value, value, value, value, value});
+        Status worldPay;
+        worldPay.value = enabled;
+        enabled.integration.processor.credential =
+            ProcessorCredentials::fiserv(FiServCredentials{value, value, value, value});
+        Status fiserv;
+        fiserv.value = enabled;
+        Transaction transaction = Transaction::random(QUuid::createUuid());
+        transaction.card.logo = value;
+        using Sale = Result<ProcessorSale, APIError>;
+        using Recorded = Result<Transaction, APIError>;
+        using Listed = Result<QList<Transaction>, APIError>;
+        const QList<Action> actions{
+            Actions::ReceiveStatus{Result<Status, APIError>::success(status)},
+            Actions::SetKountSessionID{value},
+            receiptInput(value),
+            Actions::ReceiveStatus{Result<Status, APIError>::success(worldPay)},
+            Actions::ReceiveStatus{Result<Status, APIError>::success(fiserv)},
+            Actions::ReceiveTransactionsResponse{Listed::success({transaction})},
+            Actions::ReceiveTransactionsResponse{Listed::failure(APIError::response({500, value, value}))},
+            Actions::PerformSaleComplete{Sale::failure(APIError::processor(ProcessorError::transactionDeclined(
+                ProcessorResponseCode::fiserv(FiservResponseCode::declined, value))))},
+            Actions::PerformSaleComplete{Sale::failure(
+                APIError::processor(ProcessorError::underlying(UnderlyingError{value, 7, value, std::nullopt})))},
+            Actions::TransactionComplete{Recorded::failure(APIError::unknown(UnderlyingError{value, 7, value, value}))},
+            Actions::ReceiveKeptSaleSync{
+                Recorded::failure(APIError::network(NetworkError{QNetworkReply::TimeoutError, value}))},
+            Actions::ReceiveKeptSaleSync{Recorded::failure(APIError::encoding(EncodingError{value}))},
+            Actions::ManualCardEntryFailed{
+                ManualCardEntryError::carrying(ManualCardEntryError::Kind::kountError, value)},
+            Actions::ManualCardEntryFailed{
+                ManualCardEntryError::carrying(ManualCardEntryError::Kind::turnstileLoadFailed, value)},
+        };
+        // Each value is cut where it enters its description, not only by the line's own bound.
+        for (const Action& action : actions)
+            QVERIFY2(TapToPay::description(action).size() < 3000, qPrintable(TapToPay::description(action).left(300)));
+        QStringList lines = logged(actions);
+        QCOMPARE(lines.size(), 2 * actions.size());
+
+        // The lines the flow writes for a failed answer or sale, and the recorder's line for a sale it
+        // could not record, hold the same texts.
+        const qsizetype before = Log::shared().entries().size();
+        {
+            Flow flow;
+            flow.send(Actions::ReceiveTransactionsResponse{Listed::failure(APIError::response({500, value, value}))});
+            flow.send(
+                Actions::ReceiveKeptSaleSync{Recorded::failure(APIError::processor(ProcessorError::transactionDeclined(
+                    ProcessorResponseCode::express(ExpressResponseCode::decline, value))))});
+            flow.backend->fail(ResourceID::syncTransaction, APIError::response({500, value, value}));
+            SaleRecorder::close(std::make_shared<SaleRecorder>(), flow.backend->client(),
+                                {ProcessorSale{QUuid::createUuid(), value, std::nullopt}});
+        }
+        int whole = 0; // lines that carry a short value to its end
+        for (const auto& entry : Log::shared().entries().mid(before)) {
+            if (entry.line.startsWith(QStringLiteral("*** Action: "))) continue;
+            lines << entry.line;
+            if (entry.line.contains(QStringLiteral("FORGED"))) ++whole;
+        }
+        QVERIFY(whole >= 3 || value.size() > 200);
         for (const QString& line : lines)
             QVERIFY2(Test::hostileLineFault(line, 4100).isEmpty(), qPrintable(line.left(300)));
     }

@@ -2,10 +2,12 @@
 
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
 
@@ -23,6 +25,26 @@
 using namespace QM;
 using namespace QM::Core;
 
+namespace {
+
+// What `write` sends to standard output, caught in a file; standard output is itself again after.
+template <class F>
+QByteArray capturingStandardOutput(F write) {
+    std::fflush(stdout);
+    QTemporaryFile file;
+    if (!file.open()) return {};
+    const int saved = ::dup(STDOUT_FILENO);
+    ::dup2(file.handle(), STDOUT_FILENO);
+    write();
+    std::fflush(stdout);
+    ::dup2(saved, STDOUT_FILENO);
+    ::close(saved);
+    file.seek(0);
+    return file.readAll();
+}
+
+} // namespace
+
 class HelpersTest : public QObject {
     Q_OBJECT
 private slots:
@@ -30,14 +52,20 @@ private slots:
         Log& log = Log::shared();
         const auto before = log.entries().size();
         log.log(QStringLiteral("*** first"));
-        log.log(QStringLiteral("second\nwith a line feed"), Log::Severity::warning);
+        log.logLines(QStringLiteral("second\nwith a line feed"), Log::Severity::warning);
         const auto entries = log.entries();
-        QCOMPARE(entries.size(), before + 2);
+        QCOMPARE(entries.size(), before + 3);
         QCOMPARE(entries[before].line, QStringLiteral("*** first"));
         const QString description = entries[before].description();
         static const QRegularExpression pattern(R"(^\[\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ\] \*\*\* first$)");
         QVERIFY(pattern.match(description).hasMatch());
-        QVERIFY(log.text().endsWith(QStringLiteral("] second\nwith a line feed")));
+        QCOMPARE(entries[before + 1].line, QStringLiteral("second"));
+        QCOMPARE(entries[before + 2].severity, Log::Severity::warning);
+        QVERIFY(log.text().endsWith(QStringLiteral("] second\n[") + Log::formatDate(entries[before + 2].date) +
+                                    QStringLiteral("] with a line feed")));
+        // A line feed inside one entry stays inside it.
+        log.log(QStringLiteral("one\nentry"));
+        QCOMPARE(log.entries().last().line, QStringLiteral("one\\nentry"));
     }
 
     void secretsNeverShowTheirValue() {
@@ -102,6 +130,25 @@ private slots:
         const QString line = Log::oneLine(QStringLiteral("name(") + value + QLatin1Char(')'), 1000);
         QVERIFY2(Test::hostileLineFault(line, 1100, false).isEmpty(), qPrintable(Test::hostileLineFault(line, 1100)));
         if (value.size() < 200) QVERIFY(quoted.endsWith(QStringLiteral("FORGED\"")));
+
+        // The log itself keeps each entry, and each printed line, one bounded line, whatever it is given.
+        const qsizetype before = Log::shared().entries().size();
+        const QByteArray printed = capturingStandardOutput([&] {
+            Log::shared().log(QStringLiteral("*** raw: ") + value, Log::Severity::error);
+            Log::print(QStringLiteral("*** raw: ") + value);
+        });
+        const auto entries = Log::shared().entries().mid(before);
+        QCOMPARE(entries.size(), 1);
+        const qsizetype bound = Log::maximumLineLength + 40;
+        QVERIFY2(Test::hostileLineFault(entries[0].line, bound, false).isEmpty(),
+                 qPrintable(Test::hostileLineFault(entries[0].line, bound, false)));
+        QVERIFY(entries[0].line.contains(QStringLiteral("FORGED")) || value.size() > Log::maximumLineLength);
+        const QStringList lines = QString::fromUtf8(printed).split(QLatin1Char('\n'));
+        QCOMPARE(lines.size(), 3); // the entry, the print, and nothing after the last line feed
+        QVERIFY(lines[2].isEmpty());
+        for (const QString& line : lines.first(2))
+            QVERIFY2(Test::hostileLineFault(line, bound + 30, false).isEmpty(),
+                     qPrintable(Test::hostileLineFault(line, bound + 30, false)));
     }
 
     void jsonReaderNamesTheFailingPath() {

@@ -184,7 +184,7 @@ private slots:
         QStringList warnings;
         for (const auto& entry : Log::shared().entries().mid(logged))
             if (entry.severity == Log::Severity::warning) warnings << entry.line;
-        QCOMPARE(warnings, QStringList{TapToPayFlowController::singleInstanceMessage()});
+        QCOMPARE(warnings, TapToPayFlowController::singleInstanceMessage().split(QLatin1Char('\n')));
 
         QTest::mouseClick(second->findChild<QPushButton*>("closeButton"), Qt::LeftButton);
         QTRY_COMPARE(secondCompletions, QList<DismissalReason>{DismissalReason::userInitiated});

@@ -28,12 +28,15 @@ inline QList<HostileText> hostileTexts() {
         {"forged entry", QStringLiteral("ok\r\n[2026-01-01T00:00:00Z] *** Action: ") + marker},
         {"terminal escapes",
          QStringLiteral("\x1b]0;title\x07\x1b[31m") + QChar(0x9b) + QStringLiteral("2J") + QChar(0x2028) + marker},
+        {"bidi override and isolate",
+         QStringLiteral("paid") + QChar(0x202E) + QStringLiteral("diap") + QChar(0x2066) + QChar(0x2029) + marker},
+        {"NUL", QStringLiteral("ok") + QChar(0) + QStringLiteral("\n") + marker},
         {"4 MiB with CR and LF", flood + marker},
     };
 }
 
 // Why `line` is not safe for a log or a notification name (empty when it is): a control
-// character, a line or paragraph separator or a lone surrogate; a quote that could end a quoted
+// character, a line or paragraph separator, a bidi control or a lone surrogate; a quote that could end a quoted
 // value before the marker (unless `quotesMatter` is false); or more than `limit` characters.
 inline QString hostileLineFault(const QString& line, qsizetype limit, bool quotesMatter = true) {
     if (line.size() > limit) return QStringLiteral("%1 characters").arg(line.size());
@@ -44,7 +47,8 @@ inline QString hostileLineFault(const QString& line, qsizetype limit, bool quote
             ++i;
             continue;
         }
-        if (c < 0x20 || (c >= 0x7f && c <= 0x9f) || c == 0x2028 || c == 0x2029 || QChar::isSurrogate(c))
+        if (c < 0x20 || (c >= 0x7f && c <= 0x9f) || c == 0x2028 || c == 0x2029 || (c >= 0x202a && c <= 0x202e) ||
+            (c >= 0x2066 && c <= 0x2069) || QChar::isSurrogate(c))
             return QStringLiteral("raw U+%1 at %2").arg(int(c), 4, 16, QLatin1Char('0')).arg(i);
     }
     static const QRegularExpression unescapedQuote(QStringLiteral("(?<!\\\\)\"FORGED"));

@@ -2,6 +2,7 @@
 #include <QtTest>
 
 #include "Core/Log.h"
+#include "Harness/HostileText.h"
 #include "Processors/Device/DeviceStatus.h"
 
 using namespace QM;
@@ -92,6 +93,19 @@ private slots:
         QTRY_VERIFY(!status.problems().testFlag(Problem::readerDisconnected));
         status.deviceDidConnect(QStringLiteral("Lane/3000"), std::nullopt, std::nullopt);
         QCOMPARE(lastLogLine(), QStringLiteral("*** triPOS deviceDidConnect: Optional(\"Lane/3000\")"));
+    }
+
+    // The reader names itself: its description reaches the log quoted, escaped and cut.
+    void readerDescriptionCannotForgeLines_data() {
+        QTest::addColumn<QString>("value");
+        for (const auto& hostile : Test::hostileTexts()) QTest::newRow(hostile.name) << hostile.value;
+    }
+    void readerDescriptionCannotForgeLines() {
+        QFETCH(QString, value);
+        DeviceStatus status(std::make_shared<CallObserver>(), false);
+        status.deviceDidConnect(value, std::nullopt, std::nullopt);
+        QVERIFY2(Test::hostileLineFault(lastLogLine(), 300).isEmpty(), qPrintable(lastLogLine().left(300)));
+        QTRY_VERIFY(!status.problems().testFlag(Problem::readerDisconnected));
     }
 };
 

@@ -143,11 +143,11 @@ private slots:
         QTest::newRow("reader error") << QList<ReaderFailure>{model} << true
                                       << "*** Preparation failed: modelNotSupported" << 205;
         QTest::newRow("other error") << QList<ReaderFailure>{other} << false
-                                     << "Reader received other error: socket closed" << 210;
+                                     << "Reader received other error: \"socket closed\"" << 210;
         QTest::newRow("reader error after linking")
             << QList<ReaderFailure>{notLinked, model} << true << "*** Preparation failed: modelNotSupported" << 197;
         QTest::newRow("other error after linking") << QList<ReaderFailure>{notLinked, other} << false
-                                                   << "Inner reader received other error: socket closed" << 201;
+                                                   << "Inner reader received other error: \"socket closed\"" << 201;
     }
 
     void failuresEndTheStream() {

@@ -228,6 +228,33 @@ private slots:
         QCOMPARE(copy.readAll(), QByteArray("bad \xff\xfe bytes"));
         QVERIFY(!fileSheet.saveTo(dir.filePath("no/such/dir/x.log")));
     }
+
+    // The kit's log, as the diagnostics screen shows and shares it, holds each entry on a line of
+    // its own: one that came with line breaks and one meant to span lines alike.
+    void theKitLogShowsAndSharesEachEntryOnItsLine() {
+        Log::shared().log(QStringLiteral("*** answer: ok\r\n[2026-01-01T00:00:00Z] *** Action: FORGED\u2028"));
+        Log::shared().logLines(QStringLiteral("first of two\nsecond of two"), Log::Severity::warning);
+        const auto entries = Log::shared().entries();
+        QStringList expected;
+        for (const auto& entry : entries) expected << entry.description();
+        UI::NavigationController nav(new DiagnosticsScreen);
+        nav.resize(390, 844);
+        nav.show();
+        QTest::mouseClick(nav.findChild<QPushButton*>("sdkLogLink"), Qt::LeftButton);
+        auto* screen = qobject_cast<LogScreen*>(nav.topViewController());
+        QVERIFY(screen);
+        QTRY_COMPARE(screen->logContent().split(QLatin1Char('\n')), expected);
+        QVERIFY(expected.last().endsWith(QStringLiteral("] second of two")));
+        QVERIFY(expected[expected.size() - 3].endsWith(
+            QStringLiteral("ok\\r\\n[2026-01-01T00:00:00Z] *** Action: FORGED\\u2028")));
+        QTest::mouseClick(nav.findChild<QPushButton*>("shareButton"), Qt::LeftButton);
+        QVERIFY(screen->isShareSheetShown());
+        QTemporaryDir dir;
+        QVERIFY(screen->shareSheet()->saveTo(dir.filePath("shared.txt")));
+        QFile saved(dir.filePath("shared.txt"));
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(saved.readAll()).split(QLatin1Char('\n')), expected);
+    }
 };
 
 QTEST_MAIN(DiagnosticsTest)

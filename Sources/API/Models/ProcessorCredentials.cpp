@@ -1,6 +1,7 @@
 #include "API/Models/ProcessorCredentials.h"
 
 #include "API/Namespace.h"
+#include "API/Models/ModelReading.h"
 #include "Core/TextMasking.h"
 
 namespace QM::API {
@@ -25,7 +26,9 @@ QJsonObject WorldPayCredentials::toJson() const {
 QString WorldPayCredentials::description() const {
     return QStringLiteral("WorldPayCredentials(accountToken: %1, accountId: %2, acceptorId: %3, applicationId: %4, "
                           "applicationVersion: %5, applicationName: %6)")
-        .arg(maskMiddle(accountToken), accountId, acceptorId, applicationId, applicationVersion, applicationName);
+        .arg(ModelReading::quoted(maskMiddle(accountToken)), ModelReading::quoted(accountId),
+             ModelReading::quoted(acceptorId), ModelReading::quoted(applicationId),
+             ModelReading::quoted(applicationVersion), ModelReading::quoted(applicationName));
 }
 
 Result<FiServCredentials, DecodingError> FiServCredentials::fromJson(Json::Value json, const Json::Path& path) {
@@ -43,7 +46,8 @@ QJsonObject FiServCredentials::toJson() const {
 
 QString FiServCredentials::description() const {
     return QStringLiteral("FiServCredentials(apiKey: %1, apiSecret: %2, merchantId: %3, terminalId: %4)")
-        .arg(maskMiddle(apiKey), maskMiddle(apiSecret), merchantId, terminalId);
+        .arg(ModelReading::quoted(maskMiddle(apiKey)), ModelReading::quoted(maskMiddle(apiSecret)),
+             ModelReading::quoted(merchantId), ModelReading::quoted(terminalId));
 }
 
 Result<ProcessorCredentials, DecodingError> ProcessorCredentials::fromJson(Json::Value json, const Json::Path& path) {

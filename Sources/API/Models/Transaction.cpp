@@ -179,7 +179,7 @@ QString Transaction::description() const {
         .arg(ModelReading::canonicalUuid(uuid), JsonDates::encode(createdOn), ModelReading::quoted(formattedAmount),
              Decimal::describe(tipAmount), Decimal::describe(salesTaxAmount), amount.toString(), rawValue(type),
              rawValue(status), listText(receiptRecipients))
-        .arg(listText(receiptsSent), card.description(),
+        .arg(listText(receiptsSent), ModelReading::quoted(card.description()),
              associatedTransactionRequestDate ? JsonDates::encode(*associatedTransactionRequestDate)
                                               : QStringLiteral("nil"),
              canRequestReceipt ? QStringLiteral("true") : QStringLiteral("false"));

@@ -2,6 +2,7 @@
 
 #include "API/Models/ModelReading.h"
 #include "API/Namespace.h"
+#include "Core/Log.h"
 
 namespace QM::API {
 
@@ -19,9 +20,9 @@ QJsonObject ResponseError::toJson() const {
 }
 
 QString ResponseError::text() const {
-    return QStringLiteral("ResponseError(statusCode: %1, description: \"%2\", presentableDescription: %3)")
+    return QStringLiteral("ResponseError(statusCode: %1, description: %2, presentableDescription: %3)")
         .arg(statusCode)
-        .arg(description, ModelReading::optionalText(presentableDescription));
+        .arg(Log::outside(description), ModelReading::optionalText(presentableDescription));
 }
 
 } // namespace QM::API

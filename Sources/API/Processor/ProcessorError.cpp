@@ -1,6 +1,7 @@
 #include "API/Processor/ProcessorError.h"
 
 #include "API/Namespace.h"
+#include "Core/Log.h"
 
 namespace QM::API {
 
@@ -24,9 +25,9 @@ QString ProcessorError::description() const {
         return QStringLiteral("transactionDeclined(%1)").arg(code->description());
     if (const auto* error = underlyingError()) {
         return QStringLiteral("underlying(%1 %2: %3)")
-            .arg(error->domain)
+            .arg(Log::outside(error->domain))
             .arg(error->code)
-            .arg(error->localizedDescription);
+            .arg(Log::outside(error->localizedDescription));
     }
     return isInvalidCompletion() ? QStringLiteral("invalidCompletion") : QStringLiteral("missingValue");
 }

@@ -4,6 +4,7 @@
 #include <QRegularExpression>
 
 #include "API/Namespace.h"
+#include "Core/Log.h"
 
 namespace QM::API {
 
@@ -135,7 +136,7 @@ const QString failedWording = QStringLiteral("The transaction failed. Please try
 
 QString quotedOptional(const std::optional<QString>& text) {
     if (!text) return QStringLiteral("nil");
-    return QStringLiteral("Optional(\"%1\")").arg(*text);
+    return QStringLiteral("Optional(%1)").arg(Log::outside(*text));
 }
 
 } // namespace

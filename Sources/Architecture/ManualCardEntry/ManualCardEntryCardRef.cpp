@@ -6,6 +6,7 @@
 
 #include "Architecture/ManualCardEntry/ManualCardEntryHosts.h"
 #include "Architecture/Namespace.h"
+#include "Core/Log.h"
 #include "Core/Network/HttpExchange.h"
 #include "Core/Network/NetworkAccess.h"
 #include "Core/Overloaded.h"
@@ -70,13 +71,13 @@ Result<Response, DecodingError> Response::fromJson(Json::Value json, const Json:
 
 QString Response::description() const {
     const auto optional = [](const std::optional<QString>& text) {
-        return text ? QStringLiteral("\"%1\"").arg(*text) : QStringLiteral("nil");
+        return text ? Log::outside(*text) : QStringLiteral("nil");
     };
     const auto flag = [](bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); };
-    return QStringLiteral("Response(cardRef: %1, cardType: \"%2\", errorCode: %3, message: %4, isDuplicate: %5, "
+    return QStringLiteral("Response(cardRef: %1, cardType: %2, errorCode: %3, message: %4, isDuplicate: %5, "
                           "isSuccessful: %6, isError: %7)")
-        .arg(cardRef ? QStringLiteral("<redacted>") : QStringLiteral("nil"), cardType, optional(errorCode),
-             optional(message), flag(isDuplicate), flag(isSuccessful), flag(isError));
+        .arg(cardRef ? QStringLiteral("<redacted>") : QStringLiteral("nil"), Log::outside(cardType),
+             optional(errorCode), optional(message), flag(isDuplicate), flag(isSuccessful), flag(isError));
 }
 
 QString describe(const Failure& failure) {

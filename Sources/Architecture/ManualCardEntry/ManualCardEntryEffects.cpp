@@ -22,10 +22,10 @@ void deviceDataCollected(const Sender<TapToPay::Action>& send, const ManualCardE
         send(Actions::SetKountSessionID{data.sessionID});
         send(Actions::SetTransactionType{TapToPay::TransactionType::manualCardEntry});
         send(Actions::StartTransaction{});
-        print(QStringLiteral("*** Kount success: ") + data.sessionID);
+        print(QStringLiteral("*** Kount success: ") + Log::outside(data.sessionID));
     } else if (data.error) {
         fail(send, ManualCardEntryError::carrying(Kind::kountError, *data.error));
-        print(QStringLiteral("*** Kount failed with error: ") + *data.error);
+        print(QStringLiteral("*** Kount failed with error: ") + Log::outside(*data.error));
     } else {
         fail(send, ManualCardEntryError::of(Kind::kountGeneralError));
         print(QStringLiteral("*** Kount failed without error"));

@@ -1,6 +1,7 @@
 #include "Architecture/ManualCardEntry/ManualCardEntryError.h"
 
 #include "Architecture/Namespace.h"
+#include "Core/Log.h"
 
 namespace QM::Architecture {
 
@@ -38,7 +39,8 @@ QString ManualCardEntryError::caseName() const {
 
 QString ManualCardEntryError::description() const {
     if (!carriesError()) return caseName();
-    return caseName() + QLatin1Char('(') + carriedError + QLatin1Char(')');
+    // The carried error is a device's, a page's or an answer's text.
+    return caseName() + QLatin1Char('(') + Log::outside(carriedError) + QLatin1Char(')');
 }
 
 QString ManualCardEntryError::localizedDescription() const {

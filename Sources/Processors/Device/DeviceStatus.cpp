@@ -91,7 +91,8 @@ void DeviceStatus::callChanged(const Call& call) {
 
 void DeviceStatus::deviceDidConnect(const std::optional<QString>& description, const std::optional<QString>&,
                                     const std::optional<QString>&) {
-    const QString text = description ? QStringLiteral("Optional(\"%1\")").arg(*description) : QStringLiteral("nil");
+    const QString text =
+        description ? QStringLiteral("Optional(%1)").arg(Log::outside(*description)) : QStringLiteral("nil");
     Log::shared().log(QStringLiteral("*** triPOS deviceDidConnect: ") + text, Log::Severity::info);
     QMetaObject::invokeMethod(
         this, [this] { setProblems(problems_ & ~DeviceProblems(DeviceProblem::readerDisconnected)); },

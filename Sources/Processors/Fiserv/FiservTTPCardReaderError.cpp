@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "Core/Overloaded.h"
+#include "Core/Log.h"
 #include "Processors/Namespace.h"
 
 namespace QM::Processors {
@@ -14,9 +15,9 @@ QString FiservTTPCardReaderError::genericDescription() {
 }
 
 QString FiservTTPCardReaderError::description() const {
-    return QStringLiteral("FiservTTPCardReaderError(title: \"%1\", localizedDescription: \"%2\", failureReason: %3)")
-        .arg(title, localizedDescription,
-             failureReason ? QStringLiteral("Optional(\"%1\")").arg(*failureReason) : QStringLiteral("nil"));
+    return QStringLiteral("FiservTTPCardReaderError(title: %1, localizedDescription: %2, failureReason: %3)")
+        .arg(Log::outside(title), Log::outside(localizedDescription),
+             failureReason ? QStringLiteral("Optional(%1)").arg(Log::outside(*failureReason)) : QStringLiteral("nil"));
 }
 
 QString description(const FiservTTPError& error) {

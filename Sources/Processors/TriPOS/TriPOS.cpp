@@ -53,7 +53,7 @@ UnderlyingError kitError(KitErrorCode code, const QString& text) {
 APIError processorFailure(ProcessorError error) { return APIError::processor(std::move(error)); }
 
 QString optionalText(const std::optional<QString>& text) {
-    return text ? QStringLiteral("Optional(\"%1\")").arg(*text) : QStringLiteral("nil");
+    return text ? QStringLiteral("Optional(%1)").arg(Log::outside(*text)) : QStringLiteral("nil");
 }
 
 // Runs `work` on the main thread's event loop; dropped when the application is gone.
@@ -98,7 +98,8 @@ SaleResult saleOutcome(ReaderSDK::TriPOSMobileSDK* sdk, const ProcessorAnalytics
 
 SaleResult saleFailure(const ProcessorAnalytics& analytics, const std::optional<VTPError>& error) {
     if (!error) return SaleResult::failure(processorFailure(ProcessorError::invalidCompletion()));
-    Log::shared().log(QStringLiteral("*** Sale failed due to error: ") + error->description(), Log::Severity::error);
+    Log::shared().log(QStringLiteral("*** Sale failed due to error: ") + Log::outside(error->description()),
+                      Log::Severity::error);
     analytics.reportInternalError({error->localizedDescription, error->description(), sourceFile, 341});
     return SaleResult::failure(processorFailure(ProcessorError::underlying(underlying(*error))));
 }
@@ -177,7 +178,7 @@ public:
     void start() {
         VTPError error;
         if (!sdk_->sharedVtp()->initializeWithConfiguration(configuration_, &error)) {
-            Log::shared().log(QStringLiteral("*** vtp.initialize failed: ") + error.description(),
+            Log::shared().log(QStringLiteral("*** vtp.initialize failed: ") + Log::outside(error.description()),
                               Log::Severity::error);
             analytics_.reportInternalError({error.localizedDescription, error.description(), sourceFile, 248});
             finish(StartResult::failure(processorFailure(ProcessorError::underlying(underlying(error)))));
@@ -209,10 +210,10 @@ public:
                 error ? underlying(*error)
                       : kitError(deviceErrorWithoutError,
                                  QStringLiteral("The card reader reported an unknown device error."));
-            Log::shared().log(
-                QStringLiteral("*** deviceDidError: ") +
-                    (error ? QStringLiteral("Optional(%1)").arg(error->description()) : QStringLiteral("nil")),
-                Log::Severity::error);
+            Log::shared().log(QStringLiteral("*** deviceDidError: ") +
+                                  (error ? QStringLiteral("Optional(%1)").arg(Log::outside(error->description()))
+                                         : QStringLiteral("nil")),
+                              Log::Severity::error);
             self->analytics_.reportInternalError({failure.localizedDescription,
                                                   error ? error->description() : failure.localizedDescription,
                                                   sourceFile, 262});
@@ -302,7 +303,7 @@ QString TriPOS::sdkUnavailableReason() const { return library_->unavailableReaso
 
 void TriPOS::reportUnavailable() const {
     Log::shared().log(QStringLiteral("*** Card reader SDK not available, external card reader disabled: ") +
-                          library_->unavailableReason(),
+                          Log::outside(library_->unavailableReason()),
                       Log::Severity::error);
 }
 
@@ -429,7 +430,7 @@ void TriPOS::deinitialize() {
     if (!sdk) return;
     VTPError error;
     if (!sdk->sharedVtp()->deinitialize(&error)) {
-        Log::shared().log(QStringLiteral("*** VTP failed to deinitialize: ") + error.description(),
+        Log::shared().log(QStringLiteral("*** VTP failed to deinitialize: ") + Log::outside(error.description()),
                           Log::Severity::error);
         analytics_.reportInternalError({error.localizedDescription, error.description(), sourceFile, 202});
     }

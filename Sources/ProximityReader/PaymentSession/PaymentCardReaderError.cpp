@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "Core/Log.h"
 #include "ProximityReader/Namespace.h"
 
 namespace QM::ProximityReader {
@@ -64,8 +65,7 @@ QString PaymentCardReaderError::description() const {
                QLatin1Char(')');
     case Case::invalidReaderToken:
     case Case::prepareFailed:
-        return name + QLatin1Char('(') +
-               (text_ ? QLatin1Char('"') + *text_ + QLatin1Char('"') : QStringLiteral("nil")) + QLatin1Char(')');
+        return name + QLatin1Char('(') + (text_ ? Log::outside(*text_) : QStringLiteral("nil")) + QLatin1Char(')');
     default: return name;
     }
 }

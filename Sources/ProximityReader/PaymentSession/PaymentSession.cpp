@@ -51,7 +51,7 @@ QCoro::Task<> PaymentSession::prepare(std::shared_ptr<PaymentSession> self,
                     continuation.yield(PreparationEvent::error(error));
                 },
                 [&](const UnexpectedReaderError& error) {
-                    Log::shared().log(otherPrefix + error.description, Log::Severity::error);
+                    Log::shared().log(otherPrefix + Log::outside(error.description), Log::Severity::error);
                     self->analytics_.reportInternalError({error.description, error.description, sourceFile, otherLine});
                 },
             },

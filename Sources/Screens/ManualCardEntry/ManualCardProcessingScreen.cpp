@@ -83,7 +83,7 @@ void ManualCardProcessingScreen::start() {
     connect(challengePage_, &ChallengePage::scriptMessage, this, &ManualCardProcessingScreen::receive);
     connect(challengePage_, &ChallengePage::loadFailed, this, [this](const QString& error) {
         fail(ManualCardEntryError::carrying(Kind::turnstileLoadFailed, error));
-        print(error);
+        print(Log::outside(error));
     });
     challengePage_->start();
     print(QStringLiteral("*** Loading Turnstile..."));
@@ -96,11 +96,20 @@ void ManualCardProcessingScreen::warn() {
 }
 
 void ManualCardProcessingScreen::receive(const QString& name, const QVariant& body) {
-    // The token is a credential of its own: the line names the keys only.
+    // The token is a credential of its own: the line names the keys only. The page chooses the
+    // name and the keys: each is quoted and cut, and only the first few keys are named.
     const bool isDictionary = body.typeId() == QMetaType::QVariantMap;
     const QVariantMap map = body.toMap();
-    print(QStringLiteral("*** Got message named ") + name + QStringLiteral(": ") +
-          (isDictionary ? QStringLiteral("[") + map.keys().join(QStringLiteral(", ")) + QStringLiteral("]")
+    QStringList keys;
+    for (const QString& key : map.keys()) {
+        if (keys.size() == 8) {
+            keys << QStringLiteral("... (%1 more)").arg(map.size() - keys.size());
+            break;
+        }
+        keys << Log::outside(key, 64);
+    }
+    print(QStringLiteral("*** Got message named ") + Log::outside(name, 64) + QStringLiteral(": ") +
+          (isDictionary ? QStringLiteral("[") + keys.join(QStringLiteral(", ")) + QStringLiteral("]")
                         : QStringLiteral("nil")));
     const auto text = [&](const QString& key) -> std::optional<QString> {
         if (!isDictionary) return std::nullopt;
@@ -119,7 +128,7 @@ void ManualCardProcessingScreen::receive(const QString& name, const QVariant& bo
     } else if (name == QLatin1String("turnstileErrorHandler")) {
         tearDownChallenge();
         if (const auto code = text(QStringLiteral("error"))) {
-            print(QStringLiteral("*** Turnstile error code: ") + *code);
+            print(QStringLiteral("*** Turnstile error code: ") + Log::outside(*code, 64));
             // These two families mean the challenge could not run here; the charge goes on without a token.
             if (code->startsWith(QLatin1String("300")) || code->startsWith(QLatin1String("600"))) {
                 useChallengeToken(std::nullopt);

@@ -50,10 +50,10 @@ TapToPayFlowController::TapToPayFlowController(TapToPayStorePtr store, Configura
     setDismissesOnEscape(false);
     if (activeSlot()) {
         if (configuration_.mode.isPrerelease()) {
-            Log::shared().log(singleInstanceMessage(), Log::Severity::error);
+            Log::shared().logLines(singleInstanceMessage(), Log::Severity::error);
             qFatal("%s", qPrintable(singleInstanceMessage()));
         }
-        Log::shared().log(singleInstanceMessage(), Log::Severity::warning);
+        Log::shared().logLines(singleInstanceMessage(), Log::Severity::warning);
     }
 
     // Only a change of the network's reachability touches the items; they start enabled.

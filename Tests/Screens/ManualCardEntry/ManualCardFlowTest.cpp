@@ -22,9 +22,9 @@ private slots:
         QTest::newRow("challenge never answers") << "challenge"
                                                  << "timeout";
         QTest::newRow("card reference refused") << "cardRef"
-                                                << "cardRefError(cardRefHttpError)";
+                                                << "cardRefError(\"cardRefHttpError\")";
         QTest::newRow("collector refused") << "collector"
-                                           << "kountError(The collector answered with status 503.)";
+                                           << "kountError(\"The collector answered with status 503.\")";
     }
     void failedAttemptComesBackToTheTypedForm() {
         QFETCH(QString, fault);

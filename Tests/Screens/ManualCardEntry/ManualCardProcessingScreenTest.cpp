@@ -1,11 +1,19 @@
+#include <unistd.h>
+
+#include <cstdio>
+
 #include <QApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QProgressBar>
+#include <QTemporaryFile>
 #include <QTest>
 
 #include "Core/NotificationCenter.h"
 #include "Screens/Common/Spinner.h"
 #include "Screens/ManualCardEntry/ManualCardProcessingScreen.h"
 #include "Screens/ManualCardEntry/ManualCardFixture.h"
+#include "Harness/HostileText.h"
 #include "Harness/TestOutput.h"
 
 using namespace QM;
@@ -46,6 +54,28 @@ QStringList screenActions(const ServedFlow& flow) {
         if (std::holds_alternative<Actions::ManualCardEntryFailed>(action)) names << "manualCardEntryFailed";
     }
     return names;
+}
+
+// `text` as a script's string literal.
+QString scriptString(const QString& text) {
+    const QByteArray array = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
+    return QString::fromUtf8(array.mid(1, array.size() - 2));
+}
+
+// Standard output, kept in a file while `run` is called.
+template <class F>
+QString capturingStandardOutput(F run) {
+    QTemporaryFile file;
+    if (!file.open()) return {};
+    std::fflush(stdout);
+    const int saved = ::dup(STDOUT_FILENO);
+    ::dup2(file.handle(), STDOUT_FILENO);
+    run();
+    std::fflush(stdout);
+    ::dup2(saved, STDOUT_FILENO);
+    ::close(saved);
+    file.seek(0);
+    return QString::fromUtf8(file.readAll());
 }
 
 } // namespace
@@ -124,10 +154,10 @@ private slots:
         QTest::addColumn<QString>("failingPath");
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("description");
-        QTest::newRow("card reference refused") << cardRefPath << 500 << "cardRefError(cardRefHttpError)";
+        QTest::newRow("card reference refused") << cardRefPath << 500 << "cardRefError(\"cardRefHttpError\")";
         QTest::newRow("card reference missing") << cardRefPath << 200 << "cardRefNotFoundError";
         QTest::newRow("collector refused")
-            << "/collect" << 503 << "kountError(The collector answered with status 503.)";
+            << "/collect" << 503 << "kountError(\"The collector answered with status 503.\")";
     }
     void cardRefAndCollectorFailures() {
         QFETCH(QString, failingPath);
@@ -143,6 +173,35 @@ private slots:
         QCOMPARE(p.flow.count<Actions::StartTransaction>(), 1); // only the form's, none from this screen
         QVERIFY(p.flow.server.requestsTo("/ttp/v3/transactions/direct-payment").isEmpty());
         QVERIFY(p.flow.state().isShowingTransactionDeclined);
+    }
+
+    // The challenge page writes the error code and the message's keys: each reaches the console
+    // quoted, escaped and cut, on the line it belongs to.
+    void challengeTextsCannotForgeLines_data() {
+        QTest::addColumn<QString>("value");
+        for (const auto& hostile : Test::hostileTexts()) QTest::newRow(hostile.name) << hostile.value;
+    }
+    void challengeTextsCannotForgeLines() {
+        QFETCH(QString, value);
+        Processing p;
+        const QString text = scriptString(value);
+        p.challenge(post("turnstileErrorHandler", QStringLiteral("{error: %1, [%1]: 1}").arg(text)));
+        bool failed = false;
+        const QString printed = capturingStandardOutput([&] {
+            if (p.start()) failed = KeyedCharge::waitUntil([&] { return p.failed(); });
+        });
+        QVERIFY(failed);
+        QCOMPARE(p.failure()->kind, ErrorKind::turnstileError);
+        int seen = 0;
+        for (const QString& line : printed.split(QLatin1Char('\n'))) {
+            if (!line.startsWith(QStringLiteral("*** Turnstile error code: ")) &&
+                !line.startsWith(QStringLiteral("*** Got message named ")))
+                continue;
+            ++seen;
+            QVERIFY2(Test::hostileLineFault(line, 800).isEmpty(), qPrintable(line.left(300)));
+            if (value.size() < 60) QVERIFY2(line.contains(QStringLiteral("FORGED")), qPrintable(line));
+        }
+        QCOMPARE(seen, 2);
     }
 
     void silentChallengeWarnsThenTimesOut() {

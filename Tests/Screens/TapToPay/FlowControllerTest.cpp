@@ -284,7 +284,7 @@ private slots:
         QCOMPARE(TapToPayFlowController::activeInstance(), second.controller.get());
         QVERIFY(Log::shared()
                     .entries()
-                    .at(Log::shared().entries().size() - 2)
+                    .at(Log::shared().entries().size() - 3) // the warning's first line of two
                     .line.startsWith("Only one instance of the Quillmark SDK may be active at a time."));
         first.reset();
         QCOMPARE(TapToPayFlowController::activeInstance(), second.controller.get());

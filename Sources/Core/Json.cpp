@@ -24,27 +24,42 @@ using Node = Value::Node;
 
 // Qt writes the tree; each decimal stands in it as a string that no string or key of the tree
 // holds, and is put back as its number text afterwards. No text, whatever it holds, becomes one.
+// The stand-ins are the stem followed by one more underscore than any text follows it with.
+constexpr QLatin1StringView stem("qm-decimal");
+
 struct StandIns {
-    QString stem = QStringLiteral("qm-decimal");
+    qsizetype underscores = 0;
     QStringList texts;
 };
 
-// Whether the tree holds a decimal, and the texts of it that a stand-in could be taken for.
-void scan(const QJsonValue& value, bool& decimals, QStringList& lookalikes) {
-    const auto note = [&](const QString& text) {
-        if (text.contains(QLatin1String("qm-decimal"))) lookalikes.append(text);
-    };
+// The longest run of underscores that follows the stem in `text`: each character is looked at
+// a bounded number of times, however many look-alikes the text holds.
+qsizetype longestRunAfterStem(const QString& text) {
+    qsizetype longest = -1;
+    for (qsizetype at = text.indexOf(stem); at >= 0; at = text.indexOf(stem, at)) {
+        at += stem.size();
+        qsizetype run = 0;
+        while (at < text.size() && text.at(at) == u'_') ++run, ++at;
+        longest = qMax(longest, run);
+    }
+    return longest;
+}
+
+// Whether the tree holds a decimal, and the longest run of underscores after the stem in any of
+// its strings and keys (-1 when none holds the stem).
+void scan(const QJsonValue& value, bool& decimals, qsizetype& longestRun) {
+    const auto note = [&](const QString& text) { longestRun = qMax(longestRun, longestRunAfterStem(text)); };
     if (JsonDecimalMarker::textOf(value)) {
         decimals = true;
     } else if (value.isString()) {
         note(value.toString());
     } else if (value.isArray()) {
-        for (const QJsonValue item : value.toArray()) scan(item, decimals, lookalikes);
+        for (const QJsonValue item : value.toArray()) scan(item, decimals, longestRun);
     } else if (value.isObject()) {
         const QJsonObject object = value.toObject();
         for (auto it = object.begin(); it != object.end(); ++it) {
             note(it.key());
-            scan(it.value(), decimals, lookalikes);
+            scan(it.value(), decimals, longestRun);
         }
     }
 }
@@ -52,7 +67,7 @@ void scan(const QJsonValue& value, bool& decimals, QStringList& lookalikes) {
 QJsonValue standIn(const QJsonValue& value, StandIns& standIns) {
     if (const auto text = JsonDecimalMarker::textOf(value)) {
         standIns.texts.append(*text);
-        return standIns.stem + QString::number(standIns.texts.size() - 1);
+        return QString(stem) + QString(standIns.underscores, u'_') + QString::number(standIns.texts.size() - 1);
     }
     if (value.isArray()) {
         QJsonArray out;
@@ -68,17 +83,26 @@ QJsonValue standIn(const QJsonValue& value, StandIns& standIns) {
     return value;
 }
 
+// Finds each stand-in by the stem's opening quote and its exact run of underscores: a shorter run
+// is some text's, and the search goes on past it, so the output is read once.
 QByteArray putBack(const QByteArray& text, const StandIns& standIns) {
-    const QByteArray opening = '"' + standIns.stem.toUtf8();
+    const QByteArray opening = '"' + QByteArray(stem.data(), stem.size());
     QByteArray out;
     out.reserve(text.size());
     qsizetype from = 0;
-    for (qsizetype at = text.indexOf(opening); at >= 0; at = text.indexOf(opening, from)) {
-        const qsizetype index = at + opening.size();
+    for (qsizetype at = text.indexOf(opening); at >= 0; at = text.indexOf(opening, at)) {
+        qsizetype index = at + opening.size();
+        const qsizetype underscores = index;
+        while (index < text.size() && text.at(index) == '_') ++index;
+        if (index - underscores != standIns.underscores) {
+            at = index;
+            continue;
+        }
         const qsizetype closing = text.indexOf('"', index);
         out.append(text.constData() + from, at - from);
         out.append(standIns.texts.at(text.mid(index, closing - index).toInt()).toLatin1());
         from = closing + 1;
+        at = from;
     }
     out.append(text.constData() + from, text.size() - from);
     return out;
@@ -92,13 +116,11 @@ QByteArray compact(const QJsonValue& tree) {
 // An object or an array that is not itself a decimal.
 QByteArray write(const QJsonValue& tree) {
     bool decimals = false;
-    QStringList lookalikes;
-    scan(tree, decimals, lookalikes);
+    qsizetype longestRun = -1;
+    scan(tree, decimals, longestRun);
     if (!decimals) return compact(tree);
     StandIns standIns;
-    while (std::any_of(lookalikes.begin(), lookalikes.end(),
-                       [&](const QString& text) { return text.contains(standIns.stem); }))
-        standIns.stem += u'_';
+    standIns.underscores = longestRun + 1;
     return putBack(compact(standIn(tree, standIns)), standIns);
 }
 

@@ -108,7 +108,11 @@ void HostTurn::grant() {
     // Taken off the line by the one that gave it.
     waiting_ = false;
     holding_ = true;
-    end(deadline_.hasExpired() ? Outcome::timedOut : Outcome::held);
+    // A turn that comes with next to none of the request's time left is not taken: the request
+    // would leave only to be aborted as it reached the server (whose outcome, for a charge, no
+    // one would know), so it ends as timed out, unsent.
+    const bool spent = !deadline_.isForever() && deadline_.remainingTime() < minimumLeftMs;
+    end(spent ? Outcome::timedOut : Outcome::held);
 }
 
 void HostTurn::end(Outcome outcome) {

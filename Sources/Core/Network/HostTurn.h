@@ -29,6 +29,8 @@ public:
     enum class Outcome { held, timedOut, abandoned };
 
     static constexpr int perHost = 6;
+    // The least time a request must have left to be handed to Qt after waiting.
+    static constexpr qint64 minimumLeftMs = 50;
 
     // `deadline` bounds the wait (and what is left of it, the exchange); `lifetime`, when
     // given, abandons the wait as it ends, and so does the end of the manager.

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 #include <optional>
+#include <utility>
 #include <cmath>
 
 #include <QJsonDocument>
@@ -22,90 +23,18 @@ namespace {
 namespace od = simdjson::ondemand;
 using Node = Value::Node;
 
-// Qt writes the tree; each decimal stands in it as a string that no string or key of the tree
-// holds, and is put back as its number text afterwards. No text, whatever it holds, becomes one.
-// The stand-ins are the stem followed by one more underscore than any text follows it with.
-constexpr QLatin1StringView stem("qm-decimal");
-
-struct StandIns {
-    qsizetype underscores = 0;
-    QStringList texts;
-};
-
-// The longest run of underscores that follows the stem in `text`: each character is looked at
-// a bounded number of times, however many look-alikes the text holds.
-qsizetype longestRunAfterStem(const QString& text) {
-    qsizetype longest = -1;
-    for (qsizetype at = text.indexOf(stem); at >= 0; at = text.indexOf(stem, at)) {
-        at += stem.size();
-        qsizetype run = 0;
-        while (at < text.size() && text.at(at) == u'_') ++run, ++at;
-        longest = qMax(longest, run);
-    }
-    return longest;
-}
-
-// Whether the tree holds a decimal, and the longest run of underscores after the stem in any of
-// its strings and keys (-1 when none holds the stem).
-void scan(const QJsonValue& value, bool& decimals, qsizetype& longestRun) {
-    const auto note = [&](const QString& text) { longestRun = qMax(longestRun, longestRunAfterStem(text)); };
-    if (JsonDecimalMarker::textOf(value)) {
-        decimals = true;
-    } else if (value.isString()) {
-        note(value.toString());
-    } else if (value.isArray()) {
-        for (const QJsonValue item : value.toArray()) scan(item, decimals, longestRun);
+// Whether the tree holds a decimal anywhere.
+bool holdsDecimal(const QJsonValue& value) {
+    if (JsonDecimalMarker::textOf(value)) return true;
+    if (value.isArray()) {
+        for (const QJsonValue item : value.toArray())
+            if (holdsDecimal(item)) return true;
     } else if (value.isObject()) {
         const QJsonObject object = value.toObject();
-        for (auto it = object.begin(); it != object.end(); ++it) {
-            note(it.key());
-            scan(it.value(), decimals, longestRun);
-        }
+        for (auto it = object.begin(); it != object.end(); ++it)
+            if (holdsDecimal(it.value())) return true;
     }
-}
-
-QJsonValue standIn(const QJsonValue& value, StandIns& standIns) {
-    if (const auto text = JsonDecimalMarker::textOf(value)) {
-        standIns.texts.append(*text);
-        return QString(stem) + QString(standIns.underscores, u'_') + QString::number(standIns.texts.size() - 1);
-    }
-    if (value.isArray()) {
-        QJsonArray out;
-        for (const QJsonValue item : value.toArray()) out.append(standIn(item, standIns));
-        return out;
-    }
-    if (value.isObject()) {
-        const QJsonObject object = value.toObject();
-        QJsonObject out;
-        for (auto it = object.begin(); it != object.end(); ++it) out.insert(it.key(), standIn(it.value(), standIns));
-        return out;
-    }
-    return value;
-}
-
-// Finds each stand-in by the stem's opening quote and its exact run of underscores: a shorter run
-// is some text's, and the search goes on past it, so the output is read once.
-QByteArray putBack(const QByteArray& text, const StandIns& standIns) {
-    const QByteArray opening = '"' + QByteArray(stem.data(), stem.size());
-    QByteArray out;
-    out.reserve(text.size());
-    qsizetype from = 0;
-    for (qsizetype at = text.indexOf(opening); at >= 0; at = text.indexOf(opening, at)) {
-        qsizetype index = at + opening.size();
-        const qsizetype underscores = index;
-        while (index < text.size() && text.at(index) == '_') ++index;
-        if (index - underscores != standIns.underscores) {
-            at = index;
-            continue;
-        }
-        const qsizetype closing = text.indexOf('"', index);
-        out.append(text.constData() + from, at - from);
-        out.append(standIns.texts.at(text.mid(index, closing - index).toInt()).toLatin1());
-        from = closing + 1;
-        at = from;
-    }
-    out.append(text.constData() + from, text.size() - from);
-    return out;
+    return false;
 }
 
 QByteArray compact(const QJsonValue& tree) {
@@ -113,15 +42,47 @@ QByteArray compact(const QJsonValue& tree) {
     return document.toJson(QJsonDocument::Compact);
 }
 
-// An object or an array that is not itself a decimal.
+// A string, a number, a boolean or null as Qt writes it (its escapes, its number forms).
+void writeScalar(QByteArray& out, const QJsonValue& value) {
+    const QByteArray text = compact(QJsonArray{value});
+    out.append(text.constData() + 1, text.size() - 2);
+}
+
+// The tree as Qt writes it, compact and with keys in the same order, but each decimal as its
+// exact number text: containers are walked here and every other value is written by Qt, each
+// once, so that the cost is linear whatever the texts hold.
+void writeTo(QByteArray& out, const QJsonValue& value) {
+    if (const auto decimal = JsonDecimalMarker::textOf(value)) {
+        out.append(decimal->toLatin1());
+    } else if (value.isArray()) {
+        out.append('[');
+        bool first = true;
+        for (const QJsonValue item : value.toArray()) {
+            if (!std::exchange(first, false)) out.append(',');
+            writeTo(out, item);
+        }
+        out.append(']');
+    } else if (value.isObject()) {
+        const QJsonObject object = value.toObject();
+        out.append('{');
+        for (auto it = object.begin(); it != object.end(); ++it) {
+            if (it != object.begin()) out.append(',');
+            writeScalar(out, it.key());
+            out.append(':');
+            writeTo(out, it.value());
+        }
+        out.append('}');
+    } else {
+        writeScalar(out, value);
+    }
+}
+
+// An object or an array that is not itself a decimal; Qt writes a tree without one whole.
 QByteArray write(const QJsonValue& tree) {
-    bool decimals = false;
-    qsizetype longestRun = -1;
-    scan(tree, decimals, longestRun);
-    if (!decimals) return compact(tree);
-    StandIns standIns;
-    standIns.underscores = longestRun + 1;
-    return putBack(compact(standIn(tree, standIns)), standIns);
+    if (!holdsDecimal(tree)) return compact(tree);
+    QByteArray out;
+    writeTo(out, tree);
+    return out;
 }
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }

@@ -118,7 +118,8 @@ private slots:
     }
 
     // Writing costs the same whatever the texts hold: a 4 MiB text that looks like a decimal's
-    // stand-in, beside a long run of underscores, is written exactly and at once.
+    // place-holder ("qm-decimal" and underscores), beside a long run of underscores, is written
+    // exactly and at once.
     void aLongLookAlikeIsWrittenExactly() {
         const QString lookAlike = QStringLiteral("qm-decimal") + QString(4 * 1024 * 1024, u'_');
         const QString underscores = QString(1024 * 1024, u'_') + QStringLiteral("0");

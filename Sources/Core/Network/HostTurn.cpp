@@ -74,7 +74,7 @@ bool HostTurn::tryTake() {
     auto [found, made] = lines().try_emplace(key);
     Line& line = found->second;
     if (made) {
-        static quint64 lastId = 0;
+        thread_local quint64 lastId = 0;
         line.id = ++lastId;
         // Whatever waits on a manager that goes is abandoned with it.
         QObject::connect(&manager_, &QObject::destroyed, [key, id = line.id] {

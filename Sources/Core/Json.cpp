@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 #include <optional>
+#include <utility>
 #include <cmath>
 
 #include <QJsonDocument>
@@ -22,66 +23,18 @@ namespace {
 namespace od = simdjson::ondemand;
 using Node = Value::Node;
 
-// Qt writes the tree; each decimal stands in it as a string that no string or key of the tree
-// holds, and is put back as its number text afterwards. No text, whatever it holds, becomes one.
-struct StandIns {
-    QString stem = QStringLiteral("qm-decimal");
-    QStringList texts;
-};
-
-// Whether the tree holds a decimal, and the texts of it that a stand-in could be taken for.
-void scan(const QJsonValue& value, bool& decimals, QStringList& lookalikes) {
-    const auto note = [&](const QString& text) {
-        if (text.contains(QLatin1String("qm-decimal"))) lookalikes.append(text);
-    };
-    if (JsonDecimalMarker::textOf(value)) {
-        decimals = true;
-    } else if (value.isString()) {
-        note(value.toString());
-    } else if (value.isArray()) {
-        for (const QJsonValue item : value.toArray()) scan(item, decimals, lookalikes);
+// Whether the tree holds a decimal anywhere.
+bool holdsDecimal(const QJsonValue& value) {
+    if (JsonDecimalMarker::textOf(value)) return true;
+    if (value.isArray()) {
+        for (const QJsonValue item : value.toArray())
+            if (holdsDecimal(item)) return true;
     } else if (value.isObject()) {
         const QJsonObject object = value.toObject();
-        for (auto it = object.begin(); it != object.end(); ++it) {
-            note(it.key());
-            scan(it.value(), decimals, lookalikes);
-        }
+        for (auto it = object.begin(); it != object.end(); ++it)
+            if (holdsDecimal(it.value())) return true;
     }
-}
-
-QJsonValue standIn(const QJsonValue& value, StandIns& standIns) {
-    if (const auto text = JsonDecimalMarker::textOf(value)) {
-        standIns.texts.append(*text);
-        return standIns.stem + QString::number(standIns.texts.size() - 1);
-    }
-    if (value.isArray()) {
-        QJsonArray out;
-        for (const QJsonValue item : value.toArray()) out.append(standIn(item, standIns));
-        return out;
-    }
-    if (value.isObject()) {
-        const QJsonObject object = value.toObject();
-        QJsonObject out;
-        for (auto it = object.begin(); it != object.end(); ++it) out.insert(it.key(), standIn(it.value(), standIns));
-        return out;
-    }
-    return value;
-}
-
-QByteArray putBack(const QByteArray& text, const StandIns& standIns) {
-    const QByteArray opening = '"' + standIns.stem.toUtf8();
-    QByteArray out;
-    out.reserve(text.size());
-    qsizetype from = 0;
-    for (qsizetype at = text.indexOf(opening); at >= 0; at = text.indexOf(opening, from)) {
-        const qsizetype index = at + opening.size();
-        const qsizetype closing = text.indexOf('"', index);
-        out.append(text.constData() + from, at - from);
-        out.append(standIns.texts.at(text.mid(index, closing - index).toInt()).toLatin1());
-        from = closing + 1;
-    }
-    out.append(text.constData() + from, text.size() - from);
-    return out;
+    return false;
 }
 
 QByteArray compact(const QJsonValue& tree) {
@@ -89,17 +42,47 @@ QByteArray compact(const QJsonValue& tree) {
     return document.toJson(QJsonDocument::Compact);
 }
 
-// An object or an array that is not itself a decimal.
+// A string, a number, a boolean or null as Qt writes it (its escapes, its number forms).
+void writeScalar(QByteArray& out, const QJsonValue& value) {
+    const QByteArray text = compact(QJsonArray{value});
+    out.append(text.constData() + 1, text.size() - 2);
+}
+
+// The tree as Qt writes it, compact and with keys in the same order, but each decimal as its
+// exact number text: containers are walked here and every other value is written by Qt, each
+// once, so that the cost is linear whatever the texts hold.
+void writeTo(QByteArray& out, const QJsonValue& value) {
+    if (const auto decimal = JsonDecimalMarker::textOf(value)) {
+        out.append(decimal->toLatin1());
+    } else if (value.isArray()) {
+        out.append('[');
+        bool first = true;
+        for (const QJsonValue item : value.toArray()) {
+            if (!std::exchange(first, false)) out.append(',');
+            writeTo(out, item);
+        }
+        out.append(']');
+    } else if (value.isObject()) {
+        const QJsonObject object = value.toObject();
+        out.append('{');
+        for (auto it = object.begin(); it != object.end(); ++it) {
+            if (it != object.begin()) out.append(',');
+            writeScalar(out, it.key());
+            out.append(':');
+            writeTo(out, it.value());
+        }
+        out.append('}');
+    } else {
+        writeScalar(out, value);
+    }
+}
+
+// An object or an array that is not itself a decimal; Qt writes a tree without one whole.
 QByteArray write(const QJsonValue& tree) {
-    bool decimals = false;
-    QStringList lookalikes;
-    scan(tree, decimals, lookalikes);
-    if (!decimals) return compact(tree);
-    StandIns standIns;
-    while (std::any_of(lookalikes.begin(), lookalikes.end(),
-                       [&](const QString& text) { return text.contains(standIns.stem); }))
-        standIns.stem += u'_';
-    return putBack(compact(standIn(tree, standIns)), standIns);
+    if (!holdsDecimal(tree)) return compact(tree);
+    QByteArray out;
+    writeTo(out, tree);
+    return out;
 }
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }

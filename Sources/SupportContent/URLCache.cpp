@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QNetworkDiskCache>
 
+#include "Core/SettingsTable.h"
 #include "SupportContent/Namespace.h"
 
 namespace QM::SupportContent {
@@ -14,6 +15,39 @@ QNetworkDiskCache* diskCache(const QString& directory, qint64 capacity) {
     disk->setMaximumCacheSize(capacity);
     return disk;
 }
+
+// An answer as Qt writes it while it arrives: held up to the limit, and dropped whole (nothing of
+// it held, nothing stored) as soon as it passes it.
+class PreparedAnswer : public QIODevice {
+public:
+    explicit PreparedAnswer(qint64 limit) : limit_(limit) { open(QIODevice::WriteOnly); }
+    bool isSequential() const override { return true; }
+    // The bytes it holds.
+    qint64 size() const override { return body_.size(); }
+    bool passedLimit() const { return passedLimit_; }
+    QByteArray take() { return std::move(body_); }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 length) override {
+        if (passedLimit_) return -1;
+        const qint64 size = body_.size();
+        if (size + length > limit_) {
+            passedLimit_ = true;
+            body_ = QByteArray();
+            return -1;
+        }
+        // Growing never takes more room than the limit allows.
+        if (body_.capacity() < size + length) body_.reserve(qMin(qMax(size * 2, size + length), limit_));
+        body_.append(data, length);
+        return length;
+    }
+
+private:
+    qint64 limit_;
+    QByteArray body_;
+    bool passedLimit_ = false;
+};
 
 QIODevice* reading(const QByteArray& body) {
     auto* buffer = new QBuffer();
@@ -71,10 +105,14 @@ qint64 URLCache::cacheSize() const { return disk_->cacheSize(); }
 QIODevice* URLCache::prepare(const QNetworkCacheMetaData& metaData) {
     // Only what the disk tier would keep: an answer marked not to be stored is not stored anywhere.
     if (!metaData.isValid() || !metaData.saveToDisk()) return nullptr;
-    auto* buffer = new QBuffer();
-    buffer->open(QIODevice::ReadWrite);
-    preparing_.insert(buffer, metaData);
-    return buffer;
+    const qint64 limit = maxAnswerBytes_.value_or(Core::SettingsTable::supportMaxResponseBytes.value());
+    for (const auto& [name, value] : metaData.rawHeaders()) {
+        if (name.compare("Content-Length", Qt::CaseInsensitive) == 0 && value.trimmed().toLongLong() > limit)
+            return nullptr;
+    }
+    auto* answer = new PreparedAnswer(limit);
+    preparing_.insert(answer, metaData);
+    return answer;
 }
 
 void URLCache::insert(QIODevice* device) {
@@ -83,7 +121,10 @@ void URLCache::insert(QIODevice* device) {
     if (found == preparing_.constEnd()) return;
     const QNetworkCacheMetaData metaData = *found;
     preparing_.erase(found);
-    const QByteArray body = static_cast<QBuffer*>(device)->data();
+    auto* answer = static_cast<PreparedAnswer*>(device);
+    // Only a whole answer is stored.
+    if (answer->passedLimit()) return;
+    const QByteArray body = answer->take();
     keepInMemory(metaData, body);
     if (QIODevice* stored = disk_->prepare(metaData)) {
         stored->write(body);

@@ -6,6 +6,8 @@
 #include <QHash>
 #include <QUrl>
 
+#include <optional>
+
 #include "SupportContent/Namespace.h"
 
 class QNetworkDiskCache;
@@ -37,6 +39,10 @@ public:
     QIODevice* prepare(const QNetworkCacheMetaData& metaData) override;
     void insert(QIODevice* device) override;
 
+    // The most an answer may hold to be kept; the support content's answer limit unless set. An
+    // answer that passes it is dropped as it arrives, and nothing of it is held or stored.
+    void setMaxAnswerBytes(qint64 bytes) { maxAnswerBytes_ = bytes; }
+
     // Whether `url` is held in the memory tier.
     bool inMemory(const QUrl& url) const { return memory_.contains(url); }
 
@@ -53,6 +59,7 @@ private:
     QNetworkDiskCache* disk_ = nullptr;
     QCache<QUrl, Entry> memory_;
     QHash<QIODevice*, QNetworkCacheMetaData> preparing_;
+    std::optional<qint64> maxAnswerBytes_;
 };
 
 } // namespace QM::SupportContent

@@ -37,7 +37,10 @@ private slots:
         QTest::newRow("success envelope under a server error")
             << 503 << QByteArray(R"({"result":"Success","data":{}})") << std::optional(Kind::unexpectedResponse);
         QTest::newRow("no envelope") << 200 << QByteArray(R"({"settings":{}})") << std::optional(Kind::decoding);
-        QTest::newRow("empty answer") << 200 << QByteArray() << std::optional(Kind::decoding);
+        QTest::newRow("saved, no content") << 204 << QByteArray() << std::optional<Kind>();
+        QTest::newRow("saved, an empty answer") << 200 << QByteArray() << std::optional<Kind>();
+        QTest::newRow("saved, only blanks") << 201 << QByteArray(" \r\n") << std::optional<Kind>();
+        QTest::newRow("server error without a body") << 500 << QByteArray() << std::optional(Kind::unexpectedResponse);
     }
     void savedByStatusAndEnvelope() {
         QFETCH(int, status);

@@ -95,6 +95,8 @@ private slots:
         QTest::newRow("a tagged text") << QStringLiteral("\u0001qm-decimal:1.2.3");
         QTest::newRow("an untagged stand-in") << QStringLiteral("qm-decimal0");
         QTest::newRow("a quoted stand-in") << QStringLiteral("\"qm-decimal0\"");
+        QTest::newRow("stand-ins with underscores") << QStringLiteral("qm-decimal_0 qm-decimal__1 \"qm-decimal___2");
+        QTest::newRow("look-alikes run together") << QStringLiteral("qm-decimal_qm-decimal__qm-decimalqm-decimal_0");
     }
     void noTextBecomesANumber() {
         QFETCH(QString, text);
@@ -113,6 +115,18 @@ private slots:
         QCOMPARE(Json::serialize(QJsonValue(text)),
                  QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact).chopped(1).mid(1));
         QCOMPARE(Json::serialize(Decimal::literal("0.5").toJson()), QByteArray("0.5"));
+    }
+
+    // Writing costs the same whatever the texts hold: a 4 MiB text that looks like a decimal's
+    // place-holder ("qm-decimal" and underscores), beside a long run of underscores, is written
+    // exactly and at once.
+    void aLongLookAlikeIsWrittenExactly() {
+        const QString lookAlike = QStringLiteral("qm-decimal") + QString(4 * 1024 * 1024, u'_');
+        const QString underscores = QString(1024 * 1024, u'_') + QStringLiteral("0");
+        const QJsonObject object{
+            {"amount", Decimal::literal("10.07").toJson()}, {"label", lookAlike}, {"rest", underscores}};
+        QCOMPARE(Json::serialize(object), "{\"amount\":10.07,\"label\":\"" + lookAlike.toLatin1() + "\",\"rest\":\"" +
+                                              underscores.toLatin1() + "\"}");
     }
 };
 

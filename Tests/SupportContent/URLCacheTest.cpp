@@ -84,6 +84,48 @@ private slots:
         QVERIFY(!cache.metaData(urlOf("a.png")).isValid());
         QVERIFY(read(cache, "a.png").isEmpty());
     }
+
+    // An answer is kept only whole and within the limit: one that passes it as it arrives is
+    // dropped at once (the cache holds nothing of it) and never stored; one announced larger
+    // is not taken at all.
+    void anAnswerPastTheLimitIsNeitherHeldNorStored_data() {
+        QTest::addColumn<QList<qsizetype>>("pieces");
+        QTest::addColumn<QByteArray>("announced");
+        QTest::addColumn<bool>("stored");
+        QTest::newRow("at the limit") << QList<qsizetype>{600, 400} << QByteArray("1000") << true;
+        QTest::newRow("past it in pieces") << QList<qsizetype>{600, 600, 600} << QByteArray() << false;
+        QTest::newRow("past it at once") << QList<qsizetype>{1001} << QByteArray() << false;
+        QTest::newRow("announced past it") << QList<qsizetype>{} << QByteArray("1001") << false;
+    }
+    void anAnswerPastTheLimitIsNeitherHeldNorStored() {
+        QFETCH(QList<qsizetype>, pieces);
+        QFETCH(QByteArray, announced);
+        QFETCH(bool, stored);
+        URLCache cache(disk(QStringLiteral("limit-") + QTest::currentDataTag()), 1'000'000);
+        cache.setMaxAnswerBytes(1000);
+        QNetworkCacheMetaData meta;
+        meta.setUrl(urlOf("big.png"));
+        meta.setSaveToDisk(true);
+        if (!announced.isEmpty()) meta.setRawHeaders({{"Content-Length", announced}});
+        QIODevice* device = cache.prepare(meta);
+        if (pieces.isEmpty()) {
+            QVERIFY(!device);
+            return;
+        }
+        QVERIFY(device);
+        qsizetype written = 0;
+        for (const qsizetype piece : pieces) {
+            const qint64 taken = device->write(QByteArray(piece, 'b'));
+            written += piece;
+            QCOMPARE(taken, written <= 1000 ? piece : -1);
+            QCOMPARE(device->size(), written <= 1000 ? written : 0);
+        }
+        cache.insert(device);
+        QCOMPARE(cache.metaData(urlOf("big.png")).isValid(), stored);
+        QCOMPARE(cache.inMemory(urlOf("big.png")), stored);
+        QCOMPARE(read(cache, "big.png"), stored ? QByteArray(written, 'b') : QByteArray());
+        if (!stored) QCOMPARE(cache.cacheSize(), 0);
+    }
 };
 
 QTEST_GUILESS_MAIN(URLCacheTest)

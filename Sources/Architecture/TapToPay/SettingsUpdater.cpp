@@ -12,12 +12,14 @@ namespace {
 
 // Whether the backend took the settings, from the answer's status and the envelope's "result"
 // alone: what a saved answer carries is never read, and the error of a "Failed" one is kept.
+// A success status with no body at all (a 204, or a 200 with nothing in it) is a save.
 Result<Nothing, APIError> saveOutcome(const BackendClient::RawResponse& raw) {
     using R = Result<Nothing, APIError>;
     enum class Outcome { success, failure };
     static constexpr std::pair<const char*, Outcome> outcomes[] = {{"Success", Outcome::success},
                                                                    {"Failed", Outcome::failure}};
     const bool statusSaysSaved = raw.statusCode >= 200 && raw.statusCode <= 299;
+    if (statusSaysSaved && raw.body.trimmed().isEmpty()) return R::success({});
     const auto document = Json::Document::parse(raw.body);
     if (!document.isSuccess())
         return R::failure(statusSaysSaved ? APIError::decoding(document.error()) : APIError::unexpectedResponse());

@@ -8,6 +8,7 @@
 
 #include "Core/Json.h"
 #include "Core/Namespace.h"
+#include "Core/Network/HostTurn.h"
 #include "Core/Network/OneShotBody.h"
 
 namespace QM::Core {
@@ -93,6 +94,13 @@ std::shared_ptr<Reception> watch(QNetworkReply* reply, qint64 limit, int deadlin
     return reception;
 }
 
+HttpExchange::Answer timedOut() {
+    HttpExchange::Answer answer;
+    answer.transportError = QNetworkReply::TimeoutError;
+    answer.transportErrorText = QStringLiteral("The request timed out");
+    return answer;
+}
+
 HttpExchange::Answer abandoned() {
     HttpExchange::Answer answer;
     answer.transportError = QNetworkReply::OperationCanceledError;
@@ -118,24 +126,28 @@ ReplyHandle own(QNetworkReply* reply) {
     return ReplyHandle(reply, [](QNetworkReply* r) { r->deleteLater(); });
 }
 
-// Resumes the exchange once when the reply finishes. For an aborted reply that is inside
-// abort(), before Qt tells its HTTP thread to close the connection: which it still does after,
-// since nothing here cuts the reply's connections.
+// Resumes the exchange once the reply has finished, on a later turn of the event loop: Qt emits
+// `finished` from inside its own calls (abort() among them) and goes on using the reply and its
+// manager after the signal returns, so the caller, which may end the manager as soon as it has
+// the answer, must not run inside it. The turn is posted to an object of the exchange's own, so
+// that it goes with the exchange.
 class Finished {
 public:
-    explicit Finished(QNetworkReply& reply) : reply_(reply) {}
+    Finished(QNetworkReply& reply, QObject& turn) : reply_(reply), turn_(turn) {}
     bool await_ready() const { return reply_.isFinished(); }
     void await_suspend(std::coroutine_handle<> exchange) {
         auto once = std::make_shared<QMetaObject::Connection>();
-        *once = QObject::connect(&reply_, &QNetworkReply::finished, &reply_, [once, exchange] {
+        *once = QObject::connect(&reply_, &QNetworkReply::finished, &turn_, [this, once, exchange] {
             QObject::disconnect(*once);
-            exchange.resume();
+            QMetaObject::invokeMethod(
+                &turn_, [exchange] { exchange.resume(); }, Qt::QueuedConnection);
         });
     }
     void await_resume() const {}
 
 private:
     QNetworkReply& reply_;
+    QObject& turn_;
 };
 
 void forbidRedirects(QNetworkRequest& request) {
@@ -146,9 +158,17 @@ void forbidRedirects(QNetworkRequest& request) {
     request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
 }
 
-// The request's time-out, or else its manager's, bounds the whole exchange.
-int deadlineOf(const QNetworkAccessManager& manager, const QNetworkRequest& request) {
-    return request.transferTimeout() > 0 ? request.transferTimeout() : manager.transferTimeout();
+// The request's time-out, or else its manager's, bounds the whole exchange from its start,
+// its wait for a turn included.
+QDeadlineTimer deadlineOf(const QNetworkAccessManager& manager, const QNetworkRequest& request) {
+    const int ms = request.transferTimeout() > 0 ? request.transferTimeout() : manager.transferTimeout();
+    return ms > 0 ? QDeadlineTimer(ms) : QDeadlineTimer(QDeadlineTimer::Forever);
+}
+
+// What is left of the deadline for the reply's own watch (0: none).
+int leftOf(const HostTurn& turn) {
+    const qint64 left = turn.remainingMs();
+    return left < 0 ? 0 : int(qMax<qint64>(left, 1));
 }
 
 QCoro::Task<HttpExchange::Answer> answerOf(ReplyHandle sent, std::shared_ptr<Reception> reception,
@@ -159,7 +179,8 @@ QCoro::Task<HttpExchange::Answer> answerOf(ReplyHandle sent, std::shared_ptr<Rec
     const ReplyHandle reply = std::move(sent);
     Subscription ended;
     if (lifetime) ended = lifetime->onEnd([r = reply.get()] { abortSoon(r); });
-    Finished finished(*reply);
+    QObject turn;
+    Finished finished(*reply, turn);
     co_await finished;
     ended.cancel();
     if (lifetime && lifetime->hasEnded()) co_return abandoned();
@@ -181,8 +202,7 @@ QCoro::Task<HttpExchange::Answer> answerOf(ReplyHandle sent, std::shared_ptr<Rec
             break;
         case QNetworkReply::OperationCanceledError:
             // Past an abandoned one (above), only a time-out cancels a request.
-            answer.transportError = QNetworkReply::TimeoutError;
-            answer.transportErrorText = QStringLiteral("The request timed out");
+            answer = timedOut();
             break;
         case QNetworkReply::NoError:
             answer.transportError = QNetworkReply::UnknownNetworkError;
@@ -205,11 +225,16 @@ QCoro::Task<HttpExchange::Answer> HttpExchange::send(QNetworkAccessManager& mana
                                                      std::shared_ptr<Lifetime> lifetime) {
     if (lifetime && lifetime->hasEnded()) co_return abandoned();
     forbidRedirects(request);
+    // Held until this exchange is over, which is before its caller resumes.
+    HostTurn turn(manager, request.url(), deadlineOf(manager, request), lifetime);
+    const HostTurn::Outcome waited = co_await turn.taken();
+    if (waited == HostTurn::Outcome::abandoned) co_return abandoned();
+    if (waited == HostTurn::Outcome::timedOut) co_return timedOut();
     // Even an empty body goes as a device: without one Qt replays the request freely.
     auto* upload = new OneShotBody(std::move(body));
     ReplyHandle reply = own(manager.sendCustomRequest(request, method, upload));
     upload->setParent(reply.get());
-    auto reception = watch(reply.get(), maxResponseBytes, deadlineOf(manager, request));
+    auto reception = watch(reply.get(), maxResponseBytes, leftOf(turn));
     // Qt's HTTP thread takes the read bound only once it holds the request, and Qt hands it a
     // request with a body only on its next turn: started now, the bound goes right behind it.
     // Unbounded, that thread reads on as fast as the server sends, and the reply reports
@@ -224,8 +249,12 @@ QCoro::Task<HttpExchange::Answer> HttpExchange::send(QNetworkAccessManager& mana
 QCoro::Task<HttpExchange::Answer> HttpExchange::get(QNetworkAccessManager& manager, QNetworkRequest request,
                                                     qint64 maxResponseBytes) {
     forbidRedirects(request);
+    HostTurn turn(manager, request.url(), deadlineOf(manager, request), nullptr);
+    const HostTurn::Outcome waited = co_await turn.taken();
+    if (waited == HostTurn::Outcome::abandoned) co_return abandoned();
+    if (waited == HostTurn::Outcome::timedOut) co_return timedOut();
     ReplyHandle reply = own(manager.get(request));
-    auto reception = watch(reply.get(), maxResponseBytes, deadlineOf(manager, request));
+    auto reception = watch(reply.get(), maxResponseBytes, leftOf(turn));
     auto receiving = answerOf(std::move(reply), std::move(reception), nullptr);
     co_return co_await std::move(receiving);
 }

@@ -49,7 +49,10 @@ public:
     // ends first the request is abandoned (OperationCanceledError), so that a
     // closed flow does not wait on it; only requests that are safe to abandon pass one.
     // A request ended early (time-out, size, lifetime) closes its connection: Qt keeps
-    // only six to a host.
+    // only six to a host. Requests beyond those six to a host wait in the kit (HostTurn), not
+    // in Qt's queue, so one whose time-out or lifetime ends while it waits is never sent.
+    // The caller resumes on a turn of the event loop after Qt is done with the reply, so it
+    // may end the manager as soon as it has the answer.
     static QCoro::Task<Answer> send(QNetworkAccessManager& manager, QNetworkRequest request, QByteArray method,
                                     QByteArray body, qint64 maxResponseBytes,
                                     std::shared_ptr<Lifetime> lifetime = nullptr);

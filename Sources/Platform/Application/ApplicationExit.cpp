@@ -18,14 +18,20 @@ QList<QPointer<QObject>>& pending() {
 }
 
 // Requests still in flight end as cancelled, so the code awaiting each one runs to its end
-// instead of waiting forever on a reply deleted with its manager. What that code starts in
-// turn is cancelled too, a few rounds deep.
+// instead of waiting forever on a reply deleted with its manager. That code resumes on a later
+// turn, once Qt is done with the reply; no loop turns here, so the posted calls are delivered
+// here. What that code starts in turn, a request that waited for one of these to end among
+// them, is cancelled too, some rounds deep.
 void cancelRequests(const QPointer<QObject>& object) {
-    for (int round = 0; round < 4 && object; ++round) {
+    for (int round = 0; round < 32 && object; ++round) {
+        if (object->findChildren<QNetworkReply*>().isEmpty()) return;
+        // Some may have finished on the loop's last turn, or in the last round, their code still to
+        // resume; a call posted while these are delivered waits for the next round.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+        if (!object) return;
         QList<QPointer<QNetworkReply>> running;
         for (QNetworkReply* reply : object->findChildren<QNetworkReply*>())
             if (!reply->isFinished()) running.append(reply);
-        if (running.isEmpty()) return;
         for (const QPointer<QNetworkReply>& reply : running)
             if (reply) reply->abort();
     }

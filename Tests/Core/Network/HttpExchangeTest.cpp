@@ -138,6 +138,48 @@ private:
     bool busy_ = true;
 };
 
+// Notes whether it was ended while one of its replies was still inside its `finished` signal,
+// where Qt goes on using the reply, and the manager, after the signal returns.
+class EndedManager : public QNetworkAccessManager {
+public:
+    explicit EndedManager(bool& endedInsideFinished) : endedInsideFinished_(endedInsideFinished) {}
+    ~EndedManager() override { endedInsideFinished_ = finishing_ > 0; }
+
+protected:
+    QNetworkReply* createRequest(Operation operation, const QNetworkRequest& request, QIODevice* body) override {
+        QNetworkReply* reply = QNetworkAccessManager::createRequest(operation, request, body);
+        // Connected before the pipeline's own, so it marks the signal before the pipeline sees it;
+        // the mark goes on the next turn, before anything the pipeline posts from that signal.
+        connect(reply, &QNetworkReply::finished, this, [this] {
+            ++finishing_;
+            QMetaObject::invokeMethod(
+                this, [this] { --finishing_; }, Qt::QueuedConnection);
+        });
+        return reply;
+    }
+
+private:
+    bool& endedInsideFinished_;
+    int finishing_ = 0;
+};
+
+// A caller that ends the manager as soon as it has the answer.
+QCoro::Task<HttpExchange::Answer> sendThenEnd(QNetworkAccessManager* manager, QNetworkRequest request, qint64 limit,
+                                              std::shared_ptr<Lifetime> lifetime) {
+    auto sending = HttpExchange::send(*manager, std::move(request), "GET", {}, limit, std::move(lifetime));
+    HttpExchange::Answer answer = co_await std::move(sending);
+    delete manager;
+    co_return answer;
+}
+
+QCoro::Task<> sendInto(QNetworkAccessManager& manager, QUrl url, int timeoutMs, std::shared_ptr<Lifetime> lifetime,
+                       QList<HttpExchange::Answer>& answers) {
+    QNetworkRequest request(url);
+    request.setTransferTimeout(timeoutMs);
+    auto sending = HttpExchange::send(manager, request, "GET", {}, 1024, std::move(lifetime));
+    answers.append(co_await std::move(sending));
+}
+
 HttpExchange::Answer sendOne(QNetworkAccessManager& manager, const QUrl& url, bool viaGet, qint64 limit, int timeoutMs,
                              std::shared_ptr<Lifetime> lifetime = nullptr) {
     QNetworkRequest request(url);
@@ -243,6 +285,92 @@ private slots:
         const auto answer = sendOne(manager, server.url(QStringLiteral("/ok")), false, 1024, 10'000);
         QCOMPARE(answer.transportErrorText, QString());
         QCOMPARE(answer.status, 200);
+    }
+
+    // The caller resumes only once Qt is done with the reply, whichever way the exchange ended,
+    // so it may end the manager at once: never inside Qt's own call (abort() among them).
+    void aCallerMayEndItsManagerOnEveryEnd_data() {
+        QTest::addColumn<QString>("ending");
+        QTest::newRow("an answer") << "answer";
+        QTest::newRow("a time-out") << "time-out";
+        QTest::newRow("the size limit") << "size";
+        QTest::newRow("its flow closing") << "cancel";
+        QTest::newRow("a refused connection") << "error";
+    }
+    void aCallerMayEndItsManagerOnEveryEnd() {
+        QFETCH(QString, ending);
+        Server server;
+        auto flow = std::make_shared<Lifetime>();
+        server.route("GET", "/end", [&](const Server::Request&) {
+            Server::Reply reply(200, QByteArray(100'000, ' '));
+            if (ending == "time-out") reply.delayMs = 600'000;
+            if (ending == "size") reply.endlessChunks = true;
+            if (ending == "cancel") {
+                reply.delayMs = 600'000;
+                QMetaObject::invokeMethod(
+                    &server, [flow] { flow->end(); }, Qt::QueuedConnection);
+            }
+            return reply;
+        });
+        QUrl url = server.url(QStringLiteral("/end"));
+        if (ending == "error") url.setPort(Server::closedPort());
+        QNetworkRequest request(url);
+        request.setTransferTimeout(ending == "time-out" ? 200 : 30'000);
+        bool endedInsideFinished = false;
+        const auto answer = QCoro::waitFor(sendThenEnd(new EndedManager(endedInsideFinished), request,
+                                                       ending == "size" ? 64 * 1024 : 1024 * 1024, flow));
+        QVERIFY(!endedInsideFinished);
+        if (ending == "answer") QCOMPARE(answer.status, 200);
+        if (ending == "time-out") QCOMPARE(answer.transportError, QNetworkReply::TimeoutError);
+        if (ending == "size") QVERIFY(answer.tooLarge);
+        if (ending == "cancel") QCOMPARE(answer.transportError, QNetworkReply::OperationCanceledError);
+        if (ending == "error") QCOMPARE(answer.transportError, QNetworkReply::ConnectionRefusedError);
+        QCoreApplication::processEvents();
+        QTRY_COMPARE(server.openConnections(), 0);
+    }
+
+    // Eight requests to one host at once, all ending together: the six Qt sends end and close
+    // their connections, and the two beyond them, which waited in the kit, never leave the app,
+    // however the burst ends. Whether Qt would have sent them is a race, so the burst is run a
+    // few times over.
+    void aBurstPastSixToAHostSendsNoMoreAfterItEnds_data() {
+        QTest::addColumn<QString>("ending");
+        QTest::newRow("all timing out") << "time-out";
+        QTest::newRow("their flow closing") << "cancel";
+    }
+    void aBurstPastSixToAHostSendsNoMoreAfterItEnds() {
+        QFETCH(QString, ending);
+        Server server;
+        server.route("GET", "/slow", [](const Server::Request&) {
+            Server::Reply reply(200, "{}");
+            reply.delayMs = 600'000;
+            return reply;
+        });
+        server.route("GET", "/ok", [](const Server::Request&) { return Server::Reply::json("{}"); });
+        QNetworkAccessManager manager;
+        for (int round = 0; round < 8; ++round) {
+            server.clearRequests();
+            auto flow = std::make_shared<Lifetime>();
+            QList<HttpExchange::Answer> answers;
+            std::vector<QCoro::Task<>> burst;
+            for (int i = 0; i < 8; ++i)
+                burst.push_back(sendInto(manager, server.url(QStringLiteral("/slow")),
+                                         ending == "time-out" ? 400 : 60'000, flow, answers));
+            if (ending == "cancel") {
+                QTRY_COMPARE(server.requestsTo(QStringLiteral("/slow")).size(), 6);
+                flow->end();
+            }
+            QTRY_COMPARE(answers.size(), 8);
+            for (const auto& answer : answers)
+                QCOMPARE(answer.transportError,
+                         ending == "time-out" ? QNetworkReply::TimeoutError : QNetworkReply::OperationCanceledError);
+            QTRY_COMPARE(server.openConnections(), 0);
+            QVERIFY2(server.requestsTo(QStringLiteral("/slow")).size() <= 6, qPrintable(QString::number(round)));
+        }
+
+        const auto after = sendOne(manager, server.url(QStringLiteral("/ok")), false, 1024, 10'000);
+        QCOMPARE(after.status, 200);
+        QVERIFY(server.requestsTo(QStringLiteral("/slow")).size() <= 6);
     }
 };
 

@@ -1,0 +1,144 @@
+#include "Core/Network/HostTurn.h"
+
+#include <deque>
+#include <map>
+#include <utility>
+
+#include <QNetworkAccessManager>
+
+#include "Core/Namespace.h"
+
+namespace QM::Core {
+
+namespace {
+
+struct Line {
+    quint64 id = 0;
+    int holding = 0;
+    std::deque<HostTurn*> waiting;
+};
+
+// Per thread, as a manager and its replies live on one; keyed by the manager and the origin,
+// as Qt counts its connections. A line goes when it is empty, or with its manager.
+using Key = std::pair<const QNetworkAccessManager*, QString>;
+using Lines = std::map<Key, Line>;
+Lines& lines() {
+    thread_local Lines perThread;
+    return perThread;
+}
+
+Line* find(const Key& key, quint64 id) {
+    const auto found = lines().find(key);
+    return found != lines().end() && found->second.id == id ? &found->second : nullptr;
+}
+
+void dropIfEmpty(const Key& key) {
+    const auto found = lines().find(key);
+    if (found != lines().end() && found->second.holding == 0 && found->second.waiting.empty()) lines().erase(found);
+}
+
+QString originOf(const QUrl& url) {
+    const QString scheme = url.scheme().toLower();
+    return scheme + QLatin1String("://") + url.host().toLower() + QLatin1Char(':') +
+           QString::number(url.port(scheme == QLatin1String("https") ? 443 : 80));
+}
+
+} // namespace
+
+HostTurn::HostTurn(QNetworkAccessManager& manager, const QUrl& url, QDeadlineTimer deadline,
+                   std::shared_ptr<Lifetime> lifetime)
+    : manager_(manager), origin_(originOf(url)), deadline_(deadline), lifetime_(std::move(lifetime)) {
+    timer_.setSingleShot(true);
+    timer_.callOnTimeout([this] { end(Outcome::timedOut); });
+}
+
+HostTurn::~HostTurn() {
+    if (waiting_) leaveLine();
+    if (!holding_) return;
+    const Key key{&manager_, origin_};
+    Line* line = find(key, line_);
+    if (!line) return;
+    // The turn goes straight to the next in line, so that no request made meanwhile takes it.
+    if (!line->waiting.empty()) {
+        HostTurn* next = line->waiting.front();
+        line->waiting.pop_front();
+        next->grant();
+        return;
+    }
+    --line->holding;
+    dropIfEmpty(key);
+}
+
+bool HostTurn::tryTake() {
+    const Key key{&manager_, origin_};
+    auto [found, made] = lines().try_emplace(key);
+    Line& line = found->second;
+    if (made) {
+        thread_local quint64 lastId = 0;
+        line.id = ++lastId;
+        // Whatever waits on a manager that goes is abandoned with it.
+        QObject::connect(&manager_, &QObject::destroyed, [key, id = line.id] {
+            Line* gone = find(key, id);
+            if (!gone) return;
+            const std::deque<HostTurn*> waiting = std::exchange(gone->waiting, {});
+            lines().erase(key);
+            for (HostTurn* turn : waiting) {
+                turn->waiting_ = false;
+                turn->end(Outcome::abandoned);
+            }
+        });
+    }
+    line_ = line.id;
+    if (line.holding >= perHost || !line.waiting.empty()) return false;
+    ++line.holding;
+    holding_ = true;
+    outcome_ = Outcome::held;
+    return true;
+}
+
+void HostTurn::wait(std::coroutine_handle<> waiter) {
+    waiter_ = waiter;
+    waiting_ = true;
+    lines()[{&manager_, origin_}].waiting.push_back(this);
+    if (!deadline_.isForever()) timer_.start(std::chrono::milliseconds(qMax<qint64>(deadline_.remainingTime(), 0)));
+    if (lifetime_) ended_ = lifetime_->onEnd([this] { end(Outcome::abandoned); });
+}
+
+void HostTurn::grant() {
+    // Taken off the line by the one that gave it.
+    waiting_ = false;
+    holding_ = true;
+    // A turn that comes with next to none of the request's time left is not taken: the request
+    // would leave only to be aborted as it reached the server (whose outcome, for a charge, no
+    // one would know), so it ends as timed out, unsent.
+    const bool spent = !deadline_.isForever() && deadline_.remainingTime() < minimumLeftMs;
+    end(spent ? Outcome::timedOut : Outcome::held);
+}
+
+void HostTurn::end(Outcome outcome) {
+    if (resuming_ || !waiter_) return;
+    if (waiting_) leaveLine();
+    outcome_ = outcome;
+    timer_.stop();
+    ended_.cancel();
+    resuming_ = true;
+    // On a turn of its own, never inside the call that ended the wait.
+    QMetaObject::invokeMethod(
+        &turn_, [this] { resume(); }, Qt::QueuedConnection);
+}
+
+void HostTurn::resume() {
+    resuming_ = false;
+    if (const auto waiter = std::exchange(waiter_, nullptr)) waiter.resume();
+}
+
+void HostTurn::leaveLine() {
+    waiting_ = false;
+    const Key key{&manager_, origin_};
+    if (Line* line = find(key, line_)) {
+        std::erase(line->waiting, this);
+        dropIfEmpty(key);
+    }
+}
+
+} // namespace QM::Core

@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QScrollArea>
 #include <QStyleOption>
 
 #include "UI/Namespace.h"
@@ -35,6 +36,9 @@ bool KeyboardStop::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::FocusIn:
         raise(); // over what the target shows, also children added after it
         show();
+        // The stop with the keys is in sight, whichever way the keys came to it.
+        for (QWidget* w = target->parentWidget(); w; w = w->parentWidget())
+            if (auto* area = qobject_cast<QScrollArea*>(w)) area->ensureWidgetVisible(target, 0, 0);
         break;
     case QEvent::FocusOut: hide(); break;
     case QEvent::KeyPress: {

@@ -272,6 +272,7 @@ private slots:
         const QColor ring = UI::StyleSheet::ringColor(UI::ButtonStyle::primary(Style::defaultStyle()));
         const QImage shot = Test::saveShot(&nav, "support-home-keys-" + stop);
         QVERIFY2(Test::pixelsOf(shot, &nav, focused, ring) > 200, "no ring round the stop with the keys");
+        QCOMPARE(focused->visibleRegion().boundingRect(), focused->rect()); // scrolled into sight
         QCOMPARE(Test::pixelsOf(shot, &nav,
                                 home->findChild<QWidget*>(stop == "callUsTile" ? "myDeviceTile" : "callUsTile"), ring),
                  0);

@@ -1,8 +1,8 @@
 #include "Screens/Transactions/TransactionsScreen.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
-#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>

@@ -57,8 +57,7 @@ QVariant TransactionListModel::data(const QModelIndex& index, int role) const {
 }
 
 Qt::ItemFlags TransactionListModel::flags(const QModelIndex& index) const {
-    if (!index.isValid() || index.row() >= entries_.size()) return Qt::NoItemFlags;
-    if (entries_[index.row()].row < 0) return Qt::ItemNeverHasChildren;
+    if (!index.isValid() || index.row() >= entries_.size() || entries_[index.row()].row < 0) return Qt::NoItemFlags;
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
 }
 

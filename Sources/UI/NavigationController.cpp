@@ -209,14 +209,14 @@ void NavigationController::updateBar() {
     title_->setText(top ? top->title() : QString());
     back_->setVisible(viewControllers().size() > 1 && top && !top->hidesBackButton());
     if (!top) return;
-    for (auto* b : top->leftBarItems()) {
-        leftItems_->addWidget(b);
+    // An item without a look of its own takes the bar's, with its ring, never the platform's grey.
+    const auto showItem = [](QAbstractButton* b, QHBoxLayout* layout) {
+        if (b->property("qmStyle").toString().isEmpty()) StyleSheet::setLook(b, "bar");
+        layout->addWidget(b);
         b->show();
-    }
-    for (auto* b : top->rightBarItems()) {
-        rightItems_->addWidget(b);
-        b->show();
-    }
+    };
+    for (auto* b : top->leftBarItems()) showItem(b, leftItems_);
+    for (auto* b : top->rightBarItems()) showItem(b, rightItems_);
 }
 
 } // namespace QM::UI

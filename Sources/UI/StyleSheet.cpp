@@ -28,9 +28,7 @@ QString declarations(const ButtonStyle::Appearance& a) {
     return out;
 }
 
-// The mark of the control that has the keyboard: a ring in a deep shade of the primary
-// colour, which shows on the primary fill as well as on white.
-QColor focusRing(const Style& style) { return ButtonStyle::primary(style).darker(170); }
+QColor focusRing(const Style& style) { return StyleSheet::ringColor(ButtonStyle::primary(style)); }
 
 // The rules of one look in its idle, focused, pressed and disabled states.
 QString buttonRules(const ButtonStyle& look, const Style& style) {
@@ -90,6 +88,10 @@ QString StyleSheet::make(const Style& style) {
     sheet += QStringLiteral("QFrame[qmStyle=\"card\"] { background: palette(base); border-radius: 12px; }\n");
     sheet += QStringLiteral("QFrame[qmStyle=\"tile\"] { background: #007aff; border-radius: 10px; }\n"
                             "QFrame[qmStyle=\"tile\"] QLabel { color: white; }\n");
+    // The ring over a cell or a tile that has the keys (KeyboardStop), as round as the buttons'.
+    sheet += QStringLiteral("QWidget[qmStyle=\"focusRing\"] { background: transparent; border: 3px solid %1;"
+                            " border-radius: 8px; }\n")
+                 .arg(StyleSheet::color(focusRing(style)));
     if (style.customNavigationBar && style.customNavigationBar->standardAppearance) {
         const auto& bar = *style.customNavigationBar->standardAppearance;
         if (bar.backgroundColor)
@@ -129,6 +131,8 @@ const QStringList& StyleSheet::buttonLooks() {
 }
 
 QString StyleSheet::color(const QColor& c) { return c.name(QColor::HexArgb); }
+
+QColor StyleSheet::ringColor(const QColor& primary) { return primary.darker(170); }
 
 void StyleSheet::setLook(QWidget* widget, const char* look) {
     widget->setProperty("qmStyle", QString::fromLatin1(look));

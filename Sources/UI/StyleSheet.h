@@ -25,6 +25,9 @@ public:
     static void styleWorkingProgress(QProgressBar* bar);
     // A colour as the style sheet writes it.
     static QString color(const QColor& c);
+    // The ring that marks the control with the keyboard: a deep shade of the primary colour,
+    // which shows on the primary fill as well as on white.
+    static QColor ringColor(const QColor& primary);
     static void setLook(QWidget* widget, const char* look);
     // The looks a button of the kit may take: the six button styles (ButtonStyle) and the
     // looks of bar items, links, keypad keys and the toggle switch.

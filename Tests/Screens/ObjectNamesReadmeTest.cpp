@@ -6,20 +6,28 @@
 
 // The README lists the object names a host's UI tests may rely on; each must still be set
 // somewhere in the sources, so a rename shows here before it breaks a host.
+namespace {
+// The names between the README's markers.
+QStringList listedNames() {
+    QFile readme(QStringLiteral(QM_SOURCE_DIR "/README.md"));
+    if (!readme.open(QIODevice::ReadOnly)) return {};
+    const QString text = QString::fromUtf8(readme.readAll());
+    const auto start = text.indexOf(QStringLiteral("<!-- object names -->"));
+    const auto end = text.indexOf(QStringLiteral("<!-- end of object names -->"));
+    if (start < 0 || end <= start) return {};
+    QStringList names;
+    static const QRegularExpression quoted(QStringLiteral("`([A-Za-z_.]+)`"));
+    for (const auto& match : quoted.globalMatch(text.mid(start, end - start))) names << match.captured(1);
+    return names;
+}
+} // namespace
+
 class ObjectNamesReadmeTest : public QObject {
     Q_OBJECT
 private slots:
     void everyListedNameIsStillSet() {
-        QFile readme(QStringLiteral(QM_SOURCE_DIR "/README.md"));
-        QVERIFY(readme.open(QIODevice::ReadOnly));
-        const QString text = QString::fromUtf8(readme.readAll());
-        const auto start = text.indexOf(QStringLiteral("<!-- object names -->"));
-        const auto end = text.indexOf(QStringLiteral("<!-- end of object names -->"));
-        QVERIFY2(start >= 0 && end > start, "the README has no object names between its markers");
-        QStringList names;
-        static const QRegularExpression quoted(QStringLiteral("`([A-Za-z_.]+)`"));
-        for (const auto& match : quoted.globalMatch(text.mid(start, end - start))) names << match.captured(1);
-        QVERIFY(names.size() > 50);
+        const QStringList names = listedNames();
+        QVERIFY2(names.size() > 50, "the README has no object names between its markers");
 
         QString sources;
         QDirIterator it(QStringLiteral(QM_SOURCE_DIR "/Sources"), {QStringLiteral("*.cpp")}, QDir::Files,
@@ -37,6 +45,24 @@ private slots:
             if (!sources.contains(literal)) missing << name;
         }
         QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("not set in Sources: ") + missing.join(u' ')));
+    }
+
+    // A host's UI test walks the flow from its first screen with the README alone: each press on
+    // that road is listed, the first one included.
+    void theRoadFromTheFirstScreenIsListed_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("Get Started on the start screen") << QStringLiteral("messagePrimaryAction");
+        QTest::newRow("the start screen") << QStringLiteral("startingScreen");
+        QTest::newRow("the amount") << QStringLiteral("paymentAmountControl");
+        QTest::newRow("Charge") << QStringLiteral("chargeButton");
+        QTest::newRow("keying a card in") << QStringLiteral("manualCardEntryButton");
+        QTest::newRow("the receipt") << QStringLiteral("emailOrPhoneField");
+        QTest::newRow("Done after the receipt") << QStringLiteral("receiptDoneButton");
+        QTest::newRow("Close") << QStringLiteral("closeButton");
+    }
+    void theRoadFromTheFirstScreenIsListed() {
+        QFETCH(QString, name);
+        QVERIFY2(listedNames().contains(name), qPrintable(name + QStringLiteral(" is not in the README's list")));
     }
 };
 

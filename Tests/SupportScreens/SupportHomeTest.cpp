@@ -3,6 +3,7 @@
 #include <QMediaPlayer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QtTest>
 
 #include <Quillmark/Notifications.h>
@@ -19,7 +20,9 @@
 #include "SupportScreens/Video/VideoCell.h"
 #include "SupportScreens/Video/VideoPlayerScreen.h"
 #include "SupportScreens/Diagnostics/DiagnosticsScreen.h"
+#include "SupportScreens/Diagnostics/LogScreen.h"
 #include "Harness/TestServer.h"
+#include "UI/ButtonStyle.h"
 #include "UI/NavigationController.h"
 #include "UI/URLOpener.h"
 
@@ -229,6 +232,119 @@ private slots:
 
         QTest::mouseClick(home->findChild<QWidget*>("myDeviceTile"), Qt::LeftButton);
         QVERIFY(qobject_cast<DiagnosticsAndLogs::DiagnosticsScreen*>(nav.topViewController()));
+    }
+
+    // Every item of the home that a tap opens is a stop of the Tab chain after the search field, in
+    // the order shown; it shows the kit's ring while it has the keys, and Return or Space presses it.
+    void homeIsUsedByKeys_data() {
+        QTest::addColumn<QString>("stop");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("opened");
+        QTest::newRow("a video by Return") << "videoCell" << int(Qt::Key_Return) << "videoPlayerScreen";
+        QTest::newRow("an article by Return") << "articleCell" << int(Qt::Key_Return) << "articleScreen";
+        QTest::newRow("an article by Space") << "articleCell" << int(Qt::Key_Space) << "articleScreen";
+        QTest::newRow("Call us by Return") << "callUsTile" << int(Qt::Key_Return) << "telprompt://8005550199";
+        QTest::newRow("My device by Space") << "myDeviceTile" << int(Qt::Key_Space) << "diagnosticsScreen";
+    }
+    void homeIsUsedByKeys() {
+        QFETCH(QString, stop);
+        QFETCH(int, key);
+        QFETCH(QString, opened);
+        Test::useSupportedSystem();
+        auto* home = new SupportHomeScreen(
+            {}, false, {}, [this] { return std::optional(package_); }, clock_);
+        UI::NavigationController nav(home);
+        Test::showAsPhone(&nav);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the list before the package
+        home->findChild<QLineEdit*>("searchField")->setFocus();
+        QStringList chain;
+        for (int i = 0; i < 8; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            chain << QApplication::focusWidget()->objectName();
+        }
+        QCOMPARE(chain, (QStringList{"videoCell", "videoCell", "articleCell", "articleCell", "articleCell",
+                                     "callUsTile", "myDeviceTile", "searchField"}));
+
+        home->findChild<QLineEdit*>("searchField")->setFocus();
+        while (QApplication::focusWidget()->objectName() != stop)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget* focused = QApplication::focusWidget();
+        const QColor ring = UI::StyleSheet::ringColor(UI::ButtonStyle::primary(Style::defaultStyle()));
+        const QImage shot = Test::saveShot(&nav, "support-home-keys-" + stop);
+        QVERIFY2(Test::pixelsOf(shot, &nav, focused, ring) > 200, "no ring round the stop with the keys");
+        QCOMPARE(focused->visibleRegion().boundingRect(), focused->rect()); // scrolled into sight
+        QCOMPARE(Test::pixelsOf(shot, &nav,
+                                home->findChild<QWidget*>(stop == "callUsTile" ? "myDeviceTile" : "callUsTile"), ring),
+                 0);
+
+        QString seen;
+        UI::URLOpener::setHandler([&](const QUrl& url) {
+            seen = url.toString();
+            return true;
+        });
+        QTest::keyClick(focused, Qt::Key(key));
+        UI::URLOpener::setHandler({});
+        if (seen.isEmpty() && home->presentedViewController()) seen = home->presentedViewController()->objectName();
+        if (seen.isEmpty() && nav.topViewController() != home) seen = nav.topViewController()->objectName();
+        QCOMPARE(seen, opened);
+    }
+
+    // A wide window centres the article and Diagnostics in the readable column that the flow's
+    // screens keep, the article's close button over the column's corner; a narrow window gives
+    // them its whole width.
+    void supportScreensKeepTheReadableColumn_data() {
+        QTest::addColumn<bool>("article");
+        QTest::addColumn<int>("window");
+        QTest::addColumn<int>("column");
+        QTest::newRow("article at 1280") << true << 1280 << 600;
+        QTest::newRow("article at 420") << true << 420 << 420;
+        QTest::newRow("Diagnostics at 1800") << false << 1800 << 600;
+        QTest::newRow("Diagnostics at 420") << false << 420 << 420;
+    }
+    void supportScreensKeepTheReadableColumn() {
+        QFETCH(bool, article);
+        QFETCH(int, window);
+        QFETCH(int, column);
+        Test::TestTracker tracked;
+        UI::ViewController host;
+        UI::StyleSheet::apply(&host);
+        host.resize(window, 844);
+        host.show();
+        UI::ViewController* screen = article ? static_cast<UI::ViewController*>(new ArticleScreen(
+                                                   package_, package_.articles[0], clock_, tracked.tracker))
+                                             : new DiagnosticsAndLogs::DiagnosticsScreen();
+        host.present(screen);
+        QApplication::processEvents();
+        auto* scroll = screen->findChild<QScrollArea*>(QString(), Qt::FindDirectChildrenOnly);
+        QVERIFY(scroll);
+        QCOMPARE(scroll->width(), column);
+        QCOMPARE(scroll->x(), (window - column) / 2);
+        if (article) {
+            auto* close = screen->findChild<QPushButton*>("closeButton");
+            QVERIFY(scroll->geometry().contains(close->geometry()));
+        }
+        Test::saveScreenshot(&host,
+                             QStringLiteral("support-%1-at-%2").arg(article ? "article" : "diagnostics").arg(window));
+    }
+
+    // The video player's play/pause button and the log's share item wear the kit's looks, with
+    // its ring, as the other buttons do.
+    void supportButtonsWearTheKitsLooks_data() {
+        QTest::addColumn<bool>("player");
+        QTest::addColumn<QString>("button");
+        QTest::newRow("play/pause") << true << "playPauseButton";
+        QTest::newRow("share") << false << "shareButton";
+    }
+    void supportButtonsWearTheKitsLooks() {
+        QFETCH(bool, player);
+        QFETCH(QString, button);
+        std::unique_ptr<UI::ViewController> screen;
+        if (player) screen = std::make_unique<VideoPlayerScreen>(QStringLiteral("v1"), nullptr, clock_, Tracker{});
+        else screen = std::make_unique<DiagnosticsAndLogs::LogScreen>(DiagnosticsAndLogs::LogInput::string("a line"));
+        auto* pushButton = screen->findChild<QPushButton*>(button);
+        QVERIFY(pushButton);
+        QVERIFY2(UI::StyleSheet::buttonLooks().contains(pushButton->property("qmStyle").toString()),
+                 qPrintable(pushButton->property("qmStyle").toString()));
     }
 
     void modalHomeClosesItself() {

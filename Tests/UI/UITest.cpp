@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QtTest>
 
+#include "Harness/ScreenShots.h"
 #include "Harness/TestOutput.h"
 #include "UI/Alert.h"
 #include "UI/ButtonStyle.h"
@@ -42,6 +43,7 @@ private slots:
     void navigationPushesPopsAndFollowsTheTop() {
         auto* root = new Screen("Root");
         NavigationController nav(root);
+        StyleSheet::apply(&nav); // as the kit shows it over a host's window
         nav.resize(390, 600);
         nav.show();
         auto* back = nav.findChild<QPushButton*>("navigationBackButton");
@@ -61,6 +63,10 @@ private slots:
         detail->setTitle("Renamed");
         QCOMPARE(barTitle(nav), QStringLiteral("Renamed"));
         saveShot(&nav, "ui-navigation");
+        // A bar item made without a look shows in the bar's: its text in the primary colour.
+        QCOMPARE(Test::buttonsWithoutKitLook(&nav), QStringList{});
+        const QImage shot = nav.grab().toImage();
+        QVERIFY(Test::pixelsOf(shot, &nav, done, ButtonStyle::primary(Style::defaultStyle()), 40) > 10);
 
         QPointer<Screen> gone = detail;
         QTest::mouseClick(back, Qt::LeftButton);

@@ -1,6 +1,7 @@
 #include "Screens/ManualCardEntry/ManualCardEntryScreen.h"
 #include "Core/Log.h"
 
+#include <QApplication>
 #include <QFrame>
 #include <QLabel>
 #include <QMouseEvent>
@@ -126,6 +127,14 @@ void ManualCardEntryScreen::viewWillAppear() {
     toolbar->scanAction = [self] {
         if (self) self->showCardScanner();
     };
+}
+
+void ManualCardEntryScreen::viewDidAppear() {
+    // Typing starts in the form, as it does in the amount: in the field used last, at first the name.
+    if (isAncestorOf(QApplication::focusWidget())) return;
+    auto* field = qobject_cast<CardComponentField*>(focusWidget());
+    if (!field || !fields_.contains(field)) field = fields_.first();
+    field->setFocus(Qt::OtherFocusReason);
 }
 
 CardScannerScreen* ManualCardEntryScreen::cardScanner() const { return scanner_; }

@@ -42,6 +42,7 @@ public:
 
 protected:
     void viewWillAppear() override;
+    void viewDidAppear() override;
 
 private:
     void validate();

@@ -1,7 +1,5 @@
 #include "Screens/TapToPay/ScreenViewController.h"
 
-#include <algorithm>
-
 #include <QVBoxLayout>
 
 #include "Screens/Namespace.h"
@@ -28,7 +26,7 @@ void ScreenViewController::resizeEvent(QResizeEvent* event) {
     UI::ViewController::resizeEvent(event);
     // A page of the web application lays itself out for any width.
     if (configuration_.kind == Navigation::Configuration::Kind::webview) return;
-    const int side = std::max(0, (width() - readableWidth) / 2);
+    const int side = UI::ReadableColumn::sideMargin(width());
     layout()->setContentsMargins(side, 0, side, 0);
 }
 

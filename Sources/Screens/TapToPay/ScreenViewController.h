@@ -2,6 +2,7 @@
 
 #include "Architecture/Navigation/Navigation.h"
 #include "Screens/Namespace.h"
+#include "UI/ReadableColumn.h"
 #include "UI/ViewController.h"
 
 namespace QM::Screens {
@@ -21,7 +22,7 @@ public:
     void refreshNavigationItem();
 
     // The widest a screen's single column grows; a wider window centres it.
-    static constexpr int readableWidth = 600;
+    static constexpr int readableWidth = UI::ReadableColumn::width;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -56,6 +56,22 @@ QVariant TransactionListModel::data(const QModelIndex& index, int role) const {
     }
 }
 
+Qt::ItemFlags TransactionListModel::flags(const QModelIndex& index) const {
+    if (!index.isValid() || index.row() >= entries_.size() || entries_[index.row()].row < 0) return Qt::NoItemFlags;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+}
+
+int TransactionListModel::rowOf(const QUuid& id) const {
+    int first = -1;
+    for (int row = 0; row < entries_.size(); ++row) {
+        const Transaction* t = transactionAt(row);
+        if (!t) continue;
+        if (t->id() == id) return row;
+        if (first < 0) first = row;
+    }
+    return first;
+}
+
 QHash<int, QByteArray> TransactionListModel::roleNames() const {
     auto names = QAbstractListModel::roleNames();
     names.insert({{IsHeaderRole, "isHeader"},

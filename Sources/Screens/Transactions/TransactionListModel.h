@@ -33,6 +33,10 @@ public:
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    // A day's title is no stop for the keys; a payment is.
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    // The row of the payment with `id`, else of the first payment; -1 when there is none.
+    int rowOf(const QUuid& id) const;
     QHash<int, QByteArray> roleNames() const override;
 
 private:

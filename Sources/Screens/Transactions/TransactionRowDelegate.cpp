@@ -17,8 +17,8 @@ constexpr int kRowInset = 16;
 const QColor kBadgeBackground(0xf2, 0xf2, 0xf7);
 } // namespace
 
-TransactionRowDelegate::TransactionRowDelegate(QColor primary, QObject* parent)
-    : QStyledItemDelegate(parent), primary_(std::move(primary)) {}
+TransactionRowDelegate::TransactionRowDelegate(QColor primary, QColor ring, QObject* parent)
+    : QStyledItemDelegate(parent), primary_(std::move(primary)), ring_(std::move(ring)) {}
 
 QSize TransactionRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
     const bool header = index.data(TransactionListModel::IsHeaderRole).toBool();
@@ -42,8 +42,10 @@ void TransactionRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem
         painter->restore();
         return;
     }
-    painter->fillRect(r, option.state & QStyle::State_MouseOver ? QColor(0xe5, 0xe5, 0xea)
-                                                                : UI::SystemColors::background());
+    // The row the keys are on is lit as a row under the mouse, and ringed as the kit's other stops.
+    const bool current = option.state & QStyle::State_HasFocus;
+    painter->fillRect(r, option.state & QStyle::State_MouseOver || current ? QColor(0xe5, 0xe5, 0xea)
+                                                                           : UI::SystemColors::background());
     const qreal dpr = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
 
     // Kind of payment.
@@ -93,6 +95,11 @@ void TransactionRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem
 
     painter->setPen(QColor(0xc6, 0xc6, 0xc8));
     painter->drawLine(text.left(), r.bottom(), r.right(), r.bottom());
+    if (current) {
+        painter->setPen(QPen(ring_, 3));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRoundedRect(QRectF(r).adjusted(2.5, 2.5, -2.5, -2.5), 8, 8);
+    }
     painter->restore();
 }
 

@@ -12,13 +12,15 @@ namespace QM::Screens {
 class TransactionRowDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
-    explicit TransactionRowDelegate(QColor primary, QObject* parent = nullptr);
+    // `ring` marks the current row while the list has the keyboard.
+    TransactionRowDelegate(QColor primary, QColor ring, QObject* parent = nullptr);
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
 private:
     QColor primary_;
+    QColor ring_;
 };
 
 } // namespace QM::Screens

@@ -1,5 +1,6 @@
 #include "Screens/Transactions/TransactionsScreen.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
 #include <QMouseEvent>
@@ -129,14 +130,14 @@ TransactionsScreen::TransactionsScreen(std::shared_ptr<TransactionsViewStore::St
     list_->setPalette(listBackground);
     model_ = new TransactionListModel(QLocale(), QTimeZone::systemTimeZone(), list_);
     list_->setModel(model_);
-    list_->setItemDelegate(new TransactionRowDelegate(UI::ButtonStyle::primary(style), list_));
+    list_->setItemDelegate(new TransactionRowDelegate(
+        UI::ButtonStyle::primary(style), UI::StyleSheet::ringColor(UI::ButtonStyle::primary(style)), list_));
     pages_->addWidget(list_);
 
     connect(tryAgain, &QPushButton::clicked, this, [this] { store_->send(TapToPay::Actions::FetchTransactions{}); });
-    connect(list_, &QListView::clicked, this, [this](const QModelIndex& index) {
-        if (const Transaction* t = model_->transactionAt(index.row()))
-            store_->send(TapToPay::Actions::SelectTransaction{*t});
-    });
+    connect(list_, &QListView::clicked, this, [this](const QModelIndex& index) { open(index.row()); });
+    // Return opens the row the keys are on (Up and Down move it).
+    list_->installEventFilter(this);
     auto* reload = new QShortcut(QKeySequence::Refresh, this);
     reload->setContext(Qt::WidgetWithChildrenShortcut);
     connect(reload, &QShortcut::activated, this, [this] { refresh(); });
@@ -145,6 +146,19 @@ TransactionsScreen::TransactionsScreen(std::shared_ptr<TransactionsViewStore::St
 
     subscription_ =
         store_->statePublisher().subscribe([this](const TransactionsViewStore::ViewState& state) { render(state); });
+}
+
+void TransactionsScreen::open(int row) {
+    if (const Transaction* t = model_->transactionAt(row)) store_->send(TapToPay::Actions::SelectTransaction{*t});
+}
+
+void TransactionsScreen::giveListTheKeys() {
+    if (content_ != Content::list || !isVisibleOnScreen()) return;
+    if (!model_->transactionAt(list_->currentIndex().row())) {
+        const int row = model_->rowOf({});
+        if (row >= 0) list_->setCurrentIndex(model_->index(row));
+    }
+    list_->setFocus(Qt::OtherFocusReason);
 }
 
 void TransactionsScreen::refresh() {
@@ -163,7 +177,11 @@ void TransactionsScreen::render(const TransactionsViewStore::ViewState& state) {
         content = list->isEmpty() ? Content::empty : Content::list;
         if (!shownList_ || *shownList_ != *list) {
             shownList_ = *list;
+            // The keys stay on the same payment through a reload.
+            const Transaction* current = model_->transactionAt(list_->currentIndex().row());
+            const QUuid currentID = current ? current->id() : QUuid();
             model_->setTransactions(*list);
+            if (const int row = model_->rowOf(currentID); row >= 0) list_->setCurrentIndex(model_->index(row));
         }
     } else if (const auto* initial = loadable.initialLoad();
                initial && std::holds_alternative<std::decay_t<decltype(*initial)>::Failed>(initial->kind)) {
@@ -180,10 +198,16 @@ void TransactionsScreen::render(const TransactionsViewStore::ViewState& state) {
                              : content == Content::failure ? failure_
                              : content == Content::empty   ? static_cast<QWidget*>(empty_)
                                                            : static_cast<QWidget*>(list_));
-    if (changed && isVisibleOnScreen()) trackAppearance();
+    if (changed && isVisibleOnScreen()) {
+        trackAppearance();
+        giveListTheKeys();
+    }
 }
 
-void TransactionsScreen::viewDidAppear() { trackAppearance(); }
+void TransactionsScreen::viewDidAppear() {
+    trackAppearance();
+    giveListTheKeys();
+}
 
 void TransactionsScreen::trackAppearance() {
     if (content_ == Content::list) {
@@ -198,6 +222,14 @@ void TransactionsScreen::trackAppearance() {
 void TransactionsScreen::watchPull(QAbstractScrollArea* area) { area->viewport()->installEventFilter(this); }
 
 bool TransactionsScreen::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == list_ && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+            open(list_->currentIndex().row());
+            return true;
+        }
+    }
     const bool onPage = watched == list_->viewport() || watched == empty_->viewport();
     if (onPage) {
         auto* area = watched == list_->viewport() ? static_cast<QAbstractScrollArea*>(list_) : empty_;

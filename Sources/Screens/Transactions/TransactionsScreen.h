@@ -46,6 +46,10 @@ protected:
 
 private:
     void render(const TransactionsViewStore::ViewState& state);
+    // Opens the payment on `row`; a day's title opens nothing.
+    void open(int row);
+    // The list takes the keys with a payment row current, as the screen shows it.
+    void giveListTheKeys();
     void trackAppearance();
     void watchPull(QAbstractScrollArea* area);
 

@@ -11,6 +11,7 @@
 #include "SupportScreens/Common/PresentingController.h"
 #include "SupportScreens/Common/RemoteImageView.h"
 #include "SupportScreens/Namespace.h"
+#include "UI/KeyboardStop.h"
 
 namespace QM::SupportScreens {
 
@@ -55,6 +56,7 @@ ArticleCell::ArticleCell(Package package, Article article, std::shared_ptr<Clock
     column->addStretch(1);
     row->addWidget(text_, 1);
     text_->installEventFilter(this);
+    UI::KeyboardStop::install(this, [this] { showArticle(); });
     for (auto* child : text_->findChildren<QWidget*>()) child->setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 

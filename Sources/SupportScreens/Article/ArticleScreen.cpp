@@ -17,6 +17,7 @@
 #include "SupportScreens/Common/RemoteImageView.h"
 #include "SupportScreens/Markdown/MarkdownView.h"
 #include "SupportScreens/Namespace.h"
+#include "UI/ReadableColumn.h"
 
 namespace QM::SupportScreens {
 
@@ -115,6 +116,7 @@ ArticleScreen::ArticleScreen(Package package, Article article, std::shared_ptr<C
     column->addStretch(1);
 
     stack->addWidget(scroll);
+    UI::ReadableColumn::keep(this);
 
     // The close button floats over the top trailing corner.
     close_ = new QPushButton(QStringLiteral("✕"), this);
@@ -127,7 +129,8 @@ ArticleScreen::ArticleScreen(Package package, Article article, std::shared_ptr<C
 
 void ArticleScreen::resizeEvent(QResizeEvent* event) {
     UI::ViewController::resizeEvent(event);
-    close_->move(width() - close_->width() - 10, 10);
+    // Over the column's top trailing corner, however wide the window.
+    close_->move(width() - UI::ReadableColumn::sideMargin(width()) - close_->width() - 10, 10);
     close_->raise();
 }
 

@@ -17,6 +17,7 @@
 #include "SupportScreens/Diagnostics/ProcessorName.h"
 #include "SupportScreens/Namespace.h"
 #include "UI/NavigationController.h"
+#include "UI/ReadableColumn.h"
 #include "UI/ScrollingContent.h"
 
 namespace QM::SupportScreens::DiagnosticsAndLogs {
@@ -75,6 +76,7 @@ DiagnosticsScreen::DiagnosticsScreen(Source source, QWidget* parent)
     setObjectName(QStringLiteral("diagnosticsScreen"));
     setTitle(tr("Diagnostics & Logs"));
     auto* content = UI::addScrollingContent(this);
+    UI::ReadableColumn::keep(this);
     auto* column = new QVBoxLayout(content);
     column->setSpacing(0);
 

@@ -12,6 +12,7 @@
 
 #include "SupportScreens/Diagnostics/ShareSheet.h"
 #include "SupportScreens/Namespace.h"
+#include "UI/StyleSheet.h"
 
 namespace QM::SupportScreens::DiagnosticsAndLogs {
 
@@ -29,7 +30,7 @@ LogScreen::LogScreen(LogInput input, QWidget* parent) : UI::ViewController(paren
     auto* share = new QPushButton(QStringLiteral("⇪"), this);
     share->setObjectName(QStringLiteral("shareButton"));
     share->setToolTip(tr("Share"));
-    share->setFlat(true);
+    UI::StyleSheet::setLook(share, "bar");
     connect(share, &QPushButton::clicked, this, &LogScreen::showShareSheet);
     setRightBarItems({share});
 }

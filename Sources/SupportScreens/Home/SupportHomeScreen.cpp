@@ -14,6 +14,7 @@
 #include "SupportScreens/Common/SupportPhone.h"
 #include "SupportScreens/Namespace.h"
 #include "SupportScreens/Video/VideoCell.h"
+#include "UI/KeyboardStop.h"
 #include "UI/NavigationController.h"
 #include "UI/StyleSheet.h"
 
@@ -45,6 +46,9 @@ public:
         setObjectName(QString::fromLatin1(name));
         UI::StyleSheet::setLook(this, "tile");
         setCursor(Qt::PointingHandCursor);
+        UI::KeyboardStop::install(this, [this] {
+            if (action_) action_();
+        });
         auto* row = new QHBoxLayout(this);
         auto* icon = new QLabel(symbol, this);
         QFont iconFont = icon->font();
@@ -117,6 +121,7 @@ SupportHomeScreen::SupportHomeScreen(DiagnosticsAndLogs::DiagnosticsScreen::Sour
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setFocusPolicy(Qt::NoFocus); // Tab goes to its items, never to the area itself
     auto* content = new QWidget(scroll);
     list_ = new QVBoxLayout(content);
     list_->setContentsMargins(20, 20, 20, 20);
@@ -185,6 +190,7 @@ void SupportHomeScreen::rebuildList() {
         row->setFrameShape(QFrame::NoFrame);
         row->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         row->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        row->setFocusPolicy(Qt::NoFocus);
         row->setFixedHeight(180);
         auto* strip = new QWidget(row);
         auto* cells = new QHBoxLayout(strip);

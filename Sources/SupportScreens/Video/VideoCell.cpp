@@ -9,6 +9,7 @@
 #include "SupportScreens/Common/RemoteImageView.h"
 #include "SupportScreens/Namespace.h"
 #include "SupportScreens/Video/VideoPlayerScreen.h"
+#include "UI/KeyboardStop.h"
 
 namespace QM::SupportScreens {
 
@@ -29,6 +30,7 @@ VideoCell::VideoCell(Video video, std::shared_ptr<Clock> clock, Tracker tracker,
         QStringLiteral("color: white; background: rgba(0,0,0,128); border-radius: 22px; font-size: 18px;"));
     play->move(width() - 44 - 10, height() - 44 - 10);
     play->setAttribute(Qt::WA_TransparentForMouseEvents);
+    UI::KeyboardStop::install(this, [this] { showVideo(); });
 }
 
 void VideoCell::mouseReleaseEvent(QMouseEvent* event) {

@@ -45,6 +45,8 @@ VideoPlayerScreen::VideoPlayerScreen(QString videoID, QMediaPlayer* player, std:
     controls->setContentsMargins(12, 8, 12, 12);
     auto* playPause = new QPushButton(QStringLiteral("❚❚"), this);
     playPause->setObjectName(QStringLiteral("playPauseButton"));
+    // The kit's look of a bar's item: the accent, grey while there is nothing to play, and the ring.
+    UI::StyleSheet::setLook(playPause, "toolbar");
     auto* position = new QSlider(Qt::Horizontal, this);
     position->setObjectName(QStringLiteral("positionSlider"));
     controls->addWidget(playPause);

@@ -29,6 +29,32 @@ AmountState typed(const QString& keys) {
 }
 
 QString lastLogLine() { return Log::shared().entries().isEmpty() ? QString() : Log::shared().entries().last().line; }
+
+// The amount entry as the charge screens show it: at its own height at the top of a phone's column.
+struct OnPhone {
+    QWidget host;
+    PaymentAmountView* view;
+    explicit OnPhone(bool showBorder) {
+        auto* column = new QVBoxLayout(&host);
+        view = new PaymentAmountView(showBorder, &host);
+        column->addWidget(view);
+        column->addStretch(1);
+        Test::showAsPhone(&host);
+    }
+    // How far under the message row the figure begins in `shot`: the first line of the picture
+    // below the row with anything drawn on it across the view.
+    int gapUnderMessage(const QImage& shot) const {
+        auto* row = view->findChild<QWidget*>("validityRow");
+        const int top = row->mapTo(&host, QPoint(0, row->height())).y();
+        const qreal ratio = shot.devicePixelRatio();
+        for (int y = top; y < host.height(); ++y) {
+            const QColor background = shot.pixelColor(QPoint(1, y) * ratio);
+            for (int x = 0; x < host.width(); ++x)
+                if (!Test::sameColor(shot.pixelColor(QPoint(x, y) * ratio), background, 40)) return y - top;
+        }
+        return host.height();
+    }
+};
 } // namespace
 
 class AmountEntryTest : public QObject {
@@ -158,8 +184,8 @@ private slots:
     }
 
     void validityMessages() {
-        PaymentAmountView view(false);
-        Test::showAsPhone(&view);
+        OnPhone phone(false);
+        PaymentAmountView& view = *phone.view;
         auto* control = view.control();
         QObject::connect(&view, &PaymentAmountView::amountChanged, &view,
                          [&](const PaymentAmount& a) { view.setAmount(a); });
@@ -169,7 +195,8 @@ private slots:
         // The owner asks when the user goes on with nothing typed; the next change hides it.
         view.setShowValidity(true);
         QCOMPARE(view.message(), QStringLiteral("Please enter at least $1"));
-        Test::saveShot(&view, "amount-entry-less-than-one");
+        // The message sits right over the figure, as on the charge screen.
+        QVERIFY(phone.gapUnderMessage(Test::saveShot(&phone.host, "amount-entry-less-than-one")) < 40);
         control->insertText("5");
         QCOMPARE(view.message(), QString());
         control->insertText(".");
@@ -177,8 +204,8 @@ private slots:
         QCOMPARE(view.message(), QStringLiteral("Please enter the full amount"));
 
         // A refused dollar digit shows its own message, until the amount changes again.
-        PaymentAmountView full(true);
-        Test::showAsPhone(&full);
+        OnPhone bordered(true);
+        PaymentAmountView& full = *bordered.view;
         QObject::connect(&full, &PaymentAmountView::amountChanged, &full,
                          [&](const PaymentAmount& a) { full.setAmount(a); });
         full.setAmount(PaymentAmount::empty());
@@ -186,7 +213,7 @@ private slots:
         QCOMPARE(full.message(), QStringLiteral("You can't enter more than $9,999,999.99"));
         full.control()->insertText("9"); // refused again: same amount, still shown
         QCOMPARE(full.message(), QStringLiteral("You can't enter more than $9,999,999.99"));
-        Test::saveShot(&full, "amount-entry-too-much-bordered");
+        QVERIFY(bordered.gapUnderMessage(Test::saveShot(&bordered.host, "amount-entry-too-much-bordered")) < 40);
         full.control()->deleteBackward();
         QCOMPARE(full.message(), QString());
     }

@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QJsonArray>
 #include <QLineEdit>
+#include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -15,6 +16,9 @@
 #include "Screens/ManualCardEntry/ManualCardEntryScreen.h"
 #include "Screens/Common/LoadableAlertButton.h"
 #include "Screens/TapToPay/TapToPayFlowController.h"
+#include "UI/ButtonStyle.h"
+#include "Screens/Transactions/TransactionsScreen.h"
+#include "Screens/Transactions/TransactionListModel.h"
 #include "Screens/Transactions/TransactionSummaryScreen.h"
 
 using namespace QM;
@@ -40,6 +44,14 @@ QJsonObject merchant(bool admin) {
 QJsonObject payment(const QString& status) {
     auto t = Backend::transaction(QStringLiteral("12.60"));
     t.insert("status", status);
+    return t;
+}
+
+// A payment of its own, taken at `created`.
+QJsonObject payment(const QString& uuid, const QString& created, const QString& amount) {
+    auto t = Backend::transaction(amount);
+    t.insert("uuid", uuid);
+    t.insert("created", created);
     return t;
 }
 
@@ -559,6 +571,95 @@ private slots:
             QVERIFY(hosted.kitHasTheKeys());
             QVERIFY2(!qobject_cast<QAbstractScrollArea*>(hosted.focused()), qPrintable(hosted.focused()->objectName()));
         }
+    }
+
+    // The card form takes the keys as it opens, as the amount does: what is typed goes into the
+    // name, and each Tab moves one field on, so a card typed in order lands field by field.
+    void cardFormTakesTheKeysAsItOpens() {
+        HostedFlow hosted(false);
+        type("12");
+        QVERIFY(hosted.tabTo("manualCardEntryButton"));
+        press(Qt::Key_Return);
+        QVERIFY(hosted.waitUntil([&] { return hosted.shown().last() == "manualCardEntry"; }));
+        settle();
+        auto* form = hosted.flow->findChild<Screens::ManualCardEntryScreen*>();
+        QVERIFY(form);
+        QVERIFY(hosted.focused());
+        QCOMPARE(hosted.focused()->objectName(), QStringLiteral("cardholderNameField"));
+        type("Sam");
+        press(Qt::Key_Tab);
+        type("4242424242424242");
+        press(Qt::Key_Tab);
+        type("12"); // the "/" follows a complete month
+        type("30");
+        press(Qt::Key_Tab);
+        type("123");
+        press(Qt::Key_Tab);
+        type("12345");
+        QCOMPARE(form->fields(), (CardFormFields{"Sam", "4242424242424242", "12/30", "123", "12345"}));
+        QVERIFY(form->validationErrors().isEmpty());
+    }
+
+    // The payments list from the keyboard: it opens with the first payment current and ringed;
+    // Up and Down move the current row over the days' titles, Return opens that payment, and back
+    // from it the keys are on the same row.
+    void paymentsListIsUsedByKeys() {
+        HostedFlow hosted(false);
+        const QString first = QStringLiteral("0F8FAD5B-D9CB-469F-A165-70867728951A");
+        const QString second = QStringLiteral("0F8FAD5B-D9CB-469F-A165-70867728951B");
+        const QString third = QStringLiteral("0F8FAD5B-D9CB-469F-A165-70867728951C");
+        hosted.served.answer("GET", "transactions",
+                             Backend::envelope(QJsonArray{payment(first, "2026-01-02T15:00:00.000Z", "11.00"),
+                                                          payment(second, "2026-01-02T14:00:00.000Z", "12.00"),
+                                                          payment(third, "2026-01-01T15:00:00.000Z", "13.00")}));
+        hosted.served.send(Actions::ShowTransactions{});
+        Screens::TransactionsScreen* screen = nullptr;
+        QVERIFY(hosted.waitUntil([&] {
+            settle();
+            screen = hosted.flow->findChild<Screens::TransactionsScreen*>();
+            return screen && screen->content() == Screens::TransactionsScreen::Content::list;
+        }));
+        QListView* rows = screen->list();
+        const auto current = [&] {
+            const Transaction* t = screen->model()->transactionAt(rows->currentIndex().row());
+            return t ? t->formattedAmount : QString();
+        };
+        QCOMPARE(hosted.focused(), rows);
+        QCOMPARE(current(), QStringLiteral("$11.00"));
+
+        // The current row shows the kit's ring, and no other row does.
+        const QImage shot = Test::saveShot(hosted.flow, "keyboard-payments-list");
+        const QColor ring = UI::StyleSheet::ringColor(UI::ButtonStyle::primary(Style::defaultStyle()));
+        const auto ringIn = [&](int row) {
+            const QRect area(
+                rows->viewport()->mapTo(hosted.flow, rows->visualRect(screen->model()->index(row)).topLeft()),
+                rows->visualRect(screen->model()->index(row)).size());
+            int count = 0;
+            for (int y = area.top(); y <= area.bottom(); ++y)
+                for (int x = area.left(); x <= area.right(); ++x)
+                    if (Test::sameColor(shot.pixelColor(QPoint(x, y) * shot.devicePixelRatio()), ring, 12)) ++count;
+            return count;
+        };
+        QVERIFY2(ringIn(1) > 200, qPrintable(QString::number(ringIn(1))));
+        QCOMPARE(ringIn(2), 0);
+
+        press(Qt::Key_Down);
+        QCOMPARE(current(), QStringLiteral("$12.00"));
+        press(Qt::Key_Down); // over the older day's title
+        QCOMPARE(current(), QStringLiteral("$13.00"));
+        press(Qt::Key_Down);
+        QCOMPARE(current(), QStringLiteral("$13.00"));
+        press(Qt::Key_Up);
+        QCOMPARE(current(), QStringLiteral("$12.00"));
+
+        press(Qt::Key_Return);
+        QVERIFY(hosted.waitUntil([&] { return hosted.shown().last() == "transactionDetails"; }));
+        QCOMPARE(hosted.served.last<Actions::SelectTransaction>()->transaction.id(), QUuid(second));
+        press(Qt::Key_Escape);
+        QVERIFY(hosted.waitUntil([&] { return hosted.shown() == QStringList{"presale", "transactions"}; }));
+        settle();
+        QCOMPARE(hosted.focused(), rows);
+        QCOMPARE(current(), QStringLiteral("$12.00"));
     }
 };
 

@@ -64,6 +64,24 @@ QByteArray envelopeFailure(int status) {
         .arg(status)
         .toUtf8();
 }
+
+// A backend that logs in, creates the sale `uuid` and answers its sync with `syncStatus`, read
+// at each sync so a test can change it on the way.
+void serveSales(Test::TestServer& server, const QString& uuid, const int& syncStatus) {
+    server.route("POST", "/ttp/v3/login", [](const auto&) {
+        return Test::TestServer::Reply::json(ApiFixtures::envelope(ApiFixtures::loginSuccess("ACCESS-TOKEN")));
+    });
+    server.route("POST", "/ttp/v3/transactions", [uuid](const auto&) {
+        return Test::TestServer::Reply::json(
+            ApiFixtures::envelope(QJsonObject{{"uuid", uuid}, {"referenceNumber", 1001}, {"ticketNumber", 77}}));
+    });
+    server.route("PUT", "/ttp/v3/transactions/*", [uuid, &syncStatus](const auto&) {
+        return syncStatus == 200 ? Test::TestServer::Reply::json(ApiFixtures::envelope(ApiFixtures::transaction(uuid)))
+                                 : Test::TestServer::Reply::json(envelopeFailure(syncStatus), syncStatus);
+    });
+    Setting::setOverride(QStringLiteral("api_base_url"), server.url(QStringLiteral("/ttp/v3")).toString());
+}
+
 } // namespace
 
 class TapToPayEntryTest : public QObject {
@@ -226,19 +244,7 @@ private slots:
         Host host;
         Test::TestServer server;
         const QString uuid = QStringLiteral("0F8FAD5B-D9CB-469F-A165-70867728950E");
-        server.route("POST", "/ttp/v3/login", [](const auto&) {
-            return Test::TestServer::Reply::json(ApiFixtures::envelope(ApiFixtures::loginSuccess("ACCESS-TOKEN")));
-        });
-        server.route("POST", "/ttp/v3/transactions", [&](const auto&) {
-            return Test::TestServer::Reply::json(
-                ApiFixtures::envelope(QJsonObject{{"uuid", uuid}, {"referenceNumber", 1001}, {"ticketNumber", 77}}));
-        });
-        server.route("PUT", "/ttp/v3/transactions/*", [&](const auto&) {
-            return syncStatus == 200
-                       ? Test::TestServer::Reply::json(ApiFixtures::envelope(ApiFixtures::transaction(uuid)))
-                       : Test::TestServer::Reply::json(envelopeFailure(syncStatus), syncStatus);
-        });
-        Setting::setOverride(QStringLiteral("api_base_url"), server.url(QStringLiteral("/ttp/v3")).toString());
+        serveSales(server, uuid, syncStatus);
         const auto defaults = Defaults::standard();
         defaults.setPreviouslyLaunched(true);
         defaults.setPreviouslyOnboarded(true);
@@ -306,19 +312,7 @@ private slots:
         Test::TestServer server;
         const QString uuid = QStringLiteral("0F8FAD5B-D9CB-469F-A165-70867728950E");
         int syncStatus = 500;
-        server.route("POST", "/ttp/v3/login", [](const auto&) {
-            return Test::TestServer::Reply::json(ApiFixtures::envelope(ApiFixtures::loginSuccess("ACCESS-TOKEN")));
-        });
-        server.route("POST", "/ttp/v3/transactions", [&](const auto&) {
-            return Test::TestServer::Reply::json(
-                ApiFixtures::envelope(QJsonObject{{"uuid", uuid}, {"referenceNumber", 1001}, {"ticketNumber", 77}}));
-        });
-        server.route("PUT", "/ttp/v3/transactions/*", [&](const auto&) {
-            return syncStatus == 200
-                       ? Test::TestServer::Reply::json(ApiFixtures::envelope(ApiFixtures::transaction(uuid)))
-                       : Test::TestServer::Reply::json(envelopeFailure(syncStatus), syncStatus);
-        });
-        Setting::setOverride(QStringLiteral("api_base_url"), server.url(QStringLiteral("/ttp/v3")).toString());
+        serveSales(server, uuid, syncStatus);
         const auto defaults = Defaults::standard();
         defaults.setPreviouslyLaunched(true);
         defaults.setPreviouslyOnboarded(true);

@@ -76,6 +76,14 @@ void type(const QString& text) {
 
 // The Tap to Pay flow over the local backend, presented as the kit presents it: over a host's
 // window that has a control of its own, a drop-down that the flow's keys must never reach.
+// The two keys that go back: Escape and Alt+Left, as `key` and `modifiers`.
+void addBackKeyRows() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::newRow("Escape") << int(Qt::Key_Escape) << int(Qt::NoModifier);
+    QTest::newRow("Alt+Left") << int(Qt::Key_Left) << int(Qt::AltModifier);
+}
+
 struct HostedFlow {
     ServedFlow served;
     QWidget window;
@@ -131,6 +139,25 @@ struct HostedFlow {
         return focused() && focused()->objectName() == name;
     }
     bool hostMenuOpen() const { return hostMenu->view()->isVisible(); }
+
+    // Charges $10 by the keys against a backend that settles the sale and sends its receipts
+    // (after `receiptDelayMs`), and gives the postsale sheet, or null when it never came.
+    UI::ViewController* chargeToTheSheet(int receiptDelayMs = 0) {
+        served.answer("POST", "transactions", Backend::envelope(Backend::created()));
+        served.answer("PUT", "transactions/" + Backend::transactionUuid(), Backend::envelope(payment("Settled")));
+        served.server.route("POST", kPayment + "/receipt", [receiptDelayMs](const Test::TestServer::Request&) {
+            auto t = payment("Settled");
+            t.insert("receiptsSent",
+                     QJsonArray{QJsonObject{{"recipient", "payer@example.com"}, {"receiptType", "Email"}}});
+            Reply reply(200, Backend::envelope(t));
+            reply.delayMs = receiptDelayMs;
+            return reply;
+        });
+        type("10");
+        press(Qt::Key_Return);
+        waitUntil([&] { return flow->presentedViewController() != nullptr; });
+        return flow->presentedViewController();
+    }
 };
 
 // The alerts on the host's window, oldest first, and the one whose control has the keys.
@@ -218,12 +245,7 @@ private slots:
     }
 
     // Payment Details goes back with Escape or Alt+Left, whichever control has the keys.
-    void paymentDetailsGoesBack_data() {
-        QTest::addColumn<int>("key");
-        QTest::addColumn<int>("modifiers");
-        QTest::newRow("Escape") << int(Qt::Key_Escape) << int(Qt::NoModifier);
-        QTest::newRow("Alt+Left") << int(Qt::Key_Left) << int(Qt::AltModifier);
-    }
+    void paymentDetailsGoesBack_data() { addBackKeyRows(); }
     void paymentDetailsGoesBack() {
         QFETCH(int, key);
         QFETCH(int, modifiers);
@@ -283,18 +305,8 @@ private slots:
     void postsaleKeepsTheKeysInTheFlow() {
         HostedFlow hosted(false);
         auto& served = hosted.served;
-        served.answer("POST", "transactions", Backend::envelope(Backend::created()));
-        served.answer("PUT", "transactions/" + Backend::transactionUuid(), Backend::envelope(payment("Settled")));
-        served.server.route("POST", kPayment + "/receipt", [](const Test::TestServer::Request&) {
-            auto t = payment("Settled");
-            t.insert("receiptsSent",
-                     QJsonArray{QJsonObject{{"recipient", "payer@example.com"}, {"receiptType", "Email"}}});
-            return Reply(200, Backend::envelope(t));
-        });
-        type("10");
-        press(Qt::Key_Return);
-        QVERIFY(hosted.waitUntil([&] { return hosted.flow->presentedViewController() != nullptr; }));
-        UI::ViewController* sheet = hosted.flow->presentedViewController();
+        UI::ViewController* sheet = hosted.chargeToTheSheet();
+        QVERIFY(sheet);
         QCOMPARE(sheet->objectName(), QStringLiteral("postsaleSheet"));
         QVERIFY(hosted.kitHasTheKeys());
 
@@ -440,12 +452,7 @@ private slots:
         QFETCH(bool, afterASale);
         HostedFlow hosted(false);
         if (afterASale) {
-            hosted.served.answer("POST", "transactions", Backend::envelope(Backend::created()));
-            hosted.served.answer("PUT", "transactions/" + Backend::transactionUuid(),
-                                 Backend::envelope(payment("Settled")));
-            type("10");
-            press(Qt::Key_Return);
-            QVERIFY(hosted.waitUntil([&] { return hosted.flow->presentedViewController() != nullptr; }));
+            QVERIFY(hosted.chargeToTheSheet());
             press(Qt::Key_Escape);
             QVERIFY(hosted.waitUntil([&] { return !hosted.flow->presentedViewController(); }));
         }
@@ -461,29 +468,15 @@ private slots:
 
     // While the receipt is on its way the sheet stays: Escape and Alt+Left do nothing. Once it
     // is sent they close it, as its close button does.
-    void postsaleSheetStaysWhileTheReceiptSends_data() {
-        QTest::addColumn<int>("key");
-        QTest::addColumn<int>("modifiers");
-        QTest::newRow("Escape") << int(Qt::Key_Escape) << int(Qt::NoModifier);
-        QTest::newRow("Alt+Left") << int(Qt::Key_Left) << int(Qt::AltModifier);
-    }
+    void postsaleSheetStaysWhileTheReceiptSends_data() { addBackKeyRows(); }
     void postsaleSheetStaysWhileTheReceiptSends() {
         QFETCH(int, key);
         QFETCH(int, modifiers);
         HostedFlow hosted(false);
         auto& served = hosted.served;
-        served.answer("POST", "transactions", Backend::envelope(Backend::created()));
-        served.answer("PUT", "transactions/" + Backend::transactionUuid(), Backend::envelope(payment("Settled")));
         // Long enough for the keys below to come while the send is pending; the test waits for
         // the answer only by running the event loop.
-        served.server.route("POST", kPayment + "/receipt", [](const Test::TestServer::Request&) {
-            Reply reply(200, Backend::envelope(payment("Settled")));
-            reply.delayMs = 1500;
-            return reply;
-        });
-        type("10");
-        press(Qt::Key_Return);
-        QVERIFY(hosted.waitUntil([&] { return hosted.flow->presentedViewController() != nullptr; }));
+        QVERIFY(hosted.chargeToTheSheet(1500));
         QVERIFY(hosted.tabTo("emailOrPhoneField"));
         type("payer@example.com");
         press(Qt::Key_Return);
@@ -518,18 +511,8 @@ private slots:
     void postsaleStopsAndDoneAfterAReceipt() {
         HostedFlow hosted(false);
         auto& served = hosted.served;
-        served.answer("POST", "transactions", Backend::envelope(Backend::created()));
-        served.answer("PUT", "transactions/" + Backend::transactionUuid(), Backend::envelope(payment("Settled")));
-        served.server.route("POST", kPayment + "/receipt", [](const Test::TestServer::Request&) {
-            auto t = payment("Settled");
-            t.insert("receiptsSent",
-                     QJsonArray{QJsonObject{{"recipient", "payer@example.com"}, {"receiptType", "Email"}}});
-            return Reply(200, Backend::envelope(t));
-        });
-        type("10");
-        press(Qt::Key_Return);
-        QVERIFY(hosted.waitUntil([&] { return hosted.flow->presentedViewController() != nullptr; }));
-        UI::ViewController* sheet = hosted.flow->presentedViewController();
+        UI::ViewController* sheet = hosted.chargeToTheSheet();
+        QVERIFY(sheet);
         for (int i = 0; i < 10; ++i) {
             press(Qt::Key_Tab);
             QVERIFY(sheet->isAncestorOf(hosted.focused()));

@@ -78,6 +78,14 @@ inline QByteArray linkPressPage(const QByteArray& body) {
            "<a id=\"after\" href=\"/after\" style=\"display:block;height:60px\">After</a>";
 }
 
+// The table's columns and rows, for a test's `_data` function.
+inline void addLinkPressRows() {
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QString>("opened");
+    for (const auto& press : linkPresses()) QTest::newRow(press.name) << press.body << press.steps << press.opened;
+}
+
 namespace LinkPressDetail {
 
 inline QVariant evaluate(QWebEnginePage* page, const QString& script) {

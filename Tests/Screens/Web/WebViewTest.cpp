@@ -19,6 +19,19 @@ using namespace QM::Screens;
 using QM::Screens::Web::LoadingState;
 using QM::Screens::Web::WebView;
 
+namespace {
+
+// Answers with a page whose body is `body`, flush with the view's top left corner.
+auto page(const QByteArray& body) {
+    return [body](const auto&) {
+        Test::TestServer::Reply reply{200, "<html><body style=\"margin:0\">" + body + "</body></html>"};
+        reply.contentType = "text/html";
+        return reply;
+    };
+}
+
+} // namespace
+
 class WebViewTest : public QObject {
     Q_OBJECT
     int openedOnDesktop_ = 0;
@@ -75,13 +88,6 @@ private slots:
         QFETCH(QString, path);
         QFETCH(QString, opened);
         Test::TestServer server;
-        const auto page = [](const QByteArray& body) {
-            return [body](const auto&) {
-                Test::TestServer::Reply reply{200, "<html><body style=\"margin:0\">" + body + "</body></html>"};
-                reply.contentType = "text/html";
-                return reply;
-            };
-        };
         const QByteArray block = " style=\"display:block;height:100px\"";
         server.route("GET", "/page",
                      page("<a id=\"out\" href=\"/next\"" + block +
@@ -143,25 +149,12 @@ private slots:
 
     // A link leaves only on the user's own press on it, not on a click the engine makes for a
     // label, a form or a link the page focused; the user's tap, and Tab then Enter, still leave.
-    void onlyTheUsersOwnPressOnALinkLeaves_data() {
-        QTest::addColumn<QByteArray>("body");
-        QTest::addColumn<QStringList>("steps");
-        QTest::addColumn<QString>("opened");
-        for (const auto& press : Test::linkPresses())
-            QTest::newRow(press.name) << press.body << press.steps << press.opened;
-    }
+    void onlyTheUsersOwnPressOnALinkLeaves_data() { Test::addLinkPressRows(); }
     void onlyTheUsersOwnPressOnALinkLeaves() {
         QFETCH(QByteArray, body);
         QFETCH(QStringList, steps);
         QFETCH(QString, opened);
         Test::TestServer server;
-        const auto page = [](const QByteArray& body) {
-            return [body](const auto&) {
-                Test::TestServer::Reply reply{200, "<html><body style=\"margin:0\">" + body + "</body></html>"};
-                reply.contentType = "text/html";
-                return reply;
-            };
-        };
         server.route("GET", "/page", page(Test::linkPressPage(body)));
         WebView view(server.url("/page"));
         view.resize(390, 600);

@@ -353,13 +353,7 @@ private slots:
 
     // A link leaves only on the user's own press on it, not on a click the engine makes for a
     // label, a form or a link the page focused; the user's tap, and Tab then Enter, still leave.
-    void onlyTheUsersOwnPressOnALinkLeaves_data() {
-        QTest::addColumn<QByteArray>("body");
-        QTest::addColumn<QStringList>("steps");
-        QTest::addColumn<QString>("opened");
-        for (const auto& press : Test::linkPresses())
-            QTest::newRow(press.name) << press.body << press.steps << press.opened;
-    }
+    void onlyTheUsersOwnPressOnALinkLeaves_data() { Test::addLinkPressRows(); }
     void onlyTheUsersOwnPressOnALinkLeaves() {
         QFETCH(QByteArray, body);
         QFETCH(QStringList, steps);

@@ -249,7 +249,8 @@ QCoro::Task<HttpExchange::Answer> HttpExchange::send(QNetworkAccessManager& mana
     // Held until this exchange is over, which is before its caller resumes.
     HostTurn turn(manager, request.url(), deadlineOf(manager, request), lifetime);
     const HostTurn::Outcome waited = co_await turn.taken();
-    if (waited == HostTurn::Outcome::abandoned) co_return abandoned();
+    // The lifetime may end after the turn came, before this resumed: nothing calls back then.
+    if (waited == HostTurn::Outcome::abandoned || (lifetime && lifetime->hasEnded())) co_return abandoned();
     if (waited == HostTurn::Outcome::timedOut) co_return timedOut();
     // Even an empty body goes as a device: without one Qt replays the request freely.
     auto* upload = new OneShotBody(std::move(body));

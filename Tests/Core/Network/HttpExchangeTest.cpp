@@ -189,6 +189,15 @@ QCoro::Task<> exchangeInto(QNetworkAccessManager& manager, QUrl url, bool viaGet
     answers.append(co_await std::move(sending));
 }
 
+// Sends one request and, the moment its exchange is over and its turn handed on, ends `other`.
+QCoro::Task<> sendThenEndAnother(QNetworkAccessManager& manager, QUrl url, std::shared_ptr<Lifetime> other) {
+    {
+        auto sending = HttpExchange::send(manager, QNetworkRequest(url), "GET", {}, 1024);
+        co_await std::move(sending);
+    }
+    other->end();
+}
+
 // Tells how many wait for its end.
 class CountedManager : public QNetworkAccessManager {
 public:
@@ -418,6 +427,34 @@ private slots:
         for (const auto& answer : answers) QCOMPARE(answer.transportError, QNetworkReply::OperationCanceledError);
         QTRY_COMPARE(server.openConnections(), 0);
         QCOMPARE(server.requestsTo(QStringLiteral("/slow")).size(), qMin(count, 6));
+    }
+
+    // A request whose flow ends as its turn comes, before it is on its way, is not sent.
+    void aRequestWhoseFlowEndsAsItsTurnComesIsNotSent() {
+        Server server;
+        server.route("GET", "/ok", [](const Server::Request&) { return Server::Reply::json("{}"); });
+        server.route("GET", "/slow", [](const Server::Request&) {
+            Server::Reply reply(200, "{}");
+            reply.delayMs = 600'000;
+            return reply;
+        });
+        server.route("GET", "/waiting", [](const Server::Request&) { return Server::Reply::json("{}"); });
+        QNetworkAccessManager manager;
+        auto holders = std::make_shared<Lifetime>();
+        auto flow = std::make_shared<Lifetime>();
+        QList<HttpExchange::Answer> held, answers;
+        auto first = sendThenEndAnother(manager, server.url(QStringLiteral("/ok")), flow);
+        std::vector<QCoro::Task<>> others;
+        for (int i = 0; i < 5; ++i)
+            others.push_back(sendInto(manager, server.url(QStringLiteral("/slow")), 60'000, holders, held));
+        auto waiting = sendInto(manager, server.url(QStringLiteral("/waiting")), 60'000, flow, answers);
+        QTRY_COMPARE(answers.size(), 1);
+        QCOMPARE(answers.first().transportError, QNetworkReply::OperationCanceledError);
+        QCOMPARE(server.requestsTo(QStringLiteral("/waiting")).size(), 0);
+        holders->end();
+        QTRY_COMPARE(held.size(), 5);
+        // Only the answered one's connection may stay, kept for the next request.
+        QTRY_VERIFY(server.openConnections() <= 1);
     }
 
     // A long-lived manager gathers nothing from the requests it sent, one after another.

@@ -134,6 +134,9 @@ void HostTurn::end(Outcome outcome) {
 
 void HostTurn::resume() {
     resuming_ = false;
+    // A turn granted is held in its line until this resumes; a line gone meanwhile went with its
+    // manager, through which nothing may be sent any more.
+    if (outcome_ == Outcome::held && !find({&manager_, origin_}, line_)) outcome_ = Outcome::abandoned;
     if (const auto waiter = std::exchange(waiter_, nullptr)) waiter.resume();
 }
 

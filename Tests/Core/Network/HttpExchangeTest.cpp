@@ -189,13 +189,13 @@ QCoro::Task<> exchangeInto(QNetworkAccessManager& manager, QUrl url, bool viaGet
     answers.append(co_await std::move(sending));
 }
 
-// Sends one request and, the moment its exchange is over and its turn handed on, ends `other`.
-QCoro::Task<> sendThenEndAnother(QNetworkAccessManager& manager, QUrl url, std::shared_ptr<Lifetime> other) {
+// Sends one request and, the moment its exchange is over and its turn handed on, runs `then`.
+QCoro::Task<> sendThenRun(QNetworkAccessManager& manager, QUrl url, std::function<void()> then) {
     {
         auto sending = HttpExchange::send(manager, QNetworkRequest(url), "GET", {}, 1024);
         co_await std::move(sending);
     }
-    other->end();
+    then();
 }
 
 // Tells how many wait for its end.
@@ -429,8 +429,15 @@ private slots:
         QCOMPARE(server.requestsTo(QStringLiteral("/slow")).size(), qMin(count, 6));
     }
 
-    // A request whose flow ends as its turn comes, before it is on its way, is not sent.
-    void aRequestWhoseFlowEndsAsItsTurnComesIsNotSent() {
+    // A request whose flow or manager ends as its turn comes, before it is on its way, is not
+    // sent (nor sent through a deleted manager).
+    void aRequestEndedAsItsTurnComesIsNotSent_data() {
+        QTest::addColumn<bool>("managerEnds");
+        QTest::newRow("its flow ends") << false;
+        QTest::newRow("its manager ends") << true;
+    }
+    void aRequestEndedAsItsTurnComesIsNotSent() {
+        QFETCH(bool, managerEnds);
         Server server;
         server.route("GET", "/ok", [](const Server::Request&) { return Server::Reply::json("{}"); });
         server.route("GET", "/slow", [](const Server::Request&) {
@@ -439,15 +446,18 @@ private slots:
             return reply;
         });
         server.route("GET", "/waiting", [](const Server::Request&) { return Server::Reply::json("{}"); });
-        QNetworkAccessManager manager;
+        auto* manager = new QNetworkAccessManager;
         auto holders = std::make_shared<Lifetime>();
         auto flow = std::make_shared<Lifetime>();
         QList<HttpExchange::Answer> held, answers;
-        auto first = sendThenEndAnother(manager, server.url(QStringLiteral("/ok")), flow);
+        auto first = sendThenRun(*manager, server.url(QStringLiteral("/ok")), [&] {
+            if (managerEnds) delete std::exchange(manager, nullptr);
+            else flow->end();
+        });
         std::vector<QCoro::Task<>> others;
         for (int i = 0; i < 5; ++i)
-            others.push_back(sendInto(manager, server.url(QStringLiteral("/slow")), 60'000, holders, held));
-        auto waiting = sendInto(manager, server.url(QStringLiteral("/waiting")), 60'000, flow, answers);
+            others.push_back(sendInto(*manager, server.url(QStringLiteral("/slow")), 60'000, holders, held));
+        auto waiting = sendInto(*manager, server.url(QStringLiteral("/waiting")), 60'000, flow, answers);
         QTRY_COMPARE(answers.size(), 1);
         QCOMPARE(answers.first().transportError, QNetworkReply::OperationCanceledError);
         QCOMPARE(server.requestsTo(QStringLiteral("/waiting")).size(), 0);
@@ -455,6 +465,7 @@ private slots:
         QTRY_COMPARE(held.size(), 5);
         // Only the answered one's connection may stay, kept for the next request.
         QTRY_VERIFY(server.openConnections() <= 1);
+        delete manager;
     }
 
     // A long-lived manager gathers nothing from the requests it sent, one after another.

@@ -1170,6 +1170,56 @@ private slots:
                  outcome == ReadOutcome::recorded || outcome == ReadOutcome::declined ? 0 : 1);
     }
 
+    // A keyed charge answered once its flow is over (closed, or its store gone) reaches no
+    // screen: one line says how it ended, naming the payment's uuid when the answer holds one.
+    void keyedAnswerAfterTheFlowEndedIsNamed_data() {
+        QTest::addColumn<bool>("flowGone");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("named");
+        for (const bool gone : {false, true}) {
+            const char* end = gone ? "gone" : "closed";
+            QTest::addRow("%s, paid", end) << gone << "Settled" << QStringLiteral("paid");
+            QTest::addRow("%s, declined", end) << gone << "Declined" << QStringLiteral("not paid");
+            QTest::addRow("%s, unknown status", end) << gone << "Pending" << QStringLiteral("outcome unknown");
+            QTest::addRow("%s, dropped", end) << gone << QString() << QStringLiteral("outcome unknown");
+        }
+    }
+    void keyedAnswerAfterTheFlowEndedIsNamed() {
+        QFETCH(bool, flowGone);
+        QFETCH(QString, status);
+        QFETCH(QString, named);
+        Road road;
+        auto answer = Backend::transaction("25.00");
+        answer["status"] = status;
+        if (status.isEmpty())
+            road.backend->fail(ResourceID::createDirectPaymentTransaction, connectionLost(), seconds(1));
+        else road.answer(ResourceID::createDirectPaymentTransaction, answer, seconds(1));
+        auto store = road.store(presale());
+        typeAmount(store, "25.00");
+        startKeyed(store, "12/27");
+        store.receive(Actions::StartManualCardEntryTransaction{plain("25.00")}, [](State& s) {
+            s.isSaleInProgress = true;
+            s.chargeAttempt = ChargeAttempt{TransactionType::manualCardEntry, std::nullopt};
+        });
+        const auto logged = Log::shared().entries().size();
+        if (flowGone) {
+            store.endEffects();
+        } else {
+            store.send(Actions::CloseTapToPay{DismissalReason::userInitiated});
+            QCOMPARE(road.dismissals, QList<DismissalReason>{DismissalReason::userInitiated});
+        }
+        road.clock->advance(seconds(1));
+        QCoreApplication::processEvents();
+        QCOMPARE(store.pendingActions(), std::size_t(0));
+        QStringList lines;
+        for (const auto& entry : Log::shared().entries().mid(logged))
+            if (entry.line.contains(QLatin1String("Direct payment"))) lines << entry.line;
+        QCOMPARE(lines.size(), 1);
+        QVERIFY2(lines[0].contains(named), qPrintable(lines[0]));
+        if (!status.isEmpty()) QVERIFY2(lines[0].contains(Backend::transactionUuid()), qPrintable(lines[0]));
+        QCOMPARE(road.backend->requestsTo(ResourceID::createDirectPaymentTransaction).size(), 1);
+    }
+
     void closeGivesKeptSalesALastSync_data() {
         QTest::addColumn<AtClose>("atClose");
         QTest::addColumn<bool>("fails");

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "API/Models/ModelReading.h"
 #include "API/Pipeline/ChargeAnswer.h"
 #include "Architecture/Namespace.h"
 #include "Core/Log.h"
@@ -48,6 +49,33 @@ bool flowHasGone(const Sender<Action>& send) { return send.lifetime && send.life
 // The flow closed, or its store is gone: a charge not yet at the card stops here.
 bool flowIsOver(const Sender<Action>& send, const SaleRecorder& recorder) {
     return flowHasGone(send) || recorder.isClosed();
+}
+
+// A keyed charge answered once its flow is over reaches no screen: one line says how it ended,
+// by the payment's uuid when the answer holds one. The backend took the payment itself, so
+// nothing is left to record.
+void logKeyedAnswerAfterTheFlow(const Result<Transaction, APIError>& result) {
+    if (!result.isSuccess()) {
+        const auto& error = result.error();
+        Log::shared().log(
+            QStringLiteral("*** Direct payment %1 after its flow ended (%2)")
+                .arg(error.isOutcomeUnknown() ? QStringLiteral("outcome unknown") : QStringLiteral("failed"),
+                     Log::oneLine(error.description(), 500)),
+            error.isOutcomeUnknown() ? Log::Severity::error : Log::Severity::warning);
+        return;
+    }
+    const Transaction& transaction = result.value();
+    QString outcome;
+    switch (Transaction::payment(transaction.status)) {
+    case Transaction::Payment::paid: outcome = QStringLiteral("paid"); break;
+    case Transaction::Payment::unpaid: outcome = QStringLiteral("not paid"); break;
+    case Transaction::Payment::unknown: outcome = QStringLiteral("outcome unknown"); break;
+    }
+    Log::shared().log(
+        QStringLiteral("*** Direct payment answered after its flow ended: uuid %1, %2 (status %3)")
+            .arg(ModelReading::canonicalUuid(transaction.uuid), outcome, Transaction::rawValue(transaction.status)),
+        Transaction::payment(transaction.status) == Transaction::Payment::unknown ? Log::Severity::error
+                                                                                  : Log::Severity::info);
 }
 
 } // namespace
@@ -217,8 +245,13 @@ TapToPayEffect directPayment(const Environment& environment, CreateDirectPayment
         Log::print(QStringLiteral("*** Creating direct payment request..."));
         Resource resource = Resource::createDirectPaymentTransaction(request);
         const auto raw = co_await api.send(std::move(resource), nullptr);
-        send(Actions::TransactionComplete{raw.isSuccess() ? ChargeAnswer::read(raw.value())
-                                                          : Result<Transaction, APIError>::failure(raw.error())});
+        auto result =
+            raw.isSuccess() ? ChargeAnswer::read(raw.value()) : Result<Transaction, APIError>::failure(raw.error());
+        if (flowIsOver(send, *recorder)) {
+            logKeyedAnswerAfterTheFlow(result);
+            co_return;
+        }
+        send(Actions::TransactionComplete{std::move(result)});
     });
 }
 

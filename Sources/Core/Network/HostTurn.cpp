@@ -16,6 +16,9 @@ struct Line {
     quint64 id = 0;
     int holding = 0;
     std::deque<HostTurn*> waiting;
+    // To the manager's end; cut as the line goes, so that a long-lived manager does not gather
+    // one for every line it ever had.
+    QMetaObject::Connection managerEnd;
 };
 
 // Per thread, as a manager and its replies live on one; keyed by the manager and the origin,
@@ -34,7 +37,9 @@ Line* find(const Key& key, quint64 id) {
 
 void dropIfEmpty(const Key& key) {
     const auto found = lines().find(key);
-    if (found != lines().end() && found->second.holding == 0 && found->second.waiting.empty()) lines().erase(found);
+    if (found == lines().end() || found->second.holding != 0 || !found->second.waiting.empty()) return;
+    QObject::disconnect(found->second.managerEnd);
+    lines().erase(found);
 }
 
 QString originOf(const QUrl& url) {
@@ -77,7 +82,7 @@ bool HostTurn::tryTake() {
         thread_local quint64 lastId = 0;
         line.id = ++lastId;
         // Whatever waits on a manager that goes is abandoned with it.
-        QObject::connect(&manager_, &QObject::destroyed, [key, id = line.id] {
+        line.managerEnd = QObject::connect(&manager_, &QObject::destroyed, [key, id = line.id] {
             Line* gone = find(key, id);
             if (!gone) return;
             const std::deque<HostTurn*> waiting = std::exchange(gone->waiting, {});
@@ -129,6 +134,9 @@ void HostTurn::end(Outcome outcome) {
 
 void HostTurn::resume() {
     resuming_ = false;
+    // A turn granted is held in its line until this resumes; a line gone meanwhile went with its
+    // manager, through which nothing may be sent any more.
+    if (outcome_ == Outcome::held && !find({&manager_, origin_}, line_)) outcome_ = Outcome::abandoned;
     if (const auto waiter = std::exchange(waiter_, nullptr)) waiter.resume();
 }
 

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QNetworkAccessManager>
+#include <QPointer>
 #include <QTimer>
 
 #include "Core/Json.h"
@@ -108,6 +109,13 @@ HttpExchange::Answer abandoned() {
     return answer;
 }
 
+HttpExchange::Answer managerEnded() {
+    HttpExchange::Answer answer;
+    answer.transportError = QNetworkReply::OperationCanceledError;
+    answer.transportErrorText = QStringLiteral("Abandoned: its manager ended");
+    return answer;
+}
+
 } // namespace
 
 std::optional<QByteArray> HttpExchange::Answer::header(const QByteArray& name) const {
@@ -136,12 +144,16 @@ public:
     Finished(QNetworkReply& reply, QObject& turn) : reply_(reply), turn_(turn) {}
     bool await_ready() const { return reply_.isFinished(); }
     void await_suspend(std::coroutine_handle<> exchange) {
-        auto once = std::make_shared<QMetaObject::Connection>();
-        *once = QObject::connect(&reply_, &QNetworkReply::finished, &turn_, [this, once, exchange] {
-            QObject::disconnect(*once);
+        auto once = std::make_shared<std::pair<QMetaObject::Connection, QMetaObject::Connection>>();
+        const auto resume = [this, once, exchange] {
+            QObject::disconnect(once->first);
+            QObject::disconnect(once->second);
             QMetaObject::invokeMethod(
                 &turn_, [exchange] { exchange.resume(); }, Qt::QueuedConnection);
-        });
+        };
+        once->first = QObject::connect(&reply_, &QNetworkReply::finished, &turn_, resume);
+        // A reply deleted with its manager never finishes: the exchange ends with it.
+        once->second = QObject::connect(&reply_, &QObject::destroyed, &turn_, resume);
     }
     void await_resume() const {}
 
@@ -176,13 +188,22 @@ QCoro::Task<HttpExchange::Answer> answerOf(ReplyHandle sent, std::shared_ptr<Rec
     using Answer = HttpExchange::Answer;
     // A local, unlike the parameter, goes before the awaiting caller resumes: the caller may
     // end the reply's manager as soon as it has the answer.
-    const ReplyHandle reply = std::move(sent);
+    ReplyHandle reply = std::move(sent);
+    const QPointer<QNetworkReply> alive = reply.get();
     Subscription ended;
-    if (lifetime) ended = lifetime->onEnd([r = reply.get()] { abortSoon(r); });
+    if (lifetime)
+        ended = lifetime->onEnd([alive] {
+            if (alive) abortSoon(alive);
+        });
     QObject turn;
     Finished finished(*reply, turn);
     co_await finished;
     ended.cancel();
+    if (!alive) {
+        // Its manager went mid-exchange, taking the reply with it.
+        reply.release();
+        co_return managerEnded();
+    }
     if (lifetime && lifetime->hasEnded()) co_return abandoned();
     take(*reply, *reception);
 
@@ -228,7 +249,8 @@ QCoro::Task<HttpExchange::Answer> HttpExchange::send(QNetworkAccessManager& mana
     // Held until this exchange is over, which is before its caller resumes.
     HostTurn turn(manager, request.url(), deadlineOf(manager, request), lifetime);
     const HostTurn::Outcome waited = co_await turn.taken();
-    if (waited == HostTurn::Outcome::abandoned) co_return abandoned();
+    // The lifetime may end after the turn came, before this resumed: nothing calls back then.
+    if (waited == HostTurn::Outcome::abandoned || (lifetime && lifetime->hasEnded())) co_return abandoned();
     if (waited == HostTurn::Outcome::timedOut) co_return timedOut();
     // Even an empty body goes as a device: without one Qt replays the request freely.
     auto* upload = new OneShotBody(std::move(body));

@@ -180,6 +180,30 @@ QCoro::Task<> sendInto(QNetworkAccessManager& manager, QUrl url, int timeoutMs, 
     answers.append(co_await std::move(sending));
 }
 
+QCoro::Task<> exchangeInto(QNetworkAccessManager& manager, QUrl url, bool viaGet,
+                           QList<HttpExchange::Answer>& answers) {
+    QNetworkRequest request(url);
+    request.setTransferTimeout(60'000);
+    auto sending =
+        viaGet ? HttpExchange::get(manager, request, 1024) : HttpExchange::send(manager, request, "GET", {}, 1024);
+    answers.append(co_await std::move(sending));
+}
+
+// Sends one request and, the moment its exchange is over and its turn handed on, runs `then`.
+QCoro::Task<> sendThenRun(QNetworkAccessManager& manager, QUrl url, std::function<void()> then) {
+    {
+        auto sending = HttpExchange::send(manager, QNetworkRequest(url), "GET", {}, 1024);
+        co_await std::move(sending);
+    }
+    then();
+}
+
+// Tells how many wait for its end.
+class CountedManager : public QNetworkAccessManager {
+public:
+    int endWatchers() const { return receivers(SIGNAL(destroyed(QObject*))); }
+};
+
 HttpExchange::Answer sendOne(QNetworkAccessManager& manager, const QUrl& url, bool viaGet, qint64 limit, int timeoutMs,
                              std::shared_ptr<Lifetime> lifetime = nullptr) {
     QNetworkRequest request(url);
@@ -371,6 +395,88 @@ private slots:
         const auto after = sendOne(manager, server.url(QStringLiteral("/ok")), false, 1024, 10'000);
         QCOMPARE(after.status, 200);
         QVERIFY(server.requestsTo(QStringLiteral("/slow")).size() <= 6);
+    }
+
+    // A manager deleted mid-exchange takes its replies, which never finish: every exchange on
+    // it ends (none waits for ever, nor touches the deleted reply), whether it was sent or
+    // waited for its turn, and nothing more reaches the server.
+    void everyExchangeEndsWithItsManager_data() {
+        QTest::addColumn<bool>("viaGet");
+        QTest::addColumn<int>("count");
+        QTest::newRow("sent") << false << 1;
+        QTest::newRow("sent, read only") << true << 1;
+        QTest::newRow("sent and waiting for a turn") << false << 8;
+    }
+    void everyExchangeEndsWithItsManager() {
+        QFETCH(bool, viaGet);
+        QFETCH(int, count);
+        Server server;
+        server.route("GET", "/slow", [](const Server::Request&) {
+            Server::Reply reply(200, "{}");
+            reply.delayMs = 600'000;
+            return reply;
+        });
+        auto* manager = new QNetworkAccessManager;
+        QList<HttpExchange::Answer> answers;
+        std::vector<QCoro::Task<>> exchanges;
+        for (int i = 0; i < count; ++i)
+            exchanges.push_back(exchangeInto(*manager, server.url(QStringLiteral("/slow")), viaGet, answers));
+        QTRY_COMPARE(server.requestsTo(QStringLiteral("/slow")).size(), qMin(count, 6));
+        delete manager;
+        QTRY_COMPARE(answers.size(), count);
+        for (const auto& answer : answers) QCOMPARE(answer.transportError, QNetworkReply::OperationCanceledError);
+        QTRY_COMPARE(server.openConnections(), 0);
+        QCOMPARE(server.requestsTo(QStringLiteral("/slow")).size(), qMin(count, 6));
+    }
+
+    // A request whose flow or manager ends as its turn comes, before it is on its way, is not
+    // sent (nor sent through a deleted manager).
+    void aRequestEndedAsItsTurnComesIsNotSent_data() {
+        QTest::addColumn<bool>("managerEnds");
+        QTest::newRow("its flow ends") << false;
+        QTest::newRow("its manager ends") << true;
+    }
+    void aRequestEndedAsItsTurnComesIsNotSent() {
+        QFETCH(bool, managerEnds);
+        Server server;
+        server.route("GET", "/ok", [](const Server::Request&) { return Server::Reply::json("{}"); });
+        server.route("GET", "/slow", [](const Server::Request&) {
+            Server::Reply reply(200, "{}");
+            reply.delayMs = 600'000;
+            return reply;
+        });
+        server.route("GET", "/waiting", [](const Server::Request&) { return Server::Reply::json("{}"); });
+        auto* manager = new QNetworkAccessManager;
+        auto holders = std::make_shared<Lifetime>();
+        auto flow = std::make_shared<Lifetime>();
+        QList<HttpExchange::Answer> held, answers;
+        auto first = sendThenRun(*manager, server.url(QStringLiteral("/ok")), [&] {
+            if (managerEnds) delete std::exchange(manager, nullptr);
+            else flow->end();
+        });
+        std::vector<QCoro::Task<>> others;
+        for (int i = 0; i < 5; ++i)
+            others.push_back(sendInto(*manager, server.url(QStringLiteral("/slow")), 60'000, holders, held));
+        auto waiting = sendInto(*manager, server.url(QStringLiteral("/waiting")), 60'000, flow, answers);
+        QTRY_COMPARE(answers.size(), 1);
+        QCOMPARE(answers.first().transportError, QNetworkReply::OperationCanceledError);
+        QCOMPARE(server.requestsTo(QStringLiteral("/waiting")).size(), 0);
+        holders->end();
+        QTRY_COMPARE(held.size(), 5);
+        // Only the answered one's connection may stay, kept for the next request.
+        QTRY_VERIFY(server.openConnections() <= 1);
+        delete manager;
+    }
+
+    // A long-lived manager gathers nothing from the requests it sent, one after another.
+    void aManagerGathersNothingPerRequest() {
+        Server server;
+        server.route("GET", "/ok", [](const Server::Request&) { return Server::Reply::json("{}"); });
+        CountedManager manager;
+        const int before = manager.endWatchers();
+        for (int i = 0; i < 20; ++i)
+            QCOMPARE(sendOne(manager, server.url(QStringLiteral("/ok")), i % 2 == 0, 1024, 10'000).status, 200);
+        QVERIFY2(manager.endWatchers() <= before + 1, qPrintable(QString::number(manager.endWatchers())));
     }
 };
 

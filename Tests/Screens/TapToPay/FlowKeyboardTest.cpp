@@ -293,6 +293,10 @@ private slots:
             return !summary->updateButton();
         }));
         QVERIFY(hosted.kitHasTheKeys());
+        // The keys moved on to a control the merchant sees and can press, not a scroll area.
+        QWidget* next = hosted.focused();
+        QVERIFY2(!qobject_cast<QAbstractScrollArea*>(next), qPrintable(next->objectName()));
+        QVERIFY(next->isVisible() && next->isEnabled() && (next->focusPolicy() & Qt::TabFocus));
         press(Qt::Key_Tab);
         press(Qt::Key_Space);
         QVERIFY(hosted.kitHasTheKeys());

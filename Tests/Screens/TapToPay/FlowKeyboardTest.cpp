@@ -140,6 +140,16 @@ struct HostedFlow {
     }
     bool hostMenuOpen() const { return hostMenu->view()->isVisible(); }
 
+    // Types $12 and opens the card form by the keys; gives the form, or null when it never came.
+    Screens::ManualCardEntryScreen* openTheCardForm() {
+        type("12");
+        if (!tabTo("manualCardEntryButton")) return nullptr;
+        press(Qt::Key_Return);
+        if (!waitUntil([&] { return shown().last() == "manualCardEntry"; })) return nullptr;
+        settle();
+        return flow->findChild<Screens::ManualCardEntryScreen*>();
+    }
+
     // Charges $10 by the keys against a backend that settles the sale and sends its receipts
     // (after `receiptDelayMs`), and gives the postsale sheet, or null when it never came.
     UI::ViewController* chargeToTheSheet(int receiptDelayMs = 0) {
@@ -412,12 +422,7 @@ private slots:
     // the keys, then gives them back to the question; once the flow is closing no alert comes.
     void scanAlertOverTheCloseQuestion() {
         HostedFlow hosted(false);
-        type("12");
-        QVERIFY(hosted.tabTo("manualCardEntryButton"));
-        press(Qt::Key_Return);
-        QVERIFY(hosted.waitUntil([&] { return hosted.shown().last() == "manualCardEntry"; }));
-        settle();
-        auto* form = hosted.flow->findChild<Screens::ManualCardEntryScreen*>();
+        auto* form = hosted.openTheCardForm();
         QVERIFY(form);
 
         hosted.flow->closeTapToPay();
@@ -564,12 +569,7 @@ private slots:
     // name, and each Tab moves one field on, so a card typed in order lands field by field.
     void cardFormTakesTheKeysAsItOpens() {
         HostedFlow hosted(false);
-        type("12");
-        QVERIFY(hosted.tabTo("manualCardEntryButton"));
-        press(Qt::Key_Return);
-        QVERIFY(hosted.waitUntil([&] { return hosted.shown().last() == "manualCardEntry"; }));
-        settle();
-        auto* form = hosted.flow->findChild<Screens::ManualCardEntryScreen*>();
+        auto* form = hosted.openTheCardForm();
         QVERIFY(form);
         QVERIFY(hosted.focused());
         QCOMPARE(hosted.focused()->objectName(), QStringLiteral("cardholderNameField"));

@@ -10,6 +10,7 @@
 
 #include "Core/NotificationCenter.h"
 #include "ScreenTestSupport.h"
+#include "Harness/OutsideMarkup.h"
 #include "Harness/PrereleaseBuild.h"
 #include "SupportScreens/Article/ArticleCell.h"
 #include "SupportScreens/Article/ArticleScreen.h"
@@ -21,6 +22,8 @@
 #include "SupportScreens/Video/VideoPlayerScreen.h"
 #include "SupportScreens/Diagnostics/DiagnosticsScreen.h"
 #include "SupportScreens/Diagnostics/LogScreen.h"
+#include "SupportScreens/Diagnostics/ShareSheet.h"
+#include "SupportScreens/PageSet/PageView.h"
 #include "Harness/TestServer.h"
 #include "UI/ButtonStyle.h"
 #include "UI/NavigationController.h"
@@ -469,6 +472,59 @@ private slots:
         auto* cell = linkArticleCell(QUrl(link), viewed.tracked.tracker, host);
         QCOMPARE(pressBrowserButton(cell, host), opens ? QList<QUrl>{QUrl(link)} : QList<QUrl>{});
         QVERIFY(qobject_cast<LinkArticleView*>(host.presentedViewController()));
+    }
+
+    // Outside text that is markup shows as written wherever the support centre shows it: the
+    // article list, the article's head, a link article, a page of tips, a file a page shared.
+    void outsideMarkupShowsAsWritten_data() {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QString>("markup");
+        for (const char* screen : {"article list", "article", "link article", "tips page", "share sheet"})
+            for (const auto& markup : Test::outsideMarkups())
+                QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(screen, markup.name)))
+                    << QString::fromLatin1(screen) << markup.value;
+    }
+    void outsideMarkupShowsAsWritten() {
+        QFETCH(QString, screen);
+        QFETCH(QString, markup);
+        Package package = package_;
+        package.categories[0].name = markup;
+        Article a = package.articles[0];
+        a.title = markup;
+        a.subtitle = markup;
+        package.articles = {a};
+        package.videos.clear();
+        std::unique_ptr<QWidget> window;
+        QMap<QString, QString> written; // label → the outside text it shows
+        if (screen == "article list") {
+            window = std::make_unique<UI::NavigationController>(new SupportHomeScreen(
+                {}, false, {}, [package] { return std::optional(package); }, clock_));
+            written = {{"articleCellCategory", markup}, {"articleCellTitle", markup}};
+        } else if (screen == "article") {
+            window = std::make_unique<ArticleScreen>(package, a, clock_);
+            written = {{"articleCategory", markup}, {"articleTitle", markup}, {"articleSubtitle", markup}};
+        } else if (screen == "link article") {
+            a.kind = Article::Kind::link;
+            window = std::make_unique<LinkArticleView>(a, clock_, Tracker{});
+            written = {{"messageTitle", markup}};
+        } else if (screen == "tips page") {
+            window = std::make_unique<PageView>(Test::page("A", std::nullopt, markup), Page::Theme::card);
+            written = {{"pageTitle", markup}};
+        } else {
+            const QString file = QDir::tempPath() + QStringLiteral("/") + QString(markup).remove(u'/');
+            window = std::make_unique<DiagnosticsAndLogs::ShareSheet>(
+                DiagnosticsAndLogs::LogInput::url(QUrl::fromLocalFile(file)));
+            written = {{"shareItem", file}};
+        }
+        Test::showAsPhone(window.get());
+        QTRY_VERIFY(window->findChild<QLabel*>(written.firstKey())); // the list comes with the package
+        Test::saveShot(window.get(),
+                       QStringLiteral("support-markup-") +
+                           QString::fromLatin1(QTest::currentDataTag()).replace(", ", "-").replace(' ', '-'));
+        for (auto it = written.constBegin(); it != written.constEnd(); ++it) {
+            const QString fault = Test::markupFault(window->findChild<QLabel*>(it.key()), it.value());
+            QVERIFY2(fault.isEmpty(), qPrintable(it.key() + QStringLiteral(": ") + fault));
+        }
     }
 
     void videoOpensClosesAndRewinds() {

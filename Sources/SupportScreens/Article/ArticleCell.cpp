@@ -12,6 +12,7 @@
 #include "SupportScreens/Common/RemoteImageView.h"
 #include "SupportScreens/Namespace.h"
 #include "UI/KeyboardStop.h"
+#include "UI/PlainLabel.h"
 
 namespace QM::SupportScreens {
 
@@ -35,7 +36,7 @@ ArticleCell::ArticleCell(Package package, Article article, std::shared_ptr<Clock
     column->setContentsMargins(0, 0, 0, 0);
     const auto categories = package_.categoriesByID();
     if (const auto category = categories.constFind(article_.categoryID); category != categories.constEnd()) {
-        auto* name = new QLabel(category->name, text_);
+        auto* name = new UI::PlainLabel(category->name, text_);
         name->setObjectName(QStringLiteral("articleCellCategory"));
         QFont font = name->font();
         font.setBold(true);
@@ -44,7 +45,7 @@ ArticleCell::ArticleCell(Package package, Article article, std::shared_ptr<Clock
         name->setForegroundRole(QPalette::PlaceholderText);
         column->addWidget(name);
     }
-    auto* title = new QLabel(article_.title, text_);
+    auto* title = new UI::PlainLabel(article_.title, text_);
     title->setObjectName(QStringLiteral("articleCellTitle"));
     title->setWordWrap(true);
     QFont font = title->font();

@@ -527,6 +527,99 @@ private slots:
         }
     }
 
+    // A title longer than its row's two lines ends the second in an ellipsis, at the narrowest
+    // window too, rather than being cut through at top and bottom; a shorter one shows whole.
+    void aLongArticleTitleEndsInAnEllipsis_data() {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<bool>("cut");
+        QTest::newRow("long") << "What to do when a refund to a card that has since been closed or replaced by "
+                                 "the bank comes back to the account"
+                              << true;
+        QTest::newRow("one long word") << QString(90, u'W') << true;
+        QTest::newRow("line breaks of its own") << "Refunds\nand\nreturns\nand\nexchanges" << false;
+        QTest::newRow("two lines") << "Taking a payment with a card" << false;
+    }
+    void aLongArticleTitleEndsInAnEllipsis() {
+        QFETCH(QString, title);
+        QFETCH(bool, cut);
+        Package package = package_;
+        package.articles[0].title = title;
+        package.articles = {package.articles[0]};
+        package.videos.clear();
+        UI::NavigationController nav(new SupportHomeScreen(
+            {}, false, {}, [package] { return std::optional(package); }, clock_));
+        Test::showAsPhone(&nav);
+        nav.resize(320, 600);
+        QTRY_VERIFY(nav.findChild<QLabel*>("articleCellTitle"));
+        auto* label = nav.findChild<QLabel*>("articleCellTitle");
+        QTRY_COMPARE(label->width(), label->parentWidget()->contentsRect().width());
+        QApplication::processEvents();
+        Test::saveShot(&nav, QStringLiteral("support-article-title-") +
+                                 QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-'));
+        // Nothing of what it shows lies outside it: not below its two lines, not past its edge.
+        QVERIFY2(label->heightForWidth(label->width()) <= label->height(),
+                 qPrintable(QStringLiteral("%1 of %2 pixels shown")
+                                .arg(label->height())
+                                .arg(label->heightForWidth(label->width()))));
+        const QRect room = label->contentsRect();
+        QVERIFY(label->fontMetrics().boundingRect(room, Qt::TextWordWrap, label->text()).width() <= room.width());
+        QCOMPARE(label->text().endsWith(QChar(0x2026)), cut);
+        QVERIFY(Test::markupFault(label, title).isEmpty());
+        QCOMPARE(label->accessibleName(), title); // read out whole
+    }
+
+    // The article's stops of the Tab chain are its links, each ringed in turn, and its close
+    // button: neither its scroll area nor the page around the links is a stop without a ring.
+    // Return opens the link with the keys; a page without links is no stop at all.
+    void articleStopsAreItsLinksAndClose_data() {
+        QTest::addColumn<int>("article");
+        QTest::addColumn<QStringList>("chain");
+        QTest::newRow("with a link") << 0
+                                     << QStringList{"markdownView https://example.com", "closeButton",
+                                                    "markdownView https://example.com", "closeButton"};
+        QTest::newRow("unavailable") << 2 << QStringList{"closeButton", "closeButton", "closeButton", "closeButton"};
+    }
+    void articleStopsAreItsLinksAndClose() {
+        QFETCH(int, article);
+        QFETCH(QStringList, chain);
+        UI::ViewController host;
+        Test::showAsPhone(&host);
+        auto* screen = new ArticleScreen(package_, package_.articles[article], clock_);
+        host.present(screen);
+        auto* document = screen->findChild<MarkdownView*>();
+        QTRY_VERIFY(!screen->findChild<QProgressBar*>("articleLoading")->isVisible());
+        auto* close = screen->findChild<QPushButton*>("closeButton");
+        close->setFocus(Qt::OtherFocusReason);
+        auto stop = [document] {
+            QWidget* focused = QApplication::focusWidget();
+            QString name = focused ? focused->objectName() : QStringLiteral("nothing");
+            if (focused && name.isEmpty()) name = QString::fromLatin1(focused->metaObject()->className());
+            if (focused == document) name += u' ' + document->textCursor().selectedText();
+            return name;
+        };
+        QStringList shown;
+        for (int i = 0; i < chain.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            shown << stop();
+        }
+        QCOMPARE(shown, chain);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+        QCOMPARE(stop(), chain.value(chain.size() - 2));
+        if (!chain.first().startsWith("markdownView")) return;
+
+        const QImage shot = Test::saveShot(&host, "support-article-link-keys");
+        const QColor ring = UI::StyleSheet::ringColor(document->palette().color(QPalette::Highlight));
+        QVERIFY2(Test::pixelsOf(shot, &host, document, ring) > 200, "no ring round the link with the keys");
+        QList<QUrl> opened;
+        UI::URLOpener::setHandler([&](const QUrl& url) {
+            opened << url;
+            return true;
+        });
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        UI::URLOpener::setHandler({});
+        QCOMPARE(opened, QList<QUrl>{QUrl("https://example.com")});
+    }
+
     void videoOpensClosesAndRewinds() {
         ViewedScreens viewed;
         UI::ViewController host;

@@ -62,6 +62,7 @@ ArticleScreen::ArticleScreen(Package package, Article article, std::shared_ptr<C
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setFocusPolicy(Qt::NoFocus); // a page, not a stop: Tab goes to the links and the close button
     auto* content = new QWidget(scroll);
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);

@@ -221,6 +221,10 @@ QMessageBox* Alert::show(QWidget* parent, const QString& title, const QString& m
     box->setWindowTitle(title);
     box->setText(title);
     box->setInformativeText(message);
+    // A title or message may carry outside words: shown as written (the message's own label too).
+    box->setTextFormat(Qt::PlainText);
+    if (auto* informative = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
+        informative->setTextFormat(Qt::PlainText);
     if (actions.isEmpty()) actions.append(Action{QStringLiteral("OK"), Role::cancel, {}});
     QPushButton* preferred = nullptr;
     QPushButton* cancel = nullptr;

@@ -4,6 +4,7 @@
 #include <QLabel>
 
 #include "UI/Namespace.h"
+#include "UI/PlainLabel.h"
 #include "UI/StyleSheet.h"
 #include "UI/Symbols.h"
 #include "UI/SystemColors.h"
@@ -17,13 +18,13 @@ ErrorText::ErrorText(const QString& message, QWidget* parent) : QWidget(parent) 
     QFont footnote = font();
     footnote.setPointSizeF(footnote.pointSizeF() * 0.85);
     const int iconSize = QFontMetrics(footnote).height();
-    auto* icon = new QLabel(this);
+    auto* icon = new PlainLabel(this);
     icon->setObjectName(QStringLiteral("errorTextIcon"));
     icon->setPixmap(Symbols::pixmap(Symbols::Symbol::infoCircle, iconSize, SystemColors::red(), devicePixelRatioF()));
     icon->setAlignment(Qt::AlignTop);
     icon->setAccessibleName(QString()); // the message alone is announced
     row->addWidget(icon, 0, Qt::AlignVCenter);
-    text_ = new QLabel(message, this);
+    text_ = new PlainLabel(message, this);
     text_->setObjectName(QStringLiteral("errorTextMessage"));
     text_->setFont(footnote);
     text_->setWordWrap(true);

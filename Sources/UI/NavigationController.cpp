@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "UI/Namespace.h"
+#include "UI/PlainLabel.h"
 #include "UI/StyleSheet.h"
 
 namespace QM::UI {
@@ -94,7 +95,7 @@ NavigationController::NavigationController(ViewController* root, QWidget* parent
     });
     leftItems_ = new QHBoxLayout();
     rightItems_ = new QHBoxLayout();
-    title_ = new QLabel(bar_);
+    title_ = new PlainLabel(bar_);
     title_->setObjectName(QStringLiteral("navigationTitle"));
     title_->setAlignment(Qt::AlignCenter);
     QFont font = title_->font();

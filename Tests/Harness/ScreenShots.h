@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QWidget>
 
+#include "Harness/OutsideMarkup.h"
 #include "Harness/TestOutput.h"
 #include "UI/StyleSheet.h"
 
@@ -58,12 +59,17 @@ inline bool waitForEntrances(QWidget* widget) {
 
 // Saves a picture of `widget` for a person to look at, styled as the kit styles it, once its
 // entrances have ended, with any dialog open over it; gives it back for the test to check.
+// Every screen pictured is checked too: a label in it that lays out its text as markup the kit
+// did not write fails the test.
 inline QImage saveShot(QWidget* widget, const QString& name) {
     if (widget->styleSheet().isEmpty()) UI::StyleSheet::apply(widget);
     QApplication::processEvents();
     waitForEntrances(widget);
     QImage shot = shotWithDialogs(widget);
     shot.save(QDir(outputDirectory()).filePath(name + QStringLiteral(".png")));
+    if (const QStringList markup = labelsShowingMarkup(widget); !markup.isEmpty())
+        QTest::qFail(qPrintable(name + QStringLiteral(": labels lay out markup: ") + markup.join(QStringLiteral("; "))),
+                     __FILE__, __LINE__);
     return shot;
 }
 

@@ -3,8 +3,10 @@
 #include <QTextFragment>
 #include <QTextList>
 #include <QTextTable>
+#include <QMediaPlayer>
 #include <QtTest>
 
+#include "Harness/OutsideMarkup.h"
 #include "SupportScreens/Common/LoopingVideoPlayer.h"
 #include "SupportScreens/Markdown/MarkdownRenderer.h"
 #include "SupportScreens/PageSet/PageView.h"
@@ -85,6 +87,31 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!view.loopingVideoPlayer()->isAvailable(), 10000);
         QVERIFY(view.findChild<QWidget*>("videoUnavailable")->isVisible());
         QVERIFY(view.findChild<QWidget*>("pageTitle")->isVisible());
+    }
+
+    // The player's own words on why a video cannot play (they may carry the page's address)
+    // show in the note's tip as written, markup or not.
+    void aPlayersReasonShowsAsWritten_data() {
+        QTest::addColumn<QString>("markup");
+        for (const auto& markup : QM::Test::outsideMarkups()) QTest::newRow(markup.name) << markup.value;
+    }
+    void aPlayersReasonShowsAsWritten() {
+        QFETCH(QString, markup);
+        Page page;
+        page.id = QStringLiteral("v");
+        page.imageURL = RelativeURL{QUrl(QStringLiteral("http://127.0.0.1:9/clip.mp4"))};
+        PageView view(page, Page::Theme::plain);
+        view.resize(390, 600);
+        view.show(); // the player is made here; its own answer waits for the event loop
+        QMediaPlayer* player = view.loopingVideoPlayer()->player();
+        if (!player) QSKIP("No media playback on this machine");
+        emit player->errorOccurred(QMediaPlayer::ResourceError, markup);
+        const QString tip = view.findChild<QWidget*>("videoUnavailable")->toolTip();
+        // A tip is laid out as markup when it looks like markup, as a tool tip does.
+        QTextDocument shown;
+        if (Qt::mightBeRichText(tip)) shown.setHtml(tip);
+        else shown.setPlainText(tip);
+        QCOMPARE(shown.toPlainText(), markup);
     }
 };
 

@@ -10,6 +10,7 @@
 
 #include "Core/NotificationCenter.h"
 #include "ScreenTestSupport.h"
+#include "Harness/OutsideMarkup.h"
 #include "Harness/PrereleaseBuild.h"
 #include "SupportScreens/Article/ArticleCell.h"
 #include "SupportScreens/Article/ArticleScreen.h"
@@ -21,6 +22,8 @@
 #include "SupportScreens/Video/VideoPlayerScreen.h"
 #include "SupportScreens/Diagnostics/DiagnosticsScreen.h"
 #include "SupportScreens/Diagnostics/LogScreen.h"
+#include "SupportScreens/Diagnostics/ShareSheet.h"
+#include "SupportScreens/PageSet/PageView.h"
 #include "Harness/TestServer.h"
 #include "UI/ButtonStyle.h"
 #include "UI/NavigationController.h"
@@ -469,6 +472,152 @@ private slots:
         auto* cell = linkArticleCell(QUrl(link), viewed.tracked.tracker, host);
         QCOMPARE(pressBrowserButton(cell, host), opens ? QList<QUrl>{QUrl(link)} : QList<QUrl>{});
         QVERIFY(qobject_cast<LinkArticleView*>(host.presentedViewController()));
+    }
+
+    // Outside text that is markup shows as written wherever the support centre shows it: the
+    // article list, the article's head, a link article, a page of tips, a file a page shared.
+    void outsideMarkupShowsAsWritten_data() {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QString>("markup");
+        for (const char* screen : {"article list", "article", "link article", "tips page", "share sheet"})
+            for (const auto& markup : Test::outsideMarkups())
+                QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(screen, markup.name)))
+                    << QString::fromLatin1(screen) << markup.value;
+    }
+    void outsideMarkupShowsAsWritten() {
+        QFETCH(QString, screen);
+        QFETCH(QString, markup);
+        Package package = package_;
+        package.categories[0].name = markup;
+        Article a = package.articles[0];
+        a.title = markup;
+        a.subtitle = markup;
+        package.articles = {a};
+        package.videos.clear();
+        std::unique_ptr<QWidget> window;
+        QMap<QString, QString> written; // label → the outside text it shows
+        if (screen == "article list") {
+            window = std::make_unique<UI::NavigationController>(new SupportHomeScreen(
+                {}, false, {}, [package] { return std::optional(package); }, clock_));
+            written = {{"articleCellCategory", markup}, {"articleCellTitle", markup}};
+        } else if (screen == "article") {
+            window = std::make_unique<ArticleScreen>(package, a, clock_);
+            written = {{"articleCategory", markup}, {"articleTitle", markup}, {"articleSubtitle", markup}};
+        } else if (screen == "link article") {
+            a.kind = Article::Kind::link;
+            window = std::make_unique<LinkArticleView>(a, clock_, Tracker{});
+            written = {{"messageTitle", markup}};
+        } else if (screen == "tips page") {
+            window = std::make_unique<PageView>(Test::page("A", std::nullopt, markup), Page::Theme::card);
+            written = {{"pageTitle", markup}};
+        } else {
+            const QString file = QDir::tempPath() + QStringLiteral("/") + QString(markup).remove(u'/');
+            window = std::make_unique<DiagnosticsAndLogs::ShareSheet>(
+                DiagnosticsAndLogs::LogInput::url(QUrl::fromLocalFile(file)));
+            written = {{"shareItem", file}};
+        }
+        Test::showAsPhone(window.get());
+        QTRY_VERIFY(window->findChild<QLabel*>(written.firstKey())); // the list comes with the package
+        Test::saveShot(window.get(),
+                       QStringLiteral("support-markup-") +
+                           QString::fromLatin1(QTest::currentDataTag()).replace(", ", "-").replace(' ', '-'));
+        for (auto it = written.constBegin(); it != written.constEnd(); ++it) {
+            const QString fault = Test::markupFault(window->findChild<QLabel*>(it.key()), it.value());
+            QVERIFY2(fault.isEmpty(), qPrintable(it.key() + QStringLiteral(": ") + fault));
+        }
+    }
+
+    // A title longer than its row's two lines ends the second in an ellipsis, at the narrowest
+    // window too, rather than being cut through at top and bottom; a shorter one shows whole.
+    void aLongArticleTitleEndsInAnEllipsis_data() {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<bool>("cut");
+        QTest::newRow("long") << "What to do when a refund to a card that has since been closed or replaced by "
+                                 "the bank comes back to the account"
+                              << true;
+        QTest::newRow("one long word") << QString(90, u'W') << true;
+        QTest::newRow("line breaks of its own") << "Refunds\nand\nreturns\nand\nexchanges" << false;
+        QTest::newRow("two lines") << "Taking a payment with a card" << false;
+    }
+    void aLongArticleTitleEndsInAnEllipsis() {
+        QFETCH(QString, title);
+        QFETCH(bool, cut);
+        Package package = package_;
+        package.articles[0].title = title;
+        package.articles = {package.articles[0]};
+        package.videos.clear();
+        UI::NavigationController nav(new SupportHomeScreen(
+            {}, false, {}, [package] { return std::optional(package); }, clock_));
+        Test::showAsPhone(&nav);
+        nav.resize(320, 600);
+        QTRY_VERIFY(nav.findChild<QLabel*>("articleCellTitle"));
+        auto* label = nav.findChild<QLabel*>("articleCellTitle");
+        QTRY_COMPARE(label->width(), label->parentWidget()->contentsRect().width());
+        QApplication::processEvents();
+        Test::saveShot(&nav, QStringLiteral("support-article-title-") +
+                                 QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-'));
+        // Nothing of what it shows lies outside it: not below its two lines, not past its edge.
+        QVERIFY2(label->heightForWidth(label->width()) <= label->height(),
+                 qPrintable(QStringLiteral("%1 of %2 pixels shown")
+                                .arg(label->height())
+                                .arg(label->heightForWidth(label->width()))));
+        const QRect room = label->contentsRect();
+        QVERIFY(label->fontMetrics().boundingRect(room, Qt::TextWordWrap, label->text()).width() <= room.width());
+        QCOMPARE(label->text().endsWith(QChar(0x2026)), cut);
+        QVERIFY(Test::markupFault(label, title).isEmpty());
+        QCOMPARE(label->accessibleName(), title); // read out whole
+    }
+
+    // The article's stops of the Tab chain are its links, each ringed in turn, and its close
+    // button: neither its scroll area nor the page around the links is a stop without a ring.
+    // Return opens the link with the keys; a page without links is no stop at all.
+    void articleStopsAreItsLinksAndClose_data() {
+        QTest::addColumn<int>("article");
+        QTest::addColumn<QStringList>("chain");
+        QTest::newRow("with a link") << 0
+                                     << QStringList{"markdownView https://example.com", "closeButton",
+                                                    "markdownView https://example.com", "closeButton"};
+        QTest::newRow("unavailable") << 2 << QStringList{"closeButton", "closeButton", "closeButton", "closeButton"};
+    }
+    void articleStopsAreItsLinksAndClose() {
+        QFETCH(int, article);
+        QFETCH(QStringList, chain);
+        UI::ViewController host;
+        Test::showAsPhone(&host);
+        auto* screen = new ArticleScreen(package_, package_.articles[article], clock_);
+        host.present(screen);
+        auto* document = screen->findChild<MarkdownView*>();
+        QTRY_VERIFY(!screen->findChild<QProgressBar*>("articleLoading")->isVisible());
+        auto* close = screen->findChild<QPushButton*>("closeButton");
+        close->setFocus(Qt::OtherFocusReason);
+        auto stop = [document] {
+            QWidget* focused = QApplication::focusWidget();
+            QString name = focused ? focused->objectName() : QStringLiteral("nothing");
+            if (focused && name.isEmpty()) name = QString::fromLatin1(focused->metaObject()->className());
+            if (focused == document) name += u' ' + document->textCursor().selectedText();
+            return name;
+        };
+        QStringList shown;
+        for (int i = 0; i < chain.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            shown << stop();
+        }
+        QCOMPARE(shown, chain);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+        QCOMPARE(stop(), chain.value(chain.size() - 2));
+        if (!chain.first().startsWith("markdownView")) return;
+
+        const QImage shot = Test::saveShot(&host, "support-article-link-keys");
+        const QColor ring = UI::StyleSheet::ringColor(document->palette().color(QPalette::Highlight));
+        QVERIFY2(Test::pixelsOf(shot, &host, document, ring) > 200, "no ring round the link with the keys");
+        QList<QUrl> opened;
+        UI::URLOpener::setHandler([&](const QUrl& url) {
+            opened << url;
+            return true;
+        });
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        UI::URLOpener::setHandler({});
+        QCOMPARE(opened, QList<QUrl>{QUrl("https://example.com")});
     }
 
     void videoOpensClosesAndRewinds() {

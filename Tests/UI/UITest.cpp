@@ -10,6 +10,7 @@
 #include "Harness/TestOutput.h"
 #include "UI/Alert.h"
 #include "UI/ButtonStyle.h"
+#include "UI/ErrorText.h"
 #include "UI/NavigationController.h"
 #include "UI/StyleSheet.h"
 #include "UI/SystemColors.h"
@@ -219,6 +220,53 @@ private slots:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         QCOMPARE(chosen, QStringLiteral("cancel"));
         QTRY_VERIFY(!scrim);
+    }
+
+    // Outside words that are markup show as written in the kit's own pieces: an alert's title
+    // and message, a screen's title in the navigation bar, an error line.
+    void outsideMarkupShowsAsWritten_data() {
+        QTest::addColumn<QString>("piece");
+        QTest::addColumn<QString>("markup");
+        for (const char* piece : {"alert", "navigation title", "error text"})
+            for (const auto& markup : Test::outsideMarkups())
+                QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(piece, markup.name)))
+                    << QString::fromLatin1(piece) << markup.value;
+    }
+    void outsideMarkupShowsAsWritten() {
+        QFETCH(QString, piece);
+        QFETCH(QString, markup);
+        QWidget window;
+        auto* column = new QVBoxLayout(&window);
+        StyleSheet::apply(&window);
+        window.resize(390, 600);
+        QList<std::pair<QLabel*, QString>> written;
+        if (piece == "alert") {
+            window.show();
+            QMessageBox* box = Alert::show(&window, markup, markup, {});
+            written << std::pair(box->findChild<QLabel*>("qt_msgbox_label"), markup)
+                    << std::pair(box->findChild<QLabel*>("qt_msgbox_informativelabel"), markup);
+        } else if (piece == "navigation title") {
+            auto* nav = new NavigationController(new Screen(markup));
+            column->addWidget(nav);
+            window.show();
+            written << std::pair(nav->findChild<QLabel*>("navigationTitle"), markup);
+        } else {
+            auto* error = new ErrorText(markup);
+            column->addWidget(error);
+            column->addStretch(1);
+            window.show();
+            written << std::pair(error->findChild<QLabel*>("errorTextMessage"), markup);
+        }
+        QApplication::processEvents();
+        saveShot(&window, QStringLiteral("ui-markup-") +
+                              QString::fromLatin1(QTest::currentDataTag()).replace(", ", "-").replace(' ', '-'));
+        const QStringList laidOut = Test::labelsShowingMarkup(&window);
+        QVERIFY2(laidOut.isEmpty(), qPrintable(laidOut.join("; ")));
+        for (const auto& [label, text] : written) {
+            const QString fault = Test::markupFault(label, text);
+            QVERIFY2(fault.isEmpty(),
+                     qPrintable((label ? label->objectName() : QString()) + QStringLiteral(": ") + fault));
+        }
     }
 
     // Two alerts over one screen stack: the newest holds the keys, answering it hands them to

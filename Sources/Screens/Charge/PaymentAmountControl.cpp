@@ -9,6 +9,7 @@
 
 #include "Core/Log.h"
 #include "Screens/Namespace.h"
+#include "UI/PlainLabel.h"
 #include "UI/SystemColors.h"
 
 namespace QM::Screens {
@@ -29,10 +30,10 @@ PaymentAmountControl::PaymentAmountControl(QWidget* parent) : QWidget(parent) {
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_InputMethodEnabled);
     setAccessibleName(tr("Amount"));
-    label_ = new QLabel(this);
+    label_ = new UI::PlainLabel(this);
     label_->setObjectName(QStringLiteral("amountLabel"));
     label_->setAlignment(Qt::AlignCenter);
-    label_->setTextFormat(Qt::RichText);
+    UI::PlainLabel::allowKitMarkup(label_); // two colours over the escaped figure
     label_->setFont(amountFont());
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFixedHeight(QFontMetrics(amountFont()).height() + 8);

@@ -11,6 +11,7 @@
 
 #include "Screens/Charge/PaymentAmountControl.h"
 #include "Screens/Namespace.h"
+#include "UI/PlainLabel.h"
 #include "UI/StyleSheet.h"
 #include "UI/Symbols.h"
 #include "UI/SystemColors.h"
@@ -46,11 +47,11 @@ PaymentAmountView::PaymentAmountView(bool showBorder, QWidget* parent) : QWidget
     row->addStretch(1);
     QFont caption = font();
     caption.setPointSizeF(caption.pointSizeF() * 0.85);
-    messageIcon_ = new QLabel(messageRow_);
+    messageIcon_ = new UI::PlainLabel(messageRow_);
     messageIcon_->setPixmap(UI::Symbols::pixmap(UI::Symbols::Symbol::infoCircle, QFontMetrics(caption).height(),
                                                 UI::SystemColors::red(), devicePixelRatioF()));
     row->addWidget(messageIcon_, 0, Qt::AlignBottom);
-    messageText_ = new QLabel(messageRow_);
+    messageText_ = new UI::PlainLabel(messageRow_);
     messageText_->setObjectName(QStringLiteral("validityMessage"));
     messageText_->setFont(caption);
     QPalette red = messageText_->palette();

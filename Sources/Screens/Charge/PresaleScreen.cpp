@@ -16,6 +16,7 @@
 #include "Screens/Namespace.h"
 #include "UI/Alert.h"
 #include "UI/ButtonStyle.h"
+#include "UI/PlainLabel.h"
 #include "UI/Symbols.h"
 #include "UI/SystemColors.h"
 #include "UI/ToggleSwitch.h"
@@ -65,7 +66,7 @@ PresaleScreen::PresaleScreen(std::shared_ptr<PresaleViewStore::Store> store, Dec
     auto* tax = new QVBoxLayout(taxRow_);
     tax->setContentsMargins(0, 0, 0, 24);
     auto* taxLine = new QHBoxLayout();
-    taxLabel_ = new QLabel(taxRow_);
+    taxLabel_ = new UI::PlainLabel(taxRow_);
     taxLabel_->setObjectName(QStringLiteral("salesTaxLabel"));
     taxSwitch_ = new UI::ToggleSwitch(taxRow_);
     taxSwitch_->setObjectName(QStringLiteral("salesTaxToggle"));

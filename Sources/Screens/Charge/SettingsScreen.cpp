@@ -11,6 +11,7 @@
 #include "Screens/Common/Spinner.h"
 #include "Screens/Namespace.h"
 #include "UI/ErrorText.h"
+#include "UI/PlainLabel.h"
 #include "UI/StyleSheet.h"
 #include "UI/SystemColors.h"
 #include "UI/ToggleSwitch.h"
@@ -31,7 +32,7 @@ QFrame* makeSection(QWidget* parent, const char* name) {
 
 UI::ToggleSwitch* addSwitchRow(QFrame* section, const QString& title, const char* name) {
     auto* row = new QHBoxLayout();
-    row->addWidget(new QLabel(title, section), 1);
+    row->addWidget(new UI::PlainLabel(title, section), 1);
     auto* toggle = new UI::ToggleSwitch(section);
     toggle->setObjectName(QString::fromLatin1(name));
     row->addWidget(toggle);
@@ -61,11 +62,11 @@ SettingsScreen::SettingsScreen(std::shared_ptr<SettingsViewStore::Store> store, 
     taxRateRow_->setObjectName(QStringLiteral("taxRateRow"));
     auto* rate = new QHBoxLayout(taxRateRow_);
     rate->setContentsMargins(0, 0, 0, 0);
-    rate->addWidget(new QLabel(tr("Tax Rate"), taxRateRow_));
+    rate->addWidget(new UI::PlainLabel(tr("Tax Rate"), taxRateRow_));
     rate->addStretch(1);
     taxRate_ = new PercentTextField(taxRateRow_);
     rate->addWidget(taxRate_);
-    rate->addWidget(new QLabel(QStringLiteral("%"), taxRateRow_), 0, Qt::AlignVCenter);
+    rate->addWidget(new UI::PlainLabel(QStringLiteral("%"), taxRateRow_), 0, Qt::AlignVCenter);
     taxSection->layout()->addWidget(taxRateRow_);
     layout->addWidget(taxSection);
 
@@ -78,7 +79,7 @@ SettingsScreen::SettingsScreen(std::shared_ptr<SettingsViewStore::Store> store, 
     auto* activity = new ActivityIndicator(saving_);
     activity->setFixedSize(18, 18);
     savingRow->addWidget(activity);
-    auto* savingText = new QLabel(tr("Saving\u2026"), saving_);
+    auto* savingText = new UI::PlainLabel(tr("Saving\u2026"), saving_);
     savingText->setStyleSheet(
         QStringLiteral("color: %1;").arg(UI::StyleSheet::color(UI::SystemColors::secondaryLabel())));
     savingRow->addWidget(savingText, 1);

@@ -12,6 +12,7 @@
 #include "Screens/Charge/PaymentAmountView.h"
 #include "Screens/Namespace.h"
 #include "UI/ButtonStyle.h"
+#include "UI/PlainLabel.h"
 #include "UI/SystemColors.h"
 
 namespace QM::Screens {
@@ -42,7 +43,7 @@ TipsScreen::TipsScreen(std::shared_ptr<TipsViewStore::Store> store, DeviceStatus
     layout->setSpacing(16);
     layout->addStretch(1);
 
-    subtotal_ = new QLabel(this);
+    subtotal_ = new UI::PlainLabel(this);
     subtotal_->setObjectName(QStringLiteral("tipsSubtotal"));
     subtotal_->setAlignment(Qt::AlignCenter);
     layout->addWidget(subtotal_);
@@ -53,7 +54,7 @@ TipsScreen::TipsScreen(std::shared_ptr<TipsViewStore::Store> store, DeviceStatus
     choices->setContentsMargins(0, 0, 0, 0);
     choices->setSpacing(16);
     choices->addStretch(1);
-    auto* question = new QLabel(tr("Would you like to leave a tip?"), choices_);
+    auto* question = new UI::PlainLabel(tr("Would you like to leave a tip?"), choices_);
     question->setObjectName(QStringLiteral("tipsQuestion"));
     question->setAlignment(Qt::AlignCenter);
     choices->addWidget(question);

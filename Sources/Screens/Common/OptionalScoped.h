@@ -8,12 +8,13 @@
 
 #include "Core/Store.h"
 #include "Screens/Namespace.h"
+#include "UI/PlainLabel.h"
 
 namespace QM::Screens {
 
 // The content shown when an optional part of the state is absent as a screen is built.
 inline QWidget* unwrappingFailureView() {
-    auto* label = new QLabel(QStringLiteral("Unwrapping failed!"));
+    auto* label = new UI::PlainLabel(QStringLiteral("Unwrapping failed!"));
     label->setObjectName(QStringLiteral("unwrappingFailureView"));
     label->setAlignment(Qt::AlignCenter);
     label->setStyleSheet(QStringLiteral("color: red;"));

@@ -15,13 +15,14 @@
 #include "Screens/ManualCardEntry/CardScannerOverlayView.h"
 #include "Screens/Namespace.h"
 #include "UI/ButtonStyle.h"
+#include "UI/PlainLabel.h"
 
 namespace QM::Screens {
 
 namespace {
 
 QLabel* whiteLabel(const QString& text, const char* name, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
+    auto* label = new UI::PlainLabel(text, parent);
     label->setObjectName(QString::fromLatin1(name));
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(true);
@@ -44,7 +45,7 @@ CardScannerScreen::CardScannerScreen(std::shared_ptr<Clock> clock, std::shared_p
 
     auto* stack = new QStackedLayout(this);
     stack->setStackingMode(QStackedLayout::StackAll);
-    preview_ = new QLabel(this);
+    preview_ = new UI::PlainLabel(this);
     preview_->setObjectName(QStringLiteral("cameraPreview"));
     preview_->setAlignment(Qt::AlignCenter);
 

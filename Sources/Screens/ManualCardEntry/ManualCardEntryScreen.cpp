@@ -16,6 +16,7 @@
 #include "Screens/Namespace.h"
 #include "UI/Alert.h"
 #include "UI/ButtonStyle.h"
+#include "UI/PlainLabel.h"
 #include "UI/ScrollingContent.h"
 #include "UI/Symbols.h"
 
@@ -26,7 +27,7 @@ namespace {
 using Component = CardComponentField::Component;
 
 QLabel* centredLabel(const QString& text, const char* name, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
+    auto* label = new UI::PlainLabel(text, parent);
     label->setObjectName(QString::fromLatin1(name));
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(true);

@@ -10,6 +10,7 @@
 #include "Screens/Common/Spinner.h"
 #include "Screens/ManualCardEntry/ChallengePage.h"
 #include "Screens/Namespace.h"
+#include "UI/PlainLabel.h"
 
 namespace QM::Screens {
 
@@ -28,7 +29,7 @@ ManualCardProcessingScreen::ManualCardProcessingScreen(
     setObjectName(QStringLiteral("ManualCardProcessingScreen"));
     auto* layout = new QVBoxLayout(this);
     layout->addStretch();
-    auto* label = new QLabel(tr("Processing..."), this);
+    auto* label = new UI::PlainLabel(tr("Processing..."), this);
     label->setObjectName(QStringLiteral("processingLabel"));
     QFont font = label->font();
     font.setBold(true);

@@ -10,6 +10,7 @@
 #include "Screens/TapToPay/TitleLabel.h"
 #include "SupportScreens/Common/SupportPhone.h"
 #include "UI/ButtonStyle.h"
+#include "UI/PlainLabel.h"
 #include "UI/StyleSheet.h"
 #include "UI/URLOpener.h"
 
@@ -34,7 +35,7 @@ NotEnabledScreen::NotEnabledScreen(std::shared_ptr<OnboardingViewStore::Store> s
     auto* title = makeTitleLabel(QStringLiteral("Tap to Pay isn't enabled for your account"), this);
     layout->addWidget(title);
 
-    auto* subtitle = new QLabel(
+    auto* subtitle = new UI::PlainLabel(
         QStringLiteral("Your account can't take Tap to Pay payments yet. We can help you get it set up."), this);
     subtitle->setObjectName(QStringLiteral("subtitleLabel"));
     subtitle->setWordWrap(true);
@@ -45,9 +46,9 @@ NotEnabledScreen::NotEnabledScreen(std::shared_ptr<OnboardingViewStore::Store> s
     contact->setObjectName(QStringLiteral("contactButton"));
     UI::StyleSheet::setLook(contact, "link");
     contact->setCursor(Qt::PointingHandCursor);
-    auto* text = new QLabel(contactText(style, palette().color(QPalette::PlaceholderText)), contact);
+    auto* text = new UI::PlainLabel(contactText(style, palette().color(QPalette::PlaceholderText)), contact);
     text->setObjectName(QStringLiteral("contactText"));
-    text->setTextFormat(Qt::RichText);
+    UI::PlainLabel::allowKitMarkup(text); // the kit's link colour round the escaped number
     text->setWordWrap(true);
     text->setAttribute(Qt::WA_TransparentForMouseEvents);
     QFont caption = text->font();

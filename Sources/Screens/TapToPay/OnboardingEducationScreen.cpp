@@ -7,6 +7,7 @@
 #include "Screens/TapToPay/EducationIllustration.h"
 #include "Screens/TapToPay/Entrance.h"
 #include "Screens/TapToPay/TitleLabel.h"
+#include "UI/PlainLabel.h"
 
 namespace QM::Screens {
 
@@ -51,9 +52,9 @@ OnboardingEducationScreen::OnboardingEducationScreen(Kind kind, QWidget* parent)
     layout->addWidget(imageView_, 0, Qt::AlignHCenter);
 
     for (const auto& line : content.instructions) {
-        auto* label = new QLabel(indentedInstruction(line), this);
+        auto* label = new UI::PlainLabel(indentedInstruction(line), this);
         label->setObjectName(QStringLiteral("instructionLabel"));
-        label->setTextFormat(Qt::RichText);
+        UI::PlainLabel::allowKitMarkup(label); // a hanging indent round the escaped line
         label->setWordWrap(true);
         layout->addWidget(label);
         instructionsLabels_.append(label);

@@ -10,6 +10,7 @@
 #include "Screens/TapToPay/SupportHelp.h"
 #include "Screens/TapToPay/TitleLabel.h"
 #include "UI/ButtonStyle.h"
+#include "UI/PlainLabel.h"
 #include "UI/StyleSheet.h"
 
 namespace QM::Screens {
@@ -50,7 +51,7 @@ OnboardingWaitScreen::OnboardingWaitScreen(Kind kind, std::shared_ptr<Onboarding
     titleLabel_ = makeTitleLabel(QString::fromUtf8(chosen.title), this);
     layout->addWidget(titleLabel_);
 
-    pleaseWaitLabel_ = new QLabel(QString::fromUtf8(chosen.pleaseWait), this);
+    pleaseWaitLabel_ = new UI::PlainLabel(QString::fromUtf8(chosen.pleaseWait), this);
     pleaseWaitLabel_->setObjectName(QStringLiteral("pleaseWaitLabel"));
     pleaseWaitLabel_->setWordWrap(true);
     layout->addWidget(pleaseWaitLabel_);

@@ -6,6 +6,7 @@
 
 #include "Screens/Common/Spinner.h"
 #include "Screens/Namespace.h"
+#include "UI/PlainLabel.h"
 #include "UI/StyleSheet.h"
 
 namespace QM::Screens {
@@ -15,7 +16,7 @@ TapToPayScreen::TapToPayScreen(std::shared_ptr<TapToPayViewStore::Store> store, 
     setObjectName(QStringLiteral("tapToPayScreen"));
     auto* layout = new QVBoxLayout(this);
     layout->addStretch();
-    text_ = new QLabel(this);
+    text_ = new UI::PlainLabel(this);
     text_->setObjectName(QStringLiteral("tapToPayText"));
     text_->setAlignment(Qt::AlignCenter);
     text_->setWordWrap(true);

@@ -3,11 +3,12 @@
 #include <QLabel>
 
 #include "Screens/Namespace.h"
+#include "UI/PlainLabel.h"
 
 namespace QM::Screens {
 
 QLabel* makeTitleLabel(const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
+    auto* label = new UI::PlainLabel(text, parent);
     label->setObjectName(QStringLiteral("titleLabel"));
     QFont font = label->font();
     font.setPointSizeF(font.pointSizeF() * 2);

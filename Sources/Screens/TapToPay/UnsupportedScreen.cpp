@@ -10,6 +10,7 @@
 #include "Screens/Common/BarButton.h"
 #include "Screens/Namespace.h"
 #include "UI/NavigationController.h"
+#include "UI/PlainLabel.h"
 #include "UI/Symbols.h"
 
 namespace QM::Screens {
@@ -59,7 +60,7 @@ UnsupportedScreen::UnsupportedScreen(LaunchSource launchSource, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(10, 36, 10, 10);
     layout->setSpacing(0);
-    auto* image = new QLabel(this);
+    auto* image = new UI::PlainLabel(this);
     image->setObjectName(QStringLiteral("unsupportedImage"));
     image->setFixedSize(95, 56);
     image->setAlignment(Qt::AlignCenter);
@@ -70,13 +71,13 @@ UnsupportedScreen::UnsupportedScreen(LaunchSource launchSource, QWidget* parent)
     layout->addSpacing(100);
 
     const Texts chosen = texts(launchSource, DeviceInfo::modelIdentifier());
-    auto* title = new QLabel(chosen.title, this);
+    auto* title = new UI::PlainLabel(chosen.title, this);
     title->setObjectName(QStringLiteral("unsupportedTitle"));
     QFont titleFont = title->font();
     titleFont.setPixelSize(30);
     titleFont.setBold(true);
     title->setFont(titleFont);
-    auto* message = new QLabel(chosen.message, this);
+    auto* message = new UI::PlainLabel(chosen.message, this);
     message->setObjectName(QStringLiteral("unsupportedMessage"));
     QFont messageFont = message->font();
     messageFont.setPixelSize(16);

@@ -4,6 +4,7 @@
 #include <QLabel>
 
 #include "Screens/Namespace.h"
+#include "UI/PlainLabel.h"
 #include "UI/StyleSheet.h"
 #include "UI/Symbols.h"
 #include "UI/SystemColors.h"
@@ -19,9 +20,9 @@ BannerView::BannerView(QWidget* parent) : QWidget(parent) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(32, 0, 32, 0);
     row->setSpacing(4);
-    icon_ = new QLabel(this);
+    icon_ = new UI::PlainLabel(this);
     row->addWidget(icon_);
-    text_ = new QLabel(this);
+    text_ = new UI::PlainLabel(this);
     text_->setObjectName(QStringLiteral("bannerText"));
     row->addWidget(text_, 1);
 }

@@ -11,6 +11,7 @@
 #include "Screens/Transactions/DateText.h"
 #include "Screens/Transactions/ReceiptInputScreen.h"
 #include "Screens/Transactions/TransactionSymbols.h"
+#include "UI/PlainLabel.h"
 #include "UI/Refit.h"
 #include "UI/StyleSheet.h"
 #include "UI/SystemColors.h"
@@ -20,7 +21,7 @@ namespace QM::Screens {
 namespace {
 
 QLabel* summaryLabel(const QString& text, const char* name, QWidget* parent, qreal scale = 1.0, bool bold = false) {
-    auto* l = new QLabel(text, parent);
+    auto* l = new UI::PlainLabel(text, parent);
     l->setObjectName(QString::fromLatin1(name));
     QFont font = l->font();
     font.setPointSizeF(font.pointSizeF() * scale);
@@ -90,7 +91,7 @@ void TransactionSummaryScreen::buildSuccessCard(QVBoxLayout* layout) {
 
     auto* inside = new QVBoxLayout(card);
     inside->setContentsMargins(16, 16, 16, 16);
-    auto* mark = new QLabel(card);
+    auto* mark = new UI::PlainLabel(card);
     mark->setObjectName(QStringLiteral("successMark"));
     mark->setPixmap(TransactionSymbols::pixmap(QStringLiteral("checkmark.circle"), 50, ink, devicePixelRatioF()));
     mark->setContentsMargins(0, 8, 0, 8);
@@ -142,7 +143,7 @@ void TransactionSummaryScreen::buildDetails(QVBoxLayout* layout) {
     amountArea_ = new QWidget(stack);
     auto* amountLayout = new QVBoxLayout(amountArea_);
     amountLayout->setContentsMargins(0, 0, 0, 12);
-    amount_ = new QLabel(amountArea_);
+    amount_ = new UI::PlainLabel(amountArea_);
     amount_->setObjectName(QStringLiteral("amountText"));
     QFont figure = amount_->font();
     figure.setPixelSize(40);
@@ -200,7 +201,7 @@ QWidget* TransactionSummaryScreen::makeProperties(const Transaction& transaction
         }
         setInk(title, ink, 0.75);
         if (!row.symbol.isEmpty()) {
-            auto* icon = new QLabel(titleBox);
+            auto* icon = new UI::PlainLabel(titleBox);
             icon->setPixmap(TransactionSymbols::pixmap(row.symbol, title->fontMetrics().height(),
                                                        UI::SystemColors::withOpacity(ink, 0.75), devicePixelRatioF()));
             titleRow->addWidget(icon);

@@ -17,6 +17,7 @@
 #include "Screens/Transactions/TransactionRowDelegate.h"
 #include "Screens/Transactions/TransactionSymbols.h"
 #include "UI/ButtonStyle.h"
+#include "UI/PlainLabel.h"
 #include "UI/StyleSheet.h"
 #include "UI/SystemColors.h"
 
@@ -28,7 +29,7 @@ namespace {
 constexpr int kPullDistance = 70;
 
 QLabel* pageText(const QString& value, const char* name, QWidget* parent, qreal scale, bool bold, const QColor& color) {
-    auto* l = new QLabel(value, parent);
+    auto* l = new UI::PlainLabel(value, parent);
     l->setObjectName(QString::fromLatin1(name));
     l->setAlignment(Qt::AlignCenter);
     l->setWordWrap(true);
@@ -102,7 +103,7 @@ TransactionsScreen::TransactionsScreen(std::shared_ptr<TransactionsViewStore::St
     auto* emptyColumn = new QVBoxLayout(emptyPage);
     emptyColumn->setSpacing(0);
     emptyColumn->addSpacing(100);
-    auto* money = new QLabel(emptyPage);
+    auto* money = new UI::PlainLabel(emptyPage);
     money->setObjectName(QStringLiteral("moneyImage"));
     money->setPixmap(TransactionSymbols::money(120, UI::SystemColors::secondaryLabel(), devicePixelRatioF()));
     emptyColumn->addWidget(money, 0, Qt::AlignHCenter);

@@ -9,6 +9,8 @@
 #include "SupportScreens/Common/Tracker.h"
 #include "SupportScreens/Namespace.h"
 
+class QLabel;
+
 namespace QM::SupportScreens {
 
 // One row of the support home's articles: thumbnail, category and title. A tap on the
@@ -26,11 +28,17 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Shows the category and the title in the lines the row has for them, at their present width.
+    void fitTexts();
+
     Package package_;
     Article article_;
     std::shared_ptr<Clock> clock_;
     Tracker tracker_;
     QWidget* text_ = nullptr;
+    QString categoryName_;
+    QLabel* category_ = nullptr;
+    QLabel* title_ = nullptr;
 };
 
 } // namespace QM::SupportScreens

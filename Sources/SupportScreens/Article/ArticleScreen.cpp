@@ -17,6 +17,7 @@
 #include "SupportScreens/Common/RemoteImageView.h"
 #include "SupportScreens/Markdown/MarkdownView.h"
 #include "SupportScreens/Namespace.h"
+#include "UI/PlainLabel.h"
 #include "UI/ReadableColumn.h"
 
 namespace QM::SupportScreens {
@@ -36,7 +37,7 @@ QCoro::Task<> download(QPointer<ArticleScreen> screen, QUrl url,
 }
 
 QLabel* label(const QString& text, const char* name, qreal scale, bool bold, QWidget* parent) {
-    auto* l = new QLabel(text, parent);
+    auto* l = new UI::PlainLabel(text, parent);
     l->setObjectName(QString::fromLatin1(name));
     l->setWordWrap(true);
     QFont font = l->font();
@@ -61,6 +62,7 @@ ArticleScreen::ArticleScreen(Package package, Article article, std::shared_ptr<C
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setFocusPolicy(Qt::NoFocus); // a page, not a stop: Tab goes to the links and the close button
     auto* content = new QWidget(scroll);
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);

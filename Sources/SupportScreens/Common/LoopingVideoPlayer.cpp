@@ -2,11 +2,13 @@
 
 #include <QLabel>
 #include <QMediaPlayer>
+#include <QTextDocument>
 #include <QVBoxLayout>
 #include <QVideoWidget>
 
 #include "SupportScreens/Common/MediaPlayback.h"
 #include "SupportScreens/Namespace.h"
+#include "UI/PlainLabel.h"
 
 namespace QM::SupportScreens {
 
@@ -17,7 +19,7 @@ LoopingVideoPlayer::LoopingVideoPlayer(const QUrl& url, QWidget* parent) : QWidg
     video_ = new QVideoWidget(this);
     video_->setStyleSheet(QStringLiteral("background: white;"));
     layout->addWidget(video_);
-    note_ = new QLabel(this);
+    note_ = new UI::PlainLabel(this);
     note_->setObjectName(QStringLiteral("videoUnavailable"));
     note_->setAlignment(Qt::AlignCenter);
     note_->setWordWrap(true);
@@ -56,7 +58,7 @@ void LoopingVideoPlayer::degrade(const QString& reason) {
     available_ = false;
     video_->hide();
     note_->setText(tr("Video unavailable"));
-    note_->setToolTip(reason);
+    note_->setToolTip(Qt::convertFromPlainText(reason)); // the player's words, shown as written
     note_->show();
     emit unavailable(reason);
 }

@@ -11,6 +11,7 @@
 #include "SupportScreens/Common/SupportPhone.h"
 #include "SupportScreens/Namespace.h"
 #include "UI/ButtonStyle.h"
+#include "UI/PlainLabel.h"
 #include "UI/StyleSheet.h"
 #include "UI/Symbols.h"
 #include "UI/SystemColors.h"
@@ -32,7 +33,7 @@ QPushButton* makeButton(const MessageActionView::Action& action, const char* nam
 
 QLabel* makeIcon(MessageActionView::SourceDomain domain, QWidget* parent) {
     using Symbol = UI::Symbols::Symbol;
-    auto* icon = new QLabel(parent);
+    auto* icon = new UI::PlainLabel(parent);
     icon->setObjectName(QStringLiteral("messageIcon"));
     icon->setAlignment(Qt::AlignCenter);
     const qreal ratio = parent->devicePixelRatioF();
@@ -51,9 +52,8 @@ QLabel* makeIcon(MessageActionView::SourceDomain domain, QWidget* parent) {
 }
 
 QLabel* makeText(const QString& text, const char* name, qreal scale, bool bold, const QColor& color, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
+    auto* label = new UI::PlainLabel(text, parent);
     label->setObjectName(QString::fromLatin1(name));
-    label->setTextFormat(Qt::PlainText); // shown verbatim
     QFont font = label->font();
     font.setPointSizeF(font.pointSizeF() * scale);
     font.setBold(bold);
@@ -96,11 +96,11 @@ MessageActionView::MessageActionView(const QString& title, const QString& messag
         button->setObjectName(QStringLiteral("messageCallUsAction"));
         button->setCursor(Qt::PointingHandCursor);
         UI::StyleSheet::setLook(button, "link");
-        callUs_ = new QLabel(button);
+        callUs_ = new UI::PlainLabel(button);
         callUs_->setObjectName(QStringLiteral("messageCallUsText"));
         callUs_->setWordWrap(true);
         callUs_->setAlignment(Qt::AlignCenter);
-        callUs_->setTextFormat(Qt::RichText);
+        UI::PlainLabel::allowKitMarkup(callUs_); // the kit's own link colour round the escaped number
         callUs_->setAttribute(Qt::WA_TransparentForMouseEvents);
         QFont caption = callUs_->font();
         caption.setPointSizeF(caption.pointSizeF() * 0.85);

@@ -17,6 +17,7 @@
 #include "SupportScreens/Diagnostics/ProcessorName.h"
 #include "SupportScreens/Namespace.h"
 #include "UI/NavigationController.h"
+#include "UI/PlainLabel.h"
 #include "UI/ReadableColumn.h"
 #include "UI/ScrollingContent.h"
 
@@ -25,7 +26,7 @@ namespace QM::SupportScreens::DiagnosticsAndLogs {
 namespace {
 
 QLabel* header(const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text.toUpper(), parent);
+    auto* label = new UI::PlainLabel(text.toUpper(), parent);
     label->setObjectName(QStringLiteral("sectionHeader"));
     label->setContentsMargins(12, 16, 12, 4);
     label->setForegroundRole(QPalette::PlaceholderText);
@@ -47,11 +48,11 @@ QPushButton* logLink(const QString& title, const QString& caption, QWidget* pare
     button->setStyleSheet(QStringLiteral("text-align: left;"));
     auto* column = new QVBoxLayout(button);
     column->setContentsMargins(12, 6, 12, 6);
-    auto* titleLabel = new QLabel(title, button);
+    auto* titleLabel = new UI::PlainLabel(title, button);
     titleLabel->setObjectName(QStringLiteral("logLinkTitle"));
     column->addWidget(titleLabel);
     if (!caption.isNull()) {
-        auto* captionLabel = new QLabel(caption, button);
+        auto* captionLabel = new UI::PlainLabel(caption, button);
         captionLabel->setObjectName(QStringLiteral("logLinkCaption"));
         QFont font = captionLabel->font();
         font.setPointSizeF(font.pointSizeF() * 0.85);
@@ -112,11 +113,11 @@ QWidget* DiagnosticsScreen::infoRow(const QString& title, const QString& detail)
     row->setProperty("title", title);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(12, 6, 12, 6);
-    auto* titleLabel = new QLabel(title, row);
+    auto* titleLabel = new UI::PlainLabel(title, row);
     titleLabel->setForegroundRole(QPalette::PlaceholderText);
     layout->addWidget(titleLabel);
     layout->addStretch(1);
-    auto* value = new QLabel(detail, row);
+    auto* value = new UI::PlainLabel(detail, row);
     value->setObjectName(QStringLiteral("infoValue"));
     value->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(value);

@@ -7,6 +7,7 @@
 
 #include "SupportContent/DomainReachabilityManager.h"
 #include "SupportScreens/Namespace.h"
+#include "UI/PlainLabel.h"
 
 namespace QM::SupportScreens::DiagnosticsAndLogs {
 
@@ -15,11 +16,11 @@ DomainRow::DomainRow(QString domain, QWidget* parent) : QWidget(parent), domain_
     setProperty("domain", domain_);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(12, 6, 12, 6);
-    auto* host = new QLabel(domain_, this);
+    auto* host = new UI::PlainLabel(domain_, this);
     host->setObjectName(QStringLiteral("domainName"));
     layout->addWidget(host);
     layout->addStretch(1);
-    mark_ = new QLabel(this);
+    mark_ = new UI::PlainLabel(this);
     mark_->setObjectName(QStringLiteral("reachabilityMark"));
     layout->addWidget(mark_);
     setReachable(false);

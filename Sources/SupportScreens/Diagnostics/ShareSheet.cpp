@@ -13,6 +13,7 @@
 
 #include "SupportScreens/Namespace.h"
 #include "UI/ButtonStyle.h"
+#include "UI/PlainLabel.h"
 
 namespace QM::SupportScreens::DiagnosticsAndLogs {
 
@@ -36,14 +37,17 @@ ShareSheet::ShareSheet(LogInput item, QWidget* parent) : UI::ViewController(pare
     setObjectName(QStringLiteral("shareSheet"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 20, 20, 20);
-    auto* heading = new QLabel(tr("Save a copy"), this);
+    auto* heading = new UI::PlainLabel(tr("Save a copy"), this);
     QFont font = heading->font();
     font.setBold(true);
     font.setPointSizeF(font.pointSizeF() * 1.3);
     heading->setFont(font);
     layout->addWidget(heading);
     const QUrl* file = item_.fileURL();
-    auto* what = new QLabel(webLink(item_) ? file->toString() : file ? file->toLocalFile() : tr("The SDK log"), this);
+    auto* what = new UI::PlainLabel(webLink(item_) ? file->toString()
+                                    : file         ? file->toLocalFile()
+                                                   : tr("The SDK log"),
+                                    this);
     what->setObjectName(QStringLiteral("shareItem"));
     what->setWordWrap(true);
     layout->addWidget(what);
@@ -60,7 +64,7 @@ ShareSheet::ShareSheet(LogInput item, QWidget* parent) : UI::ViewController(pare
     browse->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     row->addWidget(browse);
     layout->addLayout(row);
-    status_ = new QLabel(this);
+    status_ = new UI::PlainLabel(this);
     status_->setObjectName(QStringLiteral("shareStatus"));
     status_->setWordWrap(true);
     layout->addWidget(status_);

@@ -16,6 +16,7 @@
 #include "SupportScreens/Video/VideoCell.h"
 #include "UI/KeyboardStop.h"
 #include "UI/NavigationController.h"
+#include "UI/PlainLabel.h"
 #include "UI/StyleSheet.h"
 
 namespace QM::SupportScreens {
@@ -28,7 +29,7 @@ bool contains(const QString& text, const QString& term) {
 }
 
 QLabel* heading(const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
+    auto* label = new UI::PlainLabel(text, parent);
     label->setObjectName(QStringLiteral("sectionHeading"));
     QFont font = label->font();
     font.setBold(true);
@@ -50,19 +51,19 @@ public:
             if (action_) action_();
         });
         auto* row = new QHBoxLayout(this);
-        auto* icon = new QLabel(symbol, this);
+        auto* icon = new UI::PlainLabel(symbol, this);
         QFont iconFont = icon->font();
         iconFont.setPointSizeF(iconFont.pointSizeF() * 1.6);
         icon->setFont(iconFont);
         row->addWidget(icon);
         auto* column = new QVBoxLayout();
         column->setSpacing(0);
-        auto* titleLabel = new QLabel(title, this);
+        auto* titleLabel = new UI::PlainLabel(title, this);
         QFont font = titleLabel->font();
         font.setBold(true);
         titleLabel->setFont(font);
         column->addWidget(titleLabel);
-        auto* subtitleLabel = new QLabel(subtitle, this);
+        auto* subtitleLabel = new UI::PlainLabel(subtitle, this);
         QFont small = subtitleLabel->font();
         small.setPointSizeF(small.pointSizeF() * 0.8);
         subtitleLabel->setFont(small);

@@ -10,6 +10,7 @@
 #include "SupportScreens/Namespace.h"
 #include "SupportScreens/PageSet/PageSetView.h"
 #include "SupportScreens/Common/MessageActionView.h"
+#include "UI/PlainLabel.h"
 #include "UI/StyleSheet.h"
 
 namespace QM::SupportScreens {
@@ -78,7 +79,7 @@ void LoadingScreenView::rebuild(Layout layout, const LoadingScreenContent& conte
 
     const bool compact = layout == Layout::compact;
     if (!compact) column->addStretch(1);
-    title_ = new QLabel(body_);
+    title_ = new UI::PlainLabel(body_);
     title_->setObjectName(QStringLiteral("loading-title"));
     title_->setAlignment(Qt::AlignCenter);
     title_->setWordWrap(true);
@@ -87,7 +88,7 @@ void LoadingScreenView::rebuild(Layout layout, const LoadingScreenContent& conte
     titleFont.setPointSizeF(titleFont.pointSizeF() * (compact ? 1.1 : 1.6));
     title_->setFont(titleFont);
     column->addWidget(title_);
-    message_ = new QLabel(body_);
+    message_ = new UI::PlainLabel(body_);
     message_->setObjectName(QStringLiteral("loading-message"));
     message_->setAlignment(Qt::AlignCenter);
     message_->setWordWrap(true);

@@ -11,6 +11,7 @@
 #include "SupportScreens/Common/RemoteImageView.h"
 #include "SupportScreens/Markdown/MarkdownView.h"
 #include "SupportScreens/Namespace.h"
+#include "UI/PlainLabel.h"
 
 namespace QM::SupportScreens {
 
@@ -18,7 +19,7 @@ namespace {
 constexpr qreal kCardAspect = 0.875; // width to height
 
 QLabel* makeTitle(const QString& text, qreal scale, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
+    auto* label = new UI::PlainLabel(text, parent);
     label->setObjectName(QStringLiteral("pageTitle"));
     label->setWordWrap(true);
     QFont font = label->font();
@@ -71,7 +72,7 @@ PageView::PageView(const Page& page, Page::Theme theme, QWidget* parent) : QFram
     auto* front = new QWidget(this);
     auto* text = new QVBoxLayout(front);
     text->setContentsMargins(16, 16, 16, 16);
-    auto* tips = new QLabel(tr("Tap to Pay Tips").toUpper(), front);
+    auto* tips = new UI::PlainLabel(tr("Tap to Pay Tips").toUpper(), front);
     tips->setObjectName(QStringLiteral("pageTipsLine"));
     tips->setStyleSheet(QStringLiteral("color: rgba(255,255,255,153); font-weight: 600;"));
     text->addWidget(tips);

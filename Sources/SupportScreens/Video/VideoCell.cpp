@@ -10,6 +10,7 @@
 #include "SupportScreens/Namespace.h"
 #include "SupportScreens/Video/VideoPlayerScreen.h"
 #include "UI/KeyboardStop.h"
+#include "UI/PlainLabel.h"
 
 namespace QM::SupportScreens {
 
@@ -22,7 +23,7 @@ VideoCell::VideoCell(Video video, std::shared_ptr<Clock> clock, Tracker tracker,
     auto* poster = new RemoteImageView(video_.posterURL.value, RemoteImageView::Scaling::fill, 5, this);
     poster->setGeometry(rect());
     poster->setAttribute(Qt::WA_TransparentForMouseEvents);
-    auto* play = new QLabel(QStringLiteral("▶"), this);
+    auto* play = new UI::PlainLabel(QStringLiteral("▶"), this);
     play->setObjectName(QStringLiteral("playSymbol"));
     play->setAlignment(Qt::AlignCenter);
     play->setFixedSize(44, 44);

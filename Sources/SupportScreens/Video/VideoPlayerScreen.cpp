@@ -10,6 +10,7 @@
 #include <QVideoWidget>
 
 #include "SupportScreens/Namespace.h"
+#include "UI/PlainLabel.h"
 #include "UI/StyleSheet.h"
 
 namespace QM::SupportScreens {
@@ -28,7 +29,7 @@ VideoPlayerScreen::VideoPlayerScreen(QString videoID, QMediaPlayer* player, std:
     layout->setContentsMargins(0, 0, 0, 0);
     video_ = new QVideoWidget(this);
     layout->addWidget(video_, 1);
-    unavailable_ = new QLabel(tr("Video unavailable"), this);
+    unavailable_ = new UI::PlainLabel(tr("Video unavailable"), this);
     unavailable_->setObjectName(QStringLiteral("videoUnavailable"));
     unavailable_->setAlignment(Qt::AlignCenter);
     unavailable_->setStyleSheet(QStringLiteral("color: white;"));

@@ -141,6 +141,24 @@ private slots:
         QCOMPARE(flow.sent(), QStringList{"retryTransaction"});
     }
 
+    // The reader's words in an error show as written, markup or not.
+    void tapToPayErrorShowsAsWritten_data() {
+        QTest::addColumn<QString>("markup");
+        for (const auto& markup : outsideMarkups()) QTest::newRow(markup.name) << markup.value;
+    }
+    void tapToPayErrorShowsAsWritten() {
+        QFETCH(QString, markup);
+        RecordingFlow flow;
+        auto screen = shown(new Screens::TapToPayScreen(Screens::TapToPayViewStore::scope(flow.store)));
+        const ReadError error(ReadError::Case::invalidVASMerchants, markup);
+        flow.change([&](State& state) { state.tapToPayError = error; });
+        saveScreenshot(screen.get(), QStringLiteral("flow-tap-to-pay-error-markup-") +
+                                         QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-'));
+        const QString fault = markupFault(screen->findChild<QLabel*>("tapToPayText"),
+                                          QStringLiteral("Tap to Pay failed with error ") + error.description());
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    }
+
     void unsupportedScreenTextsFollowTheLaunchSourceAndModel_data() {
         QTest::addColumn<Screens::UnsupportedScreen::LaunchSource>("source");
         QTest::addColumn<QString>("model");

@@ -183,6 +183,58 @@ private slots:
                               QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-'));
     }
 
+    // What the backend says of a payment shows as written, markup or not: its amount, the card's
+    // brand and last four and the receipt's recipient, on the postsale card and in Payment Details.
+    void outsideMarkupShowsAsWritten_data() {
+        QTest::addColumn<bool>("details");
+        QTest::addColumn<QString>("markup");
+        for (bool details : {false, true})
+            for (const auto& markup : outsideMarkups())
+                QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(details ? "details" : "postsale", markup.name)))
+                    << details << markup.value;
+    }
+    void outsideMarkupShowsAsWritten() {
+        QFETCH(bool, details);
+        QFETCH(QString, markup);
+        auto t = payment();
+        t.formattedAmount = markup;
+        t.card.logo = markup;
+        t.card.lastFour = markup;
+        ReceiptRecipientV2 sent;
+        sent.recipient = markup;
+        t.receiptsSent = {sent};
+        RecordingDetails recording(TransactionDetails::State(
+            details ? TransactionDetails::Source::transactionDetails : TransactionDetails::Source::postsale, t));
+        std::unique_ptr<QWidget> screen;
+        if (details)
+            screen = std::make_unique<TransactionDetailsScreen>(TransactionSummaryViewStore::scope(recording.store),
+                                                                QStringLiteral("US"));
+        else screen = std::make_unique<TransactionSummaryScreen>(recording.store, Place::success, QStringLiteral("US"));
+        showAsPhone(screen.get());
+        if (!details) QTest::mouseClick(button(screen.get(), "seeDetailsButton"), Qt::LeftButton);
+        saveShot(screen.get(), QStringLiteral("transactions-markup-") +
+                                   QString::fromLatin1(QTest::currentDataTag()).replace(", ", "-").replace(' ', '-'));
+        const QString card = markup + QStringLiteral(" *") + markup;
+        QList<std::pair<QLabel*, QString>> written;
+        if (details) {
+            written << std::pair(screen->findChild<QLabel*>("amountText"), markup);
+        } else {
+            written << std::pair(screen->findChild<QLabel*>("receivedHeadline"), markup + QStringLiteral(" Received"))
+                    << std::pair(screen->findChild<QLabel*>("cardText"), card);
+        }
+        for (auto* row : screen->findChildren<QWidget*>("propertyRow")) {
+            const QString title = row->property("title").toString();
+            if (title == "Card" || title == "Receipt sent")
+                written << std::pair(row->findChild<QLabel*>("propertyValue"), title == "Card" ? card : markup);
+        }
+        QCOMPARE(written.size(), details ? 3 : 4);
+        for (const auto& [label, text] : written) {
+            const QString fault = markupFault(label, text);
+            QVERIFY2(fault.isEmpty(),
+                     qPrintable((label ? label->objectName() : QString()) + QStringLiteral(": ") + fault));
+        }
+    }
+
     // A cancel in flight says so on its button, which takes no second tap.
     void cancelShowsItsCourse() {
         RecordingDetails details(TransactionDetails::State(TransactionDetails::Source::transactionDetails,

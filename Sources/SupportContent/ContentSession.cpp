@@ -9,10 +9,12 @@
 #include <QPointer>
 #include <QThread>
 
+#include "Core/Log.h"
 #include "Core/Network/HttpExchange.h"
 #include "Core/SettingsTable.h"
 #include "Platform/Application/ApplicationExit.h"
 #include "SupportContent/Namespace.h"
+#include "SupportContent/RelativeURL.h"
 #include "SupportContent/URLCache.h"
 
 namespace QM::SupportContent {
@@ -89,6 +91,15 @@ std::optional<ContentSession::Download> ContentSession::cached(const QUrl& url) 
 
 QCoro::Task<ContentSession::Download> ContentSession::get(QUrl url, bool preferCache, bool saveToCache,
                                                           std::chrono::milliseconds timeout) {
+    if (!RelativeURL::mayFetch(url)) {
+        Log::shared().log(QStringLiteral("*** Support content not fetched (in release mode only an https address "
+                                         "is): ") +
+                              Log::outside(url.toString(QUrl::FullyEncoded)),
+                          Log::Severity::error);
+        Download refused;
+        refused.error = QStringLiteral("in release mode only an https address is fetched");
+        co_return refused;
+    }
     // Named values, neither temporaries inside a co_await nor declarations in conditions:
     // GCC 12 destroys such objects twice.
     if (!preferCache) {

@@ -57,7 +57,8 @@ public:
     // answer is stored when `saveToCache`. Without it (documents) the protocol's own
     // rules decide. An answer beyond the setting "support_max_response_bytes" (64 MiB)
     // fails with nothing read. A GET has no body, so Qt may send it once more after a
-    // dropped connection.
+    // dropped connection. In release mode an address that is not https is not fetched (nor
+    // answered from the cache): the content's base URL is held to the same rule.
     QCoro::Task<Download> get(QUrl url, bool preferCache = false, bool saveToCache = true,
                               std::chrono::milliseconds timeout = defaultTimeout);
 

@@ -17,11 +17,23 @@ struct Base {
     std::mutex lock;
     std::optional<Mode> hostMode;
     std::optional<QUrl> url;
+    bool release = true; // the mode `url` was read in
 };
 
 Base& base() {
     static Base shared;
     return shared;
+}
+
+// Reads the base once per host mode; `b.lock` is held.
+void readBase(Base& b) {
+    if (b.url) return;
+    const Mode mode = b.hostMode.value_or(Mode::detect());
+    QUrl url = SettingsTable::supportContentBaseUrl.value(mode.isRelease());
+    // The path always ends in "/" so relative paths land beside "support.json".
+    if (!url.path().endsWith(u'/')) url.setPath(url.path() + u'/');
+    b.url = url;
+    b.release = mode.isRelease();
 }
 
 } // namespace
@@ -37,14 +49,15 @@ QUrl RelativeURL::baseURL() {
     Base& b = base();
     // Decoding on the pool reads it too.
     const std::lock_guard guard(b.lock);
-    if (!b.url) {
-        const Mode mode = b.hostMode.value_or(Mode::detect());
-        QUrl url = SettingsTable::supportContentBaseUrl.value(mode.isRelease());
-        // The path always ends in "/" so relative paths land beside "support.json".
-        if (!url.path().endsWith(u'/')) url.setPath(url.path() + u'/');
-        b.url = url;
-    }
+    readBase(b);
     return *b.url;
+}
+
+bool RelativeURL::mayFetch(const QUrl& url) {
+    Base& b = base();
+    const std::lock_guard guard(b.lock);
+    readBase(b);
+    return !b.release || url.scheme() == QLatin1String("https");
 }
 
 Result<RelativeURL, QString> RelativeURL::resolve(const QString& text, const QUrl& base) {

@@ -25,6 +25,9 @@ struct RelativeURL {
     // The mode the host configured the kit with, given at each entry before the support
     // package is read.
     static void useHostMode(const Mode& mode);
+    // Whether content at `url` may be fetched: in release mode only over https, as the base URL
+    // itself, so an address in the package cannot take the content around that rule.
+    static bool mayFetch(const QUrl& url);
 
     // Resolves `text` against the base; an absolute URL stays as it is.
     static Result<RelativeURL, QString> resolve(const QString& text, const QUrl& base = baseURL());

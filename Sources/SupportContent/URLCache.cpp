@@ -1,7 +1,14 @@
 #include "SupportContent/URLCache.h"
 
 #include <QBuffer>
+#include <QDir>
+#include <QMetaMethod>
 #include <QNetworkDiskCache>
+#include <QTemporaryFile>
+
+#include <memory>
+#include <optional>
+#include <utility>
 
 #include "Core/SettingsTable.h"
 #include "SupportContent/Namespace.h"
@@ -16,37 +23,80 @@ QNetworkDiskCache* diskCache(const QString& directory, qint64 capacity) {
     return disk;
 }
 
-// An answer as Qt writes it while it arrives: held up to the limit, and dropped whole (nothing of
-// it held, nothing stored) as soon as it passes it.
+// An answer as Qt writes it while it arrives: held up to the limit (in memory up to
+// URLCache::arrivingBytesInMemory, then in a file), and dropped whole (nothing of it held, nothing
+// stored) as soon as it passes it.
 class PreparedAnswer : public QIODevice {
 public:
-    explicit PreparedAnswer(qint64 limit) : limit_(limit) { open(QIODevice::WriteOnly); }
+    PreparedAnswer(qint64 limit, QString directory) : limit_(limit), directory_(std::move(directory)) {
+        open(QIODevice::WriteOnly);
+    }
     bool isSequential() const override { return true; }
     // The bytes it holds.
-    qint64 size() const override { return body_.size(); }
-    bool passedLimit() const { return passedLimit_; }
-    QByteArray take() { return std::move(body_); }
+    qint64 size() const override { return size_; }
+    qint64 inMemory() const { return body_.capacity(); }
+    // The whole answer; nothing when it passed the limit or could not be held.
+    std::optional<QByteArray> take() {
+        if (dropped_) return std::nullopt;
+        if (!file_) return std::move(body_);
+        const std::unique_ptr<QTemporaryFile> file = std::move(file_);
+        QByteArray body = file->seek(0) ? file->readAll() : QByteArray();
+        if (body.size() != size_) return std::nullopt;
+        return body;
+    }
 
 protected:
     qint64 readData(char*, qint64) override { return -1; }
     qint64 writeData(const char* data, qint64 length) override {
-        if (passedLimit_) return -1;
-        const qint64 size = body_.size();
-        if (size + length > limit_) {
-            passedLimit_ = true;
+        if (dropped_) return -1;
+        if (size_ + length > limit_) return drop();
+        if (!file_ && size_ + length > URLCache::arrivingBytesInMemory) {
+            file_ =
+                directory_.isEmpty()
+                    ? std::make_unique<QTemporaryFile>()
+                    : std::make_unique<QTemporaryFile>(QDir(directory_).filePath(QStringLiteral("arriving-XXXXXX")));
+            if (!file_->open() || file_->write(body_) != body_.size()) return drop();
             body_ = QByteArray();
-            return -1;
         }
-        // Growing never takes more room than the limit allows.
-        if (body_.capacity() < size + length) body_.reserve(qMin(qMax(size * 2, size + length), limit_));
-        body_.append(data, length);
+        if (file_) {
+            if (file_->write(data, length) != length) return drop();
+        } else {
+            // Growing never takes more room than it may hold in memory.
+            if (body_.capacity() < size_ + length)
+                body_.reserve(qMin(qMax(size_ * 2, size_ + length), URLCache::arrivingBytesInMemory));
+            body_.append(data, length);
+        }
+        size_ += length;
         return length;
     }
 
+    // Qt's reply watches aboutToClose of the answer it writes, from prepare() until the reply is
+    // destroyed; the answer is let go once no reply watches it. Called from inside the reply's
+    // destructor, so nothing but a deferred deletion may follow here.
+    void connectNotify(const QMetaMethod& signal) override {
+        if (signal == QMetaMethod::fromSignal(&QIODevice::aboutToClose)) ++watchers_;
+    }
+    void disconnectNotify(const QMetaMethod& signal) override {
+        if (signal == QMetaMethod::fromSignal(&QIODevice::aboutToClose) && watchers_ > 0 && --watchers_ == 0)
+            deleteLater();
+    }
+
 private:
+    qint64 drop() {
+        dropped_ = true;
+        body_ = QByteArray();
+        file_.reset();
+        size_ = 0;
+        return -1;
+    }
+
     qint64 limit_;
+    QString directory_;
     QByteArray body_;
-    bool passedLimit_ = false;
+    std::unique_ptr<QTemporaryFile> file_;
+    qint64 size_ = 0;
+    bool dropped_ = false;
+    int watchers_ = 0;
 };
 
 QIODevice* reading(const QByteArray& body) {
@@ -65,7 +115,15 @@ URLCache::URLCache(QNetworkDiskCache* disk, qint64 memoryCapacity, QObject* pare
     disk_->setParent(this);
 }
 
-URLCache::~URLCache() { qDeleteAll(preparing_.keyBegin(), preparing_.keyEnd()); }
+URLCache::~URLCache() {
+    // A load still writing its answer is told first (Qt lets go of a device that closes), so
+    // nothing writes to an answer after it is freed.
+    const auto answers = std::exchange(preparing_, {});
+    for (auto it = answers.keyBegin(); it != answers.keyEnd(); ++it) {
+        (*it)->close();
+        delete *it;
+    }
+}
 
 QNetworkCacheMetaData URLCache::metaData(const QUrl& url) {
     if (const Entry* entry = memory_.object(url)) return entry->metaData;
@@ -87,15 +145,10 @@ QIODevice* URLCache::data(const QUrl& url) {
 }
 
 bool URLCache::remove(const QUrl& url) {
-    // A load that fails half-way removes its URL instead of inserting the prepared device.
-    for (auto it = preparing_.begin(); it != preparing_.end();) {
-        if (it.value().url() != url) {
-            ++it;
-            continue;
-        }
-        delete it.key();
-        it = preparing_.erase(it);
-    }
+    // Qt calls this too for a load that ends without its whole answer, never saying which of the
+    // URL's arriving answers was its own: each stays with its load until that load hands it back
+    // or is gone, and the stored answer stays for the load that will replace it.
+    if (arriving(url)) return true;
     const bool inMemory = memory_.remove(url);
     return disk_->remove(url) || inMemory;
 }
@@ -110,8 +163,9 @@ QIODevice* URLCache::prepare(const QNetworkCacheMetaData& metaData) {
         if (name.compare("Content-Length", Qt::CaseInsensitive) == 0 && value.trimmed().toLongLong() > limit)
             return nullptr;
     }
-    auto* answer = new PreparedAnswer(limit);
+    auto* answer = new PreparedAnswer(limit, disk_->cacheDirectory());
     preparing_.insert(answer, metaData);
+    connect(answer, &QObject::destroyed, this, [this, answer] { preparing_.remove(answer); });
     return answer;
 }
 
@@ -121,13 +175,12 @@ void URLCache::insert(QIODevice* device) {
     if (found == preparing_.constEnd()) return;
     const QNetworkCacheMetaData metaData = *found;
     preparing_.erase(found);
-    auto* answer = static_cast<PreparedAnswer*>(device);
     // Only a whole answer is stored.
-    if (answer->passedLimit()) return;
-    const QByteArray body = answer->take();
-    keepInMemory(metaData, body);
+    const std::optional<QByteArray> body = static_cast<PreparedAnswer*>(device)->take();
+    if (!body) return;
+    keepInMemory(metaData, *body);
     if (QIODevice* stored = disk_->prepare(metaData)) {
-        stored->write(body);
+        stored->write(*body);
         disk_->insert(stored);
     }
 }
@@ -135,6 +188,19 @@ void URLCache::insert(QIODevice* device) {
 void URLCache::clear() {
     memory_.clear();
     disk_->clear();
+}
+
+qint64 URLCache::bytesArrivingInMemory() const {
+    qint64 bytes = 0;
+    for (auto it = preparing_.keyBegin(); it != preparing_.keyEnd(); ++it)
+        bytes += static_cast<const PreparedAnswer*>(*it)->inMemory();
+    return bytes;
+}
+
+bool URLCache::arriving(const QUrl& url) const {
+    for (const QNetworkCacheMetaData& metaData : preparing_)
+        if (metaData.url() == url) return true;
+    return false;
 }
 
 void URLCache::keepInMemory(const QNetworkCacheMetaData& metaData, const QByteArray& body) {

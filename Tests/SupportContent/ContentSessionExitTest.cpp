@@ -10,6 +10,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "Harness/PrereleaseBuild.h"
 #include "Harness/TestServer.h"
 #include "Platform/Application/ApplicationExit.h"
 #include "SupportContent/ContentSession.h"
@@ -43,6 +44,8 @@ int main(int argc, char** argv) {
     QString slowOutcome;
     {
         QCoreApplication application(argc, argv);
+        // The server is plain http, which only a prerelease build fetches content from.
+        QM::Test::detectPrereleaseBuild();
         TestServer server;
         server.route("GET", "/page", [](const TestServer::Request&) { return TestServer::Reply(200, "hello"); });
         server.route("GET", "/slow", [](const TestServer::Request&) {

@@ -56,6 +56,8 @@ std::span<const SettingDeclaration> all() {
         cameraUsageDescription.declaration,
         analyticsWriteKey.declaration,
         analyticsEndpoint.declaration,
+        analyticsTimeoutMs.declaration,
+        analyticsMaxResponseBytes.declaration,
         analyticsServiceName.declaration,
         stubDelayMs.declaration,
         readerStepDelayMs.declaration,

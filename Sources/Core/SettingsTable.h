@@ -105,6 +105,10 @@ inline constexpr TextSetting analyticsWriteKey =
 inline constexpr UrlSetting analyticsEndpoint =
     urlSetting("analytics_endpoint", "", true, "Where analytics batches go; by default the analytics client's own.",
                "analyticsEndpoint");
+inline constexpr IntegerSetting analyticsTimeoutMs =
+    integerSetting("analytics_timeout_ms", 30'000, "Time-out of an analytics batch's delivery.");
+inline constexpr IntegerSetting analyticsMaxResponseBytes =
+    integerSetting("analytics_max_response_bytes", 64 * 1024, "Largest analytics answer taken.");
 inline constexpr TextSetting analyticsServiceName = textSetting(
     "analytics_service_name", "Analytics", "Title of the analytics hosts in diagnostics.", "ANALYTICS_SERVICE_NAME");
 

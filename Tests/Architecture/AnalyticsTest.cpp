@@ -181,6 +181,70 @@ private slots:
         QCOMPARE(observer.posted.size(), 1);
     }
 
+    // The kit's client delivers through the request pipeline, under its bounds, whatever the
+    // analytics host does: its time-out ends a silent host's deliveries, no more than six of
+    // which were ever sent at once and none after its time; an endless answer ends at the size
+    // limit, the time-out far off; a redirect is an answer, not followed.
+    void deliveriesKeepToThePipelinesBounds_data() {
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<int>("timeoutMs");
+        QTest::addColumn<int>("deliveries");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("silent") << "silent" << 500 << 8 << 0 << "The request timed out";
+        QTest::newRow("answering without end")
+            << "endless" << 600'000 << 1 << 0 << "The answer is larger than 65536 bytes.";
+        QTest::newRow("redirecting elsewhere") << "redirect" << 600'000 << 1 << 307 << "";
+    }
+    void deliveriesKeepToThePipelinesBounds() {
+        QFETCH(QString, host);
+        QFETCH(int, timeoutMs);
+        QFETCH(int, deliveries);
+        QFETCH(int, status);
+        QFETCH(QString, error);
+        Test::TestServer analyticsHost;
+        Test::TestServer elsewhere;
+        analyticsHost.route("POST", "/v1/batch", [&](const Test::TestServer::Request&) {
+            Test::TestServer::Reply reply(200, "{}");
+            if (host == "silent") reply.delayMs = 600'000;
+            if (host == "endless") reply.endlessChunks = true;
+            if (host == "redirect") {
+                reply.status = 307;
+                reply.headers = {{"Location", elsewhere.url(QStringLiteral("/v1/batch")).toEncoded()}};
+            }
+            return reply;
+        });
+        elsewhere.route("POST", "/v1/batch",
+                        [](const Test::TestServer::Request&) { return Test::TestServer::Reply(200, "{}"); });
+        Setting::setOverride(QStringLiteral("analytics_timeout_ms"), QString::number(timeoutMs));
+        Setting::setOverride(QStringLiteral("analytics_max_response_bytes"), QStringLiteral("65536"));
+        AnalyticsClient::Configuration configuration = Analytics::sharedClientConfiguration();
+        Setting::setOverride(QStringLiteral("analytics_timeout_ms"), std::nullopt);
+        Setting::setOverride(QStringLiteral("analytics_max_response_bytes"), std::nullopt);
+        configuration.endpoint = analyticsHost.url(QStringLiteral("/v1/batch"));
+        configuration.trackApplicationLifecycleEvents = false;
+        // How each delivery ended, as the pipeline tells the client.
+        auto ends = std::make_shared<QList<std::pair<int, QString>>>();
+        configuration.send = [pipeline = configuration.send, ends](QNetworkRequest request, QByteArray method,
+                                                                   QByteArray body, auto done) {
+            pipeline(std::move(request), std::move(method), std::move(body),
+                     [ends, done](int status, const QString& error) {
+                         ends->append({status, error});
+                         done(status, error);
+                     });
+        };
+        AnalyticsClient client(configuration);
+        for (int i = 0; i < deliveries; ++i) client.track(QStringLiteral("[Tap To Pay] Tapped Charge"), {});
+        QTRY_COMPARE_WITH_TIMEOUT(ends->size(), deliveries, 30'000);
+        for (const auto& [endStatus, endError] : *ends) {
+            QCOMPARE(endStatus, status);
+            QCOMPARE(endError, error);
+        }
+        QVERIFY(elsewhere.requests().isEmpty());
+        QVERIFY(analyticsHost.requests().size() <= 6);
+        if (host != "redirect") QTRY_COMPARE(analyticsHost.openConnections(), 0);
+    }
+
     // Without an endpoint the client only logs the names.
     void withoutEndpointOnlyLogs() {
         QStringList lines;

@@ -11,6 +11,7 @@
 #include "Core/Json.h"
 #include "Core/JsonDecimalMarker.h"
 #include "Core/Log.h"
+#include "Core/Network/PipelineSender.h"
 #include "Core/NotificationCenter.h"
 #include "Core/Overloaded.h"
 #include "Core/SettingsTable.h"
@@ -19,19 +20,6 @@
 namespace QM::Architecture {
 
 namespace {
-
-std::unique_ptr<AnalyticsClient> makeSharedClient() {
-    AnalyticsClient::Configuration configuration;
-    configuration.writeKey = SettingsTable::analyticsWriteKey.value();
-    // The batches carry the write key: a release build sends them over https only.
-    configuration.endpoint = SettingsTable::analyticsEndpoint.value(Mode::detect().isRelease());
-    configuration.trackApplicationLifecycleEvents = true;
-    configuration.flushAt = 1;
-    configuration.flushInterval = std::chrono::milliseconds(1000);
-    configuration.log = [](const QString& line) { Log::shared().log(line, Log::Severity::debug); };
-    configuration.serialize = [](const QJsonObject& object) { return Json::serialize(object); };
-    return std::make_unique<AnalyticsClient>(std::move(configuration));
-}
 
 bool reachabilityAvailable() {
     // The notifier lives on the main thread; elsewhere, or without a backend, it is absent.
@@ -82,8 +70,24 @@ QVariantMap userInfo(const QJsonObject& properties) {
 
 } // namespace
 
+AnalyticsClient::Configuration Analytics::sharedClientConfiguration() {
+    AnalyticsClient::Configuration configuration;
+    configuration.writeKey = SettingsTable::analyticsWriteKey.value();
+    // The batches carry the write key: a release build sends them over https only.
+    configuration.endpoint = SettingsTable::analyticsEndpoint.value(Mode::detect().isRelease());
+    configuration.trackApplicationLifecycleEvents = true;
+    configuration.flushAt = 1;
+    configuration.flushInterval = std::chrono::milliseconds(1000);
+    configuration.log = [](const QString& line) { Log::shared().log(line, Log::Severity::debug); };
+    configuration.serialize = [](const QJsonObject& object) { return Json::serialize(object); };
+    // The service's answer is a status; its body is not read.
+    configuration.send = PipelineSender::make(SettingsTable::analyticsMaxResponseBytes.value());
+    configuration.timeout = std::chrono::milliseconds(SettingsTable::analyticsTimeoutMs.value());
+    return configuration;
+}
+
 Analytics& Analytics::shared() {
-    static Analytics instance(makeSharedClient());
+    static Analytics instance(std::make_unique<AnalyticsClient>(sharedClientConfiguration()));
     return instance;
 }
 

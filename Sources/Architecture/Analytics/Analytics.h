@@ -12,11 +12,8 @@
 
 #include "Architecture/Analytics/AnalyticsEvent.h"
 #include "Architecture/Namespace.h"
+#include "Platform/AnalyticsClient/AnalyticsClient.h"
 #include "ProximityReader/Reporting/ProcessorAnalytics.h"
-
-namespace QM::Platform {
-class AnalyticsClient;
-} // namespace QM::Platform
 
 namespace QM::Architecture {
 
@@ -31,6 +28,9 @@ public:
     };
 
     static Analytics& shared();
+    // What the shared wrapper's client is made with, read from the settings now: the endpoint,
+    // the key, and the kit's request pipeline with the bounds of a delivery.
+    static AnalyticsClient::Configuration sharedClientConfiguration();
 
     // A wrapper over its own client (the shared one reads its client from the settings).
     explicit Analytics(std::unique_ptr<AnalyticsClient> client);

@@ -53,8 +53,7 @@ QString originOf(const QUrl& url) {
 HostTurn::HostTurn(QNetworkAccessManager& manager, const QUrl& url, QDeadlineTimer deadline,
                    std::shared_ptr<Lifetime> lifetime)
     : manager_(manager), origin_(originOf(url)), deadline_(deadline), lifetime_(std::move(lifetime)) {
-    timer_.setSingleShot(true);
-    timer_.callOnTimeout([this] { end(Outcome::timedOut); });
+    if (!deadline_.isForever()) leastLeftMs_ = qMax(minimumLeftMs, deadline_.remainingTime() / minimumLeftFraction);
 }
 
 HostTurn::~HostTurn() {
@@ -63,12 +62,16 @@ HostTurn::~HostTurn() {
     const Key key{&manager_, origin_};
     Line* line = find(key, line_);
     if (!line) return;
-    // The turn goes straight to the next in line, so that no request made meanwhile takes it.
-    if (!line->waiting.empty()) {
+    // The turn goes straight to the next in line with time enough to be sent, so that no request
+    // made meanwhile takes it.
+    while (!line->waiting.empty()) {
         HostTurn* next = line->waiting.front();
         line->waiting.pop_front();
-        next->grant();
-        return;
+        if (next->hasTimeToBeSent()) {
+            next->grant();
+            return;
+        }
+        next->passOver();
     }
     --line->holding;
     dropIfEmpty(key);
@@ -105,26 +108,32 @@ void HostTurn::wait(std::coroutine_handle<> waiter) {
     waiter_ = waiter;
     waiting_ = true;
     lines()[{&manager_, origin_}].waiting.push_back(this);
-    if (!deadline_.isForever()) timer_.start(std::chrono::milliseconds(qMax<qint64>(deadline_.remainingTime(), 0)));
+    timedOut_.start(deadline_, [this] { end(Outcome::timedOut); });
     if (lifetime_) ended_ = lifetime_->onEnd([this] { end(Outcome::abandoned); });
 }
+
+bool HostTurn::hasTimeToBeSent() const { return deadline_.isForever() || deadline_.remainingTime() >= leastLeftMs_; }
 
 void HostTurn::grant() {
     // Taken off the line by the one that gave it.
     waiting_ = false;
     holding_ = true;
-    // A turn that comes with next to none of the request's time left is not taken: the request
+    end(Outcome::held);
+}
+
+void HostTurn::passOver() {
+    // A turn that comes with too little of the request's time left is not taken: the request
     // would leave only to be aborted as it reached the server (whose outcome, for a charge, no
-    // one would know), so it ends as timed out, unsent.
-    const bool spent = !deadline_.isForever() && deadline_.remainingTime() < minimumLeftMs;
-    end(spent ? Outcome::timedOut : Outcome::held);
+    // one would know). Taken off the line by the one that passed it over, it ends as timed out,
+    // unsent, when its time is up: a time-out is never reported before it.
+    waiting_ = false;
 }
 
 void HostTurn::end(Outcome outcome) {
     if (resuming_ || !waiter_) return;
     if (waiting_) leaveLine();
     outcome_ = outcome;
-    timer_.stop();
+    timedOut_.stop();
     ended_.cancel();
     resuming_ = true;
     // On a turn of its own, never inside the call that ended the wait.

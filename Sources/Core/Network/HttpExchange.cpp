@@ -1,14 +1,15 @@
 #include "Core/Network/HttpExchange.h"
 
 #include <coroutine>
+#include <limits>
 
 #include <QCoreApplication>
 #include <QNetworkAccessManager>
 #include <QPointer>
-#include <QTimer>
 
 #include "Core/Json.h"
 #include "Core/Namespace.h"
+#include "Core/Network/DeadlineAlarm.h"
 #include "Core/Network/HostTurn.h"
 #include "Core/Network/OneShotBody.h"
 
@@ -73,24 +74,22 @@ void announced(QNetworkReply& reply, Reception& reception) {
 }
 
 // Watches `reply` from its start: its body against the size limit as it arrives, and the
-// whole exchange against `deadlineMs` counted from now (Qt's own transfer time-out only
-// counts silence, which a server sending a byte now and then never lets pass).
-std::shared_ptr<Reception> watch(QNetworkReply* reply, qint64 limit, int deadlineMs) {
+// whole exchange against `deadline`, the one its wait for a turn began (Qt's own transfer
+// time-out only counts silence, which a server sending a byte now and then never lets pass).
+std::shared_ptr<Reception> watch(QNetworkReply* reply, qint64 limit, QDeadlineTimer deadline) {
     auto reception = std::make_shared<Reception>();
     reception->limit = limit;
     reply->setReadBufferSize(readBufferBytes);
     QObject::connect(reply, &QNetworkReply::metaDataChanged, reply,
                      [reply, reception] { announced(*reply, *reception); });
     QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, reception] { take(*reply, *reception); });
-    if (deadlineMs > 0) {
-        auto* deadline = new QTimer(reply);
-        deadline->setSingleShot(true);
-        QObject::connect(deadline, &QTimer::timeout, reply, [reply, reception] {
+    if (!deadline.isForever()) {
+        auto* alarm = new DeadlineAlarm(reply);
+        alarm->start(deadline, [reply, reception] {
             if (reception->tooLarge) return;
             reception->timedOut = true;
             abortSoon(reply);
         });
-        deadline->start(deadlineMs);
     }
     return reception;
 }
@@ -171,16 +170,13 @@ void forbidRedirects(QNetworkRequest& request) {
 }
 
 // The request's time-out, or else its manager's, bounds the whole exchange from its start,
-// its wait for a turn included.
-QDeadlineTimer deadlineOf(const QNetworkAccessManager& manager, const QNetworkRequest& request) {
+// its wait for a turn included. The exchange keeps that time itself: Qt's own transfer time-out
+// rings on a coarse timer, up to 5 % early, so it is put out of reach.
+QDeadlineTimer takeDeadline(const QNetworkAccessManager& manager, QNetworkRequest& request) {
     const int ms = request.transferTimeout() > 0 ? request.transferTimeout() : manager.transferTimeout();
-    return ms > 0 ? QDeadlineTimer(ms) : QDeadlineTimer(QDeadlineTimer::Forever);
-}
-
-// What is left of the deadline for the reply's own watch (0: none).
-int leftOf(const HostTurn& turn) {
-    const qint64 left = turn.remainingMs();
-    return left < 0 ? 0 : int(qMax<qint64>(left, 1));
+    if (ms <= 0) return QDeadlineTimer(QDeadlineTimer::Forever);
+    request.setTransferTimeout(std::numeric_limits<int>::max());
+    return QDeadlineTimer(ms, Qt::PreciseTimer);
 }
 
 QCoro::Task<HttpExchange::Answer> answerOf(ReplyHandle sent, std::shared_ptr<Reception> reception,
@@ -247,7 +243,8 @@ QCoro::Task<HttpExchange::Answer> HttpExchange::send(QNetworkAccessManager& mana
     if (lifetime && lifetime->hasEnded()) co_return abandoned();
     forbidRedirects(request);
     // Held until this exchange is over, which is before its caller resumes.
-    HostTurn turn(manager, request.url(), deadlineOf(manager, request), lifetime);
+    const QDeadlineTimer deadline = takeDeadline(manager, request);
+    HostTurn turn(manager, request.url(), deadline, lifetime);
     const HostTurn::Outcome waited = co_await turn.taken();
     // The lifetime may end after the turn came, before this resumed: nothing calls back then.
     if (waited == HostTurn::Outcome::abandoned || (lifetime && lifetime->hasEnded())) co_return abandoned();
@@ -256,7 +253,7 @@ QCoro::Task<HttpExchange::Answer> HttpExchange::send(QNetworkAccessManager& mana
     auto* upload = new OneShotBody(std::move(body));
     ReplyHandle reply = own(manager.sendCustomRequest(request, method, upload));
     upload->setParent(reply.get());
-    auto reception = watch(reply.get(), maxResponseBytes, leftOf(turn));
+    auto reception = watch(reply.get(), maxResponseBytes, turn.deadline());
     // Qt's HTTP thread takes the read bound only once it holds the request, and Qt hands it a
     // request with a body only on its next turn: started now, the bound goes right behind it.
     // Unbounded, that thread reads on as fast as the server sends, and the reply reports
@@ -271,12 +268,13 @@ QCoro::Task<HttpExchange::Answer> HttpExchange::send(QNetworkAccessManager& mana
 QCoro::Task<HttpExchange::Answer> HttpExchange::get(QNetworkAccessManager& manager, QNetworkRequest request,
                                                     qint64 maxResponseBytes) {
     forbidRedirects(request);
-    HostTurn turn(manager, request.url(), deadlineOf(manager, request), nullptr);
+    const QDeadlineTimer deadline = takeDeadline(manager, request);
+    HostTurn turn(manager, request.url(), deadline, nullptr);
     const HostTurn::Outcome waited = co_await turn.taken();
     if (waited == HostTurn::Outcome::abandoned) co_return abandoned();
     if (waited == HostTurn::Outcome::timedOut) co_return timedOut();
     ReplyHandle reply = own(manager.get(request));
-    auto reception = watch(reply.get(), maxResponseBytes, leftOf(turn));
+    auto reception = watch(reply.get(), maxResponseBytes, turn.deadline());
     auto receiving = answerOf(std::move(reply), std::move(reception), nullptr);
     co_return co_await std::move(receiving);
 }
@@ -285,7 +283,7 @@ QCoro::Task<HttpExchange::Answer> HttpExchange::receive(QNetworkReply* made, qin
                                                         std::shared_ptr<Lifetime> lifetime) {
     ReplyHandle reply = own(made);
     if (lifetime && lifetime->hasEnded()) co_return abandoned();
-    auto reception = watch(reply.get(), maxResponseBytes, 0);
+    auto reception = watch(reply.get(), maxResponseBytes, QDeadlineTimer(QDeadlineTimer::Forever));
     auto receiving = answerOf(std::move(reply), std::move(reception), std::move(lifetime));
     co_return co_await std::move(receiving);
 }

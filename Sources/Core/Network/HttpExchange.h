@@ -50,7 +50,9 @@ public:
     // closed flow does not wait on it; only requests that are safe to abandon pass one.
     // A request ended early (time-out, size, lifetime) closes its connection: Qt keeps
     // only six to a host. Requests beyond those six to a host wait in the kit (HostTurn), not
-    // in Qt's queue, so one whose time-out or lifetime ends while it waits is never sent.
+    // in Qt's queue, so one whose time-out or lifetime ends while it waits is never sent, nor
+    // one whose turn comes with too little of its time left (a tenth, and at least 100 ms).
+    // A time-out is never reported before the time is up.
     // The caller resumes on a turn of the event loop after Qt is done with the reply, so it
     // may end the manager as soon as it has the answer.
     static QCoro::Task<Answer> send(QNetworkAccessManager& manager, QNetworkRequest request, QByteArray method,

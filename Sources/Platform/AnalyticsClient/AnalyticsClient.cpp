@@ -3,8 +3,6 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QJsonDocument>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QThread>
 #include <QUuid>
@@ -30,8 +28,8 @@ AnalyticsClient::AnalyticsClient(Configuration configuration, QObject* parent)
         };
     }
     if (configuration_.flushAt < 1) configuration_.flushAt = 1;
-    network_ = new QNetworkAccessManager(this);
-    releaseBeforeApplicationExit(network_);
+    applicationRuns_ = new QObject(this);
+    releaseBeforeApplicationExit(applicationRuns_);
     flushTimer_.setInterval(configuration_.flushInterval);
     connect(&flushTimer_, &QTimer::timeout, this, &AnalyticsClient::flush);
     flushTimer_.start();
@@ -115,14 +113,14 @@ void AnalyticsClient::deliver(QJsonArray batch) {
         }
         return;
     }
-    if (!network_) return; // the application has ended
+    if (!applicationRuns_ || !configuration_.send) return;
     QNetworkRequest request(configuration_.endpoint);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
     request.setRawHeader("Authorization", "Basic " + (configuration_.writeKey + QLatin1Char(':')).toUtf8().toBase64());
+    request.setTransferTimeout(int(configuration_.timeout.count()));
     const QJsonObject body{{QStringLiteral("batch"), batch}, {QStringLiteral("sentAt"), timestamp()}};
-    QNetworkReply* reply = network_->post(request, configuration_.serialize(body));
     // Delivery failures stay inside the client: the batch is dropped, nothing is retried.
-    connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
+    configuration_.send(request, QByteArrayLiteral("POST"), configuration_.serialize(body), [](int, const QString&) {});
 }
 
 } // namespace QM::Platform

@@ -15,14 +15,14 @@
 #include <QVariantMap>
 
 #include "Platform/Namespace.h"
-
-class QNetworkAccessManager;
+#include "Platform/Network/RequestSender.h"
 
 namespace QM::Platform {
 
 // The analytics event client: identify a user, track named events with properties, and
-// deliver them as JSON batches over HTTP. With no endpoint it only logs the event names.
-// Safe to call from any thread; delivery happens on the thread that made the client.
+// deliver them as JSON batches over HTTP, through the request pipeline it is given. With no
+// endpoint it only logs the event names. Safe to call from any thread; delivery happens on the
+// thread that made the client.
 class AnalyticsClient : public QObject {
     Q_OBJECT
 
@@ -35,6 +35,10 @@ public:
         std::chrono::milliseconds flushInterval{1000};
         std::function<void(const QString&)> log;                 // where names go without an endpoint
         std::function<QByteArray(const QJsonObject&)> serialize; // body writer (exact decimals)
+        // The kit's request pipeline, which bounds each delivery; without one nothing is sent.
+        RequestSender send;
+        // A delivery ends within this from its start, answered or not.
+        std::chrono::milliseconds timeout{30'000};
     };
 
     explicit AnalyticsClient(Configuration configuration, QObject* parent = nullptr);
@@ -56,7 +60,8 @@ private:
     void deliver(QJsonArray batch);
 
     Configuration configuration_;
-    QPointer<QNetworkAccessManager> network_;
+    // Gone just before the application object: nothing is sent once the application has ended.
+    QPointer<QObject> applicationRuns_;
     QTimer flushTimer_;
     mutable std::mutex mutex_; // guards everything below
     QString userId_;

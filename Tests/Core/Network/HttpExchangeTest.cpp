@@ -1,7 +1,10 @@
 #include <QtTest>
 
+#include <algorithm>
+
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QPointer>
 #include <QThread>
 
 #include <qcoro/qcorotask.h>
@@ -189,6 +192,22 @@ QCoro::Task<> exchangeInto(QNetworkAccessManager& manager, QUrl url, bool viaGet
     answers.append(co_await std::move(sending));
 }
 
+// What came of one exchange, and whether its time-out had passed when it ended.
+struct Ended {
+    HttpExchange::Answer answer;
+    bool deadlinePassed = false;
+};
+
+QCoro::Task<> sendTimed(QNetworkAccessManager& manager, QUrl url, int timeoutMs, QList<Ended>& ends) {
+    QNetworkRequest request(url);
+    request.setTransferTimeout(timeoutMs);
+    // Made before the exchange makes its own of the same length, so it expires no later.
+    const QDeadlineTimer deadline(timeoutMs, Qt::PreciseTimer);
+    auto sending = HttpExchange::send(manager, request, "GET", {}, 1024);
+    HttpExchange::Answer answer = co_await std::move(sending);
+    ends.append({std::move(answer), deadline.hasExpired()});
+}
+
 // Sends one request and, the moment its exchange is over and its turn handed on, runs `then`.
 QCoro::Task<> sendThenRun(QNetworkAccessManager& manager, QUrl url, std::function<void()> then) {
     {
@@ -212,11 +231,51 @@ HttpExchange::Answer sendOne(QNetworkAccessManager& manager, const QUrl& url, bo
                                  : HttpExchange::send(manager, request, "GET", {}, limit, std::move(lifetime)));
 }
 
+// What a row sends with: a server and a manager of its own, the exchanges it starts and the
+// lists they fill. An exchange is a coroutine that lives on when its row fails a check and
+// returns, so the row is taken apart only once every one of them has ended.
+struct Row {
+    Server server;
+    QPointer<QNetworkAccessManager> manager = new QNetworkAccessManager;
+    std::vector<QCoro::Task<>> exchanges;
+    QList<HttpExchange::Answer> answers;
+    QList<HttpExchange::Answer> held;
+    QList<Ended> ends;
+};
+
 } // namespace
 
 class HttpExchangeTest : public QObject {
     Q_OBJECT
+
+    std::unique_ptr<Row> row_;
+
+    Row& newRow() {
+        endRow();
+        row_ = std::make_unique<Row>();
+        return *row_;
+    }
+    // Its manager goes, which ends every exchange on it; the row goes once they all have.
+    void endRow() {
+        if (!row_) return;
+        delete row_->manager;
+        const bool ended = QTest::qWaitFor(
+            [this] {
+                return std::all_of(row_->exchanges.begin(), row_->exchanges.end(),
+                                   [](const QCoro::Task<>& exchange) { return exchange.isReady(); });
+            },
+            30'000);
+        // One still running would write into a freed row: it is left, not freed, and the row fails.
+        if (!ended) {
+            (void)row_.release();
+            QFAIL("an exchange outlived its manager");
+        }
+        row_.reset();
+    }
+
 private slots:
+    void cleanup() { endRow(); }
+
     // The size limit holds whether or not Qt reports progress: no more than the limit and
     // one piece is ever taken from the reply.
     void aBodyWithoutProgressIsCutAtTheLimit() {
@@ -397,6 +456,44 @@ private slots:
         QVERIFY(server.requestsTo(QStringLiteral("/slow")).size() <= 6);
     }
 
+    // Twenty requests to one silent host at once, round after round: the six Qt sends end as
+    // their time runs out, never before it, and the others, which waited in the kit, are never
+    // sent, be their time the same as the six's (an early time-out would hand them a turn with
+    // a moment left) or a little longer (a turn with a moment left is not taken). Each ends, as
+    // timed out, only once its time is up. Timers ring early only now and then, so the burst is
+    // run many times over.
+    void aBurstTimingOutSendsNoneAsItsTimeEnds_data() {
+        QTest::addColumn<int>("rounds");
+        QTest::addColumn<int>("heldMs");
+        QTest::addColumn<int>("waitingMs");
+        QTest::newRow("one time-out for all") << 12 << 230 << 230;
+        QTest::newRow("those waiting with a moment more") << 4 << 230 << 300;
+    }
+    void aBurstTimingOutSendsNoneAsItsTimeEnds() {
+        QFETCH(int, rounds);
+        QFETCH(int, heldMs);
+        QFETCH(int, waitingMs);
+        for (int round = 0; round < rounds; ++round) {
+            Row& row = newRow();
+            row.server.route("GET", "/silent", [](const Server::Request&) {
+                Server::Reply reply(200, "{}");
+                reply.delayMs = 600'000;
+                return reply;
+            });
+            for (int i = 0; i < 20; ++i)
+                row.exchanges.push_back(sendTimed(*row.manager, row.server.url(QStringLiteral("/silent")),
+                                                  i < 6 ? heldMs : waitingMs, row.ends));
+            QTRY_COMPARE_WITH_TIMEOUT(row.ends.size(), 20, 30'000);
+            for (const Ended& end : row.ends) {
+                QCOMPARE(end.answer.transportError, QNetworkReply::TimeoutError);
+                QVERIFY2(end.deadlinePassed, qPrintable(QStringLiteral("round %1").arg(round)));
+            }
+            QTRY_COMPARE(row.server.openConnections(), 0);
+            const qsizetype sent = row.server.requestsTo(QStringLiteral("/silent")).size();
+            QVERIFY2(sent <= 6, qPrintable(QStringLiteral("round %1: %2 sent").arg(round).arg(sent)));
+        }
+    }
+
     // A manager deleted mid-exchange takes its replies, which never finish: every exchange on
     // it ends (none waits for ever, nor touches the deleted reply), whether it was sent or
     // waited for its turn, and nothing more reaches the server.
@@ -438,34 +535,33 @@ private slots:
     }
     void aRequestEndedAsItsTurnComesIsNotSent() {
         QFETCH(bool, managerEnds);
-        Server server;
-        server.route("GET", "/ok", [](const Server::Request&) { return Server::Reply::json("{}"); });
-        server.route("GET", "/slow", [](const Server::Request&) {
+        Row& row = newRow();
+        row.server.route("GET", "/ok", [](const Server::Request&) { return Server::Reply::json("{}"); });
+        row.server.route("GET", "/slow", [](const Server::Request&) {
             Server::Reply reply(200, "{}");
             reply.delayMs = 600'000;
             return reply;
         });
-        server.route("GET", "/waiting", [](const Server::Request&) { return Server::Reply::json("{}"); });
-        auto* manager = new QNetworkAccessManager;
+        row.server.route("GET", "/waiting", [](const Server::Request&) { return Server::Reply::json("{}"); });
         auto holders = std::make_shared<Lifetime>();
         auto flow = std::make_shared<Lifetime>();
-        QList<HttpExchange::Answer> held, answers;
-        auto first = sendThenRun(*manager, server.url(QStringLiteral("/ok")), [&] {
-            if (managerEnds) delete std::exchange(manager, nullptr);
-            else flow->end();
-        });
-        std::vector<QCoro::Task<>> others;
+        row.exchanges.push_back(
+            sendThenRun(*row.manager, row.server.url(QStringLiteral("/ok")), [&row, managerEnds, flow] {
+                if (managerEnds) delete row.manager;
+                else flow->end();
+            }));
         for (int i = 0; i < 5; ++i)
-            others.push_back(sendInto(*manager, server.url(QStringLiteral("/slow")), 60'000, holders, held));
-        auto waiting = sendInto(*manager, server.url(QStringLiteral("/waiting")), 60'000, flow, answers);
-        QTRY_COMPARE(answers.size(), 1);
-        QCOMPARE(answers.first().transportError, QNetworkReply::OperationCanceledError);
-        QCOMPARE(server.requestsTo(QStringLiteral("/waiting")).size(), 0);
+            row.exchanges.push_back(
+                sendInto(*row.manager, row.server.url(QStringLiteral("/slow")), 60'000, holders, row.held));
+        row.exchanges.push_back(
+            sendInto(*row.manager, row.server.url(QStringLiteral("/waiting")), 60'000, flow, row.answers));
+        QTRY_COMPARE(row.answers.size(), 1);
+        QCOMPARE(row.answers.first().transportError, QNetworkReply::OperationCanceledError);
+        QCOMPARE(row.server.requestsTo(QStringLiteral("/waiting")).size(), 0);
         holders->end();
-        QTRY_COMPARE(held.size(), 5);
+        QTRY_COMPARE(row.held.size(), 5);
         // Only the answered one's connection may stay, kept for the next request.
-        QTRY_VERIFY(server.openConnections() <= 1);
-        delete manager;
+        QTRY_VERIFY(row.server.openConnections() <= 1);
     }
 
     // A long-lived manager gathers nothing from the requests it sent, one after another.

@@ -1,0 +1,6 @@
+#pragma once
+
+#include <QNetworkAccessManager>
+
+// A header that hands out a manager: whatever includes it sees the manager's class.
+QNetworkAccessManager& beaconNetwork();

@@ -76,7 +76,9 @@ public:
         return alerts.isEmpty() ? nullptr : alerts.last().data();
     }
 
-    // The alert is answered: the keys go to the alert below, else back where they were before it came.
+    // The alert is answered: the keys go to the alert below, else back to the control that had
+    // them before it came, else (that control gone, as a sheet that closed under the alert) to the
+    // first control of the screen the alert belongs to.
     void release(bool giveBackTheKeys) {
         if (released_) return;
         released_ = true;
@@ -86,8 +88,9 @@ public:
         hide();
         if (giveBackTheKeys) {
             if (AlertScrim* below = newest()) below->giveAlertTheKeys();
-            else if (focusBefore_ && focusBefore_->isVisible() && focusBefore_->isEnabled())
-                focusBefore_->setFocus(Qt::OtherFocusReason);
+            else if (canTakeTheKeys(focusBefore_)) focusBefore_->setFocus(Qt::OtherFocusReason);
+            else if (screen_ && screen_->isVisible() && !moveFocusWithin(screen_, true))
+                screen_->setFocus(Qt::OtherFocusReason);
         }
         deleteLater();
     }
@@ -117,6 +120,15 @@ public:
     }
 
 protected:
+    // The kit's keys typed in the alert are the alert's: no shortcut runs on them, neither the
+    // host's nor one of the screen behind.
+    bool event(QEvent* event) override {
+        if (event->type() == QEvent::ShortcutOverride && ViewController::isFlowKey(static_cast<QKeyEvent*>(event))) {
+            event->accept();
+            return true;
+        }
+        return QWidget::event(event);
+    }
     void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), QColor(0, 0, 0, 90)); }
     void mousePressEvent(QMouseEvent*) override {}
 
@@ -127,6 +139,8 @@ protected:
         }
         if (watched == screen_ && event->type() == QEvent::Hide && !event->spontaneous()) release(false);
         if (isKey(event->type()) && isNewest() && isBehind(target(watched))) {
+            // Claimed, so that no shortcut runs on it either.
+            if (event->type() == QEvent::ShortcutOverride) event->accept();
             // Escape and Return answer the alert as if typed in it; nothing else gets through.
             const auto* key = event->type() == QEvent::KeyPress ? static_cast<QKeyEvent*>(event) : nullptr;
             if (key && (key->key() == Qt::Key_Escape || key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
@@ -152,6 +166,11 @@ private:
         return watched->isWidgetType() ? nullptr : qobject_cast<QWidget*>(watched->parent());
     }
     bool isNewest() const { return !released_ && newest() == this; }
+    // A control in this window still there to type in: one of another window cannot take the
+    // keys from here.
+    bool canTakeTheKeys(QWidget* control) const {
+        return control && control->isVisible() && control->isEnabled() && control->window() == window();
+    }
     // Whether `widget` lies under this scrim, its own alert aside.
     bool covers(QWidget* widget) const {
         QWidget* host = parentWidget();

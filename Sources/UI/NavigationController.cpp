@@ -85,9 +85,7 @@ NavigationController::NavigationController(ViewController* root, QWidget* parent
     // Alt+Left goes back too, whichever control has the keys (a button takes a bare Left); with
     // no back button it does what Escape does.
     auto* goBack = new QShortcut(this);
-    QList<QKeySequence> backKeys = QKeySequence::keyBindings(QKeySequence::Back);
-    if (!backKeys.contains(QKeySequence(Qt::ALT | Qt::Key_Left))) backKeys.append(QKeySequence(Qt::ALT | Qt::Key_Left));
-    goBack->setKeys(backKeys);
+    goBack->setKeys(backKeys());
     goBack->setContext(Qt::WidgetWithChildrenShortcut);
     connect(goBack, &QShortcut::activated, this, [this] {
         if (showsBackButton()) back_->click();

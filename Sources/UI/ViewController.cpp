@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QKeySequence>
+#include <QShortcut>
 #include <QShowEvent>
 #include <QTimer>
 
@@ -20,6 +22,55 @@ bool isEnter(const QKeyEvent* key) {
     return (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
            !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
 }
+
+// The key as a shortcut names it: the keypad's keys are the same keys.
+QKeySequence typed(const QKeyEvent* key) {
+    return QKeySequence(QKeyCombination(key->modifiers() & ~Qt::KeypadModifier, Qt::Key(key->key())));
+}
+
+// The kit's shortcut on `key` that Qt would run with `focus` holding the keys: bound to the
+// focused control or to one around it, out to `outer`; the nearest wins.
+QShortcut* kitShortcut(QWidget* outer, QWidget* focus, const QKeySequence& key) {
+    for (QWidget* w = focus; w; w = w->parentWidget()) {
+        for (auto* shortcut : w->findChildren<QShortcut*>(Qt::FindDirectChildrenOnly)) {
+            if (!shortcut->isEnabled() || !shortcut->keys().contains(key) || !w->isEnabled()) continue;
+            if (shortcut->context() == Qt::WidgetShortcut && w != focus) continue;
+            return shortcut;
+        }
+        if (w == outer) break;
+    }
+    return nullptr;
+}
+
+// The press that follows a claimed key runs the kit's shortcut on it as Qt runs a shortcut: ahead
+// of the focused control, which never sees the key.
+class ShortcutPress : public QObject {
+public:
+    ShortcutPress(QShortcut* shortcut, const QKeyEvent* key)
+        : shortcut_(shortcut), key_(key->key()), modifiers_(key->modifiers()) {
+        qApp->installEventFilter(this);
+        // Qt sends the press right after the key's override; with none, nothing runs.
+        QTimer::singleShot(0, this, &QObject::deleteLater);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (done_ || event->type() != QEvent::KeyPress) return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() != key_ || key->modifiers() != modifiers_) return false;
+        done_ = true;
+        qApp->removeEventFilter(this);
+        deleteLater();
+        if (shortcut_ && shortcut_->isEnabled()) emit shortcut_->activated();
+        return true;
+    }
+
+private:
+    QPointer<QShortcut> shortcut_;
+    int key_;
+    Qt::KeyboardModifiers modifiers_;
+    bool done_ = false;
+};
 } // namespace
 
 ViewController::~ViewController() {
@@ -87,6 +138,19 @@ ViewController* ViewController::of(QWidget* widget) {
     return nullptr;
 }
 
+QList<QKeySequence> ViewController::backKeys() {
+    QList<QKeySequence> keys = QKeySequence::keyBindings(QKeySequence::Back);
+    if (!keys.contains(QKeySequence(Qt::ALT | Qt::Key_Left))) keys.append(QKeySequence(Qt::ALT | Qt::Key_Left));
+    return keys;
+}
+
+bool ViewController::isFlowKey(const QKeyEvent* key) {
+    if (isEnter(key)) return true;
+    if (key->key() == Qt::Key_Escape)
+        return !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    return backKeys().contains(typed(key));
+}
+
 void ViewController::closeKeyboard() {
     QWidget* focused = QApplication::focusWidget();
     if (!focused) return;
@@ -109,11 +173,12 @@ void ViewController::present(ViewController* controller, std::function<void()> c
     QWidget* host = window();
     controller->setParent(host);
     controller->setWindowFlags(Qt::Widget);
-    // Over a host's window the sheet leaves the flow that presents it: it keeps that flow's look.
+    // Over a host's window the sheet leaves the flow that presents it: it keeps that flow's look,
+    // and the colours it sets itself (a camera's or a video's black).
     for (QWidget* w = this; w && w != host; w = w->parentWidget()) {
         if (w->styleSheet().isEmpty()) continue;
         if (controller->styleSheet().isEmpty()) controller->setStyleSheet(w->styleSheet());
-        controller->setPalette(w->palette());
+        controller->setPalette(controller->palette().resolve(w->palette()));
         break;
     }
     controller->setGeometry(host->rect());
@@ -160,12 +225,25 @@ void ViewController::dismiss(std::function<void()> completion) {
 }
 
 bool ViewController::event(QEvent* event) {
-    // Return belongs to the focused button, ahead of a screen's own Enter.
-    if (event->type() == QEvent::ShortcutOverride && isEnter(static_cast<QKeyEvent*>(event)) && focusedButton()) {
-        event->accept();
-        return true;
+    if (event->type() == QEvent::ShortcutOverride) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        // Return belongs to the focused button, ahead of a screen's own Enter.
+        if (isEnter(key) && focusedButton()) {
+            event->accept();
+            return true;
+        }
+        if (claimFlowKey(key)) return true;
     }
     return QWidget::event(event);
+}
+
+bool ViewController::claimFlowKey(QKeyEvent* key) {
+    QWidget* focus = QApplication::focusWidget();
+    if (!isFlowKey(key) || of(parentWidget()) || !isVisible() || !isAncestorOf(focus)) return false;
+    // Claimed, no shortcut runs, the host's nor the kit's: the kit's runs here in its stead.
+    if (QShortcut* shortcut = kitShortcut(this, focus, typed(key))) new ShortcutPress(shortcut, key);
+    key->accept();
+    return true;
 }
 
 void ViewController::showEvent(QShowEvent* event) {
@@ -206,6 +284,11 @@ void ViewController::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape && presenting_) {
         // A sheet that closes through its own steps keeps Escape: what it covers never gets it.
         if (dismissesOnEscape_) dismiss();
+        event->accept();
+        return;
+    }
+    // The flow's keys stop at the flow: the host's window never gets them.
+    if (isFlowKey(event) && !of(parentWidget())) {
         event->accept();
         return;
     }

@@ -10,6 +10,8 @@
 #include "UI/Namespace.h"
 
 class QAbstractButton;
+class QKeyEvent;
+class QKeySequence;
 
 namespace QM::UI {
 
@@ -46,6 +48,11 @@ public:
     // What a phone calls closing the keyboard: the focused control lets go of the keys and the
     // screen around it keeps them, so that they never fall out of the flow.
     static void closeKeyboard();
+    // The keys that go back: the platform's Back and Alt+Left.
+    static QList<QKeySequence> backKeys();
+    // The keys that are the kit's while its flow has the keyboard, whatever a host binds to
+    // them: Escape, Return (and Enter) and the back keys.
+    static bool isFlowKey(const QKeyEvent* key);
 
     NavigationController* navigationController() const;
 
@@ -92,6 +99,9 @@ private:
     // The outermost controller of a window takes the keys back when the focused control went
     // away (deleted, or disabled with what holds it) and left none.
     void keepFocus(QWidget* old, QWidget* now);
+    // The outermost controller claims a flow key typed inside it, so that no shortcut of the
+    // host's runs on it; it runs the kit's own shortcut on that key itself.
+    bool claimFlowKey(QKeyEvent* key);
 
     QString title_;
     // Guarded: a navigation bar that shows them may be destroyed first.

@@ -15,6 +15,7 @@
 #include "Harness/OutsideMarkup.h"
 #include "Harness/TestOutput.h"
 #include "UI/StyleSheet.h"
+#include "UI/ViewController.h"
 
 using namespace QM::UI;
 
@@ -57,12 +58,10 @@ inline bool waitForEntrances(QWidget* widget) {
         5000);
 }
 
-// Saves a picture of `widget` for a person to look at, styled as the kit styles it, once its
-// entrances have ended, with any dialog open over it; gives it back for the test to check.
-// Every screen pictured is checked too: a label in it that lays out its text as markup the kit
-// did not write fails the test.
-inline QImage saveShot(QWidget* widget, const QString& name) {
-    if (widget->styleSheet().isEmpty()) UI::StyleSheet::apply(widget);
+// Saves a picture of `widget` as it is, once its entrances have ended, with any dialog open over
+// it; gives it back for the test to check. Every screen pictured is checked too: a label in it
+// that lays out its text as markup the kit did not write fails the test.
+inline QImage savePicture(QWidget* widget, const QString& name) {
     QApplication::processEvents();
     waitForEntrances(widget);
     QImage shot = shotWithDialogs(widget);
@@ -71,6 +70,28 @@ inline QImage saveShot(QWidget* widget, const QString& name) {
         QTest::qFail(qPrintable(name + QStringLiteral(": labels lay out markup: ") + markup.join(QStringLiteral("; "))),
                      __FILE__, __LINE__);
     return shot;
+}
+
+// Saves a picture of `widget` for a person to look at, styled as the kit styles it (see
+// savePicture).
+inline QImage saveShot(QWidget* widget, const QString& name) {
+    if (widget->styleSheet().isEmpty()) UI::StyleSheet::apply(widget);
+    return savePicture(widget, name);
+}
+
+// Puts `flow` over the host's `window` at a phone's size as the kit's entry does: styled, through
+// a root that only presents. The sheets it presents then come over the host's window with the
+// look they have there, unlike over a flow that is a window of its own; a picture of `window`
+// (savePicture: a host's window is not the kit's to style) shows them as the merchant sees them.
+inline void presentOverAHost(QWidget* window, UI::ViewController* flow, const Style& style = Style::defaultStyle()) {
+    window->resize(390, 844);
+    window->show();
+    QApplication::setActiveWindow(window);
+    auto* root = new UI::ViewController(window);
+    root->hide();
+    UI::StyleSheet::apply(flow, style);
+    root->present(flow);
+    QApplication::processEvents();
 }
 
 // The colour of the picture at a point of `child`, a widget inside the pictured `widget`.

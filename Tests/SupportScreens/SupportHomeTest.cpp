@@ -620,19 +620,37 @@ private slots:
         QCOMPARE(opened, QList<QUrl>{QUrl("https://example.com")});
     }
 
+    // Over the flow the player keeps its black: "Video unavailable" and the close mark read white
+    // on black.
+    void unavailableVideoReadsOverTheFlow() {
+        QWidget window;
+        auto* flow = new UI::ViewController;
+        Test::presentOverAHost(&window, flow);
+        auto* player = new VideoPlayerScreen(QStringLiteral("v1"), nullptr, clock_, Tracker{});
+        flow->present(player);
+        QVERIFY(!player->isVideoAvailable());
+        const QImage shot = Test::savePicture(&window, "support-video-unavailable");
+        for (const char* name : {"videoUnavailable", "closeButton"}) {
+            auto* text = player->findChild<QWidget*>(name);
+            QVERIFY2(text && text->isVisible(), name);
+            QVERIFY2(Test::pixelAt(shot, &window, text, QPoint(1, 1)).lightness() < 40, name);
+            QVERIFY2(Test::pixelsOf(shot, &window, text, Qt::white) > 20, name);
+        }
+    }
+
     void videoOpensClosesAndRewinds() {
         ViewedScreens viewed;
-        UI::ViewController host;
-        host.resize(390, 844);
-        auto* cell = new VideoCell(package_.videos[0], clock_, viewed.tracked.tracker, &host);
-        host.show();
+        QWidget window;
+        auto* host = new UI::ViewController; // the flow, over a host's window: the player comes over it
+        auto* cell = new VideoCell(package_.videos[0], clock_, viewed.tracked.tracker, host);
+        Test::presentOverAHost(&window, host);
         QCOMPARE(cell->player(), nullptr); // made when the video is opened, not for every cell drawn
         // The run without GStreamer's plugins must be seen before any player is made.
         const bool noMedia = qEnvironmentVariableIsSet("QM_TEST_NO_MEDIA");
         if (noMedia) QVERIFY(!MediaPlayback::isAvailable());
         for (int round = 0; round < 2; ++round) {
             QTest::mouseClick(cell, Qt::LeftButton, {}, QPoint(290, 160));
-            auto* player = qobject_cast<VideoPlayerScreen*>(host.presentedViewController());
+            auto* player = qobject_cast<VideoPlayerScreen*>(host->presentedViewController());
             QVERIFY(player);
             if (noMedia) {
                 QCOMPARE(cell->player(), nullptr);
@@ -646,10 +664,10 @@ private slots:
                 emit cell->player()->mediaStatusChanged(QMediaPlayer::BufferedMedia);
                 QVERIFY(!buffering->isVisible());
             }
-            if (round == 0) Test::saveScreenshot(&host, "support-video");
+            if (round == 0) Test::savePicture(&window, "support-video");
             clock_->advance(3s);
             QTest::mouseClick(player->findChild<QPushButton*>("closeButton"), Qt::LeftButton);
-            QCOMPARE(host.presentedViewController(), nullptr);
+            QCOMPARE(host->presentedViewController(), nullptr);
             // The next opening starts at the beginning.
             if (cell->player()) QCOMPARE(cell->player()->position(), 0);
         }

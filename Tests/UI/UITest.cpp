@@ -276,13 +276,19 @@ private slots:
         QWidget window;
         auto* screen = new ViewController(&window);
         auto* field = new QLineEdit(screen);
-        (new QVBoxLayout(&window))->addWidget(screen);
+        auto* hostField = new QLineEdit(&window); // the host's own, beside the kit's screen
+        auto* column = new QVBoxLayout(&window);
+        column->addWidget(hostField);
+        column->addWidget(screen);
         window.resize(390, 600);
         window.show();
         QApplication::setActiveWindow(&window);
         field->setFocus();
         QStringList chosen;
         QMessageBox* first = Alert::show(screen, "First", {}, {{"One", Alert::Role::cancel, [&] { chosen << "one"; }}});
+        // The host's code puts the keys on its own field just as the second comes: answering the
+        // second still gives them to the first, which waits for its answer.
+        hostField->setFocus();
         QMessageBox* second =
             Alert::show(field, "Second", {}, {{"Two", Alert::Role::cancel, [&] { chosen << "two"; }}});
         QVERIFY(second->isAncestorOf(QApplication::focusWidget()));

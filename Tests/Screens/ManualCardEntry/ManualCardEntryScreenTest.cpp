@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QClipboard>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
@@ -35,17 +36,19 @@ QString withCheckDigit(const QString& body) {
     return {};
 }
 
+// The card form as the merchant sees it: over a host's window, in the kit's style, so that the
+// sheets it presents (the scanner) come over that window as they do in the flow.
 struct Form {
     ServedFlow flow;
     std::shared_ptr<CallObserver> calls = std::make_shared<CallObserver>();
     DeviceStatus deviceStatus{calls, false};
-    ManualCardEntryScreen screen{Screens::ManualCardEntryViewStore::scope(flow.store), deviceStatus};
+    QWidget host; // owns the screen
+    ManualCardEntryScreen& screen =
+        *new ManualCardEntryScreen(Screens::ManualCardEntryViewStore::scope(flow.store), deviceStatus);
 
     Form() {
         flow.send(Actions::PaymentAmountInput{amount("10.00")});
-        UI::StyleSheet::apply(&screen, Style{}); // as the flow's controller does
-        screen.resize(390, 844);
-        screen.show();
+        Test::presentOverAHost(&host, &screen, Style{});
     }
     CardComponentField* field(const char* name) { return screen.findChild<CardComponentField*>(name); }
     QPushButton* charge() { return screen.findChild<QPushButton*>("chargeButton"); }
@@ -259,11 +262,21 @@ private slots:
         QVERIFY(form.screen.cardScanner());
         QVERIFY(form.screen.cardScanner()->isVisible());
         // The form's bar and the scanner's buttons in the kit's looks, none in the platform's grey.
-        QCOMPARE(Test::buttonsWithoutKitLook(&form.screen), QStringList{});
-        auto* choose = form.screen.cardScanner()->findChild<QPushButton*>("chooseImageButton");
-        const QImage shot = Test::saveShot(&form.screen, "CardScanner");
-        QCOMPARE(Test::pixelAt(shot, &form.screen, choose, QPoint(choose->width() / 2, 3)),
+        QCOMPARE(Test::buttonsWithoutKitLook(&form.host), QStringList{});
+        auto* scanner = form.screen.cardScanner();
+        auto* choose = scanner->findChild<QPushButton*>("chooseImageButton");
+        const QImage shot = Test::savePicture(&form.host, "CardScanner");
+        QCOMPARE(Test::pixelAt(shot, &form.host, choose, QPoint(choose->width() / 2, 3)),
                  UI::ButtonStyle::actionColor(Style{}));
+        // The camera's black over the host's window: black in the card's frame, and the white
+        // texts on the dimmed black around it.
+        const QPoint frame = CardScannerOverlayView::cardWindow(scanner->size()).center().toPoint();
+        QVERIFY(Test::sameColor(Test::pixelAt(shot, &form.host, scanner, frame), Qt::black));
+        for (const char* name : {"scanTitle", "scanInstruction"}) {
+            auto* text = scanner->findChild<QLabel*>(name);
+            QVERIFY2(Test::pixelAt(shot, &form.host, text, QPoint(1, 1)).lightness() < 40, name);
+            QVERIFY2(Test::pixelsOf(shot, &form.host, text, Qt::white) > 20, name);
+        }
     }
 
     void overlayWindow() {

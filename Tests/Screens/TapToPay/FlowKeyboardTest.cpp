@@ -1,9 +1,11 @@
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
+#include <QAction>
 #include <QComboBox>
 #include <QJsonArray>
 #include <QLineEdit>
 #include <QListView>
+#include <QMainWindow>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -13,6 +15,7 @@
 #include "Harness/ScreenShots.h"
 #include "Processors/Device/DeviceStatus.h"
 #include "Screens/Charge/PaymentAmountControl.h"
+#include "Screens/ManualCardEntry/CardScannerScreen.h"
 #include "Screens/ManualCardEntry/ManualCardEntryScreen.h"
 #include "Screens/Common/LoadableAlertButton.h"
 #include "Screens/TapToPay/TapToPayFlowController.h"
@@ -84,11 +87,18 @@ void addBackKeyRows() {
     QTest::newRow("Alt+Left") << int(Qt::Key_Left) << int(Qt::AltModifier);
 }
 
+// The keys a host's window commonly binds itself, each to an action of its own.
+QList<QKeySequence> hostBoundKeys() {
+    return {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::Key_Return), QKeySequence(Qt::ALT | Qt::Key_Left)};
+}
+
 struct HostedFlow {
     ServedFlow served;
-    QWidget window;
+    QMainWindow window;
     QComboBox* hostMenu = nullptr;
     TapToPayFlowController* flow = nullptr;
+    // The host's own actions that ran, by their key.
+    QStringList hostActionsRun;
 
     explicit HostedFlow(bool admin) {
         // The machine's own network does not decide whether the flow may charge.
@@ -96,11 +106,19 @@ struct HostedFlow {
         QCoreApplication::processEvents();
         DeviceStatus::shared().reachabilityChanged(DeviceStatus::Connection::wifi);
         QVERIFY(served.reachPresale(merchant(admin)));
-        auto* column = new QVBoxLayout(&window);
-        hostMenu = new QComboBox(&window);
+        auto* central = new QWidget(&window);
+        auto* column = new QVBoxLayout(central);
+        hostMenu = new QComboBox(central);
         hostMenu->addItems({"Host item", "Other item"});
         column->addWidget(hostMenu);
         column->addStretch(1);
+        window.setCentralWidget(central);
+        for (const QKeySequence& key : hostBoundKeys()) {
+            auto* action = new QAction(key.toString(), &window);
+            action->setShortcut(key);
+            QObject::connect(action, &QAction::triggered, &window, [this, key] { hostActionsRun << key.toString(); });
+            window.addAction(action);
+        }
         window.resize(390, 844);
         window.show();
         QApplication::setActiveWindow(&window);
@@ -190,18 +208,155 @@ QString alertWithTheKeys() {
 class FlowKeyboardTest : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+    void initTestCase() {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        // The support centre reads its content from a closed local port, never the built-in host.
+        Setting::setOverride(QStringLiteral("support_content_base_url"),
+                             QStringLiteral("https://127.0.0.1:%1/").arg(Test::TestServer::closedPort()));
+        // The card form offers its scanner.
+        Setting::setOverride(QStringLiteral("camera_usage_description"), QStringLiteral("Scans the payer's card."));
+    }
+
+    // Escape, Return and Alt+Left are the kit's while its flow has the keys: a host's window that
+    // binds each to an action of its own never runs one under the flow, and the kit does with
+    // the key what it does under any host.
+    void hostShortcutsNeverRunUnderTheFlow_data() {
+        QTest::addColumn<QString>("place");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QStringList>("screens"); // the flow's screens after the key
+        QTest::addColumn<bool>("sheet");          // whether the postsale sheet is still up
+        QTest::addColumn<QString>("keysOn");      // the control with the keys after it
+        const int none = int(Qt::NoModifier);
+        const int alt = int(Qt::AltModifier);
+        const int escape = int(Qt::Key_Escape);
+        const int enter = int(Qt::Key_Return);
+        const int left = int(Qt::Key_Left);
+        const QStringList presale{"presale"};
+        const QStringList charging{"presale", "tapToPay"};
+        const QString amount = "paymentAmountControl";
+        // The tipping alert: Escape is its Close, Return its View in Settings; Alt+Left leaves it up.
+        QTest::newRow("tips alert, Escape") << "tips alert" << escape << none << presale << false << amount;
+        QTest::newRow("tips alert, Return")
+            << "tips alert" << enter << none << QStringList{"presale", "settings"} << false << "enableTipsSwitch";
+        QTest::newRow("tips alert, Alt+Left") << "tips alert" << left << alt << presale << false << "alertAction";
+        // The refund question over Payment Details: its Cancel has the keys; Alt+Left never goes
+        // back under it.
+        const QStringList details{"presale", "transactions", "transactionDetails"};
+        QTest::newRow("refund question, Escape")
+            << "refund question" << escape << none << details << false << "refundPaymentButton";
+        QTest::newRow("refund question, Return")
+            << "refund question" << enter << none << details << false << "refundPaymentButton";
+        QTest::newRow("refund question, Alt+Left")
+            << "refund question" << left << alt << details << false << "alertAction";
+        // The charge screen with $10 typed: Return charges, the back keys do nothing.
+        QTest::newRow("charge screen, Escape") << "charge screen" << escape << none << presale << false << amount;
+        QTest::newRow("charge screen, Return")
+            << "charge screen" << enter << none << charging << false << "screen.tapToPay";
+        QTest::newRow("charge screen, Alt+Left") << "charge screen" << left << alt << presale << false << amount;
+        // While the receipt is sending the sheet stays, whatever the key.
+        for (const auto& [name, k, m] :
+             {std::tuple{"Escape", escape, none}, {"Return", enter, none}, {"Alt+Left", left, alt}})
+            QTest::addRow("sending, %s", name) << "sending" << k << m << charging << true << "seeDetailsButton";
+        // The postsale sheet: Escape and Alt+Left are Done, Return presses See details.
+        QTest::newRow("postsale sheet, Escape") << "postsale sheet" << escape << none << presale << false << amount;
+        QTest::newRow("postsale sheet, Return")
+            << "postsale sheet" << enter << none << charging << true << "seeDetailsButton";
+        QTest::newRow("postsale sheet, Alt+Left") << "postsale sheet" << left << alt << presale << false << amount;
+        // The card form: the back keys go back; Return on an incomplete form moves to the next field.
+        QTest::newRow("card form, Escape") << "card form" << escape << none << presale << false << amount;
+        QTest::newRow("card form, Return")
+            << "card form" << enter << none << QStringList{"presale", "manualCardEntry"} << false << "cardNumberField";
+        QTest::newRow("card form, Alt+Left") << "card form" << left << alt << presale << false << amount;
+        // The payments list: Return opens the current payment.
+        QTest::newRow("payments list, Escape") << "payments list" << escape << none << presale << false << amount;
+        QTest::newRow("payments list, Return")
+            << "payments list" << enter << none << QStringList{"presale", "transactions", "transactionDetails"} << false
+            << "emailOrPhoneField";
+        QTest::newRow("payments list, Alt+Left") << "payments list" << left << alt << presale << false << amount;
+        // The support centre: Return stays in its search.
+        QTest::newRow("support, Escape") << "support" << escape << none << presale << false << amount;
+        QTest::newRow("support, Return") << "support" << enter << none << QStringList{"presale", "support"} << false
+                                         << "searchField";
+        QTest::newRow("support, Alt+Left") << "support" << left << alt << presale << false << amount;
+    }
+    void hostShortcutsNeverRunUnderTheFlow() {
+        QFETCH(QString, place);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(QStringList, screens);
+        QFETCH(bool, sheet);
+        QFETCH(QString, keysOn);
+        HostedFlow hosted(place == "tips alert");
+        auto& served = hosted.served;
+        if (place == "tips alert") QVERIFY(hosted.alert() && hosted.alert()->isAncestorOf(hosted.focused()));
+        if (place == "charge screen") type("10");
+        if (place == "refund question") {
+            served.send(Actions::SelectTransaction{transactionOf(payment("Refundable"))});
+            QVERIFY(hosted.waitUntil([&] { return hosted.shown().last() == "transactionDetails"; }));
+            QVERIFY(hosted.tabTo("refundPaymentButton"));
+            press(Qt::Key_Return);
+            QVERIFY(hosted.alert() && hosted.alert()->isAncestorOf(hosted.focused()));
+        }
+        if (place == "sending") {
+            // The receipt's answer does not come while the test runs.
+            QVERIFY(hosted.chargeToTheSheet(600000));
+            QVERIFY(hosted.tabTo("emailOrPhoneField"));
+            type("payer@example.com");
+            press(Qt::Key_Return);
+            QVERIFY(hosted.waitUntil([&] { return served.server.requestsTo(kPayment + "/receipt").size() == 1; }));
+        }
+        if (place == "postsale sheet") QVERIFY(hosted.chargeToTheSheet());
+        if (place == "card form") QVERIFY(hosted.openTheCardForm());
+        if (place == "payments list") {
+            served.answer("GET", "transactions", Backend::envelope(QJsonArray{payment("Refundable")}));
+            served.send(Actions::ShowTransactions{});
+            QVERIFY(hosted.waitUntil([&] {
+                settle();
+                return qobject_cast<QListView*>(hosted.focused()) != nullptr;
+            }));
+        }
+        if (place == "support") {
+            served.send(Actions::ShowSupport{});
+            QVERIFY(hosted.waitUntil([&] { return hosted.shown().last() == "support"; }));
+        }
+        settle();
+        QVERIFY(hosted.kitHasTheKeys());
+        QCOMPARE(hosted.hostActionsRun, QStringList{});
+
+        press(Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(hosted.hostActionsRun, QStringList{});
+        const auto keysAreOn = [&] { return hosted.focused() ? hosted.focused()->objectName() : QString(); };
+        hosted.waitUntil([&] {
+            settle();
+            return hosted.shown() == screens && (hosted.flow->presentedViewController() != nullptr) == sheet &&
+                   keysAreOn() == keysOn;
+        });
+        QCOMPARE(hosted.shown(), screens);
+        QCOMPARE(hosted.flow->presentedViewController() != nullptr, sheet);
+        QCOMPARE(keysAreOn(), keysOn);
+        QCOMPARE(alertsShown(&hosted.window).size(), keysOn == "alertAction" ? 1 : 0);
+        if (place == "sending") QCOMPARE(served.server.requestsTo(kPayment + "/receipt").size(), 1);
+        if (place == "postsale sheet" && sheet)
+            QVERIFY(hosted.flow->presentedViewController()
+                        ->findChild<Screens::TransactionSummaryScreen*>()
+                        ->isViewingDetails());
+        QVERIFY(!hosted.hostMenuOpen());
+    }
 
     // The tipping alert over the charge screen takes every key: what is typed changes nothing
     // behind it, and no charge starts under it; Escape or its Close answers it, and the keys go
     // back to the amount.
     void tipsAlertHoldsTheKeys_data() {
         QTest::addColumn<QList<int>>("answer");
-        QTest::newRow("Escape") << QList<int>{Qt::Key_Escape};
-        QTest::newRow("Tab to Close, Return") << QList<int>{Qt::Key_Tab, Qt::Key_Return};
+        QTest::addColumn<bool>("sentBehind"); // straight to the amount, rather than where the keys are
+        QTest::newRow("Escape") << QList<int>{Qt::Key_Escape} << false;
+        QTest::newRow("Tab to Close, Return") << QList<int>{Qt::Key_Tab, Qt::Key_Return} << false;
+        QTest::newRow("Escape sent to the amount") << QList<int>{Qt::Key_Escape} << true;
     }
     void tipsAlertHoldsTheKeys() {
         QFETCH(QList<int>, answer);
+        QFETCH(bool, sentBehind);
         HostedFlow hosted(true);
         QMessageBox* alert = hosted.alert();
         QVERIFY(alert && alert->isVisible());
@@ -217,7 +372,11 @@ private slots:
         QCOMPARE(hosted.typedAmount(), QStringLiteral("$0"));
         QCOMPARE(hosted.served.count<Actions::StartTransaction>(), 0);
 
-        for (int key : answer) press(Qt::Key(key));
+        for (int key : answer) {
+            if (sentBehind) QTest::keyClick(hosted.amount(), Qt::Key(key));
+            else press(Qt::Key(key));
+        }
+        QCOMPARE(hosted.hostActionsRun, QStringList{});
         QTRY_VERIFY(!hosted.window.findChild<QWidget*>("alertScrim"));
         QCOMPARE(hosted.served.count<Actions::ShowSettings>(), 0);
         QCOMPARE(hosted.served.count<Actions::StartTransaction>(), 0);
@@ -427,6 +586,9 @@ private slots:
 
         hosted.flow->closeTapToPay();
         QCOMPARE(alertWithTheKeys(), QStringLiteral("Close Tap to Pay?"));
+        // The host's code puts the keys on its own control just as the scan ends: answering the
+        // scan's alert still gives them to the question, which waits for its answer.
+        hosted.hostMenu->setFocus();
         form->handleScan(ScannedCard{});
         settle();
         QCOMPARE(alertsShown(&hosted.window).size(), 2);
@@ -448,6 +610,30 @@ private slots:
         settle();
         QVERIFY(alertsShown(&hosted.window).isEmpty());
         QVERIFY(!hosted.hostMenuOpen());
+    }
+
+    // "Couldn't scan the card" comes as the scanner closes: answered, it gives the keys to the
+    // form's first field, never to the bar's Back: what is typed next lands in the name, and
+    // Return stays on the form.
+    void scanFailureGivesTheFormTheKeys() {
+        HostedFlow hosted(false);
+        auto* form = hosted.openTheCardForm();
+        QVERIFY(form);
+        QVERIFY(hosted.tabTo("scanCardButton"));
+        press(Qt::Key_Space);
+        QVERIFY(form->cardScanner() && form->cardScanner()->isAncestorOf(hosted.focused()));
+        form->handleScan(ScannedCard{}); // what the scanner hands over when it read nothing
+        settle();
+        QCOMPARE(alertWithTheKeys(), QStringLiteral("Couldn't scan the card"));
+        press(Qt::Key_Return); // its OK
+        QVERIFY(alertsShown(&hosted.window).isEmpty());
+        QVERIFY(hosted.focused());
+        QCOMPARE(hosted.focused()->objectName(), QStringLiteral("cardholderNameField"));
+        type("Sam");
+        press(Qt::Key_Return);
+        QCOMPARE(hosted.shown().last(), QStringLiteral("manualCardEntry"));
+        QCOMPARE(form->fields().cardName, QStringLiteral("Sam"));
+        QCOMPARE(hosted.focused()->objectName(), QStringLiteral("cardNumberField"));
     }
 
     // Escape closes what sits on top and nothing more: on the first screen of the flow it does
@@ -566,10 +752,29 @@ private slots:
     }
 
     // The card form takes the keys as it opens, as the amount does: what is typed goes into the
-    // name, and each Tab moves one field on, so a card typed in order lands field by field.
+    // name, and each Tab moves one field on, so a card typed in order lands field by field. So it
+    // is when the flow moves on to the form while the keys are on a control of the host's own.
+    void cardFormTakesTheKeysAsItOpens_data() {
+        QTest::addColumn<bool>("keysOnTheHost"); // whether the host's control has the keys as it opens
+        QTest::newRow("opened by the keys") << false;
+        QTest::newRow("opened while the host's control has the keys") << true;
+    }
     void cardFormTakesTheKeysAsItOpens() {
+        QFETCH(bool, keysOnTheHost);
         HostedFlow hosted(false);
-        auto* form = hosted.openTheCardForm();
+        Screens::ManualCardEntryScreen* form = nullptr;
+        if (!keysOnTheHost) {
+            form = hosted.openTheCardForm();
+        } else {
+            type("12");
+            hosted.hostMenu->setFocus(); // the host's code takes the keys
+            // What the Manual Card Entry button sends.
+            hosted.served.send(Actions::SetTransactionType{TransactionType::manualCardEntry});
+            hosted.served.send(Actions::StartTransaction{});
+            QVERIFY(hosted.waitUntil([&] { return hosted.shown().last() == "manualCardEntry"; }));
+            settle();
+            form = hosted.flow->findChild<Screens::ManualCardEntryScreen*>();
+        }
         QVERIFY(form);
         QVERIFY(hosted.focused());
         QCOMPARE(hosted.focused()->objectName(), QStringLiteral("cardholderNameField"));

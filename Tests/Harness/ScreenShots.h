@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QWidget>
 
+#include "Harness/EventTimeout.h"
 #include "Harness/TestOutput.h"
 #include "UI/StyleSheet.h"
 
@@ -53,7 +54,7 @@ inline bool waitForEntrances(QWidget* widget) {
                 if (animation->state() == QAbstractAnimation::Running && animation->loopCount() != -1) return false;
             return true;
         },
-        5000);
+        eventTimeoutMs);
 }
 
 // Saves a picture of `widget` for a person to look at, styled as the kit styles it, once its

@@ -46,12 +46,13 @@ inline QImage shotWithDialogs(QWidget* widget) {
     return image;
 }
 
-// Lets the entrances under `widget` (its fades and moves, not its endless loops) end.
+// Lets the entrances under `widget` (its fades and moves, not its endless loops nor a busy
+// bar's animation, which has no end) end.
 inline bool waitForEntrances(QWidget* widget) {
     return QTest::qWaitFor(
         [widget] {
             for (auto* animation : widget->findChildren<QAbstractAnimation*>())
-                if (animation->state() == QAbstractAnimation::Running && animation->loopCount() != -1) return false;
+                if (animation->state() == QAbstractAnimation::Running && animation->totalDuration() != -1) return false;
             return true;
         },
         eventTimeoutMs);

@@ -103,6 +103,9 @@ private slots:
                           "<div onclick=\"document.title = 'tapped'; location.href = 'smb://host/share'\"" +
                           block +
                           ">script to share</div>"
+                          "<div onclick=\"document.title = 'input'\"" +
+                          block +
+                          ">probe</div>"
                           "<form id=\"form\" action=\"/submitted\"><input name=\"q\" value=\"1\"></form>"));
         server.route("GET", "/next", page("next"));
         server.route("GET", "/submitted", page("submitted"));
@@ -122,17 +125,17 @@ private slots:
         QCOMPARE(server.requests().first().header("User-Agent").left(13), QStringLiteral("QuillmarkSDK/"));
 
         if (how.startsWith(QLatin1String("tap:"))) {
-            // The first frame may still be on its way: tap until the engine takes it.
+            // The first frame may still be on its way: tap the probe below the rows until the
+            // engine takes input, then the row's element once.
             QWidget* content = view.webView()->focusProxy();
             QVERIFY(content);
-            const QPoint at(40, 50 + 100 * how.mid(4).toInt());
-            const auto taken = [&] {
-                return !openedURLs.isEmpty() || view.webView()->title() == QLatin1String("tapped");
-            };
-            for (QDeadlineTimer deadline(Test::eventTimeoutMs); !taken() && !deadline.hasExpired();) {
-                QTest::mouseClick(content, Qt::LeftButton, {}, at);
-                (void)QTest::qWaitFor(taken, 250);
+            const auto takesInput = [&] { return view.webView()->title() == QLatin1String("input"); };
+            for (QDeadlineTimer deadline(Test::eventTimeoutMs); !takesInput() && !deadline.hasExpired();) {
+                QTest::mouseClick(content, Qt::LeftButton, {}, QPoint(40, 450));
+                (void)QTest::qWaitFor(takesInput, 250);
             }
+            QVERIFY(takesInput());
+            QTest::mouseClick(content, Qt::LeftButton, {}, QPoint(40, 50 + 100 * how.mid(4).toInt()));
         } else {
             view.webView()->page()->runJavaScript(how);
         }

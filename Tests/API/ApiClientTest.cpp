@@ -12,6 +12,7 @@
 #include "Core/Log.h"
 #include "Core/NotificationCenter.h"
 #include "Core/Setting.h"
+#include "Harness/EventTimeout.h"
 #include "Harness/TestServer.h"
 
 using namespace QM;
@@ -468,13 +469,15 @@ private slots:
 
     void foregroundRefreshLogsInWithTimerReason() {
         int logins = 0;
-        // Each login's token names the host credential it was made with; the first answers last.
-        server->route("POST", "/ttp/v3/login", [&logins](const Server::Request& request) {
+        // Each login's token names the host credential it was made with. The first answer is held
+        // until the second has been taken, so the first answers last however busy the machine.
+        const auto firstAnswer = std::make_shared<Server::Hold>();
+        server->route("POST", "/ttp/v3/login", [&logins, firstAnswer](const Server::Request& request) {
             ++logins;
             const QString host = bodyOf(request)["ssoPayload"].toString();
             auto reply = Server::Reply::json(
                 ApiFixtures::envelope(ApiFixtures::loginSuccess(QStringLiteral("fg-%1").arg(host.right(1)))));
-            if (host.endsWith(u'1')) reply.delayMs = 300;
+            if (host.endsWith(u'1')) reply.hold = firstAnswer;
             return reply;
         });
         auto api = makeClient();
@@ -483,18 +486,22 @@ private slots:
         NotificationCenter::defaultCenter().post(QuillmarkAPI::willEnterForegroundNotification());
         login.token = QStringLiteral("host-2");
         NotificationCenter::defaultCenter().post(QuillmarkAPI::willEnterForegroundNotification());
-        QTRY_COMPARE(logins, 2);
-        // The later login's token stays, though the earlier one answered after it.
-        QTRY_COMPARE(api->bearerToken(), std::optional<Secret>(Secret(QStringLiteral("fg-2"))));
-        QTest::qWait(400);
+        QTRY_COMPARE_WITH_TIMEOUT(logins, 2, Test::eventTimeoutMs);
+        QTRY_COMPARE_WITH_TIMEOUT(api->bearerToken(), std::optional<Secret>(Secret(QStringLiteral("fg-2"))),
+                                  Test::eventTimeoutMs);
+        // The later login's token stays, though the earlier one answers after it. Each refresh holds
+        // the client while it runs: both are over once the test alone holds it.
+        firstAnswer->release();
+        QTRY_COMPARE_WITH_TIMEOUT(api.use_count(), 1L, Test::eventTimeoutMs);
         QCOMPARE(api->bearerToken(), std::optional<Secret>(Secret(QStringLiteral("fg-2"))));
         QCOMPARE(login.reasons, (QList<LoginReason>{LoginReason::timer, LoginReason::timer}));
         QVERIFY(Log::shared().text().contains("API refreshing token via UIApplicationWillEnterForegroundNotification"));
         QCOMPARE(bodyOf(server->requests().first())["entryPoint"].toString(), QStringLiteral("Tap to Pay"));
 
-        // An ended client no longer listens.
+        // An ended client no longer listens: it asks for no credential, and sends nothing.
         api.reset();
         NotificationCenter::defaultCenter().post(QuillmarkAPI::willEnterForegroundNotification());
+        QCOMPARE(login.reasons.size(), 2);
         QTest::qWait(100);
         QCOMPARE(logins, 2);
     }

@@ -87,7 +87,8 @@ private slots:
         const auto withReceipt = ApiFixtures::wait(std::move(receipt)).value();
         const auto cancel = ApiFixtures::wait(std::move(canceled)).value();
         const auto refund = ApiFixtures::wait(std::move(refunded)).value();
-        QVERIFY(clock.elapsed() < 3500); // seven in a row would take seven seconds
+        // Seven in a row would take seven seconds at least; the margin is for a busy machine.
+        QVERIFY2(clock.elapsed() < 6000, qPrintable(QString::number(clock.elapsed())));
         for (const auto& t : {sale, withReceipt, cancel, refund}) QCOMPARE(t.uuid, u.uuid);
         QCOMPARE(withReceipt.receiptRecipients.size(), 1);
         QCOMPARE(withReceipt.receiptsSent.value(0).recipient, withReceipt.receiptRecipients.value(0).email);
@@ -260,13 +261,13 @@ private slots:
 
     void payloadDelayWinsOverTheStubDelay() {
         auto stub = std::make_shared<Stub>(
-            QList<Stub::Payload>{Stub::Payload::success(ApiFixtures::transaction(), 50ms)}, 3000ms);
+            QList<Stub::Payload>{Stub::Payload::success(ApiFixtures::transaction(), 50ms)}, 60'000ms);
         auto api =
             makeClient(ResponseProvider::stubs(setOf({{ResourceID::cancelTransaction, stub}})), QStringLiteral("t"));
         QElapsedTimer clock;
         clock.start();
         QVERIFY(call<Transaction>(api, Resource::cancelTransaction(someUuid)).isSuccess());
-        QVERIFY(clock.elapsed() >= 45 && clock.elapsed() < 2000);
+        QVERIFY2(clock.elapsed() >= 45 && clock.elapsed() < 30'000, qPrintable(QString::number(clock.elapsed())));
     }
 
     // A canned answer later than the client's time-out never comes: the request times out at it,
@@ -274,13 +275,13 @@ private slots:
     void aStubSlowerThanTheTimeOutTimesOut() {
         Setting::setOverride(QStringLiteral("api_timeout_ms"), QStringLiteral("100"));
         auto stub =
-            std::make_shared<Stub>(QList<Stub::Payload>{Stub::Payload::success(ApiFixtures::transaction())}, 5000ms);
+            std::make_shared<Stub>(QList<Stub::Payload>{Stub::Payload::success(ApiFixtures::transaction())}, 60'000ms);
         auto api =
             makeClient(ResponseProvider::stubs(setOf({{ResourceID::cancelTransaction, stub}})), QStringLiteral("t"));
         QElapsedTimer clock;
         clock.start();
         const auto result = call<Transaction>(api, Resource::cancelTransaction(someUuid));
-        QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(clock.elapsed() < 30'000, qPrintable(QString::number(clock.elapsed())));
         QVERIFY(!result.isSuccess());
         QCOMPARE(result.error().kind(), APIError::Kind::network);
         QCOMPARE(result.error().networkError()->code, QNetworkReply::TimeoutError);

@@ -12,6 +12,7 @@
 #include "Platform/AnalyticsClient/AnalyticsClient.h"
 #include "Platform/ContactlessReader/ContactlessReadError.h"
 #include "Harness/PrereleaseBuild.h"
+#include "Harness/EventTimeout.h"
 #include "Harness/TestServer.h"
 
 using namespace QM;
@@ -49,14 +50,16 @@ class AnalyticsTest : public QObject {
     QList<QJsonObject> batches;
 
     bool waitForEvent(const QString& name) {
-        return QTest::qWaitFor([&] {
-            for (const auto& batch : batches) {
-                for (const auto& message : batch.value("batch").toArray()) {
-                    if (message.toObject().value("event").toString() == name) return true;
+        return QTest::qWaitFor(
+            [&] {
+                for (const auto& batch : batches) {
+                    for (const auto& message : batch.value("batch").toArray()) {
+                        if (message.toObject().value("event").toString() == name) return true;
+                    }
                 }
-            }
-            return false;
-        });
+                return false;
+            },
+            Test::eventTimeoutMs);
     }
 
 private slots:

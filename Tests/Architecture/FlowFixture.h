@@ -17,6 +17,7 @@
 #include "Core/Store.h"
 #include "Platform/ContactlessReader/ContactlessReadError.h"
 #include "ProximityReader/PaymentSession/PaymentSession.h"
+#include "Harness/EventTimeout.h"
 #include "Harness/TestBackend.h"
 
 using namespace QM::Architecture;
@@ -256,8 +257,10 @@ struct Flow {
     }
 
     // Only for work on other threads (the reader SDK's): runs the event loop until the
-    // condition holds or 5 s pass.
-    bool waitForOtherThreads(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, 5000); }
+    // condition holds or the event is given up on.
+    bool waitForOtherThreads(const std::function<bool()>& condition) {
+        return QTest::qWaitFor(condition, Test::eventTimeoutMs);
+    }
 
     // Logs in an enabled merchant and goes on to the charge screen.
     bool reachPresale(const QJsonObject& status = Backend::enabled(),

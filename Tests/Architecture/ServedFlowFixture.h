@@ -8,6 +8,7 @@
 #include "Architecture/Analytics/AnalyticsService.h"
 #include "Architecture/FlowFixture.h"
 #include "Core/Setting.h"
+#include "Harness/EventTimeout.h"
 #include "Harness/TestServer.h"
 
 using namespace QM::Architecture;
@@ -51,12 +52,13 @@ struct ServedFlow : Flow {
     }
     void answerLogin(const QJsonObject& login) { answer("POST", "login", Backend::envelope(login)); }
 
-    // Runs the event loop until the condition holds (network answers arrive) or 5 s pass.
+    // Runs the event loop until the condition holds (network answers arrive) or the event is
+    // given up on.
     bool waitUntil(const std::function<bool()>& condition) {
         QElapsedTimer timer;
         timer.start();
         while (!condition()) {
-            if (timer.elapsed() > 5000) return false;
+            if (timer.elapsed() > Test::eventTimeoutMs) return false;
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         }
         return true;

@@ -4,6 +4,7 @@
 #include "API/QuillmarkAPI.h"
 #include "Architecture/TapToPay/SettingsUpdater.h"
 #include "Core/Setting.h"
+#include "Harness/EventTimeout.h"
 #include "Harness/TestServer.h"
 
 using namespace QM;
@@ -60,7 +61,7 @@ private slots:
         std::optional<Result<Nothing, APIError>> reported;
         updater->submit(BackendClient::live(api), LoginSettings{},
                         [&](Result<Nothing, APIError> outcome) { reported = std::move(outcome); });
-        QTRY_VERIFY(reported.has_value());
+        QTRY_VERIFY_WITH_TIMEOUT(reported.has_value(), Test::eventTimeoutMs);
         Setting::setOverride(QStringLiteral("api_base_url"), std::nullopt);
         QCOMPARE(server.requestsTo(QStringLiteral("/ttp/v3/settings")).size(), 1);
         if (!error) {

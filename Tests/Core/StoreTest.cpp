@@ -4,6 +4,7 @@
 
 #include "Core/Overloaded.h"
 #include "Core/Store.h"
+#include "Harness/EventTimeout.h"
 
 using namespace QM;
 using namespace QM::Core;
@@ -467,7 +468,7 @@ private slots:
         QCoreApplication::processEvents();
         QVERIFY(!done);
         store->send(FinishLoading{});
-        QTRY_VERIFY(done);
+        QTRY_VERIFY_WITH_TIMEOUT(done, Test::eventTimeoutMs);
 
         // A predicate that is false at once returns without waiting.
         bool immediate = false;

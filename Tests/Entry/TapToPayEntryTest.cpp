@@ -14,6 +14,7 @@
 #include "Screens/TapToPay/TapToPayFlowController.h"
 #include "Screens/TapToPay/UnsupportedScreen.h"
 #include "API/ApiFixtures.h"
+#include "Harness/EventTimeout.h"
 #include "Harness/ReaderSimulator.h"
 #include "Harness/TestServer.h"
 #include "UI/TopViewController.h"
@@ -103,7 +104,7 @@ private slots:
     void init() { Defaults::standard().setPreviouslyLaunched(false); }
     void cleanup() {
         Setting::setOverride(QStringLiteral("api_base_url"), std::nullopt);
-        QTRY_VERIFY(!TapToPayFlowController::activeInstance());
+        QTRY_VERIFY_WITH_TIMEOUT(!TapToPayFlowController::activeInstance(), Test::eventTimeoutMs);
     }
 
     void everyCloseReachesTheHostOnceWithItsReason_data() {
@@ -138,7 +139,7 @@ private slots:
             if (reason == DismissalReason::userInitiated)
                 QTest::mouseClick(host.flow()->findChild<QPushButton*>("closeButton"), Qt::LeftButton);
             else if (reason == DismissalReason::stopped) stop();
-            QTRY_COMPARE(host.completions, QList<DismissalReason>{reason});
+            QTRY_COMPARE_WITH_TIMEOUT(host.completions, QList<DismissalReason>{reason}, Test::eventTimeoutMs);
             QVERIFY(!host.presented());
             QVERIFY(!TapToPayFlowController::activeInstance());
             stop(); // nothing left to stop
@@ -163,10 +164,11 @@ private slots:
         QVERIFY(host.flow());
         QTRY_VERIFY_WITH_TIMEOUT(host.flow()->store()->state().initialLoad.loadingState() &&
                                      host.flow()->store()->state().initialLoad.loadingState()->isFailure,
-                                 10000);
+                                 Test::eventTimeoutMs);
         QVERIFY(host.completions.isEmpty());
         QTest::mouseClick(host.flow()->findChild<QPushButton*>("closeButton"), Qt::LeftButton);
-        QTRY_COMPARE(host.completions, QList<DismissalReason>{DismissalReason::userInitiated});
+        QTRY_COMPARE_WITH_TIMEOUT(host.completions, QList<DismissalReason>{DismissalReason::userInitiated},
+                                  Test::eventTimeoutMs);
     }
 
     void aSecondFlowWhileOneIsLiveIsRefused() {
@@ -180,7 +182,8 @@ private slots:
         QVERIFY(!makeTapToPayController(QStringLiteral("SUB-KEY"), cannedConfiguration(), host.loginProvider(),
                                         std::nullopt, {}));
         stop();
-        QTRY_COMPARE(host.completions, QList<DismissalReason>{DismissalReason::stopped});
+        QTRY_COMPARE_WITH_TIMEOUT(host.completions, QList<DismissalReason>{DismissalReason::stopped},
+                                  Test::eventTimeoutMs);
         QVERIFY(secondCompletions.isEmpty());
     }
 
@@ -205,18 +208,22 @@ private slots:
         QCOMPARE(warnings, TapToPayFlowController::singleInstanceMessage().split(QLatin1Char('\n')));
 
         QTest::mouseClick(second->findChild<QPushButton*>("closeButton"), Qt::LeftButton);
-        QTRY_COMPARE(secondCompletions, QList<DismissalReason>{DismissalReason::userInitiated});
+        QTRY_COMPARE_WITH_TIMEOUT(secondCompletions, QList<DismissalReason>{DismissalReason::userInitiated},
+                                  Test::eventTimeoutMs);
         QVERIFY(host.completions.isEmpty());
         stop();
-        QTRY_COMPARE(host.completions, QList<DismissalReason>{DismissalReason::stopped});
+        QTRY_COMPARE_WITH_TIMEOUT(host.completions, QList<DismissalReason>{DismissalReason::stopped},
+                                  Test::eventTimeoutMs);
     }
 
     void stoppingWhileTheLoginIsInFlightEndsOnce() {
         Host host;
         Test::TestServer server;
-        server.route("POST", "/ttp/v3/*", [](const auto&) {
+        // The login is answered only after the flow has ended.
+        const auto ended = std::make_shared<Test::TestServer::Hold>();
+        server.route("POST", "/ttp/v3/*", [ended](const auto&) {
             Test::TestServer::Reply reply = Test::TestServer::Reply::json(envelopeFailure(500), 500);
-            reply.delayMs = 300;
+            reply.hold = ended;
             return reply;
         });
         Setting::setOverride(QStringLiteral("api_base_url"), server.url(QStringLiteral("/ttp/v3")).toString());
@@ -224,9 +231,11 @@ private slots:
         Configuration configuration = cannedConfiguration();
         configuration.responseProvider = ResponseProvider::live();
         startTapToPay(QStringLiteral("SUB-KEY"), configuration, host.loginProvider(), host.completion());
-        QTRY_COMPARE(server.requests().size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(server.requests().size(), 1, Test::eventTimeoutMs);
         stop();
-        QTRY_COMPARE(host.completions, QList<DismissalReason>{DismissalReason::stopped});
+        QTRY_COMPARE_WITH_TIMEOUT(host.completions, QList<DismissalReason>{DismissalReason::stopped},
+                                  Test::eventTimeoutMs);
+        ended->release();
         QTest::qWait(500); // the late answer finds no flow
         QCOMPARE(host.completions.size(), 1);
         QCOMPARE(host.logins, QList<LoginReason>{LoginReason::first});
@@ -258,24 +267,25 @@ private slots:
         startTapToPay(QStringLiteral("SUB-KEY"), configuration, host.loginProvider(), host.completion());
         QTRY_VERIFY_WITH_TIMEOUT(host.flow() && host.flow()->currentConfigurations().last().kind ==
                                                     Navigation::Configuration::Kind::presale,
-                                 15000);
+                                 Test::eventTimeoutMs);
         auto store = host.flow()->store();
         store->send(TapToPay::Actions::PaymentAmountInput{PaymentAmount::of(Decimal::literal("12.34"))});
         store->send(TapToPay::Actions::SetTransactionType{TapToPay::TransactionType::tapToPay});
         store->send(TapToPay::Actions::SetTipAmount{TipAmount::none()});
-        QTRY_VERIFY(Test::readerSimulator().lastSaleRequest());
+        QTRY_VERIFY_WITH_TIMEOUT(Test::readerSimulator().lastSaleRequest(), Test::eventTimeoutMs);
         QVERIFY(store->state().isSaleInProgress);
         const qsizetype logged = Log::shared().entries().size();
         std::weak_ptr<Screens::TapToPayStore> weakStore = store;
         std::weak_ptr<TapToPay::SaleRecorder> recorder = store->environment().saleRecorder;
         store.reset();
         QTest::mouseClick(host.flow()->findChild<QPushButton*>("closeButton"), Qt::LeftButton);
-        QTRY_COMPARE(host.completions, QList<DismissalReason>{DismissalReason::userInitiated});
-        QTRY_VERIFY(weakStore.expired()); // the flow and its services are gone
+        QTRY_COMPARE_WITH_TIMEOUT(host.completions, QList<DismissalReason>{DismissalReason::userInitiated},
+                                  Test::eventTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(weakStore.expired(), Test::eventTimeoutMs); // the flow and its services are gone
         QVERIFY(server.requestsTo(QStringLiteral("/ttp/v3/transactions/") + uuid).isEmpty());
         QVERIFY(Test::readerSimulator().answerHeldSale());
         const QString syncPath = QStringLiteral("/ttp/v3/transactions/") + uuid;
-        QTRY_COMPARE_WITH_TIMEOUT(server.requestsTo(syncPath).size(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(server.requestsTo(syncPath).size(), 1, Test::eventTimeoutMs);
         const QString transactionID = QJsonDocument::fromJson(server.requestsTo(syncPath).first().body)
                                           .object()
                                           .value("transactionId")
@@ -288,7 +298,7 @@ private slots:
             return named;
         };
         // Once the sale is settled nothing is left that could sync it again: the recorder goes.
-        QTRY_VERIFY(recorder.expired());
+        QTRY_VERIFY_WITH_TIMEOUT(recorder.expired(), Test::eventTimeoutMs);
         const QStringList named = linesNamingTheSale();
         QCOMPARE(named.size(), syncStatus == 200 ? 0 : 1);
         for (const auto& line : named) QVERIFY2(line.contains(transactionID), qPrintable(line));
@@ -324,7 +334,7 @@ private slots:
         auto* flow = qobject_cast<TapToPayFlowController*>(made.get());
         QVERIFY(flow);
         QTRY_VERIFY_WITH_TIMEOUT(flow->currentConfigurations().last().kind == Navigation::Configuration::Kind::presale,
-                                 15000);
+                                 Test::eventTimeoutMs);
         {
             auto store = flow->store();
             store->send(TapToPay::Actions::PaymentAmountInput{PaymentAmount::of(Decimal::literal("12.34"))});
@@ -334,7 +344,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(flow->store()->state().postsaleState &&
                                      flow->store()->state().postsaleState->failure ==
                                          Architecture::Postsale::State::Failure::approvedButUnrecorded,
-                                 10000);
+                                 Test::eventTimeoutMs);
         const QString syncPath = QStringLiteral("/ttp/v3/transactions/") + uuid;
         QCOMPARE(server.requestsTo(syncPath).size(), 1);
         syncStatus = 200;
@@ -345,7 +355,8 @@ private slots:
             QVERIFY(!recorder.expired());
         }
         made.reset();
-        QTRY_VERIFY(recorder.expired()); // the last sync has its answer; nothing is left to sync
+        QTRY_VERIFY_WITH_TIMEOUT(recorder.expired(),
+                                 Test::eventTimeoutMs); // the last sync has its answer; nothing is left to sync
         QCOMPARE(server.requestsTo(syncPath).size(), 2);
         QStringList named;
         QStringList errors;
@@ -385,7 +396,7 @@ private slots:
 
         configuration.shouldFallBackToPaymentForm = true;
         startTapToPay(QStringLiteral("SUB-KEY"), configuration, host.loginProvider(), host.completion());
-        QTRY_COMPARE(host.logins, QList<LoginReason>{LoginReason::first});
+        QTRY_COMPARE_WITH_TIMEOUT(host.logins, QList<LoginReason>{LoginReason::first}, Test::eventTimeoutMs);
         stop(); // not a Tap to Pay flow: dismissed without a completion
         QVERIFY(!host.presented());
         QVERIFY(host.completions.isEmpty());

@@ -10,6 +10,7 @@
 #include "SupportScreens/Diagnostics/ShareSheet.h"
 #include "SupportScreens/Article/LinkArticleView.h"
 #include "Platform/Device/DeviceInfo.h"
+#include "Harness/EventTimeout.h"
 #include "Harness/PrereleaseBuild.h"
 #include "UI/TopViewController.h"
 #include "../Screens/WebFeature/WebTestSupport.h"
@@ -118,7 +119,8 @@ private slots:
         auto* flow = made ? qobject_cast<WebFeatureFlowController*>(made.get()) : host.presented();
         QVERIFY(flow);
         QTest::mouseClick(flow->closeButton(), Qt::LeftButton);
-        QTRY_COMPARE(host.completions, QList<DismissalReason>{DismissalReason::userInitiated});
+        QTRY_COMPARE_WITH_TIMEOUT(host.completions, QList<DismissalReason>{DismissalReason::userInitiated},
+                                  Test::eventTimeoutMs);
         QVERIFY(!host.presented());
         QTest::qWait(50);
         QCOMPARE(host.completions.size(), 1);
@@ -144,7 +146,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!host.server.requestsTo("/pay").isEmpty(), kTimeout);
         QCOMPARE(host.server.requestsTo("/pay").first().query.queryItemValue("qm-auth"), WebFeatureTest::accessToken());
         host.presented()->closeWebFeature();
-        QTRY_COMPARE(host.completions, QList<DismissalReason>{DismissalReason::userInitiated});
+        QTRY_COMPARE_WITH_TIMEOUT(host.completions, QList<DismissalReason>{DismissalReason::userInitiated},
+                                  Test::eventTimeoutMs);
     }
 
     // A presented feature: the page's messages reach the host, its file is saved, the support
@@ -195,7 +198,8 @@ private slots:
 
         QTest::mouseClick(flow->closeButton(), Qt::LeftButton);
         QVERIFY(host.completions.isEmpty()); // the host hears of it once the feature is gone
-        QTRY_COMPARE(host.completions, QList<DismissalReason>{DismissalReason::userInitiated});
+        QTRY_COMPARE_WITH_TIMEOUT(host.completions, QList<DismissalReason>{DismissalReason::userInitiated},
+                                  Test::eventTimeoutMs);
         QVERIFY(!host.presented());
     }
 };

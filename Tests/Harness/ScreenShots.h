@@ -13,6 +13,7 @@
 #include <QWidget>
 
 #include "Harness/OutsideMarkup.h"
+#include "Harness/EventTimeout.h"
 #include "Harness/TestOutput.h"
 #include "UI/StyleSheet.h"
 #include "UI/ViewController.h"
@@ -47,15 +48,16 @@ inline QImage shotWithDialogs(QWidget* widget) {
     return image;
 }
 
-// Lets the entrances under `widget` (its fades and moves, not its endless loops) end.
+// Lets the entrances under `widget` (its fades and moves, not its endless loops nor a busy
+// bar's animation, which has no end) end.
 inline bool waitForEntrances(QWidget* widget) {
     return QTest::qWaitFor(
         [widget] {
             for (auto* animation : widget->findChildren<QAbstractAnimation*>())
-                if (animation->state() == QAbstractAnimation::Running && animation->loopCount() != -1) return false;
+                if (animation->state() == QAbstractAnimation::Running && animation->totalDuration() != -1) return false;
             return true;
         },
-        5000);
+        eventTimeoutMs);
 }
 
 // Saves a picture of `widget` as it is, once its entrances have ended, with any dialog open over

@@ -1,5 +1,7 @@
 #include "Harness/TestServer.h"
 
+#include <utility>
+
 #include <QPointer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -121,14 +123,30 @@ void TestServer::process(Connection* connection) {
                 break;
             }
         }
-        QPointer<QTcpSocket> socket = connection->socket;
-        if (reply.delayMs > 0) {
-            QTimer::singleShot(reply.delayMs, this, [this, socket, reply] {
-                if (socket) respond(socket, reply);
-            });
-        } else {
-            respond(socket, reply);
-        }
+        answer(connection->socket, std::move(reply));
+    }
+}
+
+void TestServer::Hold::release() {
+    released_ = true;
+    for (const auto& send : std::exchange(waiting_, {})) send();
+}
+
+void TestServer::answer(const QPointer<QTcpSocket>& socket, Reply reply) {
+    if (reply.hold && !reply.hold->released_) {
+        const std::shared_ptr<Hold> hold = std::exchange(reply.hold, nullptr); // the hold keeps no copy of itself
+        hold->waiting_.push_back([self = QPointer<TestServer>(this), socket, reply] {
+            if (self) self->answer(socket, reply);
+        });
+        return;
+    }
+    if (!socket) return;
+    if (reply.delayMs > 0) {
+        QTimer::singleShot(reply.delayMs, this, [this, socket, reply] {
+            if (socket) respond(socket, reply);
+        });
+    } else {
+        respond(socket, reply);
     }
 }
 

@@ -2,11 +2,13 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include <QByteArray>
 #include <QList>
 #include <QMap>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QTcpServer>
 #include <QUrl>
@@ -29,6 +31,17 @@ public:
         QByteArray body;
         QString header(const QString& name) const { return headers.value(name.toLower()); }
     };
+    // Holds back the answers given it until the test releases it: for a test that orders answers
+    // by its own events, which a loaded machine cannot reorder as it can a delay.
+    class Hold {
+    public:
+        void release();
+
+    private:
+        friend class TestServer;
+        bool released_ = false;
+        std::vector<std::function<void()>> waiting_;
+    };
     struct Reply {
         Reply(int status = 200, QByteArray body = {}) : status(status), body(std::move(body)) {}
         int status = 200;
@@ -40,6 +53,7 @@ public:
         int truncateAt = -1;        // send the full Content-Length but only this many body bytes
         int trickleMs = 0;          // send the body one byte at a time, this many ms apart
         bool endlessChunks = false; // a chunked body that never ends, sent as fast as it is read
+        std::shared_ptr<Hold> hold; // sent once this is released (and its delay has passed)
         static Reply json(const QByteArray& body, int status = 200) { return Reply{status, body}; }
     };
     using Handler = std::function<Reply(const Request&)>;
@@ -66,6 +80,7 @@ private:
     struct Connection;
     void onNewConnection();
     void process(Connection* connection);
+    void answer(const QPointer<QTcpSocket>& socket, Reply reply);
     void respond(QTcpSocket* socket, const Reply& reply);
     static void trickle(QTcpSocket* socket, const QByteArray& body, int intervalMs);
     static void streamChunks(QTcpSocket* socket);

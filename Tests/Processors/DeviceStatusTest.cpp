@@ -2,6 +2,7 @@
 #include <QtTest>
 
 #include "Core/Log.h"
+#include "Harness/EventTimeout.h"
 #include "Harness/HostileText.h"
 #include "Processors/Device/DeviceStatus.h"
 
@@ -85,12 +86,12 @@ private slots:
         status.deviceDidDisconnect();
         QVERIFY(lastLogLine().startsWith(QStringLiteral("*** triPOS deviceDidDisconnect: <QM::DeviceStatus: 0x")));
         status.deviceDidDisconnect();
-        QTRY_COMPARE(changed.size(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(changed.size(), 2, Test::eventTimeoutMs);
         QCOMPARE(willChange.size(), 2);
         QVERIFY(status.problems().testFlag(Problem::readerDisconnected));
         status.deviceDidConnect(std::nullopt, std::nullopt, std::nullopt);
         QCOMPARE(lastLogLine(), QStringLiteral("*** triPOS deviceDidConnect: nil"));
-        QTRY_VERIFY(!status.problems().testFlag(Problem::readerDisconnected));
+        QTRY_VERIFY_WITH_TIMEOUT(!status.problems().testFlag(Problem::readerDisconnected), Test::eventTimeoutMs);
         status.deviceDidConnect(QStringLiteral("Lane/3000"), std::nullopt, std::nullopt);
         QCOMPARE(lastLogLine(), QStringLiteral("*** triPOS deviceDidConnect: Optional(\"Lane/3000\")"));
     }
@@ -105,7 +106,7 @@ private slots:
         DeviceStatus status(std::make_shared<CallObserver>(), false);
         status.deviceDidConnect(value, std::nullopt, std::nullopt);
         QVERIFY2(Test::hostileLineFault(lastLogLine(), 300).isEmpty(), qPrintable(lastLogLine().left(300)));
-        QTRY_VERIFY(!status.problems().testFlag(Problem::readerDisconnected));
+        QTRY_VERIFY_WITH_TIMEOUT(!status.problems().testFlag(Problem::readerDisconnected), Test::eventTimeoutMs);
     }
 };
 

@@ -11,6 +11,7 @@
 #include "Processors/Fiserv/FiservTTPCardReader.h"
 #include "Processors/Fiserv/FiservTTPReader.h"
 #include "TestProcessor.h"
+#include "Harness/EventTimeout.h"
 
 using namespace QM;
 using namespace QM::Processors;
@@ -78,14 +79,16 @@ private slots:
                              if (percent >= 0) progress << percent;
                          });
         flow.status.deviceDidDisconnect();
-        QTRY_VERIFY(flow.status.problems().testFlag(DeviceStatus::DeviceProblem::readerDisconnected));
+        QTRY_VERIFY_WITH_TIMEOUT(flow.status.problems().testFlag(DeviceStatus::DeviceProblem::readerDisconnected),
+                                 Test::eventTimeoutMs);
 
         QVERIFY(wait(flow.fiserv.setup(credentials(), terminal())).isSuccess());
         QVERIFY(flow.fiserv.hasToken() && !flow.fiserv.isBusy() && flow.fiserv.notificationsInitialized());
         wait(flow.fiserv.prepareTapToPay());
         QVERIFY(flow.fiserv.accountLinked() && flow.fiserv.readyForPayments() && flow.fiserv.cardReaderActive());
         QCOMPARE(progress, (QList<int>{0, 25, 50, 75, 100}));
-        QTRY_VERIFY(!flow.status.problems().testFlag(DeviceStatus::DeviceProblem::readerDisconnected));
+        QTRY_VERIFY_WITH_TIMEOUT(!flow.status.problems().testFlag(DeviceStatus::DeviceProblem::readerDisconnected),
+                                 Test::eventTimeoutMs);
 
         const QUuid uuid = QUuid::createUuid();
         const auto sale = flow.sale(uuid);
@@ -363,13 +366,15 @@ private slots:
         flow.setUpAndPrepare();
         auto& center = NotificationCenter::defaultCenter();
         center.post(Fiserv::didEnterBackgroundNotification);
-        QTRY_VERIFY(flow.status.problems().testFlag(DeviceStatus::DeviceProblem::readerDisconnected));
+        QTRY_VERIFY_WITH_TIMEOUT(flow.status.problems().testFlag(DeviceStatus::DeviceProblem::readerDisconnected),
+                                 Test::eventTimeoutMs);
 
         const int generation = flow.reader->sessionGeneration();
         center.post(Fiserv::willEnterForegroundNotification);
         center.post(Fiserv::willEnterForegroundNotification);
-        QTRY_COMPARE(flow.reader->sessionGeneration(), generation + 2);
-        QTRY_VERIFY(!flow.status.problems().testFlag(DeviceStatus::DeviceProblem::readerDisconnected));
+        QTRY_COMPARE_WITH_TIMEOUT(flow.reader->sessionGeneration(), generation + 2, Test::eventTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!flow.status.problems().testFlag(DeviceStatus::DeviceProblem::readerDisconnected),
+                                 Test::eventTimeoutMs);
         QCOMPARE(flow.requestsTo(TestProcessor::tokenPath), 1);
         QCOMPARE(flow.reader->eventListenerCount(), 1);
         QVERIFY(Log::shared().text().contains(

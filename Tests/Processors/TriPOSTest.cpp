@@ -16,6 +16,7 @@
 #include "ProximityReader/PaymentSession/PaymentSession.h"
 
 #include "Harness/AwaitTask.h"
+#include "Harness/EventTimeout.h"
 #include "Harness/ReaderSimulator.h"
 #include "ExpressDecline.h"
 
@@ -146,7 +147,7 @@ private slots:
 
             // The initializer is gone; the device status stays registered until shutdown.
             QCOMPARE(simulator().delegateCount(), 1);
-            QTRY_COMPARE(connects_.size(), 1);
+            QTRY_COMPARE_WITH_TIMEOUT(connects_.size(), 1, Test::eventTimeoutMs);
             QCOMPARE(connects_[0], std::optional<QString>(QStringLiteral("Simulated card reader")));
         }
         QCOMPARE(simulator().delegateCount(), 0);
@@ -224,7 +225,7 @@ private slots:
         script([](ReaderScript& s) { s.initialization = ReaderScript::Initialization::silent; });
         auto triPOS = make();
         auto task = triPOS->start(credentials(), terminal());
-        QTRY_COMPARE(simulator().initializeCount(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(simulator().initializeCount(), 1, Test::eventTimeoutMs);
         QCOMPARE(simulator().delegateCount(), 2);
         clock_->advance(std::chrono::seconds(59));
         QVERIFY(!task.isReady());
@@ -237,7 +238,7 @@ private slots:
         QCOMPARE(simulator().delegateCount(), 1);
         // A reader that connects afterwards changes nothing but the device status.
         simulator().simulateConnect();
-        QTRY_COMPARE(connects_.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(connects_.size(), 1, Test::eventTimeoutMs);
     }
 
     void saleOutcomes_data() {
@@ -330,7 +331,7 @@ private slots:
                  declinedCode ? QList<ProcessorResponseCode>{*declinedCode} : QList<ProcessorResponseCode>{});
         QCOMPARE(reports_.size(), reportLine ? 1 : 0);
         if (reportLine) QCOMPARE(reports_[0].line, reportLine);
-        QTRY_COMPARE(disconnects_, sale == ReaderScript::Sale::disconnect ? 1 : 0);
+        QTRY_COMPARE_WITH_TIMEOUT(disconnects_, sale == ReaderScript::Sale::disconnect ? 1 : 0, Test::eventTimeoutMs);
     }
 
     // Only a response whose status says the sale was not taken is a decline; a status that is neither
@@ -405,7 +406,7 @@ private slots:
         if (sale == ReaderScript::Sale::approve) {
             // The card may be charged: the approval goes on to be recorded, named by the sale's uuid.
             QVERIFY(simulator().answerHeldSale());
-            QTRY_COMPARE(lateApprovals.size(), 1);
+            QTRY_COMPARE_WITH_TIMEOUT(lateApprovals.size(), 1, Test::eventTimeoutMs);
             QCOMPARE(lateApprovals[0].uuid, uuid);
             QVERIFY(!lateApprovals[0].transactionID.isEmpty());
             const auto line = findLine(logStart, QStringLiteral("*** Late reader approval of sale uuid ") +
@@ -425,7 +426,9 @@ private slots:
         const auto result =
             awaitTask(triPOS->performSale(Decimal(5), QStringLiteral("T"), QStringLiteral("R"), QUuid::createUuid()));
         QVERIFY(result.isSuccess());
-        QTRY_VERIFY(findLine(logStart, QStringLiteral("*** Ignored a late reader callback: sale completion")) >= 0);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            findLine(logStart, QStringLiteral("*** Ignored a late reader callback: sale completion")) >= 0,
+            Test::eventTimeoutMs);
         QCOMPARE(findLine(findLine(logStart, QStringLiteral("*** Sale succeeded")) + 1,
                           QStringLiteral("*** Sale succeeded")),
                  qsizetype(-1));
@@ -473,7 +476,7 @@ private slots:
         ReaderSDK::VTP& vtp = *readerSDK().sharedVtp();
         vtp.addDelegate(recorder);
         startReader(*triPOS);
-        QTRY_COMPARE(recorder->connects.load(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(recorder->connects.load(), 1, Test::eventTimeoutMs);
         QVERIFY(recorder->offMainThread);
         vtp.removeDelegate(recorder.get());
     }

@@ -10,6 +10,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "Harness/EventTimeout.h"
 #include "Harness/PrereleaseBuild.h"
 #include "Harness/TestServer.h"
 #include "Platform/Application/ApplicationExit.h"
@@ -61,7 +62,7 @@ int main(int argc, char** argv) {
         awaitDownload(server.url("/slow"), &slowOutcome);
         QElapsedTimer waited;
         waited.start();
-        while (server.requestsTo("/slow").isEmpty() && waited.elapsed() < 10'000)
+        while (server.requestsTo("/slow").isEmpty() && waited.elapsed() < Test::eventTimeoutMs)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
         check(slowOutcome.isEmpty() && !server.requestsTo("/slow").isEmpty(), "the slow request is under way");
 

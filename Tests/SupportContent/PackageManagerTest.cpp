@@ -8,6 +8,7 @@
 #include "Core/Setting.h"
 #include "SupportContent/ContentSession.h"
 #include "SupportContent/PackageManager.h"
+#include "Harness/EventTimeout.h"
 #include "Harness/PrereleaseBuild.h"
 #include "Harness/TestServer.h"
 
@@ -65,9 +66,10 @@ private:
         QStringList printed;
     };
 
-    // Runs one manager to its end over the given caches and bundle.
+    // Runs one manager to its end over the given caches and bundle. Its downloads' time-out is
+    // one no answer of the local server reaches, however busy the machine, unless a test says.
     Run launch(const QString& cacheDir, const QString& bundled,
-               std::chrono::milliseconds timeout = std::chrono::seconds(5),
+               std::chrono::milliseconds timeout = std::chrono::seconds(30),
                const std::function<void()>& whileRunning = {}) {
         auto printed = std::make_shared<QStringList>();
         Package::Manager::Configuration c;
@@ -81,7 +83,8 @@ private:
         const auto start = Log::shared().entries().size();
         auto manager = Package::Manager::make(c);
         if (whileRunning) whileRunning();
-        if (!QTest::qWaitFor([&] { return manager->isFinished(); }, 15000)) qWarning("manager did not finish");
+        if (!QTest::qWaitFor([&] { return manager->isFinished(); }, Test::eventTimeoutMs))
+            qWarning("manager did not finish");
         return Run{manager, logLinesSince(start), *printed};
     }
 
@@ -169,7 +172,7 @@ private slots:
         const QString cache = dir_.filePath("slow");
         server->route("GET", "/ttp/support.json", [](const TestServer::Request&) {
             TestServer::Reply reply = TestServer::Reply::json(Test::supportPackageBytes());
-            reply.delayMs = 60'000; // never within the wait below: only the download's time-out ends it
+            reply.delayMs = 600'000; // never within the test: only the download's time-out ends it
             return reply;
         });
         const auto run = launch(cache, bundlePath_, std::chrono::milliseconds(300));
@@ -243,21 +246,28 @@ private slots:
         const QString path = QStringLiteral("/ttp/posters/a2.png");
         server->route("GET", "/ttp/support.json",
                       [](const TestServer::Request&) { return TestServer::Reply::json(Test::supportPackageBytes()); });
-        server->route("GET", path, [png = pngBytes()](const TestServer::Request&) {
+        // The manager's download is answered only once the screen has asked too.
+        const auto asked = std::make_shared<TestServer::Hold>();
+        server->route("GET", path, [png = pngBytes(), asked](const TestServer::Request&) {
             TestServer::Reply reply = answer(200, png, "image/png");
-            reply.delayMs = 300;
+            reply.hold = asked;
             return reply;
         });
         server->clearRequests();
         std::optional<ContentSession::Download> shown;
-        const auto run = launch(cache, bundlePath_, std::chrono::seconds(5), [&] {
-            QVERIFY(QTest::qWaitFor([&] { return !server->requestsTo(path).isEmpty(); }, 5000));
-            [](QUrl url, std::optional<ContentSession::Download>* out) -> QCoro::Task<> {
-                auto loading = ContentSession::shared().get(url, true);
-                *out = co_await std::move(loading);
-            }(server->url(path), &shown);
+        const auto run = launch(cache, bundlePath_, std::chrono::seconds(30), [&] {
+            const bool downloading =
+                QTest::qWaitFor([&] { return !server->requestsTo(path).isEmpty(); }, Test::eventTimeoutMs);
+            if (downloading) {
+                [](QUrl url, std::optional<ContentSession::Download>* out) -> QCoro::Task<> {
+                    auto loading = ContentSession::shared().get(url, true);
+                    *out = co_await std::move(loading);
+                }(server->url(path), &shown);
+            }
+            asked->release();
+            QVERIFY(downloading);
         });
-        QTRY_VERIFY(shown.has_value());
+        QTRY_VERIFY_WITH_TIMEOUT(shown.has_value(), Test::eventTimeoutMs);
         QCOMPARE(shown->status, 200);
         QVERIFY(run.printed.contains("a2.png cached successfully"));
         QCOMPARE(server->requestsTo(path).size(), 1);

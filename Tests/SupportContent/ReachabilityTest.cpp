@@ -3,6 +3,7 @@
 
 #include "Core/Setting.h"
 #include "SupportContent/DomainReachabilityManager.h"
+#include "Harness/EventTimeout.h"
 #include "Harness/TestServer.h"
 
 using namespace QM;
@@ -23,8 +24,8 @@ private slots:
         QList<bool> upReports, downReports;
         QVERIFY(manager.startMonitoring(up, [&](bool r) { upReports << r; }).isSuccess());
         QVERIFY(manager.startMonitoring(down, [&](bool r) { downReports << r; }).isSuccess());
-        QTRY_COMPARE(upReports, QList<bool>{true});
-        QTRY_COMPARE(downReports, QList<bool>{false});
+        QTRY_COMPARE_WITH_TIMEOUT(upReports, QList<bool>{true}, Test::eventTimeoutMs);
+        QTRY_COMPARE_WITH_TIMEOUT(downReports, QList<bool>{false}, Test::eventTimeoutMs);
         QTest::qWait(350); // more probes, no change: no more reports
         QCOMPARE(upReports.size(), 1);
 
@@ -44,7 +45,7 @@ private slots:
         QVERIFY(manager.startMonitoring(host, [&](bool) { ++first; }).isSuccess());
         QVERIFY(manager.startMonitoring(host, [&](bool) { ++second; }).isSuccess());
         QCOMPARE(manager.monitoredCount(), std::size_t(1));
-        QTRY_COMPARE(second, 1);
+        QTRY_COMPARE_WITH_TIMEOUT(second, 1, Test::eventTimeoutMs);
         QTest::qWait(250);
         QCOMPARE(first, 0);
 
@@ -54,7 +55,7 @@ private slots:
         QCOMPARE(second, 1);
         int third = 0;
         QVERIFY(manager.startMonitoring(host, [&](bool r) { third += r ? 1 : 100; }).isSuccess());
-        QTRY_COMPARE(third, 1);
+        QTRY_COMPARE_WITH_TIMEOUT(third, 1, Test::eventTimeoutMs);
         manager.stopMonitoring(host);
     }
 

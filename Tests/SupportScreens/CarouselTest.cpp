@@ -6,6 +6,7 @@
 #include "SupportScreens/Common/FadeIn.h"
 #include "SupportScreens/Markdown/MarkdownView.h"
 #include "SupportScreens/PageSet/PageView.h"
+#include "Harness/EventTimeout.h"
 
 using namespace QM;
 using namespace QM::SupportContent;
@@ -172,9 +173,9 @@ private slots:
         view.show();
         auto* title = view.findChild<QLabel*>("pageTitle")->findChild<FadeIn*>();
         auto* content = view.findChild<MarkdownView*>()->findChild<FadeIn*>();
-        QTRY_COMPARE(title->opacity(), 1.0);
+        QTRY_COMPARE_WITH_TIMEOUT(title->opacity(), 1.0, Test::eventTimeoutMs);
         QVERIFY(content->opacity() < 1.0);
-        QTRY_COMPARE(content->opacity(), 1.0);
+        QTRY_COMPARE_WITH_TIMEOUT(content->opacity(), 1.0, Test::eventTimeoutMs);
         PageView card(Test::page("B", std::nullopt), Page::Theme::card);
         card.show();
         QVERIFY(!card.findChild<QLabel*>("pageTitle")->findChild<FadeIn*>()); // the card's title does not fade

@@ -17,6 +17,7 @@
 #include "SupportScreens/Diagnostics/LogScreen.h"
 #include "SupportScreens/Diagnostics/ProcessorName.h"
 #include "SupportScreens/Diagnostics/ShareSheet.h"
+#include "Harness/EventTimeout.h"
 #include "Harness/TestServer.h"
 #include "UI/NavigationController.h"
 
@@ -128,7 +129,8 @@ private slots:
                                                     Mode::prerelease(Mode::PrereleaseEnvironment::staging),
                                                     QStringLiteral("m@example.com"));
         changed.send();
-        QTRY_COMPARE(infoValue(&screen, "Processor"), QStringLiteral("FiServ")); // the credential decides, not the kind
+        QTRY_COMPARE_WITH_TIMEOUT(infoValue(&screen, "Processor"), QStringLiteral("FiServ"),
+                                  Test::eventTimeoutMs); // the credential decides, not the kind
         QCOMPARE(infoValue(&screen, "User ID"), QStringLiteral("user-7"));
         QCOMPARE(infoValue(&screen, "Mode"), QStringLiteral("staging"));
         QCOMPARE(infoValue(&screen, "E-mail"), QStringLiteral("m@example.com"));
@@ -151,7 +153,7 @@ private slots:
             if (row->domain() == hosts_.first()) up = row;
         QVERIFY(up);
         for (auto* row : rows) QVERIFY(!row->isReachable() || row == up); // every mark starts red
-        QTRY_VERIFY(up->isReachable());
+        QTRY_VERIFY_WITH_TIMEOUT(up->isReachable(), Test::eventTimeoutMs);
         QTest::qWait(400);
         for (auto* row : rows)
             if (row != up) QVERIFY(!row->isReachable());
@@ -186,15 +188,16 @@ private slots:
 
         LogScreen file(LogInput::url(QUrl::fromLocalFile(logs_ + "/co.example.pos 2026-12-01.log")));
         file.show();
-        QTRY_COMPARE(file.logContent(), QStringLiteral("reader started\nreader connected\n"));
+        QTRY_COMPARE_WITH_TIMEOUT(file.logContent(), QStringLiteral("reader started\nreader connected\n"),
+                                  Test::eventTimeoutMs);
 
         LogScreen broken(LogInput::url(QUrl::fromLocalFile(logs_ + "/broken.log")));
         broken.show();
-        QTRY_VERIFY(broken.logContent().startsWith("An error occurred: "));
+        QTRY_VERIFY_WITH_TIMEOUT(broken.logContent().startsWith("An error occurred: "), Test::eventTimeoutMs);
 
         LogScreen missing(LogInput::url(QUrl::fromLocalFile(logs_ + "/gone.log")));
         missing.show();
-        QTRY_VERIFY(missing.logContent().startsWith("An error occurred: "));
+        QTRY_VERIFY_WITH_TIMEOUT(missing.logContent().startsWith("An error occurred: "), Test::eventTimeoutMs);
     }
 
     void sharingSavesTheInputNotTheEdit() {
@@ -216,7 +219,7 @@ private slots:
         QFile saved(target);
         QVERIFY(saved.open(QIODevice::ReadOnly));
         QCOMPARE(QString::fromUtf8(saved.readAll()), text);
-        QTRY_VERIFY(!screen->isShareSheetShown());
+        QTRY_VERIFY_WITH_TIMEOUT(!screen->isShareSheetShown(), Test::eventTimeoutMs);
 
         // Closed, it opens again; a file input is copied whole.
         QTest::mouseClick(nav.findChild<QPushButton*>("shareButton"), Qt::LeftButton);
@@ -243,7 +246,7 @@ private slots:
         QTest::mouseClick(nav.findChild<QPushButton*>("sdkLogLink"), Qt::LeftButton);
         auto* screen = qobject_cast<LogScreen*>(nav.topViewController());
         QVERIFY(screen);
-        QTRY_COMPARE(screen->logContent().split(QLatin1Char('\n')), expected);
+        QTRY_COMPARE_WITH_TIMEOUT(screen->logContent().split(QLatin1Char('\n')), expected, Test::eventTimeoutMs);
         QVERIFY(expected.last().endsWith(QStringLiteral("] second of two")));
         QVERIFY(expected[expected.size() - 3].endsWith(
             QStringLiteral("ok\\r\\n[2026-01-01T00:00:00Z] *** Action: FORGED\\u2028")));

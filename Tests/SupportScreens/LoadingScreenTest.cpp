@@ -13,6 +13,7 @@
 #include "SupportScreens/Loading/LoadingScreen.h"
 #include "SupportScreens/PageSet/PageSetView.h"
 #include "UI/URLOpener.h"
+#include "Harness/EventTimeout.h"
 
 using namespace QM;
 using namespace QM::SupportContent;
@@ -96,7 +97,7 @@ private slots:
         QFETCH(int, shown);
         setLoad(loading(QStringLiteral("Preparing card reader… %1%").arg(progress.value_or(0)), progress));
         auto screen = makeScreen();
-        QTRY_COMPARE(screen->findChild<QProgressBar*>("progress")->value(), shown);
+        QTRY_COMPARE_WITH_TIMEOUT(screen->findChild<QProgressBar*>("progress")->value(), shown, Test::eventTimeoutMs);
     }
 
     // Quick steps never leave older moves running: the bar settles on the percentage the text shows.
@@ -104,7 +105,7 @@ private slots:
         setLoad(loading(QStringLiteral("Preparing card reader… 10%"), 10));
         auto screen = makeScreen();
         auto* bar = screen->findChild<QProgressBar*>("progress");
-        QTRY_COMPARE(bar->value(), 10);
+        QTRY_COMPARE_WITH_TIMEOUT(bar->value(), 10, Test::eventTimeoutMs);
         const auto running = [bar] {
             int count = 0;
             for (auto* move : bar->findChildren<QPropertyAnimation*>())
@@ -115,7 +116,7 @@ private slots:
             setLoad(loading(QStringLiteral("Preparing card reader… %1%").arg(step), step));
             QCOMPARE(running(), 1);
         }
-        QTRY_COMPARE(running(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(running(), 0, Test::eventTimeoutMs);
         QCOMPARE(bar->value(), 40);
     }
 

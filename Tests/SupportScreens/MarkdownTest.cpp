@@ -10,6 +10,7 @@
 #include "SupportScreens/Common/LoopingVideoPlayer.h"
 #include "SupportScreens/Markdown/MarkdownRenderer.h"
 #include "SupportScreens/PageSet/PageView.h"
+#include "Harness/EventTimeout.h"
 
 using namespace QM::SupportScreens;
 
@@ -84,7 +85,7 @@ private slots:
         QVERIFY(view.loopingVideoPlayer());
         // Without GStreamer's plugins no player is made at all: the probe says so first.
         if (qEnvironmentVariableIsSet("QM_TEST_NO_MEDIA")) QCOMPARE(view.loopingVideoPlayer()->player(), nullptr);
-        QTRY_VERIFY_WITH_TIMEOUT(!view.loopingVideoPlayer()->isAvailable(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!view.loopingVideoPlayer()->isAvailable(), QM::Test::eventTimeoutMs);
         QVERIFY(view.findChild<QWidget*>("videoUnavailable")->isVisible());
         QVERIFY(view.findChild<QWidget*>("pageTitle")->isVisible());
     }

@@ -10,6 +10,7 @@
 
 #include "Core/NotificationCenter.h"
 #include "ScreenTestSupport.h"
+#include "Harness/EventTimeout.h"
 #include "Harness/OutsideMarkup.h"
 #include "Harness/PrereleaseBuild.h"
 #include "SupportScreens/Article/ArticleCell.h"
@@ -211,7 +212,7 @@ private slots:
         QCOMPARE(home->findChildren<ArticleCell*>().size(), 0);
         nav.hide();
         nav.show();
-        QTRY_COMPARE(home->findChildren<ArticleCell*>().size(), 3);
+        QTRY_COMPARE_WITH_TIMEOUT(home->findChildren<ArticleCell*>().size(), 3, Test::eventTimeoutMs);
         QCOMPARE(home->findChildren<VideoCell*>().size(), 2);
         QCOMPARE(viewed.events.size(), 2);
         QVERIFY(home->rightBarItems().isEmpty()); // pushed: no close button, no title of its own
@@ -220,8 +221,8 @@ private slots:
         Test::saveScreenshot(&nav, "support-home");
 
         home->setSearchText(QStringLiteral("refund"));
-        QTRY_COMPARE(home->findChildren<ArticleCell*>().size(), 1);
-        QTRY_COMPARE(home->findChildren<VideoCell*>().size(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(home->findChildren<ArticleCell*>().size(), 1, Test::eventTimeoutMs);
+        QTRY_COMPARE_WITH_TIMEOUT(home->findChildren<VideoCell*>().size(), 0, Test::eventTimeoutMs);
         Test::saveScreenshot(&nav, "support-home-search");
 
         QList<QUrl> opened;
@@ -372,7 +373,7 @@ private slots:
         QSignalSpy loaded(screen, &ArticleScreen::markdownLoaded);
         host.present(screen);
         QVERIFY(screen->findChild<QProgressBar*>("articleLoading")->isVisible()); // the wait shows
-        QVERIFY(loaded.wait(5000));
+        QVERIFY(loaded.wait(Test::eventTimeoutMs));
         QVERIFY(!screen->findChild<QProgressBar*>("articleLoading")->isVisible());
         QVERIFY(!screen->findChild<QLabel*>("articleUnavailable")->isVisible());
         const QString text = screen->findChild<MarkdownView*>()->toPlainText();
@@ -403,7 +404,8 @@ private slots:
         a.categoryID = QStringLiteral("dropped-by-targeting");
         auto* screen = new ArticleScreen(package_, a, clock_);
         host.present(screen);
-        QTRY_VERIFY(screen->findChild<QLabel*>("articleUnavailable")->isVisible()); // said, not left waiting
+        QTRY_VERIFY_WITH_TIMEOUT(screen->findChild<QLabel*>("articleUnavailable")->isVisible(),
+                                 Test::eventTimeoutMs); // said, not left waiting
         QVERIFY(!screen->findChild<QProgressBar*>("articleLoading")->isVisible());
         QVERIFY(screen->findChild<MarkdownView*>()->toPlainText().isEmpty());
         QVERIFY(!screen->findChild<QLabel*>("articleCategory")); // no category: the line is left out

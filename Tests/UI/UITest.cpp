@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QtTest>
 
+#include "Harness/EventTimeout.h"
 #include "Harness/ScreenShots.h"
 #include "Harness/TestOutput.h"
 #include "UI/Alert.h"
@@ -73,7 +74,7 @@ private slots:
         QTest::mouseClick(back, Qt::LeftButton);
         QCOMPARE(nav.topViewController(), root);
         QCOMPARE(root->appeared, 2);
-        QTRY_VERIFY(!gone);
+        QTRY_VERIFY_WITH_TIMEOUT(!gone, Test::eventTimeoutMs);
         QVERIFY(!nav.popViewController()); // the root stays
 
         auto* a = new Screen("A");
@@ -119,7 +120,7 @@ private slots:
         for (auto* button : box->findChildren<QPushButton*>("alertAction"))
             if (button->text() == "Remove") QTest::mouseClick(button, Qt::LeftButton);
         QCOMPARE(chosen, QStringLiteral("remove"));
-        QTRY_VERIFY(!guard);
+        QTRY_VERIFY_WITH_TIMEOUT(!guard, Test::eventTimeoutMs);
     }
 
     // A presented screen has the keyboard: Tab never reaches the host's controls under it,
@@ -219,7 +220,7 @@ private slots:
         QCOMPARE(pressed.count(), 0);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         QCOMPARE(chosen, QStringLiteral("cancel"));
-        QTRY_VERIFY(!scrim);
+        QTRY_VERIFY_WITH_TIMEOUT(!scrim, Test::eventTimeoutMs);
     }
 
     // Outside words that are markup show as written in the kit's own pieces: an alert's title
@@ -467,16 +468,16 @@ private slots:
         root.resize(200, 400);
         root.show();
         QApplication::processEvents();
-        QTRY_VERIFY(longLabel->height() > 50);
+        QTRY_VERIFY_WITH_TIMEOUT(longLabel->height() > 50, Test::eventTimeoutMs);
         QCOMPARE(shortLabel->height(), 50);
         const QRect lines = longLabel->fontMetrics().boundingRect(
             longLabel->rect().adjusted(16, 0, -16, 0), Qt::AlignCenter | Qt::TextWordWrap, longLabel->text());
         QVERIFY(longLabel->rect().contains(lines));
         // Wider, it is one line again.
         root.resize(900, 400);
-        QTRY_COMPARE(longLabel->height(), 50);
+        QTRY_COMPARE_WITH_TIMEOUT(longLabel->height(), 50, Test::eventTimeoutMs);
         root.resize(200, 400);
-        QTRY_VERIFY(longLabel->height() > 50);
+        QTRY_VERIFY_WITH_TIMEOUT(longLabel->height() > 50, Test::eventTimeoutMs);
         saveShot(&root, "ui-long-button-label");
     }
 

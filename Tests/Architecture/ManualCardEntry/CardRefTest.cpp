@@ -7,6 +7,7 @@
 #include "Core/Setting.h"
 #include "Platform/DeviceDataCollector/DeviceDataCollector.h"
 #include "Harness/AwaitTask.h"
+#include "Harness/EventTimeout.h"
 #include "Harness/TestServer.h"
 
 using namespace QM;
@@ -140,7 +141,7 @@ private slots:
         Setting::setOverride(QStringLiteral("card_ref_timeout_ms"), QStringLiteral("200"));
         server.route("POST", path, [](const auto&) {
             Reply reply = Reply::json(answer());
-            reply.delayMs = 2000;
+            reply.delayMs = 600'000; // never within the test: only the time-out ends it
             return reply;
         });
         const auto result = request();
@@ -205,7 +206,7 @@ private slots:
         controller.collect({}, true, [&](const QString& id, bool ok, const std::optional<QString>& error) {
             reported.emplace(id, ok, error);
         });
-        QTRY_VERIFY(reported.has_value());
+        QTRY_VERIFY_WITH_TIMEOUT(reported.has_value(), Test::eventTimeoutMs);
         const auto& [id, ok, error] = *reported;
         QCOMPARE(ok, success);
         QCOMPARE(error.has_value(), !success);

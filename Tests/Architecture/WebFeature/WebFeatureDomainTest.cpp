@@ -1,6 +1,7 @@
 #include <QTest>
 
 #include "WebFeatureFixture.h"
+#include "Harness/EventTimeout.h"
 
 using namespace QM;
 using namespace QM::Architecture;
@@ -236,15 +237,16 @@ private slots:
     }
 
     // A closed feature does not wait on its login: the request is abandoned and lets go of
-    // the client, long before the backend would have answered.
+    // the client, which the backend, never answering within the test, cannot do.
     void closedFeatureAbandonsItsLogin() {
         Feature feature(Kind::invoicing);
-        feature.answerLogin(loginAnswer({}), 200, 20000);
+        feature.answerLogin(loginAnswer({}), 200, 600'000);
         feature.send(Actions::PerformLogin{});
-        QTRY_COMPARE(feature.server.requestsTo(QStringLiteral("/ttp/v3/login")).size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(feature.server.requestsTo(QStringLiteral("/ttp/v3/login")).size(), 1,
+                                  Test::eventTimeoutMs);
         QVERIFY(feature.api.use_count() > 1);
         feature.store.reset();
-        QTRY_COMPARE_WITH_TIMEOUT(feature.api.use_count(), 1, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(feature.api.use_count(), 1, Test::eventTimeoutMs);
         QCOMPARE(feature.count<Actions::ReceiveLogin>(), 0);
     }
 

@@ -11,6 +11,7 @@
 
 #include "Core/Json.h"
 #include "Core/Network/HttpExchange.h"
+#include "Harness/EventTimeout.h"
 #include "Harness/TestServer.h"
 
 using namespace QM;
@@ -362,10 +363,10 @@ private slots:
             if (ending == "size") QVERIFY(answer.tooLarge);
             if (ending == "cancel") QCOMPARE(answer.transportError, QNetworkReply::OperationCanceledError);
         }
-        QTRY_COMPARE(server.openConnections(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(server.openConnections(), 0, Test::eventTimeoutMs);
         QCOMPARE(server.requestsTo(QStringLiteral("/ending")).size(), 8);
 
-        const auto answer = sendOne(manager, server.url(QStringLiteral("/ok")), false, 1024, 10'000);
+        const auto answer = sendOne(manager, server.url(QStringLiteral("/ok")), false, 1024, 60'000);
         QCOMPARE(answer.transportErrorText, QString());
         QCOMPARE(answer.status, 200);
     }
@@ -409,7 +410,7 @@ private slots:
         if (ending == "cancel") QCOMPARE(answer.transportError, QNetworkReply::OperationCanceledError);
         if (ending == "error") QCOMPARE(answer.transportError, QNetworkReply::ConnectionRefusedError);
         QCoreApplication::processEvents();
-        QTRY_COMPARE(server.openConnections(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(server.openConnections(), 0, Test::eventTimeoutMs);
     }
 
     // Eight requests to one host at once, all ending together: the six Qt sends end and close
@@ -440,18 +441,18 @@ private slots:
                 burst.push_back(sendInto(manager, server.url(QStringLiteral("/slow")),
                                          ending == "time-out" ? 400 : 60'000, flow, answers));
             if (ending == "cancel") {
-                QTRY_COMPARE(server.requestsTo(QStringLiteral("/slow")).size(), 6);
+                QTRY_COMPARE_WITH_TIMEOUT(server.requestsTo(QStringLiteral("/slow")).size(), 6, Test::eventTimeoutMs);
                 flow->end();
             }
-            QTRY_COMPARE(answers.size(), 8);
+            QTRY_COMPARE_WITH_TIMEOUT(answers.size(), 8, Test::eventTimeoutMs);
             for (const auto& answer : answers)
                 QCOMPARE(answer.transportError,
                          ending == "time-out" ? QNetworkReply::TimeoutError : QNetworkReply::OperationCanceledError);
-            QTRY_COMPARE(server.openConnections(), 0);
+            QTRY_COMPARE_WITH_TIMEOUT(server.openConnections(), 0, Test::eventTimeoutMs);
             QVERIFY2(server.requestsTo(QStringLiteral("/slow")).size() <= 6, qPrintable(QString::number(round)));
         }
 
-        const auto after = sendOne(manager, server.url(QStringLiteral("/ok")), false, 1024, 10'000);
+        const auto after = sendOne(manager, server.url(QStringLiteral("/ok")), false, 1024, 60'000);
         QCOMPARE(after.status, 200);
         QVERIFY(server.requestsTo(QStringLiteral("/slow")).size() <= 6);
     }
@@ -518,11 +519,12 @@ private slots:
         std::vector<QCoro::Task<>> exchanges;
         for (int i = 0; i < count; ++i)
             exchanges.push_back(exchangeInto(*manager, server.url(QStringLiteral("/slow")), viaGet, answers));
-        QTRY_COMPARE(server.requestsTo(QStringLiteral("/slow")).size(), qMin(count, 6));
+        QTRY_COMPARE_WITH_TIMEOUT(server.requestsTo(QStringLiteral("/slow")).size(), qMin(count, 6),
+                                  Test::eventTimeoutMs);
         delete manager;
-        QTRY_COMPARE(answers.size(), count);
+        QTRY_COMPARE_WITH_TIMEOUT(answers.size(), count, Test::eventTimeoutMs);
         for (const auto& answer : answers) QCOMPARE(answer.transportError, QNetworkReply::OperationCanceledError);
-        QTRY_COMPARE(server.openConnections(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(server.openConnections(), 0, Test::eventTimeoutMs);
         QCOMPARE(server.requestsTo(QStringLiteral("/slow")).size(), qMin(count, 6));
     }
 
@@ -555,13 +557,13 @@ private slots:
                 sendInto(*row.manager, row.server.url(QStringLiteral("/slow")), 60'000, holders, row.held));
         row.exchanges.push_back(
             sendInto(*row.manager, row.server.url(QStringLiteral("/waiting")), 60'000, flow, row.answers));
-        QTRY_COMPARE(row.answers.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(row.answers.size(), 1, Test::eventTimeoutMs);
         QCOMPARE(row.answers.first().transportError, QNetworkReply::OperationCanceledError);
         QCOMPARE(row.server.requestsTo(QStringLiteral("/waiting")).size(), 0);
         holders->end();
-        QTRY_COMPARE(row.held.size(), 5);
+        QTRY_COMPARE_WITH_TIMEOUT(row.held.size(), 5, Test::eventTimeoutMs);
         // Only the answered one's connection may stay, kept for the next request.
-        QTRY_VERIFY(row.server.openConnections() <= 1);
+        QTRY_VERIFY_WITH_TIMEOUT(row.server.openConnections() <= 1, Test::eventTimeoutMs);
     }
 
     // A long-lived manager gathers nothing from the requests it sent, one after another.
@@ -571,7 +573,7 @@ private slots:
         CountedManager manager;
         const int before = manager.endWatchers();
         for (int i = 0; i < 20; ++i)
-            QCOMPARE(sendOne(manager, server.url(QStringLiteral("/ok")), i % 2 == 0, 1024, 10'000).status, 200);
+            QCOMPARE(sendOne(manager, server.url(QStringLiteral("/ok")), i % 2 == 0, 1024, 60'000).status, 200);
         QVERIFY2(manager.endWatchers() <= before + 1, qPrintable(QString::number(manager.endWatchers())));
     }
 };

@@ -8,6 +8,7 @@
 
 #include "Core/Network/HttpExchange.h"
 #include "Core/Network/NetworkAccess.h"
+#include "Harness/EventTimeout.h"
 #include "Harness/TestServer.h"
 
 using namespace QM;
@@ -43,7 +44,7 @@ private slots:
         QCOMPARE(server.requests().last().header("Cookie"), QString());
 
         std::unique_ptr<QNetworkReply> reply(manager.get(QNetworkRequest(server.url(QStringLiteral("/moved")))));
-        QTRY_VERIFY(reply->isFinished());
+        QTRY_VERIFY_WITH_TIMEOUT(reply->isFinished(), Test::eventTimeoutMs);
         QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 302);
         QVERIFY(elsewhere.requests().isEmpty());
     }
@@ -59,7 +60,7 @@ private slots:
             watched = other;
         }));
         thread->start();
-        QVERIFY(thread->wait(10'000));
+        QVERIFY(thread->wait(Test::eventTimeoutMs));
         QVERIFY(other && other != mine);
         QVERIFY(!watched);
     }

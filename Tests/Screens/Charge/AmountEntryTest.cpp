@@ -10,6 +10,7 @@
 #include "Screens/Charge/AmountState.h"
 #include "Screens/Charge/PaymentAmountControl.h"
 #include "Screens/Charge/PaymentAmountView.h"
+#include "Harness/EventTimeout.h"
 
 using namespace QM;
 using namespace QM::Screens;
@@ -168,7 +169,7 @@ private slots:
         control.insertText("9");
         control.insertText("9");
         QVERIFY(control.isShaking());
-        QTRY_VERIFY(!control.isShaking());
+        QTRY_VERIFY_WITH_TIMEOUT(!control.isShaking(), Test::eventTimeoutMs);
         QCOMPARE(control.label()->x(), 0);
         control.deleteBackward();
         QVERIFY(!control.isShaking()); // a deletion never shakes

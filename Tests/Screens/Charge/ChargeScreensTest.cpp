@@ -22,6 +22,7 @@
 #include "UI/ErrorText.h"
 #include "UI/ToggleSwitch.h"
 #include "UI/URLOpener.h"
+#include "Harness/EventTimeout.h"
 
 using namespace QM;
 using namespace QM::Screens;
@@ -568,7 +569,7 @@ private slots:
         field->lineEdit()->setFocus();
         field->lineEdit()->clear();
         QTest::keyClick(field->lineEdit(), Qt::Key_Period);
-        QTRY_COMPARE(field->lineEdit()->text(), QStringLiteral("0."));
+        QTRY_COMPARE_WITH_TIMEOUT(field->lineEdit()->text(), QStringLiteral("0."), Test::eventTimeoutMs);
         Test::saveShot(&screen, "settings-editing");
     }
 

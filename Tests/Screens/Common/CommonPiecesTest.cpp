@@ -9,6 +9,7 @@
 #include "Screens/Common/LoadableButton.h"
 #include "Screens/Common/Spinner.h"
 #include "Screens/Common/WorkingHostingController.h"
+#include "Harness/EventTimeout.h"
 #include "Harness/ScreenShots.h"
 #include "UI/StyleSheet.h"
 #include "UI/WorkingProgressBar.h"
@@ -100,13 +101,13 @@ private slots:
         QCOMPARE(box->text(), QStringLiteral("Refund this payment?"));
         for (auto* b : box->buttons())
             if (box->buttonRole(b) == QMessageBox::RejectRole) QTest::mouseClick(b, Qt::LeftButton);
-        QTRY_VERIFY(!button->isPresenting());
+        QTRY_VERIFY_WITH_TIMEOUT(!button->isPresenting(), Test::eventTimeoutMs);
         QCOMPARE(refunds, 0);
 
         QTest::mouseClick(button, Qt::LeftButton);
         QTest::mouseClick(destructiveButton(button->presentedAlert()), Qt::LeftButton);
         QCOMPARE(refunds, 1);
-        QTRY_VERIFY(!button->isPresenting());
+        QTRY_VERIFY_WITH_TIMEOUT(!button->isPresenting(), Test::eventTimeoutMs);
 
         // Not idle: the button cannot open its alert.
         button->setLoadingState(Update::loading());
@@ -127,9 +128,9 @@ private slots:
         bar.setFraction(0.8);
         QCOMPARE(bar.targetFraction(), 0.8);
         QVERIFY(bar.fraction() < 0.8); // moving there, not jumping
-        QTRY_COMPARE(bar.fraction(), 0.8);
+        QTRY_COMPARE_WITH_TIMEOUT(bar.fraction(), 0.8, Test::eventTimeoutMs);
         bar.setFraction(std::nullopt); // indeterminate: an empty bar
-        QTRY_COMPARE(bar.fraction(), 0.0);
+        QTRY_COMPARE_WITH_TIMEOUT(bar.fraction(), 0.0, Test::eventTimeoutMs);
         bar.setFraction(7.0);
         QCOMPARE(bar.targetFraction(), 1.0);
     }

@@ -12,6 +12,7 @@
 #include "Screens/ManualCardEntry/ManualCardEntryScreen.h"
 #include "Screens/TapToPay/TapToPayFlowController.h"
 #include "UI/StyleSheet.h"
+#include "Harness/EventTimeout.h"
 
 using namespace QM::Screens;
 
@@ -83,7 +84,7 @@ struct KeyedCharge {
     }
 
     // Real browser and network work: allow for a slow machine.
-    static bool waitUntil(const std::function<bool()>& condition, int ms = 30000) {
+    static bool waitUntil(const std::function<bool()>& condition, int ms = Test::eventTimeoutMs) {
         QElapsedTimer timer;
         timer.start();
         while (!condition()) {

@@ -11,6 +11,7 @@
 
 #include "Core/NotificationCenter.h"
 #include "Screens/Common/Spinner.h"
+#include "Screens/ManualCardEntry/ChallengePage.h"
 #include "Screens/ManualCardEntry/ManualCardProcessingScreen.h"
 #include "Screens/ManualCardEntry/ManualCardFixture.h"
 #include "Harness/HostileText.h"
@@ -176,7 +177,9 @@ private slots:
     }
 
     // The challenge page writes the error code and the message's keys: each reaches the console
-    // quoted, escaped and cut, on the line it belongs to.
+    // quoted, escaped and cut, on the line it belongs to. A short value comes from the page itself;
+    // one of megabytes would only cost the web engine its time (tens of seconds on a loaded
+    // machine), so the screen is handed it as the page hands over its messages.
     void challengeTextsCannotForgeLines_data() {
         QTest::addColumn<QString>("value");
         for (const auto& hostile : Test::hostileTexts()) QTest::newRow(hostile.name) << hostile.value;
@@ -184,11 +187,23 @@ private slots:
     void challengeTextsCannotForgeLines() {
         QFETCH(QString, value);
         Processing p;
-        const QString text = scriptString(value);
-        p.challenge(post("turnstileErrorHandler", QStringLiteral("{error: %1, [%1]: 1}").arg(text)));
+        const bool fromThePage = value.size() <= 64 * 1024;
+        if (fromThePage) {
+            const QString text = scriptString(value);
+            p.challenge(post("turnstileErrorHandler", QStringLiteral("{error: %1, [%1]: 1}").arg(text)));
+        } else {
+            p.challenge(QString());
+        }
         bool failed = false;
         const QString printed = capturingStandardOutput([&] {
-            if (p.start()) failed = KeyedCharge::waitUntil([&] { return p.failed(); });
+            if (!p.start()) return;
+            if (!fromThePage) {
+                auto* page = p.screen->findChild<ChallengePage*>();
+                if (!page) return;
+                emit page->scriptMessage(QStringLiteral("turnstileErrorHandler"),
+                                         QVariantMap{{QStringLiteral("error"), value}, {value, 1}});
+            }
+            failed = KeyedCharge::waitUntil([&] { return p.failed(); });
         });
         QVERIFY(failed);
         QCOMPARE(p.failure()->kind, ErrorKind::turnstileError);

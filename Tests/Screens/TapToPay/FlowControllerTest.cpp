@@ -14,6 +14,7 @@
 #include "UI/NavigationController.h"
 #include "UI/StyleSheet.h"
 #include "UI/SystemColors.h"
+#include "Harness/EventTimeout.h"
 
 using namespace QM;
 using namespace QM::Screens;
@@ -271,7 +272,8 @@ private slots:
         QCOMPARE(TapToPayFlowController::activeInstance(), flow.controller.get());
 
         QTest::mouseClick(flow.barButton("closeButton"), Qt::LeftButton);
-        QTRY_VERIFY(flow.controller->findChildren<QMessageBox*>("alert").size() == 1);
+        QTRY_VERIFY_WITH_TIMEOUT(flow.controller->findChildren<QMessageBox*>("alert").size() == 1,
+                                 Test::eventTimeoutMs);
         auto* second = flow.controller->findChildren<QMessageBox*>("alert").last();
         clickAlertAction(second, "OK");
         QCOMPARE(flow.recording.sent(), QStringList{"closeTapToPay(userInitiated)"});

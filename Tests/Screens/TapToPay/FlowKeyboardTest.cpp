@@ -12,6 +12,7 @@
 #include <QtTest>
 
 #include "Architecture/ServedFlowFixture.h"
+#include "Harness/EventTimeout.h"
 #include "Harness/ScreenShots.h"
 #include "Processors/Device/DeviceStatus.h"
 #include "Screens/Charge/PaymentAmountControl.h"
@@ -169,16 +170,16 @@ struct HostedFlow {
     }
 
     // Charges $10 by the keys against a backend that settles the sale and sends its receipts
-    // (after `receiptDelayMs`), and gives the postsale sheet, or null when it never came.
-    UI::ViewController* chargeToTheSheet(int receiptDelayMs = 0) {
+    // (once `receiptHold` is released, if given), and gives the postsale sheet, or null when it never came.
+    UI::ViewController* chargeToTheSheet(std::shared_ptr<Test::TestServer::Hold> receiptHold = nullptr) {
         served.answer("POST", "transactions", Backend::envelope(Backend::created()));
         served.answer("PUT", "transactions/" + Backend::transactionUuid(), Backend::envelope(payment("Settled")));
-        served.server.route("POST", kPayment + "/receipt", [receiptDelayMs](const Test::TestServer::Request&) {
+        served.server.route("POST", kPayment + "/receipt", [receiptHold](const Test::TestServer::Request&) {
             auto t = payment("Settled");
             t.insert("receiptsSent",
                      QJsonArray{QJsonObject{{"recipient", "payer@example.com"}, {"receiptType", "Email"}}});
             Reply reply(200, Backend::envelope(t));
-            reply.delayMs = receiptDelayMs;
+            reply.hold = receiptHold;
             return reply;
         });
         type("10");
@@ -377,7 +378,7 @@ private slots:
             else press(Qt::Key(key));
         }
         QCOMPARE(hosted.hostActionsRun, QStringList{});
-        QTRY_VERIFY(!hosted.window.findChild<QWidget*>("alertScrim"));
+        QTRY_VERIFY_WITH_TIMEOUT(!hosted.window.findChild<QWidget*>("alertScrim"), Test::eventTimeoutMs);
         QCOMPARE(hosted.served.count<Actions::ShowSettings>(), 0);
         QCOMPARE(hosted.served.count<Actions::StartTransaction>(), 0);
         QCOMPARE(hosted.focused(), hosted.amount());
@@ -669,9 +670,9 @@ private slots:
         QFETCH(int, modifiers);
         HostedFlow hosted(false);
         auto& served = hosted.served;
-        // Long enough for the keys below to come while the send is pending; the test waits for
-        // the answer only by running the event loop.
-        QVERIFY(hosted.chargeToTheSheet(1500));
+        // The receipt is answered only once the keys below have come while the send is pending.
+        const auto answered = std::make_shared<Test::TestServer::Hold>();
+        QVERIFY(hosted.chargeToTheSheet(answered));
         QVERIFY(hosted.tabTo("emailOrPhoneField"));
         type("payer@example.com");
         press(Qt::Key_Return);
@@ -692,6 +693,7 @@ private slots:
                   Actions::Postsale{Postsale::Actions::TransactionDetails{TransactionDetails::Actions::Done{}}}));
         QVERIFY(hosted.kitHasTheKeys());
 
+        answered->release();
         QVERIFY(hosted.waitUntil([&] { return !sending(); }));
         press(Qt::Key(key), Qt::KeyboardModifiers(modifiers));
         QVERIFY(served.last<Actions::Postsale>() ==

@@ -4,6 +4,7 @@
 #include <QtTest>
 
 #include "FlowScreenFixture.h"
+#include "Harness/EventTimeout.h"
 #include "Harness/TestServer.h"
 #include "Platform/Device/DeviceInfo.h"
 #include "Screens/Common/Spinner.h"
@@ -240,7 +241,7 @@ private slots:
             state.loginState =
                 Loadable<LoginResponse, APIError>::loaded(Loaded<LoginResponse, APIError>::loaded(login));
         });
-        QTRY_COMPARE(processor(), QStringLiteral("FiServ"));
+        QTRY_COMPARE_WITH_TIMEOUT(processor(), QStringLiteral("FiServ"), Test::eventTimeoutMs);
     }
 
     // Every button on the flow's screens takes one of the kit's looks, none is left to the

@@ -9,6 +9,7 @@
 #include "Core/NotificationCenter.h"
 #include "Core/Setting.h"
 #include "FlowScreenFixture.h"
+#include "Harness/EventTimeout.h"
 #include "Harness/TestServer.h"
 #include "Screens/TapToPay/ConfettiView.h"
 #include "Screens/TapToPay/EducationIllustration.h"
@@ -140,9 +141,9 @@ private slots:
         QVERIFY(screen->isShowingReady());
         QCOMPARE(screen->findChild<QLabel*>("titleLabel")->text(), Screens::TapToPayReadyScreen::readyTitle());
         QCOMPARE(screen->confetti()->birthRate(), 64.0);
-        QTest::qWait(1200); // the checkmark and the first confetti
-        QTRY_VERIFY(screen->confetti()->liveParticles() > 0);
-        QCOMPARE(title->x(), screen->layout()->contentsRect().left());
+        QTest::qWait(1200); // the checkmark and the first confetti, and the title's slide over
+        QTRY_VERIFY_WITH_TIMEOUT(screen->confetti()->liveParticles() > 0, Test::eventTimeoutMs);
+        QTRY_COMPARE_WITH_TIMEOUT(title->x(), screen->layout()->contentsRect().left(), Test::eventTimeoutMs);
         saveScreenshot(screen.get(), QStringLiteral("onboarding-ready-") + QTest::currentDataTag());
 
         // The confetti falls behind the texts: once many pieces cross the title, every pixel
@@ -160,7 +161,7 @@ private slots:
                 for (int x = 0; x < with.width(); ++x) changed += with.pixel(x, y) != without.pixel(x, y);
             return changed;
         };
-        QVERIFY(QTest::qWaitFor([&] { return piecesOverTitle() > 400; }, 20000));
+        QVERIFY(QTest::qWaitFor([&] { return piecesOverTitle() > 400; }, Test::eventTimeoutMs));
         // The letters' solid pixels, in the title's own colour; their antialiased edges may blend.
         const QRgb ink = title->palette().color(QPalette::WindowText).rgb();
         int letterPixels = 0;

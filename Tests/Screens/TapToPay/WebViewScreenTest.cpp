@@ -5,6 +5,7 @@
 #include <QtTest>
 
 #include "FlowScreenFixture.h"
+#include "Harness/EventTimeout.h"
 #include "Harness/TestServer.h"
 #include "Screens/TapToPay/ScreenFactory.h"
 #include "Screens/TapToPay/ScreenViewController.h"
@@ -36,7 +37,8 @@ private slots:
         auto* view = controller->findChild<Screens::Web::WebView*>();
         QVERIFY(view && view->webView());
         QSignalSpy loads(view->webView()->page(), &QWebEnginePage::loadFinished);
-        QTRY_VERIFY_WITH_TIMEOUT(!loads.isEmpty() && view->state() == Screens::Web::LoadingState{}, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(!loads.isEmpty() && view->state() == Screens::Web::LoadingState{},
+                                 Test::eventTimeoutMs);
         QCOMPARE(loads.first().first().toBool(), true);
         QVERIFY(controller->title().isEmpty());                   // the configuration's title is shown nowhere
         QVERIFY(!controller->findChild<QLabel*>("messageTitle")); // no failure card

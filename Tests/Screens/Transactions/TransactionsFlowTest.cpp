@@ -42,7 +42,7 @@ Reply faulty(Fault fault) {
     case Fault::refused: return Reply(422, Backend::failed(422));
     case Fault::timedOut: {
         Reply reply(200, Backend::envelope(backendPayment("Voided")));
-        reply.delayMs = 1500;
+        reply.delayMs = 600'000; // never within the test: only the time-out ends it
         return reply;
     }
     case Fault::malformed: return Reply(200, QByteArray(R"({"result":"Success","data":{"uuid":)"));
@@ -57,10 +57,13 @@ Reply faulty(Fault fault) {
 class TransactionsFlowTest : public QObject {
     Q_OBJECT
 
-    // A client reads its time-out once, when it is made: the flow starts again with this one.
-    void restartWithTimeout(int milliseconds) {
+    // A client reads its time-out once, when it is made: for a row whose request is never
+    // answered, the flow starts again with one short enough to wait out. Every other request
+    // of the row (the login, a second send) is still answered well within it on a busy machine.
+    void restartIfTimingOut(Fault fault) {
+        if (fault != Fault::timedOut) return;
         cleanup();
-        Setting::setOverride(QStringLiteral("api_timeout_ms"), QString::number(milliseconds));
+        Setting::setOverride(QStringLiteral("api_timeout_ms"), QStringLiteral("5000"));
         init();
     }
 
@@ -174,7 +177,7 @@ private slots:
     }
     void refundFailuresLeaveThePaymentAlone() {
         QFETCH(int, fault);
-        restartWithTimeout(300);
+        restartIfTimingOut(Fault(fault));
         ServedFlow& flow = *flow_;
         flow.server.route("PUT", kPayment + "/refund",
                           [fault](const Test::TestServer::Request&) { return faulty(Fault(fault)); });
@@ -219,7 +222,7 @@ private slots:
         QFETCH(QString, key);
         QFETCH(QString, value);
         QFETCH(int, fault);
-        restartWithTimeout(300);
+        restartIfTimingOut(Fault(fault));
         ServedFlow& flow = *flow_;
         int answered = 0;
         flow.server.route("POST", kPayment + "/receipt", [&answered, fault](const Test::TestServer::Request&) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDeadlineTimer>
 #include <QList>
 #include <QStringList>
 #include <QUrl>
@@ -7,6 +8,7 @@
 #include <QWebEngineView>
 #include <QtTest>
 
+#include "Harness/EventTimeout.h"
 #include "UI/URLOpener.h"
 
 // Pages on which the engine itself clicks a link the user did not aim at, beside the user's
@@ -95,7 +97,7 @@ inline QVariant evaluate(QWebEnginePage* page, const QString& script) {
         result = value;
         done = true;
     });
-    (void)QTest::qWaitFor([&] { return done; }, 20000);
+    (void)QTest::qWaitFor([&] { return done; }, Test::eventTimeoutMs);
     return result;
 }
 
@@ -121,9 +123,10 @@ inline QList<QUrl> pressLinks(QWebEngineView* view, const QStringList& steps) {
     view->window()->activateWindow();
     view->setFocus();
     // The first frame may still be on its way: tap until the page takes input.
-    for (int i = 0; i < 40 && view->page()->title() != QLatin1String("input"); ++i) {
+    const auto takesInput = [&] { return view->page()->title() == QLatin1String("input"); };
+    for (QDeadlineTimer deadline(Test::eventTimeoutMs); !takesInput() && !deadline.hasExpired();) {
         LinkPressDetail::tap(view, QStringLiteral("probe"));
-        (void)QTest::qWaitFor([&] { return view->page()->title() == QLatin1String("input"); }, 500);
+        (void)QTest::qWaitFor(takesInput, 500);
     }
     for (const QString& step : steps) {
         if (step.startsWith(QLatin1String("tap:"))) LinkPressDetail::tap(view, step.mid(4));
@@ -132,9 +135,11 @@ inline QList<QUrl> pressLinks(QWebEngineView* view, const QStringList& steps) {
             QTest::keyClick(view->focusProxy(), key.key(), key.keyboardModifiers());
         }
     }
-    const bool clicked = QTest::qWaitFor([&] { return view->page()->title() == QLatin1String("clicked"); }, 20000);
+    const bool clicked =
+        QTest::qWaitFor([&] { return view->page()->title() == QLatin1String("clicked"); }, Test::eventTimeoutMs);
     LinkPressDetail::tap(view, QStringLiteral("after"));
-    (void)QTest::qWaitFor([&] { return !opened.isEmpty() && opened.last().path() == QLatin1String("/after"); }, 20000);
+    (void)QTest::qWaitFor([&] { return !opened.isEmpty() && opened.last().path() == QLatin1String("/after"); },
+                          Test::eventTimeoutMs);
     UI::URLOpener::setHandler({});
     if (!clicked) opened.prepend(QUrl(QStringLiteral("about:not-clicked")));
     return opened;

@@ -1,3 +1,4 @@
+#include <QDeadlineTimer>
 #include <QDesktopServices>
 #include <QProgressBar>
 #include <QPushButton>
@@ -9,6 +10,7 @@
 
 #include "Core/NotificationCenter.h"
 #include "Screens/Web/WebView.h"
+#include "Harness/EventTimeout.h"
 #include "Harness/TestServer.h"
 #include "LinkPresses.h"
 #include "Platform/AnalyticsClient/AnalyticsClient.h"
@@ -101,6 +103,9 @@ private slots:
                           "<div onclick=\"document.title = 'tapped'; location.href = 'smb://host/share'\"" +
                           block +
                           ">script to share</div>"
+                          "<div onclick=\"document.title = 'input'\"" +
+                          block +
+                          ">probe</div>"
                           "<form id=\"form\" action=\"/submitted\"><input name=\"q\" value=\"1\"></form>"));
         server.route("GET", "/next", page("next"));
         server.route("GET", "/submitted", page("submitted"));
@@ -115,28 +120,31 @@ private slots:
         view.show();
         QVERIFY(view.webView());
         QSignalSpy loads(view.webView()->page(), &QWebEnginePage::loadFinished);
-        QTRY_VERIFY_WITH_TIMEOUT(!loads.isEmpty() && view.state() == LoadingState{}, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(!loads.isEmpty() && view.state() == LoadingState{}, Test::eventTimeoutMs);
         QVERIFY(!view.findChild<QProgressBar*>("webViewProgress")->isVisible());
         QCOMPARE(server.requests().first().header("User-Agent").left(13), QStringLiteral("QuillmarkSDK/"));
 
         if (how.startsWith(QLatin1String("tap:"))) {
-            // The first frame may still be on its way: tap until the engine takes it.
+            // The first frame may still be on its way: tap the probe below the rows until the
+            // engine takes input, then the row's element once.
             QWidget* content = view.webView()->focusProxy();
             QVERIFY(content);
-            const QPoint at(40, 50 + 100 * how.mid(4).toInt());
-            for (int i = 0; i < 40 && openedURLs.isEmpty() && view.webView()->title() != QLatin1String("tapped"); ++i) {
-                QTest::mouseClick(content, Qt::LeftButton, {}, at);
-                QTest::qWait(250);
+            const auto takesInput = [&] { return view.webView()->title() == QLatin1String("input"); };
+            for (QDeadlineTimer deadline(Test::eventTimeoutMs); !takesInput() && !deadline.hasExpired();) {
+                QTest::mouseClick(content, Qt::LeftButton, {}, QPoint(40, 450));
+                (void)QTest::qWaitFor(takesInput, 250);
             }
+            QVERIFY(takesInput());
+            QTest::mouseClick(content, Qt::LeftButton, {}, QPoint(40, 50 + 100 * how.mid(4).toInt()));
         } else {
             view.webView()->page()->runJavaScript(how);
         }
         if (!path.isEmpty()) {
-            QTRY_VERIFY_WITH_TIMEOUT(!server.requestsTo(path).isEmpty(), 10000);
-            QTRY_COMPARE_WITH_TIMEOUT(view.webView()->url().path(), path, 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(!server.requestsTo(path).isEmpty(), Test::eventTimeoutMs);
+            QTRY_COMPARE_WITH_TIMEOUT(view.webView()->url().path(), path, Test::eventTimeoutMs);
         } else {
             QTRY_VERIFY_WITH_TIMEOUT(!openedURLs.isEmpty() || view.webView()->title() == QLatin1String("tapped"),
-                                     10000);
+                                     Test::eventTimeoutMs);
             QTest::qWait(500);
             QCOMPARE(view.webView()->url(), server.url("/page"));
             QVERIFY(server.requestsTo("/next").isEmpty());
@@ -161,7 +169,7 @@ private slots:
         view.show();
         QVERIFY(view.webView());
         QSignalSpy loads(view.webView()->page(), &QWebEnginePage::loadFinished);
-        QTRY_VERIFY_WITH_TIMEOUT(!loads.isEmpty() && view.state() == LoadingState{}, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(!loads.isEmpty() && view.state() == LoadingState{}, Test::eventTimeoutMs);
         QList<QUrl> expected{server.url("/after")};
         if (!opened.isEmpty()) expected.prepend(server.url(opened));
         QCOMPARE(Test::pressLinks(view.webView(), steps), expected);
@@ -188,8 +196,8 @@ private slots:
         view.show();
         QVERIFY(view.webView());
         QSignalSpy loads(view.webView()->page(), &QWebEnginePage::loadFinished);
-        QTRY_VERIFY_WITH_TIMEOUT(!loads.isEmpty(), 15000);
-        QTRY_COMPARE(view.state(), LoadingState{});
+        QTRY_VERIFY_WITH_TIMEOUT(!loads.isEmpty(), Test::eventTimeoutMs);
+        QTRY_COMPARE_WITH_TIMEOUT(view.state(), LoadingState{}, Test::eventTimeoutMs);
         QVERIFY(view.webView() && view.webView()->isVisible());
         QCOMPARE(view.webView()->title(), QStringLiteral("Served"));
         QVERIFY(!view.findChild<QPushButton*>("messagePrimaryAction"));
@@ -204,15 +212,15 @@ private slots:
             Tracker(std::make_shared<Analytics>(std::make_unique<AnalyticsClient>(AnalyticsClient::Configuration{}))));
         view.resize(390, 600);
         view.show();
-        QTRY_VERIFY_WITH_TIMEOUT(view.state().isError(), 15000);
-        QTRY_COMPARE(wentWrong, 1);
+        QTRY_VERIFY_WITH_TIMEOUT(view.state().isError(), Test::eventTimeoutMs);
+        QTRY_COMPARE_WITH_TIMEOUT(wentWrong, 1, Test::eventTimeoutMs);
         auto* retry = view.findChild<QPushButton*>("messagePrimaryAction");
         QVERIFY(retry && retry->isVisible());
         QVERIFY(view.findChild<QPushButton*>("messageCallUsAction"));
         QTest::mouseClick(retry, Qt::LeftButton);
         QVERIFY(view.webView()); // a fresh web view loads the first page again
-        QTRY_VERIFY_WITH_TIMEOUT(view.state().isError(), 15000);
-        QTRY_COMPARE(wentWrong, 2);
+        QTRY_VERIFY_WITH_TIMEOUT(view.state().isError(), Test::eventTimeoutMs);
+        QTRY_COMPARE_WITH_TIMEOUT(wentWrong, 2, Test::eventTimeoutMs);
     }
 };
 

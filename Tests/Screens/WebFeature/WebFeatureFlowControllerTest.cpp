@@ -78,7 +78,7 @@ private slots:
         // A later change elsewhere in the state pushes nothing again.
         feature.answerLogin("{}", 500);
         feature.send(WebFeature::Actions::PerformLogin{});
-        QVERIFY(QTest::qWaitFor([&] { return feature.count<WebFeature::Actions::ReceiveLogin>() == 2; }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return feature.count<WebFeature::Actions::ReceiveLogin>() == 2; }, kTimeout));
         QCOMPARE(flow.viewControllers().size(), 2);
 
         QTest::mouseClick(flow.closeButton(), Qt::LeftButton);

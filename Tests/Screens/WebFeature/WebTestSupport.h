@@ -9,6 +9,7 @@
 #include <Quillmark/Notifications.h>
 
 #include "Core/NotificationCenter.h"
+#include "Harness/EventTimeout.h"
 #include "Harness/ScreenShots.h"
 #include "Harness/TestOutput.h"
 #include "Harness/TestServer.h"
@@ -19,8 +20,8 @@ namespace QM::WebTest {
 
 using Reply = Test::TestServer::Reply;
 
-// Web engine start-up and page loads take seconds on a loaded machine.
-constexpr int kTimeout = 20000;
+// Web engine start-up and page loads take tens of seconds on a loaded machine.
+constexpr int kTimeout = Test::eventTimeoutMs;
 
 inline Reply html(const QByteArray& body) {
     Reply reply(200, "<!doctype html><html><body>" + body + "</body></html>");

@@ -18,6 +18,7 @@
 #include "UI/StyleSheet.h"
 #include "UI/URLOpener.h"
 #include "WebTestSupport.h"
+#include "Harness/EventTimeout.h"
 
 using namespace QM;
 using namespace QM::Screens;
@@ -191,7 +192,7 @@ private slots:
             QVERIFY(saved.open(QIODevice::ReadOnly));
             QCOMPARE(saved.readAll(), bytes);
             sheet->dismiss();
-            QTRY_VERIFY(!screen.controller->presentedViewController());
+            QTRY_VERIFY_WITH_TIMEOUT(!screen.controller->presentedViewController(), Test::eventTimeoutMs);
         }
         QVERIFY2(!screen.linesMention("Error") && !screen.linesMention("Ignored"), qPrintable(screen.lines.join('\n')));
     }
@@ -226,7 +227,7 @@ private slots:
                                                                         [&](const Notification&) { ++wentWrong; });
         Screen screen(server.url("/feature?qm-auth=" + secret));
         QTRY_VERIFY_WITH_TIMEOUT(screen.controller->isShowingFailure(), kTimeout);
-        QTRY_COMPARE(wentWrong, 1);
+        QTRY_COMPARE_WITH_TIMEOUT(wentWrong, 1, Test::eventTimeoutMs);
         saveScreenshot(screen.controller.get(), "web-failure");
         QCOMPARE(Test::buttonsWithoutKitLook(screen.controller.get()), QStringList{});
         QVERIFY(screen.linesMention("Page failed to load"));
@@ -243,9 +244,11 @@ private slots:
     // A page that is slow to come shows a bar along the top until it has loaded.
     void aSlowPageShowsItsLoad() {
         Test::TestServer server;
-        server.route("GET", "/feature", [](const Test::TestServer::Request&) {
+        // The page comes only once its load has been seen.
+        const auto seen = std::make_shared<Test::TestServer::Hold>();
+        server.route("GET", "/feature", [seen](const Test::TestServer::Request&) {
             auto reply = html("<script>document.title = 'ready';</script>");
-            reply.delayMs = 1500;
+            reply.hold = seen;
             return reply;
         });
         Screen screen(server.url("/feature"));
@@ -256,6 +259,7 @@ private slots:
         QCOMPARE(bar->y(), 0);
         QCOMPARE(bar->width(), screen.controller->width());
         saveScreenshot(screen.controller.get(), "web-feature-loading");
+        seen->release();
         QVERIFY(screen.waitLoaded("ready"));
         QVERIFY(!bar->isVisible());
     }
@@ -387,11 +391,11 @@ private slots:
             QVERIFY(!screen.controller->forwardButtonItem()->isEnabled());
             screen.tap("go"); // a form stays inside the kit
             QVERIFY(screen.waitForTitle("second"));
-            QTRY_VERIFY(screen.controller->backButtonItem()->isEnabled());
+            QTRY_VERIFY_WITH_TIMEOUT(screen.controller->backButtonItem()->isEnabled(), Test::eventTimeoutMs);
             QCOMPARE(server.requestsTo("/second").last().header("Cookie"), QString::fromLatin1(cookie));
             screen.controller->backButtonItem()->trigger();
             QVERIFY(screen.waitForTitle("first"));
-            QTRY_VERIFY(screen.controller->forwardButtonItem()->isEnabled());
+            QTRY_VERIFY_WITH_TIMEOUT(screen.controller->forwardButtonItem()->isEnabled(), Test::eventTimeoutMs);
         }
         Screen next(server.url("/second"));
         QVERIFY(!next.controller->findChild<QToolBar*>("webToolbar")->isVisible());

@@ -245,7 +245,7 @@ private slots:
         }
         QVERIFY(elsewhere.requests().isEmpty());
         QVERIFY(analyticsHost.requests().size() <= 6);
-        if (host != "redirect") QTRY_COMPARE(analyticsHost.openConnections(), 0);
+        if (host != "redirect") QTRY_COMPARE_WITH_TIMEOUT(analyticsHost.openConnections(), 0, Test::eventTimeoutMs);
     }
 
     // Without an endpoint the client only logs the names.

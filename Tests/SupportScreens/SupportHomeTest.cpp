@@ -519,7 +519,8 @@ private slots:
             written = {{"shareItem", file}};
         }
         Test::showAsPhone(window.get());
-        QTRY_VERIFY(window->findChild<QLabel*>(written.firstKey())); // the list comes with the package
+        QTRY_VERIFY_WITH_TIMEOUT(window->findChild<QLabel*>(written.firstKey()),
+                                 Test::eventTimeoutMs); // the list comes with the package
         Test::saveShot(window.get(),
                        QStringLiteral("support-markup-") +
                            QString::fromLatin1(QTest::currentDataTag()).replace(", ", "-").replace(' ', '-'));
@@ -552,9 +553,9 @@ private slots:
             {}, false, {}, [package] { return std::optional(package); }, clock_));
         Test::showAsPhone(&nav);
         nav.resize(320, 600);
-        QTRY_VERIFY(nav.findChild<QLabel*>("articleCellTitle"));
+        QTRY_VERIFY_WITH_TIMEOUT(nav.findChild<QLabel*>("articleCellTitle"), Test::eventTimeoutMs);
         auto* label = nav.findChild<QLabel*>("articleCellTitle");
-        QTRY_COMPARE(label->width(), label->parentWidget()->contentsRect().width());
+        QTRY_COMPARE_WITH_TIMEOUT(label->width(), label->parentWidget()->contentsRect().width(), Test::eventTimeoutMs);
         QApplication::processEvents();
         Test::saveShot(&nav, QStringLiteral("support-article-title-") +
                                  QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-'));
@@ -589,7 +590,8 @@ private slots:
         auto* screen = new ArticleScreen(package_, package_.articles[article], clock_);
         host.present(screen);
         auto* document = screen->findChild<MarkdownView*>();
-        QTRY_VERIFY(!screen->findChild<QProgressBar*>("articleLoading")->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!screen->findChild<QProgressBar*>("articleLoading")->isVisible(),
+                                 Test::eventTimeoutMs);
         auto* close = screen->findChild<QPushButton*>("closeButton");
         close->setFocus(Qt::OtherFocusReason);
         auto stop = [document] {

@@ -489,7 +489,7 @@ private slots:
                 QCOMPARE(end.answer.transportError, QNetworkReply::TimeoutError);
                 QVERIFY2(end.deadlinePassed, qPrintable(QStringLiteral("round %1").arg(round)));
             }
-            QTRY_COMPARE(row.server.openConnections(), 0);
+            QTRY_COMPARE_WITH_TIMEOUT(row.server.openConnections(), 0, Test::eventTimeoutMs);
             const qsizetype sent = row.server.requestsTo(QStringLiteral("/silent")).size();
             QVERIFY2(sent <= 6, qPrintable(QStringLiteral("round %1: %2 sent").arg(round).arg(sent)));
         }

@@ -301,7 +301,7 @@ private slots:
         }
         if (place == "sending") {
             // The receipt's answer does not come while the test runs.
-            QVERIFY(hosted.chargeToTheSheet(600000));
+            QVERIFY(hosted.chargeToTheSheet(std::make_shared<Test::TestServer::Hold>()));
             QVERIFY(hosted.tabTo("emailOrPhoneField"));
             type("payer@example.com");
             press(Qt::Key_Return);

@@ -1308,24 +1308,32 @@ private slots:
             QVERIFY(QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit", Qt::DirectConnection));
             break;
         }
+        const auto checkNamed = [&] {
+            QStringList lines;
+            for (const auto& entry : Log::shared().entries().mid(logged)) {
+                const QString& line = entry.line;
+                QVERIFY2(!line.contains(QStringLiteral("411111111111")) && !line.contains(QStringLiteral("987")),
+                         qPrintable(line));
+                if (entry.severity == Log::Severity::error && line.contains(QStringLiteral("CARDREF-1"))) lines << line;
+            }
+            QCOMPARE(lines.size(), 1);
+            for (const char* part : {"Direct payment outcome unknown", "amount 10.00", "card VISA *4242",
+                                     "card reference \"CARDREF-1\"", "session \"KOUNT-1\"", "sent 2026-01-01T"})
+                QVERIFY2(lines[0].contains(QLatin1String(part)), qPrintable(lines[0] + QStringLiteral(" <> ") + part));
+            // The quit comes before the answer: only what the request carried names the payment.
+            QCOMPARE(lines[0].contains(Backend::transactionUuid()),
+                     answer.givesUuid && end != ChargeEnd::applicationQuits);
+        };
+        // The quit names the payment at once: its answer may never come.
+        if (end == ChargeEnd::applicationQuits) {
+            checkNamed();
+            if (QTest::currentTestFailed()) return;
+        }
         flow.clock->advance(seconds(1));
         QCoreApplication::processEvents();
         QCOMPARE(flow.backend->requestsTo(ResourceID::createDirectPaymentTransaction).size(), 1);
         if (end == ChargeEnd::onScreen) QCOMPARE(shownBy(flow.state()), Shown::unknown);
-
-        QStringList lines;
-        for (const auto& entry : Log::shared().entries().mid(logged)) {
-            const QString& line = entry.line;
-            QVERIFY2(!line.contains(QStringLiteral("411111111111")) && !line.contains(QStringLiteral("987")),
-                     qPrintable(line));
-            if (entry.severity == Log::Severity::error && line.contains(QStringLiteral("CARDREF-1"))) lines << line;
-        }
-        QCOMPARE(lines.size(), 1);
-        for (const char* part : {"Direct payment outcome unknown", "amount 10.00", "card VISA *4242",
-                                 "card reference \"CARDREF-1\"", "session \"KOUNT-1\"", "sent 2026-01-01T"})
-            QVERIFY2(lines[0].contains(QLatin1String(part)), qPrintable(lines[0] + QStringLiteral(" <> ") + part));
-        // The quit comes before the answer: only what the request carried names the payment.
-        QCOMPARE(lines[0].contains(Backend::transactionUuid()), answer.givesUuid && end != ChargeEnd::applicationQuits);
+        checkNamed();
         if (end == ChargeEnd::onScreen) flow.send(Actions::CloseTapToPay{DismissalReason::userInitiated});
     }
 

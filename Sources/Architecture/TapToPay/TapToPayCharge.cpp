@@ -50,8 +50,9 @@ QString keyedPaymentNamed(const Decimal& amount, const ManualCardExpandedProcess
     for (const QChar c : card.cardNumber)
         if (c.isDigit()) digits.append(c);
     const auto brand = CardTypes::fromCardNumber(digits);
-    const QString cardText = QStringLiteral("%1 *%2").arg(brand ? CardTypes::rawValue(*brand) : QStringLiteral("card"),
-                                                          digits.size() > 4 ? digits.right(4) : QStringLiteral("?"));
+    const QString cardText =
+        QStringLiteral("%1 *%2").arg(brand ? CardTypes::rawValue(*brand) : QStringLiteral("UNKNOWN"),
+                                     digits.size() > 4 ? digits.right(4) : QStringLiteral("?"));
     return QStringLiteral("amount %1, card %2, card reference %3, session %4")
         .arg(amount.toString(2), cardText, Log::outside(cardRef), Log::outside(sessionID));
 }

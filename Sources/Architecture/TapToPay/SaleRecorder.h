@@ -28,7 +28,8 @@ namespace QM::Architecture::TapToPay {
 // sale and runs to its end whatever became of the flow. Once the flow is over, each sale it still
 // kept gets one last sync, and every sale left unrecorded then leaves an error line that names it
 // by the backend's uuid and the processor's id, never by its card data. The flow is over at its
-// close, when its store goes, and when the application quits.
+// close, when its store goes, and when the application quits; a charge still on its way then is
+// named as well, as its outcome may never come.
 class SaleRecorder {
 public:
     using Synced = Result<Transaction, APIError>;

@@ -13,8 +13,8 @@ namespace QM::Processors {
 struct FiservTTPRequestError {
     QString errorMessage;
     std::optional<QString> failureReason;
-    // Sent, and no answer says how it ended (none came, none could be read, or a server error):
-    // a charge may have been taken.
+    // Sent, and no answer says how it ended (none came, none could be read, a server error, or a
+    // refusal whose body reads as a charge that was not declined): a charge may have been taken.
     bool isOutcomeUnknown = false;
     // The status of the answer that refused the request; 0 when no answer came.
     int status = 0;

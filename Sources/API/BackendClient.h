@@ -46,7 +46,14 @@ struct BackendClient {
     // The typed call: T is the route's model (or a QList of it).
     template <class T>
     QCoro::Task<Result<T, APIError>> request(Resource resource, std::shared_ptr<Lifetime> lifetime = nullptr) const {
-        return decoded<T>(send(std::move(resource), std::move(lifetime)));
+        return decoded<T>(send(std::move(resource), std::move(lifetime)), false);
+    }
+    // The typed call of a route that moves or records money (a sale's creation or record, a
+    // refund, a cancel): its success counts only under a 2xx status.
+    template <class T>
+    QCoro::Task<Result<T, APIError>> requestStrictly(Resource resource,
+                                                     std::shared_ptr<Lifetime> lifetime = nullptr) const {
+        return decoded<T>(send(std::move(resource), std::move(lifetime)), true);
     }
 
     static BackendClient live(std::shared_ptr<QuillmarkAPI> api);
@@ -54,9 +61,11 @@ struct BackendClient {
 private:
     // Static: the answer is decoded after the client that sent it may have gone.
     template <class T>
-    static QCoro::Task<Result<T, APIError>> decoded(QCoro::Task<Result<RawResponse, APIError>> sending) {
+    static QCoro::Task<Result<T, APIError>> decoded(QCoro::Task<Result<RawResponse, APIError>> sending,
+                                                    bool successStatusOnly) {
         const auto raw = co_await std::move(sending);
         if (!raw.isSuccess()) co_return Result<T, APIError>::failure(raw.error());
+        if (successStatusOnly) co_return decodeResponse<T>(raw.value().statusCode, raw.value().body);
         co_return QuillmarkAPI::decode<T>(raw.value());
     }
 

@@ -321,33 +321,85 @@ private slots:
 
     // A server error to a charge may come from a gateway that passed it on: whatever its body, the
     // outcome is unknown. A refusal below 500 stays a plain failure; an unreadable answer is unknown.
+    // Paid is believed only under a 2xx: a paid body under any other status contradicts itself,
+    // and its outcome is unknown; an unpaid or unknown body under it reads as it says.
     void chargeAnswerStatusCodes_data() {
         QTest::addColumn<int>("code");
         QTest::addColumn<QByteArray>("body");
-        QTest::addColumn<bool>("paid");
-        QTest::addColumn<bool>("outcomeUnknown");
+        QTest::addColumn<QString>("reading"); // "paid", "unpaid", "unknown" (outcome unknown), "failed"
+        const auto withStatus = [](const char* status) {
+            auto transaction = ApiFixtures::transaction();
+            transaction["status"] = status;
+            return ApiFixtures::envelope(transaction);
+        };
         const QByteArray settled = ApiFixtures::envelope(ApiFixtures::transaction());
-        QTest::newRow("200 settled") << 200 << settled << true << false;
-        QTest::newRow("200 failed envelope") << 200 << ApiFixtures::failedEnvelope(402) << false << false;
-        QTest::newRow("200 cut short") << 200 << settled.left(40) << false << true;
-        QTest::newRow("200 no body") << 200 << QByteArray() << false << true;
-        QTest::newRow("400 failed envelope") << 400 << ApiFixtures::failedEnvelope(400) << false << false;
-        QTest::newRow("422 failed envelope") << 422 << ApiFixtures::failedEnvelope(422) << false << false;
+        QTest::newRow("200 settled") << 200 << settled << "paid";
+        QTest::newRow("200 failed envelope") << 200 << ApiFixtures::failedEnvelope(402) << "failed";
+        QTest::newRow("200 cut short") << 200 << settled.left(40) << "unknown";
+        QTest::newRow("200 no body") << 200 << QByteArray() << "unknown";
+        QTest::newRow("400 failed envelope") << 400 << ApiFixtures::failedEnvelope(400) << "failed";
+        QTest::newRow("422 failed envelope") << 422 << ApiFixtures::failedEnvelope(422) << "failed";
         for (const int code : {500, 502, 503, 504, 599}) {
-            QTest::addRow("%d failed envelope", code) << code << ApiFixtures::failedEnvelope(code) << false << true;
-            QTest::addRow("%d text", code) << code << QByteArray("Bad Gateway") << false << true;
-            QTest::addRow("%d settled", code) << code << settled << false << true;
+            QTest::addRow("%d failed envelope", code) << code << ApiFixtures::failedEnvelope(code) << "unknown";
+            QTest::addRow("%d text", code) << code << QByteArray("Bad Gateway") << "unknown";
+            QTest::addRow("%d settled", code) << code << settled << "unknown";
         }
+        for (const int code : {201, 204, 299})
+            QTest::addRow("%d settled", code) << code << withStatus("Refundable") << "paid";
+        for (const int code : {100, 101, 199, 300, 301, 302, 304, 307, 400, 401, 403, 404, 409, 422, 499, 600}) {
+            for (const char* paid : {"Settled", "Cancelable", "Refundable"})
+                QTest::addRow("%d %s", code, paid) << code << withStatus(paid) << "unknown";
+            QTest::addRow("%d declined", code) << code << withStatus("Declined") << "unpaid";
+            QTest::addRow("%d pending", code) << code << withStatus("Pending") << "unknown";
+        }
+        QTest::newRow("409 failed envelope") << 409 << ApiFixtures::failedEnvelope(409) << "failed";
     }
     void chargeAnswerStatusCodes() {
         QFETCH(int, code);
         QFETCH(QByteArray, body);
-        QFETCH(bool, paid);
-        QFETCH(bool, outcomeUnknown);
+        QFETCH(QString, reading);
         const auto answer = ChargeAnswer::read({code, body});
-        QCOMPARE(answer.isSuccess(), paid);
-        if (paid) QCOMPARE(Transaction::payment(answer.value().status), Transaction::Payment::paid);
-        else QCOMPARE(answer.error().isOutcomeUnknown(), outcomeUnknown);
+        if (reading == QLatin1String("paid") || reading == QLatin1String("unpaid")) {
+            QVERIFY(answer.isSuccess());
+            QCOMPARE(Transaction::payment(answer.value().status),
+                     reading == QLatin1String("paid") ? Transaction::Payment::paid : Transaction::Payment::unpaid);
+        } else if (answer.isSuccess()) {
+            QCOMPARE(reading, QStringLiteral("unknown"));
+            QCOMPARE(Transaction::payment(answer.value().status), Transaction::Payment::unknown);
+        } else {
+            QCOMPARE(answer.error().isOutcomeUnknown(), reading == QLatin1String("unknown"));
+        }
+    }
+
+    // The uuid an answer gives its payment names the payment in the log, however the rest of the
+    // answer reads; nothing else passes for one.
+    void chargeAnswerPaymentUuid_data() {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("uuid"); // empty: none
+        const QString id = QStringLiteral("0F8FAD5B-D9CB-469F-A165-70867728950E");
+        auto transaction = ApiFixtures::transaction();
+        QTest::newRow("settled") << ApiFixtures::envelope(transaction) << id;
+        for (const auto& [name, status] : std::initializer_list<std::pair<const char*, QJsonValue>>{
+                 {"status null", QJsonValue::Null},
+                 {"status a number", 3},
+                 {"status an object", QJsonObject{{"kind", "Settled"}}},
+                 {"status missing", QJsonValue::Undefined}})
+            QTest::newRow(name) << ApiFixtures::envelope(with(transaction, {"status"}, status)) << id;
+        QTest::newRow("lower-case uuid") << ApiFixtures::envelope(with(transaction, {"uuid"}, id.toLower())) << id;
+        QTest::newRow("braced uuid") << ApiFixtures::envelope(with(transaction, {"uuid"}, "{" + id + "}")) << QString();
+        QTest::newRow("uuid a number") << ApiFixtures::envelope(with(transaction, {"uuid"}, 7)) << QString();
+        QTest::newRow("no uuid") << ApiFixtures::envelope(with(transaction, {"uuid"}, QJsonValue::Undefined))
+                                 << QString();
+        QTest::newRow("failed envelope") << ApiFixtures::failedEnvelope(500) << QString();
+        QTest::newRow("cut short") << ApiFixtures::envelope(transaction).left(40) << QString();
+        QTest::newRow("data a list") << ApiFixtures::envelope(QJsonArray{transaction}) << QString();
+    }
+    void chargeAnswerPaymentUuid() {
+        QFETCH(QByteArray, body);
+        QFETCH(QString, uuid);
+        const auto found = ChargeAnswer::paymentUuid(body);
+        QCOMPARE(found.has_value(), !uuid.isEmpty());
+        if (found) QCOMPARE(*found, QUuid(uuid));
     }
 
     void transactionDecoding_data() {

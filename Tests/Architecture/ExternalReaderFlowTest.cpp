@@ -147,17 +147,23 @@ private slots:
         QTest::addColumn<LateAnswer>("answer");
         QTest::addColumn<bool>("flowGone");
         QTest::addColumn<QStringList>("named");
+        // The time-out leaves the outcome unknown: its line names the sale first.
+        const QString timedOut = QStringLiteral("did not answer the sale within 2 s, outcome unknown");
         const QString late = QStringLiteral("Late reader");
         const QString recorded = QStringLiteral("Late approved sale recorded");
         const QString unrecorded = QStringLiteral("Approved sale not recorded");
-        QTest::newRow("approved, recorded") << LateAnswer::recorded << false << QStringList{late, recorded};
-        QTest::newRow("approved, not recorded") << LateAnswer::notRecorded << false << QStringList{late, unrecorded};
-        QTest::newRow("approved twice") << LateAnswer::repeated << false << QStringList{late, recorded};
-        QTest::newRow("declined") << LateAnswer::declined << false << QStringList{late + " answer"};
-        QTest::newRow("error") << LateAnswer::error << false << QStringList{late + " answer"};
+        QTest::newRow("approved, recorded") << LateAnswer::recorded << false << QStringList{timedOut, late, recorded};
+        QTest::newRow("approved, not recorded")
+            << LateAnswer::notRecorded << false << QStringList{timedOut, late, unrecorded};
+        QTest::newRow("approved twice") << LateAnswer::repeated << false << QStringList{timedOut, late, recorded};
+        QTest::newRow("declined") << LateAnswer::declined << false << QStringList{timedOut, late + " answer"};
+        QTest::newRow("error") << LateAnswer::error << false
+                               << QStringList{timedOut, QStringLiteral("Sale failed due to error"), late + " answer"};
         const QString unknown = QStringLiteral("Sale outcome unknown");
-        QTest::newRow("flow gone, approved") << LateAnswer::recorded << true << QStringList{unknown, late, recorded};
-        QTest::newRow("flow gone, declined") << LateAnswer::declined << true << QStringList{unknown, late + " answer"};
+        QTest::newRow("flow gone, approved")
+            << LateAnswer::recorded << true << QStringList{timedOut, unknown, late, recorded};
+        QTest::newRow("flow gone, declined")
+            << LateAnswer::declined << true << QStringList{timedOut, unknown, late + " answer"};
     }
     // The reader answers after the sale's time-out, which showed "Payment Status Unknown" (or found
     // the flow gone): the card may be charged, so an approval is synced once, and each answer is

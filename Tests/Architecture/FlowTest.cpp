@@ -221,6 +221,18 @@ enum class AtClose {
     refused, // its sync is refused, which closes the flow
 };
 
+// How a keyed charge whose outcome is unknown meets the flow: on its screen, or once it ended.
+enum class ChargeEnd { onScreen, close, storeGone, applicationQuits };
+
+// The backend's answer to a keyed charge: a status and a body, or an error; and whether the body
+// gives the payment's uuid.
+struct KeyedAnswer {
+    int status = 200;
+    QByteArray body;
+    std::optional<APIError> error;
+    bool givesUuid = false;
+};
+
 // What the merchant is shown when a charge ends.
 enum class Shown { paid, declined, failed, unknown, approvedButUnrecorded, nothing };
 
@@ -283,6 +295,8 @@ APIError processorWithoutOutcome() {
 Q_DECLARE_METATYPE(AtClose)
 Q_DECLARE_METATYPE(ReadOutcome)
 Q_DECLARE_METATYPE(FlowEnd)
+Q_DECLARE_METATYPE(ChargeEnd)
+Q_DECLARE_METATYPE(KeyedAnswer)
 
 Q_DECLARE_METATYPE(ForgottenService)
 Q_DECLARE_METATYPE(ChargeRoad)
@@ -725,12 +739,19 @@ private slots:
         auto store = road.store(presale());
         typeAmount(store, "10.00");
         startTapToPay(store, plain("10.00"));
+        const auto logged = Log::shared().entries().size();
         store.receive(Actions::PerformSaleComplete{approved()}, saleApproved);
         store.receive(
             Actions::TransactionComplete{Result<Transaction, APIError>::failure(connectionLost())}, [](State& s) {
                 s.postsaleState = Postsale::State{std::nullopt, Postsale::State::Failure::approvedButUnrecorded};
                 s.navigation = postsale(false);
             });
+        // The failed record names the sale; the flow keeps it, so it is no error yet.
+        const auto named = linesNamingTheSale(logged, false);
+        QCOMPARE(named.size(), 1);
+        QVERIFY2(named[0].contains(QStringLiteral("not recorded yet")), qPrintable(named[0]));
+        checkNamesTheSaleOnly(named);
+        QCOMPARE(linesNamingTheSale(logged).size(), 0);
 
         road.answer(ResourceID::syncTransaction, Backend::transaction("10.00"));
         store.send(Actions::Postsale{Postsale::Actions::RetryTransaction{}});
@@ -1006,6 +1027,23 @@ private slots:
         QTest::newRow("keyed, 400 failed envelope") << keyedAnswered(400, Backend::failed(400)) << Shown::failed;
         QTest::newRow("keyed, connection refused")
             << keyedFailing(APIError::network({QNetworkReply::ConnectionRefusedError, "r"})) << Shown::failed;
+        // Paid only under a 2xx: a paid body under any other status contradicts itself. A decline
+        // or a status the kit does not know under it reads as it says.
+        const auto keyedStatusAndBody = [](int status, const char* text) {
+            auto transaction = Backend::transaction();
+            transaction["status"] = text;
+            return keyedAnswered(status, Backend::envelope(transaction));
+        };
+        QTest::newRow("keyed, 201 \"Settled\"") << keyedStatusAndBody(201, "Settled") << Shown::paid;
+        for (const int status : {101, 301, 302, 304, 409, 422, 499}) {
+            QTest::addRow("keyed, %d \"Settled\"", status) << keyedStatusAndBody(status, "Settled") << Shown::unknown;
+            QTest::addRow("keyed, %d \"Refundable\"", status)
+                << keyedStatusAndBody(status, "Refundable") << Shown::unknown;
+        }
+        for (const int status : {302, 409, 422})
+            QTest::addRow("keyed, %d \"Declined\"", status)
+                << keyedStatusAndBody(status, "Declined") << Shown::declined;
+        QTest::newRow("keyed, 409 \"Pending\"") << keyedStatusAndBody(409, "Pending") << Shown::unknown;
 
         const auto syncFails = [](const APIError& e) {
             return [e](Test::TestBackend& b) { b.fail(ResourceID::syncTransaction, e); };
@@ -1021,6 +1059,23 @@ private slots:
         }) << Shown::approvedButUnrecorded;
         QTest::newRow("Tap to Pay, approved, sync dropped")
             << tapToPay(std::nullopt, syncFails(connectionLost())) << Shown::approvedButUnrecorded;
+        // A sale is recorded, or created, only under a 2xx: a success under any other status is not
+        // believed. The card is then charged once, and read only for a sale the backend created.
+        for (const int status : {302, 409, 503})
+            QTest::addRow("Tap to Pay, approved, sync %d answered as recorded", status)
+                << tapToPay(std::nullopt,
+                            [status](Test::TestBackend& b) {
+                                b.answer(ResourceID::syncTransaction, Backend::envelope(Backend::transaction()),
+                                         status);
+                            })
+                << Shown::approvedButUnrecorded;
+        for (const int status : {302, 409, 503})
+            QTest::addRow("Tap to Pay, create %d answered as created: no card read", status)
+                << tapToPay(std::nullopt, syncRecorded,
+                            [status](Test::TestBackend& b) {
+                                b.answer(ResourceID::createTransaction, Backend::envelope(Backend::created()), status);
+                            })
+                << Shown::failed;
         QTest::newRow("Tap to Pay, create 500: no card read")
             << tapToPay(
                    std::nullopt, syncRecorded,
@@ -1116,27 +1171,42 @@ private slots:
     }
 
     void outcomeAfterTheFlowEndedIsNamed_data() {
-        QTest::addColumn<bool>("flowGone");
+        QTest::addColumn<FlowEnd>("end");
         QTest::addColumn<ReadOutcome>("outcome");
-        QTest::addColumn<QString>("named");
-        const QList<std::pair<const char*, bool>> ends{{"closed", false}, {"gone", true}};
-        for (const auto& [end, gone] : ends) {
+        QTest::addColumn<QStringList>("named"); // what each line naming the sale says, in order
+        QTest::addColumn<int>("errors");        // how many of them are errors
+        const QList<std::pair<const char*, FlowEnd>> ends{{"closed", FlowEnd::close}, {"gone", FlowEnd::storeGone}};
+        for (const auto& [name, end] : ends) {
             const auto row = [&](const char* outcome) -> QTestData& {
-                return QTest::addRow("%s, %s", end, outcome) << gone;
+                return QTest::addRow("%s, %s", name, outcome) << end;
             };
-            row("approved, recorded") << ReadOutcome::recorded << QStringLiteral("Late approved sale recorded");
-            row("approved, not recorded") << ReadOutcome::notRecorded << QStringLiteral("Approved sale not recorded");
-            row("outcome unknown") << ReadOutcome::unknown << QStringLiteral("Sale outcome unknown");
-            row("declined") << ReadOutcome::declined << QStringLiteral("Sale declined");
+            row("approved, recorded") << ReadOutcome::recorded << QStringList{"Late approved sale recorded"} << 0;
+            row("approved, not recorded") << ReadOutcome::notRecorded << QStringList{"Approved sale not recorded"} << 1;
+            row("outcome unknown") << ReadOutcome::unknown << QStringList{"Sale outcome unknown after"} << 1;
+            row("declined") << ReadOutcome::declined << QStringList{"Sale declined"} << 0;
         }
+        // The quit comes while the card is read: the sale is named at once with its amount, as its
+        // outcome may never come. An outcome that comes after it adds what it says; an unknown one
+        // adds nothing.
+        const QString atQuit = QStringLiteral("Sale outcome unknown: uuid %1, amount 10.00 (the application quit")
+                                   .arg(Backend::transactionUuid());
+        const auto quits = [](const char* outcome) -> QTestData& {
+            return QTest::addRow("application quits, %s", outcome) << FlowEnd::applicationQuits;
+        };
+        quits("approved, recorded") << ReadOutcome::recorded << QStringList{atQuit, "Late approved sale recorded"} << 1;
+        quits("approved, not recorded") << ReadOutcome::notRecorded << QStringList{atQuit, "Approved sale not recorded"}
+                                        << 2;
+        quits("outcome unknown") << ReadOutcome::unknown << QStringList{atQuit} << 1;
+        quits("declined") << ReadOutcome::declined << QStringList{atQuit, "Sale declined"} << 1;
     }
-    // The card may be charged once the processor answers: an answer that comes after Close, or
-    // after the store went (the host deleted the flow), reaches no screen; an approval is synced
-    // once, and one line names the sale by its uuid with its outcome.
+    // The card may be charged once the processor answers: an answer that comes after Close, after
+    // the store went (the host deleted the flow) or after the application's quit reaches no screen;
+    // an approval is synced once, and each line names the sale by its uuid with its outcome.
     void outcomeAfterTheFlowEndedIsNamed() {
-        QFETCH(bool, flowGone);
+        QFETCH(FlowEnd, end);
         QFETCH(ReadOutcome, outcome);
-        QFETCH(QString, named);
+        QFETCH(QStringList, named);
+        QFETCH(int, errors);
         Road road;
         road.answer(ResourceID::createTransaction, Backend::created());
         if (outcome == ReadOutcome::notRecorded) road.backend->fail(ResourceID::syncTransaction, connectionLost());
@@ -1146,14 +1216,19 @@ private slots:
             return answeredAfter(clock, seconds(1), uuid, outcome);
         };
         auto store = road.store(presale());
+        SaleRecorder::follow(store.environment().saleRecorder, store.environment().api, store.lifetime());
         typeAmount(store, "10.00");
         startTapToPay(store, plain("10.00"));
         const auto logged = Log::shared().entries().size();
-        if (flowGone) {
-            store.endEffects();
-        } else {
+        switch (end) {
+        case FlowEnd::close:
             store.send(Actions::CloseTapToPay{DismissalReason::userInitiated});
             QCOMPARE(road.dismissals, QList<DismissalReason>{DismissalReason::userInitiated});
+            break;
+        case FlowEnd::storeGone: store.endEffects(); break;
+        case FlowEnd::applicationQuits:
+            QVERIFY(QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit", Qt::DirectConnection));
+            break;
         }
         road.clock->advance(seconds(1));
         QCoreApplication::processEvents();
@@ -1163,11 +1238,103 @@ private slots:
         if (approval)
             QCOMPARE(sent<Resource::SyncTransaction>(syncs[0]).request.transactionID, QStringLiteral("PROC-77"));
         const auto lines = linesNamingTheSale(logged, false);
-        QCOMPARE(lines.size(), 1);
-        QVERIFY2(lines[0].contains(named), qPrintable(lines[0] + QStringLiteral(" <> ") + named));
-        if (approval) checkNamesTheSaleOnly(lines);
-        QCOMPARE(linesNamingTheSale(logged).size(),
-                 outcome == ReadOutcome::recorded || outcome == ReadOutcome::declined ? 0 : 1);
+        QCOMPARE(lines.size(), named.size());
+        for (qsizetype i = 0; i < named.size(); ++i)
+            QVERIFY2(lines[i].contains(named[i]), qPrintable(lines[i] + QStringLiteral(" <> ") + named[i]));
+        for (const auto& line : lines) QVERIFY2(!line.contains(emvData()), qPrintable(line));
+        if (approval) QVERIFY2(lines.last().contains(QStringLiteral("PROC-77")), qPrintable(lines.last()));
+        QCOMPARE(linesNamingTheSale(logged).size(), errors);
+        store.endEffects();
+    }
+
+    void keyedOutcomeUnknownIsNamed_data() {
+        QTest::addColumn<KeyedAnswer>("answer");
+        QTest::addColumn<ChargeEnd>("end");
+        const auto withStatus = [](const QJsonValue& status) {
+            auto transaction = Backend::transaction();
+            if (status.isUndefined()) transaction.remove("status");
+            else transaction["status"] = status;
+            return Backend::envelope(transaction);
+        };
+        const QByteArray settled = Backend::envelope(Backend::transaction());
+        const QList<std::pair<const char*, KeyedAnswer>> answers{
+            {"503 settled", {503, settled, std::nullopt, true}},
+            {"500 failed envelope", {500, Backend::failed(500), std::nullopt, false}},
+            {"502 text", {502, "Bad Gateway", std::nullopt, false}},
+            {"409 settled", {409, settled, std::nullopt, true}},
+            {"302 settled", {302, settled, std::nullopt, true}},
+            {"200 status null", {200, withStatus(QJsonValue::Null), std::nullopt, true}},
+            {"200 status a number", {200, withStatus(3), std::nullopt, true}},
+            {"200 status an object", {200, withStatus(QJsonObject{{"kind", "Settled"}}), std::nullopt, true}},
+            {"200 status missing", {200, withStatus(QJsonValue::Undefined), std::nullopt, true}},
+            {"200 \"Pending\"", {200, withStatus("Pending"), std::nullopt, true}},
+            {"200 cut short", {200, settled.left(40), std::nullopt, false}},
+            {"dropped", {0, {}, connectionLost(), false}},
+            {"timed out", {0, {}, APIError::network({QNetworkReply::TimeoutError, "t"}), false}},
+        };
+        const QList<std::pair<const char*, ChargeEnd>> ends{{"on screen", ChargeEnd::onScreen},
+                                                            {"closed", ChargeEnd::close},
+                                                            {"store gone", ChargeEnd::storeGone},
+                                                            {"application quits", ChargeEnd::applicationQuits}};
+        for (const auto& [answerName, answer] : answers)
+            for (const auto& [endName, end] : ends) QTest::addRow("%s, %s", answerName, endName) << answer << end;
+    }
+    // A keyed charge whose outcome is unknown leaves one error line that names the payment,
+    // however the flow meets it (on its screen, after Close, with the store gone, or at the
+    // application's quit before any answer came): by what the request carried (amount, card brand
+    // and last four digits, card reference, session, the time it was sent) and by the uuid an
+    // answer gave it; never by the card number or the security code.
+    void keyedOutcomeUnknownIsNamed() {
+        QFETCH(KeyedAnswer, answer);
+        QFETCH(ChargeEnd, end);
+        Flow flow;
+        QVERIFY(flow.reachPresale());
+        SaleRecorder::follow(flow.store->environment().saleRecorder, flow.store->environment().api,
+                             flow.store->makeSender().lifetime);
+        if (answer.error) flow.backend->fail(ResourceID::createDirectPaymentTransaction, *answer.error, seconds(1));
+        else flow.backend->answer(ResourceID::createDirectPaymentTransaction, answer.body, answer.status, seconds(1));
+        flow.send(Actions::PaymentAmountInput{amount("10.00")});
+        flow.send(Actions::StartManualCardProcessor{typedCard("12/27")});
+        flow.send(Actions::SetCardRef{QStringLiteral("CARDREF-1")});
+        flow.send(Actions::SetKountSessionID{QStringLiteral("KOUNT-1")});
+        flow.send(Actions::SetTransactionType{TransactionType::manualCardEntry});
+        const auto logged = Log::shared().entries().size();
+        flow.send(Actions::StartTransaction{});
+        switch (end) {
+        case ChargeEnd::onScreen: break;
+        case ChargeEnd::close: flow.send(Actions::CloseTapToPay{DismissalReason::userInitiated}); break;
+        case ChargeEnd::storeGone: flow.store.reset(); break;
+        case ChargeEnd::applicationQuits:
+            QVERIFY(QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit", Qt::DirectConnection));
+            break;
+        }
+        const auto checkNamed = [&] {
+            QStringList lines;
+            for (const auto& entry : Log::shared().entries().mid(logged)) {
+                const QString& line = entry.line;
+                QVERIFY2(!line.contains(QStringLiteral("411111111111")) && !line.contains(QStringLiteral("987")),
+                         qPrintable(line));
+                if (entry.severity == Log::Severity::error && line.contains(QStringLiteral("CARDREF-1"))) lines << line;
+            }
+            QCOMPARE(lines.size(), 1);
+            for (const char* part : {"Direct payment outcome unknown", "amount 10.00", "card VISA *4242",
+                                     "card reference \"CARDREF-1\"", "session \"KOUNT-1\"", "sent 2026-01-01T"})
+                QVERIFY2(lines[0].contains(QLatin1String(part)), qPrintable(lines[0] + QStringLiteral(" <> ") + part));
+            // The quit comes before the answer: only what the request carried names the payment.
+            QCOMPARE(lines[0].contains(Backend::transactionUuid()),
+                     answer.givesUuid && end != ChargeEnd::applicationQuits);
+        };
+        // The quit names the payment at once: its answer may never come.
+        if (end == ChargeEnd::applicationQuits) {
+            checkNamed();
+            if (QTest::currentTestFailed()) return;
+        }
+        flow.clock->advance(seconds(1));
+        QCoreApplication::processEvents();
+        QCOMPARE(flow.backend->requestsTo(ResourceID::createDirectPaymentTransaction).size(), 1);
+        if (end == ChargeEnd::onScreen) QCOMPARE(shownBy(flow.state()), Shown::unknown);
+        checkNamed();
+        if (end == ChargeEnd::onScreen) flow.send(Actions::CloseTapToPay{DismissalReason::userInitiated});
     }
 
     // A keyed charge answered once its flow is over (closed, or its store gone) reaches no

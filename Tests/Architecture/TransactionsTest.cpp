@@ -161,22 +161,36 @@ private slots:
         QCOMPARE(expected.body(), std::nullopt);
     }
 
-    // Whatever way the backend fails, the payment stays as it was and the button comes back.
+    // Whatever way the backend fails, the payment stays as it was and the button comes back. A
+    // success is believed only under a 2xx: a body that says canceled or refunded under any other
+    // status contradicts itself, and is no success.
     void refusedCancelLeavesPayment_data() {
+        QTest::addColumn<bool>("refund");
         QTest::addColumn<int>("httpStatus");
         QTest::addColumn<QByteArray>("body");
-        QTest::newRow("refused") << 400 << Backend::failed(400);
-        QTest::newRow("server error") << 500 << Backend::failed(500);
-        QTest::newRow("malformed") << 200 << QByteArray("{\"result\": \"Success\", \"data\": {\"uuid\": 7");
-        QTest::newRow("wrong shape") << 200 << Backend::envelope(QJsonObject{{"status", "Canceled"}});
+        QTest::newRow("refused") << false << 400 << Backend::failed(400);
+        QTest::newRow("server error") << false << 500 << Backend::failed(500);
+        QTest::newRow("malformed") << false << 200 << QByteArray("{\"result\": \"Success\", \"data\": {\"uuid\": 7");
+        QTest::newRow("wrong shape") << false << 200 << Backend::envelope(QJsonObject{{"status", "Canceled"}});
+        for (const bool refund : {false, true}) {
+            auto changed = Backend::transaction();
+            changed.insert("status", refund ? "Refunded" : "Canceled");
+            for (const int status : {101, 302, 304, 409, 422, 503})
+                QTest::addRow("%s answered %d with success", refund ? "refund" : "cancel", status)
+                    << refund << status << Backend::envelope(changed);
+        }
     }
     void refusedCancelLeavesPayment() {
+        QFETCH(bool, refund);
         QFETCH(int, httpStatus);
         QFETCH(QByteArray, body);
         Payment payment;
         auto& store = payment.store;
-        payment.backend->answer(ResourceID::cancelTransaction, body, httpStatus);
-        store.send(Details::CancelTransaction{}, [](DetailsState& s) { s.transactionUpdate.startLoading(); });
+        const auto route = refund ? ResourceID::refundTransaction : ResourceID::cancelTransaction;
+        payment.backend->answer(route, body, httpStatus);
+        const DetailsAction action =
+            refund ? DetailsAction{Details::RefundTransaction{}} : DetailsAction{Details::CancelTransaction{}};
+        store.send(action, [](DetailsState& s) { s.transactionUpdate.startLoading(); });
         std::optional<APIError> error;
         store.receiveWhere(
             [&](const DetailsAction& a) {
@@ -191,7 +205,7 @@ private slots:
         store.receive(Details::ResetTransactionToIdle{},
                       [](DetailsState& s) { s.transactionUpdate = Loadable<Transaction, APIError>::idle(); });
         QCOMPARE(store.state().transaction, backendTransaction());
-        QCOMPARE(payment.backend->requestsTo(ResourceID::cancelTransaction).size(), 1);
+        QCOMPARE(payment.backend->requestsTo(route).size(), 1);
     }
 
     // The details of a payment opened from the list go with the list's selection.

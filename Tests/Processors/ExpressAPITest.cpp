@@ -236,8 +236,18 @@ private slots:
         QFETCH(QByteArray, body);
         QFETCH(APIError, expected);
         reply_ = xmlReply(status, body);
+        const auto logged = Log::shared().entries().size();
         const auto result = sell();
         QVERIFY(!result.isSuccess());
+        // Every answer that is neither a sale nor a decline leaves one error line that names the
+        // sale by what its request carried.
+        const bool declined = expected.processorError() && expected.processorError()->declinedResponseCode();
+        QStringList named;
+        for (const auto& entry : Log::shared().entries().mid(logged))
+            if (entry.severity == Log::Severity::error &&
+                entry.line.contains(QLatin1String(R"(amount 12.50, ticket "T-1", reference "R-1")")))
+                named << entry.line;
+        QCOMPARE(named.size(), declined ? 0 : 1);
         if (expected.kind() == APIError::Kind::unknown) {
             QCOMPARE(result.error().kind(), APIError::Kind::unknown);
             QCOMPARE(result.error().unknownError()->domain, expected.unknownError()->domain);

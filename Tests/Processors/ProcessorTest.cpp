@@ -59,6 +59,27 @@ struct Flow {
     int requestsTo(const QString& path) const { return processor.server.requestsTo(path).size(); }
 };
 
+// The lines logged since `from` that name sale `uuid`.
+QStringList linesNaming(qsizetype from, const QUuid& uuid) {
+    QStringList lines;
+    for (const auto& entry : Log::shared().entries().mid(from))
+        if (entry.line.contains(uuid.toString(QUuid::WithoutBraces).toUpper())) lines << entry.line;
+    return lines;
+}
+
+// A sale whose outcome is unknown is named in one line, by its uuid and by the processor's id
+// when the answer carried one; no other outcome is, and no line names the card.
+void checkNamedWhenUnknown(qsizetype from, const QUuid& uuid, const Result<ProcessorSale, APIError>& result,
+                           const QByteArray& body) {
+    const bool unknown = !result.isSuccess() && result.error().isOutcomeUnknown();
+    const QStringList lines = linesNaming(from, uuid);
+    QCOMPARE(lines.size(), unknown ? 1 : 0);
+    if (unknown && body.contains(R"("transactionId":"77")"))
+        QVERIFY2(lines[0].contains(QStringLiteral("processor transaction id \"77\"")), qPrintable(lines[0]));
+    for (const auto& entry : Log::shared().entries().mid(from))
+        QVERIFY2(!entry.line.contains(pan.left(12)), qPrintable(entry.line));
+}
+
 const UnderlyingError* underlying(const Result<ProcessorSale, APIError>& result) {
     if (result.isSuccess() || !result.error().processorError()) return nullptr;
     return result.error().processorError()->underlyingError();
@@ -230,6 +251,25 @@ private slots:
         QTest::newRow("wrong type") << 200 << details(R"("approvalStatus":true)") << "unknown:Decode Response";
         QTest::newRow("server error") << 500 << QByteArray("oops") << "unknown:Internal Error";
         QTest::newRow("bad request") << 400 << QByteArray("oops") << "underlying:Bad Request.";
+        // Paid only on a success status: a refusal whose body still reads as a charge the processor
+        // did not decline contradicts itself, and the card may have been charged.
+        const QByteArray approved = details(R"("approvalStatus":"APPROVED")");
+        const QList<std::pair<int, const char*>> statuses{
+            {301, "Unexpected Error"}, {302, "Unexpected Error"}, {400, "Bad Request."},
+            {401, "Unauthorized"},     {404, "Not Found"},        {409, "Unexpected Error"},
+            {422, "Unexpected Error"}, {499, "Unexpected Error"}, {503, "Service Unavailable"}};
+        QTest::newRow("201 approved") << 201 << approved << "sale";
+        for (const auto& [status, text] : statuses) {
+            QTest::addRow("%d approved", status) << status << approved << QStringLiteral("unknown:") + text;
+            QTest::addRow("%d status the kit does not know", status)
+                << status << details(R"("approvalStatus":"WAITING")") << QStringLiteral("unknown:") + text;
+            // A refusal that says declined, or says nothing of a charge, stays a plain failure.
+            const QString refused = (status >= 500 ? QStringLiteral("unknown:") : QStringLiteral("underlying:")) + text;
+            QTest::addRow("%d declined", status)
+                << status << details(R"("approvalStatus":"DECLINED","responseCode":"05")") << refused;
+            QTest::addRow("%d error body", status)
+                << status << QByteArray(R"({"error":[{"type":"GATEWAY","message":"Duplicate"}]})") << refused;
+        }
     }
     void chargeAnswers() {
         QFETCH(int, status);
@@ -238,7 +278,10 @@ private slots:
         Flow flow;
         flow.processor.chargeReply = [&](const TestServer::Request&) { return TestServer::Reply::json(body, status); };
         flow.setUpAndPrepare();
-        const auto result = flow.sale();
+        const auto logged = Log::shared().entries().size();
+        const QUuid uuid = QUuid::createUuid();
+        const auto result = flow.sale(uuid);
+        checkNamedWhenUnknown(logged, uuid, result, body);
         if (expected == QLatin1String("sale")) {
             QCOMPARE(result.value().transactionID, QStringLiteral("77"));
             return;
@@ -286,15 +329,20 @@ private slots:
         flow.processor.chargeReply = [&](const TestServer::Request& request) {
             auto reply = TestProcessor::decideByCard(request);
             reply.status = status;
+            // A refusal carries the processor's error, not a charge.
+            if (status >= 400 && status <= 499) reply.body = R"({"error":[{"type":"GATEWAY","message":"refused"}]})";
             reply.drop = drop;
             reply.truncateAt = truncateAt;
             return reply;
         };
         flow.setUpAndPrepare();
-        const auto result = flow.sale();
+        const auto logged = Log::shared().entries().size();
+        const QUuid uuid = QUuid::createUuid();
+        const auto result = flow.sale(uuid);
         QVERIFY(!result.isSuccess());
         QCOMPARE(flow.requestsTo(TestProcessor::chargePath), 1);
         QCOMPARE(result.error().isOutcomeUnknown(), unknown);
+        checkNamedWhenUnknown(logged, uuid, result, {});
     }
 
     void referralKeepsTheProcessorsMessage() {

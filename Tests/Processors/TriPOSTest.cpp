@@ -57,6 +57,14 @@ qsizetype findLine(qsizetype from, const QString& prefix) {
     return -1;
 }
 
+// The lines logged since `from` that name sale `uuid`.
+QStringList linesNaming(qsizetype from, const QUuid& uuid) {
+    QStringList lines;
+    for (const auto& entry : Log::shared().entries().mid(from))
+        if (entry.line.contains(uuid.toString(QUuid::WithoutBraces).toUpper())) lines << entry.line;
+    return lines;
+}
+
 APIError underlyingFailure(const QString& domain, int code, const QString& text) {
     return APIError::processor(ProcessorError::underlying(UnderlyingError{domain, code, text, std::nullopt}));
 }
@@ -325,6 +333,17 @@ private slots:
             QVERIFY(!result.isSuccess());
             QCOMPARE(result.error(), *expected);
         }
+        // A sale whose outcome is unknown, or that failed, is named in one error line by its uuid,
+        // and by the reader's transaction id when the response carried one; never by the card.
+        const QStringList named = linesNaming(logStart, uuid);
+        const bool unknown = expected && expected->isOutcomeUnknown();
+        QCOMPARE(named.size(), unknown || reportLine ? 1 : 0);
+        if (unknown)
+            QVERIFY2(named[0].contains(sale == ReaderScript::Sale::missingCard ? QStringLiteral("transaction id \"")
+                                                                               : QStringLiteral("transaction id none")),
+                     qPrintable(named[0]));
+        for (const auto& entry : Log::shared().entries().mid(logStart))
+            QVERIFY2(!entry.line.contains(QStringLiteral("0119")), qPrintable(entry.line));
         const auto* declinedCode =
             expected && expected->processorError() ? expected->processorError()->declinedResponseCode() : nullptr;
         QCOMPARE(declines_,
@@ -353,10 +372,15 @@ private slots:
             s.sale = ReaderScript::Sale::decline;
             s.declineStatus = status;
         });
-        const auto result =
-            awaitTask(triPOS->performSale(Decimal(5), QStringLiteral("T"), QStringLiteral("R"), QUuid::createUuid()));
+        const auto logStart = Log::shared().entries().size();
+        const QUuid uuid = QUuid::createUuid();
+        const auto result = awaitTask(triPOS->performSale(Decimal(5), QStringLiteral("T"), QStringLiteral("R"), uuid));
         QVERIFY(!result.isSuccess());
         QCOMPARE(result.error().isOutcomeUnknown(), !declined);
+        // An unknown outcome is named by the sale's uuid and the reader's transaction id.
+        const QStringList named = linesNaming(logStart, uuid);
+        QCOMPARE(named.size(), declined ? 0 : 1);
+        if (!declined) QVERIFY2(named[0].contains(QStringLiteral("reader transaction id \"")), qPrintable(named[0]));
         QCOMPARE(result.error().processorError()->declinedResponseCode() != nullptr, declined);
         QCOMPARE(declines_.size(), declined ? 1 : 0);
     }
@@ -401,8 +425,11 @@ private slots:
                      QStringLiteral("TriPOS"), UnderlyingError::outcomeUnknownCode,
                      QStringLiteral("The card reader did not answer the sale within %1 seconds.").arg(seconds)));
         QVERIFY(result.error().isOutcomeUnknown());
-        QVERIFY(findLine(logStart,
-                         QStringLiteral("*** The card reader did not answer the sale within %1 s").arg(seconds)) >= 0);
+        const auto timedOut =
+            findLine(logStart, QStringLiteral("*** The card reader did not answer the sale within %1 s").arg(seconds));
+        QVERIFY(timedOut >= 0);
+        QVERIFY2(Log::shared().entries()[timedOut].line.contains(uuid.toString(QUuid::WithoutBraces).toUpper()),
+                 qPrintable(Log::shared().entries()[timedOut].line));
         if (sale == ReaderScript::Sale::approve) {
             // The card may be charged: the approval goes on to be recorded, named by the sale's uuid.
             QVERIFY(simulator().answerHeldSale());

@@ -23,4 +23,15 @@ Result<T, APIError> decodeResponse(const QByteArray& body) {
     return R::success(std::move(result).value());
 }
 
+// As above, for the answer to a route that moves or records money: a "Success" envelope counts
+// only under a success status (2xx). Under any other the answer contradicts itself and is not
+// believed; a "Failed" envelope keeps its error whatever the status.
+template <class T>
+Result<T, APIError> decodeResponse(int statusCode, const QByteArray& body) {
+    auto decoded = decodeResponse<T>(body);
+    if (decoded.isSuccess() && (statusCode < 200 || statusCode > 299))
+        return Result<T, APIError>::failure(APIError::unexpectedResponse());
+    return decoded;
+}
+
 } // namespace QM::API

@@ -19,7 +19,17 @@ QCoro::Task<std::optional<SaleRecorder::Synced>> SaleRecorder::sync(std::shared_
     auto synced = co_await record(self, std::move(api), sale);
     if (!synced) co_return std::nullopt;
     const bool flowIsOver = self->closed_ || (flow && flow->hasEnded());
-    if (flowIsOver) self->logSettled(sale, *synced);
+    if (flowIsOver) {
+        self->logSettled(sale, *synced);
+    } else if (!synced->isSuccess()) {
+        // The flow keeps the sale for another sync; should the flow end with it unrecorded, that
+        // end names it again, as an error.
+        Log::shared().log(QStringLiteral("*** Approved sale not recorded yet: uuid %1, processor transaction id %2, "
+                                         "kept for another sync (%3)")
+                              .arg(ModelReading::canonicalUuid(sale.uuid), Log::outside(sale.transactionID),
+                                   Log::oneLine(synced->error().description(), 500)),
+                          Log::Severity::warning);
+    }
     co_return synced;
 }
 
@@ -34,7 +44,7 @@ QCoro::Task<std::optional<SaleRecorder::Synced>> SaleRecorder::record(std::share
     self->syncing_.append(sale.uuid);
     // Not tied to the flow: the charge has happened, the record must follow it.
     Resource resource = Resource::syncTransaction(SyncTransactionRequest{sale.uuid, sale.transactionID, sale.emvData});
-    auto synced = co_await api.request<Transaction>(std::move(resource));
+    auto synced = co_await api.requestStrictly<Transaction>(std::move(resource));
     self->syncing_.removeOne(sale.uuid);
     if (synced.isSuccess()) self->unrecorded_.removeIf(sameSale);
     co_return synced;
@@ -92,7 +102,30 @@ void SaleRecorder::applicationQuits(std::shared_ptr<SaleRecorder> self) {
                               .arg(ModelReading::canonicalUuid(sale.uuid), Log::outside(sale.transactionID)),
                           Log::Severity::error);
     }
+    for (auto& charge : self->pendingCharges_) {
+        if (charge.namedAtQuit) continue;
+        charge.namedAtQuit = true;
+        if (charge.uuid) self->unknownAtQuit_.insert(*charge.uuid);
+        Log::shared().log(QStringLiteral("*** %1 outcome unknown: %2 (the application quit before its outcome came)")
+                              .arg(charge.what, charge.named),
+                          Log::Severity::error);
+    }
     close(self, self->api_, {});
+}
+
+std::uint64_t SaleRecorder::chargeSent(QString what, QString named, std::optional<QUuid> uuid) {
+    pendingCharges_.append(PendingCharge{++chargesSent_, std::move(what), std::move(named), uuid, false});
+    return chargesSent_;
+}
+
+bool SaleRecorder::chargeAnswered(std::uint64_t charge) {
+    for (qsizetype i = 0; i < pendingCharges_.size(); ++i) {
+        if (pendingCharges_[i].number != charge) continue;
+        const bool named = pendingCharges_[i].namedAtQuit;
+        pendingCharges_.removeAt(i);
+        return named;
+    }
+    return false;
 }
 
 QCoro::Task<> SaleRecorder::settleLate(std::shared_ptr<SaleRecorder> self, BackendClient api, QUuid uuid,
@@ -108,6 +141,7 @@ QCoro::Task<> SaleRecorder::settleLate(std::shared_ptr<SaleRecorder> self, Backe
     const QString why = Log::oneLine(error.description(), 500);
     const auto* processor = error.processorError();
     if (error.isOutcomeUnknown()) {
+        if (self->unknownAtQuit_.contains(uuid)) co_return;
         Log::shared().log(QStringLiteral("*** Sale outcome unknown after its flow ended: uuid %1 (%2)").arg(id, why),
                           Log::Severity::error);
     } else if (processor && processor->declinedResponseCode()) {

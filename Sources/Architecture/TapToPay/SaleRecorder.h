@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 
@@ -27,7 +28,8 @@ namespace QM::Architecture::TapToPay {
 // sale and runs to its end whatever became of the flow. Once the flow is over, each sale it still
 // kept gets one last sync, and every sale left unrecorded then leaves an error line that names it
 // by the backend's uuid and the processor's id, never by its card data. The flow is over at its
-// close, when its store goes, and when the application quits.
+// close, when its store goes, and when the application quits; a charge still on its way then is
+// named as well, as its outcome may never come.
 class SaleRecorder {
 public:
     using Synced = Result<Transaction, APIError>;
@@ -47,7 +49,8 @@ public:
     // flow gives its kept sales their last sync too. The application's quit ends it as well, and
     // as those syncs cannot finish then, each sale not yet recorded is named in the log first.
     static void follow(std::shared_ptr<SaleRecorder> self, BackendClient api, const std::shared_ptr<Lifetime>& flow);
-    // The application is quitting: each sale not yet recorded is named, then gets its last sync.
+    // The application is quitting: each sale not yet recorded is named, then gets its last sync;
+    // each charge whose outcome has not come is named too.
     static void applicationQuits(std::shared_ptr<SaleRecorder> self);
 
     // The outcome of sale `uuid` that came when no flow waited for it any more (closed, gone, or
@@ -60,6 +63,14 @@ public:
 
     // Whether the flow's close came: from then on no new charge starts.
     bool isClosed() const { return closed_; }
+
+    // A charge went out ("Sale" on a card reader, "Direct payment" for a keyed card), named by
+    // `named` (its uuid where it has one, what its request carried; never card data): until its
+    // outcome comes, the application's quit names it as unknown, as that outcome may never come.
+    // Gives the charge's number.
+    std::uint64_t chargeSent(QString what, QString named, std::optional<QUuid> uuid = std::nullopt);
+    // The outcome of charge `charge` came: whether the quit had named it already.
+    bool chargeAnswered(std::uint64_t charge);
 
 private:
     static QCoro::Task<> lastSync(std::shared_ptr<SaleRecorder> self, BackendClient api, ProcessorSale sale);
@@ -81,6 +92,19 @@ private:
     QList<ProcessorSale> unrecorded_;
     // Named in the log as the application quit: a later failure of theirs adds no second line.
     QSet<QUuid> namedAtQuit_;
+    // Charges named as the application quit before their outcome came: a later unknown outcome adds
+    // no second line (an approval or a decline still does).
+    QSet<QUuid> unknownAtQuit_;
+    struct PendingCharge {
+        std::uint64_t number = 0;
+        QString what;
+        QString named;
+        std::optional<QUuid> uuid;
+        bool namedAtQuit = false;
+    };
+    // The charges sent whose outcome has not come yet.
+    QList<PendingCharge> pendingCharges_;
+    std::uint64_t chargesSent_ = 0;
     BackendClient api_;
     Subscription flowEnd_;
     // Holds the quit connection: it goes with the recorder.

@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "Architecture/ManualCardEntry/CardType.h"
 #include "Architecture/Namespace.h"
 #include "Architecture/TapToPay/TapToPayReduce.h"
 
@@ -39,6 +40,21 @@ Reduced manualEntryAborted(const QString& line) {
     return TapToPayEffect::merge(Effects::print({line}),
                                  TapToPayEffect::send(Actions::ManualCardEntryFailed{
                                      ManualCardEntryError::of(ManualCardEntryError::Kind::missingSettingsOrDetails)}));
+}
+
+// What names a keyed payment in the log while the backend has given it no uuid: what its
+// request carries, the card by its brand and last four digits only.
+QString keyedPaymentNamed(const Decimal& amount, const ManualCardExpandedProcessingDetails& card,
+                          const QString& cardRef, const QString& sessionID) {
+    QString digits;
+    for (const QChar c : card.cardNumber)
+        if (c.isDigit()) digits.append(c);
+    const auto brand = CardTypes::fromCardNumber(digits);
+    const QString cardText =
+        QStringLiteral("%1 *%2").arg(brand ? CardTypes::rawValue(*brand) : QStringLiteral("UNKNOWN"),
+                                     digits.size() > 4 ? digits.right(4) : QStringLiteral("?"));
+    return QStringLiteral("amount %1, card %2, card reference %3, session %4")
+        .arg(amount.toString(2), cardText, Log::outside(cardRef), Log::outside(sessionID));
 }
 
 Reduced ignoredWhileASaleRuns() {
@@ -166,7 +182,8 @@ Reduced reduce(State& state, const Actions::StartManualCardEntryTransaction& act
     request.kountSessionId = *state.kountSessionID;
     state.isSaleInProgress = true;
     state.chargeAttempt = ChargeAttempt{TransactionType::manualCardEntry, std::nullopt};
-    return Effects::directPayment(environment, std::move(request), state.unsyncedSales);
+    QString named = keyedPaymentNamed(action.setup.amount, details, *state.cardRef, *state.kountSessionID);
+    return Effects::directPayment(environment, std::move(request), state.unsyncedSales, std::move(named));
 }
 
 } // namespace QM::Architecture::TapToPay

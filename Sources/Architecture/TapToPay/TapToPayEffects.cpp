@@ -51,31 +51,59 @@ bool flowIsOver(const Sender<Action>& send, const SaleRecorder& recorder) {
     return flowHasGone(send) || recorder.isClosed();
 }
 
-// A keyed charge answered once its flow is over reaches no screen: one line says how it ended,
-// by the payment's uuid when the answer holds one. The backend took the payment itself, so
-// nothing is left to record.
-void logKeyedAnswerAfterTheFlow(const Result<Transaction, APIError>& result) {
+// The keyed payment in a line: what its request carried and, when an answer gave it one, its uuid.
+QString keyedPayment(const QString& named, const std::optional<QUuid>& uuid) {
+    return uuid ? named + QStringLiteral(", uuid ") + ModelReading::canonicalUuid(*uuid) : named;
+}
+
+// The uuid of a keyed payment as its answer gave it, however the answer read.
+std::optional<QUuid> answeredUuid(const Result<BackendClient::RawResponse, APIError>& raw,
+                                  const Result<Transaction, APIError>& result) {
+    if (result.isSuccess()) return result.value().uuid;
+    if (raw.isSuccess()) return ChargeAnswer::paymentUuid(raw.value().body);
+    return std::nullopt;
+}
+
+bool isOutcomeUnknown(const Result<Transaction, APIError>& result) {
+    return result.isSuccess() ? Transaction::payment(result.value().status) == Transaction::Payment::unknown
+                              : result.error().isOutcomeUnknown();
+}
+
+QString whyUnknown(const Result<Transaction, APIError>& result) {
+    return result.isSuccess() ? QStringLiteral("status %1").arg(Transaction::rawValue(result.value().status))
+                              : Log::oneLine(result.error().description(), 500);
+}
+
+// A keyed charge whose outcome is unknown, on the flow's screen: one line names the payment.
+void logKeyedOutcomeUnknown(const Result<Transaction, APIError>& result, const QString& payment) {
+    Log::shared().log(QStringLiteral("*** Direct payment outcome unknown: %1 (%2)").arg(payment, whyUnknown(result)),
+                      Log::Severity::error);
+}
+
+// A keyed charge answered once its flow is over reaches no screen: one line says how it ended and
+// names the payment, by its uuid when the answer holds one. The backend took the payment itself,
+// so nothing is left to record. An outcome the application's quit already named unknown is not
+// named twice.
+void logKeyedAnswerAfterTheFlow(const Result<Transaction, APIError>& result, const QString& payment, bool namedAtQuit) {
+    if (isOutcomeUnknown(result)) {
+        if (namedAtQuit) return;
+        Log::shared().log(QStringLiteral("*** Direct payment outcome unknown after its flow ended: %1 (%2)")
+                              .arg(payment, whyUnknown(result)),
+                          Log::Severity::error);
+        return;
+    }
     if (!result.isSuccess()) {
-        const auto& error = result.error();
-        Log::shared().log(
-            QStringLiteral("*** Direct payment %1 after its flow ended (%2)")
-                .arg(error.isOutcomeUnknown() ? QStringLiteral("outcome unknown") : QStringLiteral("failed"),
-                     Log::oneLine(error.description(), 500)),
-            error.isOutcomeUnknown() ? Log::Severity::error : Log::Severity::warning);
+        Log::shared().log(QStringLiteral("*** Direct payment failed after its flow ended: %1 (%2)")
+                              .arg(payment, Log::oneLine(result.error().description(), 500)),
+                          Log::Severity::warning);
         return;
     }
     const Transaction& transaction = result.value();
-    QString outcome;
-    switch (Transaction::payment(transaction.status)) {
-    case Transaction::Payment::paid: outcome = QStringLiteral("paid"); break;
-    case Transaction::Payment::unpaid: outcome = QStringLiteral("not paid"); break;
-    case Transaction::Payment::unknown: outcome = QStringLiteral("outcome unknown"); break;
-    }
-    Log::shared().log(
-        QStringLiteral("*** Direct payment answered after its flow ended: uuid %1, %2 (status %3)")
-            .arg(ModelReading::canonicalUuid(transaction.uuid), outcome, Transaction::rawValue(transaction.status)),
-        Transaction::payment(transaction.status) == Transaction::Payment::unknown ? Log::Severity::error
-                                                                                  : Log::Severity::info);
+    const bool paid = Transaction::payment(transaction.status) == Transaction::Payment::paid;
+    Log::shared().log(QStringLiteral("*** Direct payment answered after its flow ended: %1, %2 (status %3)")
+                          .arg(payment, paid ? QStringLiteral("paid") : QStringLiteral("not paid"),
+                               Transaction::rawValue(transaction.status)),
+                      Log::Severity::info);
 }
 
 } // namespace
@@ -193,13 +221,18 @@ TapToPayEffect tapToPaySale(const Environment& environment, TransactionSetup set
         const CreateTransactionRequest request{setup.amount, setup.tipAmount, setup.salesTaxAmount,
                                                Transaction::TransactionType::sale};
         Resource resource = Resource::createTransaction(request);
-        auto created = co_await api.request<CreateTransactionResponse>(std::move(resource));
+        auto created = co_await api.requestStrictly<CreateTransactionResponse>(std::move(resource));
         if (!created.isSuccess()) {
             send(Actions::PerformSaleComplete{Result<ProcessorSale, APIError>::failure(created.error())});
             co_return;
         }
         if (flowIsOver(send, *recorder)) co_return;
         const auto& transaction = created.value();
+        const auto waiting =
+            recorder->chargeSent(QStringLiteral("Sale"),
+                                 QStringLiteral("uuid %1, amount %2")
+                                     .arg(ModelReading::canonicalUuid(transaction.uuid), setup.amount.toString(2)),
+                                 transaction.uuid);
         Result<ProcessorSale, APIError> sale = Result<ProcessorSale, APIError>::failure(APIError::noCredentials());
         if (credential.fiservCredentials()) {
             sale = co_await fiserv.performSale(setup.amount, transaction.ticketNumber, transaction.referenceNumber,
@@ -213,6 +246,7 @@ TapToPayEffect tapToPaySale(const Environment& environment, TransactionSetup set
             sale = co_await triPOS.performSale(setup.amount, transaction.ticketNumber, transaction.referenceNumber,
                                                transaction.uuid, std::move(lateApproval));
         }
+        recorder->chargeAnswered(waiting);
         if (flowIsOver(send, *recorder)) {
             // The flow closed or is gone while the card was read: an approval is recorded from
             // here, and one line names the sale with its outcome.
@@ -236,21 +270,26 @@ TapToPayEffect syncSale(const Environment& environment, Result<ProcessorSale, AP
 }
 
 TapToPayEffect directPayment(const Environment& environment, CreateDirectPaymentTransactionRequest request,
-                             QList<ProcessorSale> keptSales) {
-    return TapToPayEffect::task([api = environment.api, recorder = environment.saleRecorder,
-                                 request = std::move(request),
-                                 keptSales = std::move(keptSales)](Sender<Action> send) -> QCoro::Task<> {
+                             QList<ProcessorSale> keptSales, QString named) {
+    return TapToPayEffect::task([api = environment.api, recorder = environment.saleRecorder, clock = environment.clock,
+                                 request = std::move(request), keptSales = std::move(keptSales),
+                                 named = std::move(named)](Sender<Action> send) -> QCoro::Task<> {
         co_await syncKeptSales(recorder, api, keptSales, send);
         if (flowIsOver(send, *recorder)) co_return;
         Log::print(QStringLiteral("*** Creating direct payment request..."));
+        const QString sent = named + QStringLiteral(", sent ") + Log::formatDate(clock->now());
+        const auto waiting = recorder->chargeSent(QStringLiteral("Direct payment"), sent);
         Resource resource = Resource::createDirectPaymentTransaction(request);
         const auto raw = co_await api.send(std::move(resource), nullptr);
+        const bool namedAtQuit = recorder->chargeAnswered(waiting);
         auto result =
             raw.isSuccess() ? ChargeAnswer::read(raw.value()) : Result<Transaction, APIError>::failure(raw.error());
+        const QString payment = keyedPayment(sent, answeredUuid(raw, result));
         if (flowIsOver(send, *recorder)) {
-            logKeyedAnswerAfterTheFlow(result);
+            logKeyedAnswerAfterTheFlow(result, payment, namedAtQuit);
             co_return;
         }
+        if (isOutcomeUnknown(result)) logKeyedOutcomeUnknown(result, payment);
         send(Actions::TransactionComplete{std::move(result)});
     });
 }

@@ -43,8 +43,11 @@ TapToPayEffect delayLoadingFinished(const Environment& environment, double minim
 TapToPayEffect tapToPaySale(const Environment& environment, TransactionSetup setup, ProcessorCredentials credential,
                             QList<ProcessorSale> keptSales);
 TapToPayEffect syncSale(const Environment& environment, Result<ProcessorSale, APIError> result);
+// Syncs the kept sales first, then charges the typed card through the backend. `named` names the
+// payment in the log (never by its card number or code) wherever its outcome is unknown: in the
+// flow, after it, and at the application's quit while no answer has come.
 TapToPayEffect directPayment(const Environment& environment, CreateDirectPaymentTransactionRequest request,
-                             QList<ProcessorSale> keptSales);
+                             QList<ProcessorSale> keptSales, QString named);
 TapToPayEffect fetchTransactions(const Environment& environment);
 // Sends the merchant's settings; the answer is not read.
 TapToPayEffect updateSettings(const Environment& environment, LoginSettings settings);

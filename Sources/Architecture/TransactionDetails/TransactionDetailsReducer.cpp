@@ -13,7 +13,7 @@ using DetailsEffect = Effect<Action>;
 DetailsEffect updateEffect(const Environment& environment, Resource resource) {
     return DetailsEffect::task(
         [api = environment.api, resource = std::move(resource)](Sender<Action> send) -> QCoro::Task<> {
-            auto result = co_await api.request<Transaction>(resource);
+            auto result = co_await api.requestStrictly<Transaction>(resource);
             send(Actions::ReceiveTransactionUpdate{std::move(result)});
         });
 }

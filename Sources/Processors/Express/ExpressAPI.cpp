@@ -69,6 +69,16 @@ struct XmlLines {
     }
 };
 
+// The sale as a line names it: what its request carried (never the card) and the service's
+// transaction id when the answer gave one.
+QString saleNamed(const Decimal& amount, const QString& ticketNumber, const QString& referenceNumber,
+                  const QString& transactionID = {}) {
+    return QStringLiteral("amount %1, ticket %2, reference %3, transaction id %4")
+        .arg(amount.rounded(2, Decimal::Rounding::plain).toString(2), Log::outside(ticketNumber),
+             Log::outside(referenceNumber),
+             transactionID.trimmed().isEmpty() ? QStringLiteral("none") : Log::outside(transactionID));
+}
+
 } // namespace
 
 ExpressAPI::ExpressAPI(const Mode& mode) : isRelease_(mode.isRelease()) {}
@@ -148,11 +158,15 @@ ExpressAPI::performTransaction(Decimal amount, WorldPayCredentials merchantCrede
                                       ExpressTransactionParser::maximumBodySize);
     const HttpExchange::Answer answer = co_await std::move(sending);
 
-    if (answer.tooLarge)
+    const QString named = saleNamed(amount, ticketNumber, referenceNumber);
+    if (answer.tooLarge) {
+        Log::shared().log(QStringLiteral("*** XML card sale answer too large: %1").arg(named), Log::Severity::error);
         co_return SaleResult::failure(unknownError(oversizedAnswer, QStringLiteral("The answer is too large.")));
+    }
     if (!answer.arrived()) {
-        Log::shared().log(QStringLiteral("*** XML card sale failed: ") + Log::outside(answer.transportErrorText),
-                          Log::Severity::error);
+        Log::shared().log(
+            QStringLiteral("*** XML card sale failed: %1 (%2)").arg(Log::outside(answer.transportErrorText), named),
+            Log::Severity::error);
         co_return SaleResult::failure(
             APIError::unknown(UnderlyingError{QStringLiteral("QNetworkReply"), static_cast<int>(answer.transportError),
                                               answer.transportErrorText, std::nullopt}));
@@ -160,7 +174,8 @@ ExpressAPI::performTransaction(Decimal amount, WorldPayCredentials merchantCrede
     const QByteArray& data = answer.body;
     const int statusCode = answer.status;
     if (statusCode < 200 || statusCode > 299) {
-        Log::shared().log(QStringLiteral("*** XML card sale answered with HTTP status %1").arg(statusCode),
+        Log::shared().log(QStringLiteral("*** XML card sale answered with HTTP status %1: %2")
+                              .arg(QString::number(statusCode), named),
                           Log::Severity::error);
         co_return SaleResult::failure(
             unknownError(httpStatus, QStringLiteral("The card-sale service answered with status %1.").arg(statusCode)));
@@ -168,8 +183,8 @@ ExpressAPI::performTransaction(Decimal amount, WorldPayCredentials merchantCrede
 
     auto parsed = ExpressTransactionParser::parse(data);
     if (!parsed.isSuccess()) {
-        Log::shared().log(QStringLiteral("*** XML card sale answer unreadable: ") +
-                              Log::outside(parsed.error().description()),
+        Log::shared().log(QStringLiteral("*** XML card sale answer unreadable: %1 (%2)")
+                              .arg(Log::outside(parsed.error().description()), named),
                           Log::Severity::error);
         co_return SaleResult::failure(unknownError(malformedAnswer, parsed.error().description()));
     }
@@ -177,6 +192,9 @@ ExpressAPI::performTransaction(Decimal amount, WorldPayCredentials merchantCrede
 
     // Only response code 0 is an approval; anything else the service said is a decline.
     if (transaction.expressResponseCode.isEmpty()) {
+        Log::shared().log(QStringLiteral("*** XML card sale answer without a response code: %1")
+                              .arg(saleNamed(amount, ticketNumber, referenceNumber, transaction.transactionID)),
+                          Log::Severity::error);
         co_return SaleResult::failure(APIError::processor(ProcessorError::missingValue()));
     }
     const ExpressResponseCode code = expressResponseCodeFromText(transaction.expressResponseCode);
@@ -191,6 +209,8 @@ ExpressAPI::performTransaction(Decimal amount, WorldPayCredentials merchantCrede
             APIError::processor(ProcessorError::transactionDeclined(ProcessorResponseCode::express(code, message))));
     }
     if (transaction.transactionID.isEmpty()) {
+        Log::shared().log(QStringLiteral("*** XML card sale approved without a transaction id: %1").arg(named),
+                          Log::Severity::error);
         co_return SaleResult::failure(APIError::processor(ProcessorError::missingValue()));
     }
     Log::shared().log(QStringLiteral("*** XML card sale approved: transaction ") +

@@ -2,6 +2,7 @@
 
 #include "Core/ApplicationState.h"
 
+#include "API/Models/ModelReading.h"
 #include "Core/Log.h"
 #include "Core/NotificationCenter.h"
 #include "Platform/ContactlessReader/ContactlessReader.h"
@@ -18,6 +19,28 @@ const QString sourceFile = QStringLiteral("Sources/Processors/Fiserv");
 
 APIError processorFailure(const FiservTTPError& error) {
     return APIError::processor(ProcessorError::underlying(underlyingError(error)));
+}
+
+std::optional<QString> transactionIdOf(const FiservTTPChargeResponse& answer) {
+    if (answer.gatewayResponse && answer.gatewayResponse->transactionProcessingDetails)
+        return answer.gatewayResponse->transactionProcessingDetails->transactionId;
+    return std::nullopt;
+}
+
+std::optional<QString> transactionIdOf(const FiservTTPError& error) {
+    const auto* failed = std::get_if<FiservTTPCardReaderError>(&error);
+    return failed ? failed->transactionId : std::nullopt;
+}
+
+// A charge that may have taken the money with no answer that says so: one line names the sale by
+// its uuid and by the processor's id when the answer carried one.
+APIError outcomeUnknown(const QUuid& uuid, const std::optional<QString>& transactionId, const APIError& error) {
+    Log::shared().log(QStringLiteral("*** Sale outcome unknown: uuid %1, processor transaction id %2 (%3)")
+                          .arg(ModelReading::canonicalUuid(uuid),
+                               transactionId ? Log::outside(*transactionId) : QStringLiteral("none"),
+                               Log::oneLine(error.description(), 500)),
+                      Log::Severity::error);
+    return error;
 }
 
 } // namespace
@@ -131,20 +154,24 @@ QCoro::Task<Result<ProcessorSale, APIError>> Fiserv::performSale(Decimal amount,
     auto charging = reader->charge(amount, ticketNumber, referenceNumber);
     const auto charged = co_await std::move(charging);
     if (!alive.expired()) isBusy_ = false;
-    if (!charged.isSuccess()) co_return R::failure(processorFailure(charged.error()));
+    if (!charged.isSuccess()) {
+        const APIError failure = processorFailure(charged.error());
+        if (failure.isOutcomeUnknown())
+            co_return R::failure(outcomeUnknown(uuid, transactionIdOf(charged.error()), failure));
+        co_return R::failure(failure);
+    }
 
     const FiservTTPChargeResponse& answer = charged.value();
-    std::optional<QString> transactionId;
-    if (answer.gatewayResponse && answer.gatewayResponse->transactionProcessingDetails) {
-        transactionId = answer.gatewayResponse->transactionProcessingDetails->transactionId;
-    }
-    if (!transactionId) co_return R::failure(APIError::processor(ProcessorError::missingValue()));
+    const std::optional<QString> transactionId = transactionIdOf(answer);
+    if (!transactionId)
+        co_return R::failure(outcomeUnknown(uuid, std::nullopt, APIError::processor(ProcessorError::missingValue())));
 
     // Approved only when the processor says so: an answer without a status
     // must never become a sale the payer was not charged for.
     const auto* receipt = answer.paymentReceipt ? &*answer.paymentReceipt : nullptr;
     const auto* details = receipt && receipt->processorResponseDetails ? &*receipt->processorResponseDetails : nullptr;
-    if (!details || !details->approvalStatus) co_return R::failure(APIError::processor(ProcessorError::missingValue()));
+    if (!details || !details->approvalStatus)
+        co_return R::failure(outcomeUnknown(uuid, transactionId, APIError::processor(ProcessorError::missingValue())));
     if (*details->approvalStatus == QLatin1String("APPROVED")) {
         const std::optional<QString> emvData = answer.source ? answer.source->generalCardData : std::nullopt;
         co_return R::success(ProcessorSale{uuid, *transactionId, emvData});
@@ -152,7 +179,8 @@ QCoro::Task<Result<ProcessorSale, APIError>> Fiserv::performSale(Decimal amount,
     // Nor is a status the kit does not know ("approved", "WAITING", ...) a decline: the card may
     // have been charged, so its outcome is unknown.
     if (*details->approvalStatus != QLatin1String("DECLINED"))
-        co_return R::failure(APIError::processor(ProcessorError::invalidCompletion()));
+        co_return R::failure(
+            outcomeUnknown(uuid, transactionId, APIError::processor(ProcessorError::invalidCompletion())));
 
     const auto code =
         ProcessorResponseCode::fiserv(fiservResponseCodeFromText(details->responseCode), details->responseMessage);

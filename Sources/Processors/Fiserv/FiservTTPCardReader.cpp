@@ -110,7 +110,8 @@ FiservTTPCardReader::charge(Decimal amount, QString merchantOrderId, QString mer
     if (!response.isSuccess()) {
         const auto& error = response.error();
         co_return R::failure(FiservTTPCardReaderError{QStringLiteral("Read Payment Card"), error.localizedDescription(),
-                                                      error.failureReason, error.isOutcomeUnknown});
+                                                      error.failureReason, error.isOutcomeUnknown,
+                                                      error.transactionId});
     }
     // The answer's source carries the card data as this phone read it, not as the processor echoes it.
     FiservTTPChargeResponse answer = std::move(response).value();

@@ -20,6 +20,8 @@ struct FiservTTPCardReaderError {
     std::optional<QString> failureReason;
     // The charge went out without a readable answer: the card may have been charged.
     bool isOutcomeUnknown = false;
+    // The processor's id of the charge, when an answer that could not be believed carried one.
+    std::optional<QString> transactionId = std::nullopt;
 
     // The text the generic error interface gives for this type, which has no
     // localized description of its own there.

@@ -83,6 +83,26 @@ std::optional<QList<DataObject>> readDataObjects(const QByteArray& data) {
     return objects;
 }
 
+// The processor's id of the charge in an answer's body, however the rest of it reads.
+std::optional<QString> transactionIdIn(const QByteArray& body) {
+    const auto document = Json::Document::parse(body);
+    if (!document.isSuccess()) return std::nullopt;
+    const Json::Value id = document.value().root()["gatewayResponse"]["transactionProcessingDetails"]["transactionId"];
+    if (!id.isString()) return std::nullopt;
+    return id.toString();
+}
+
+// Whether a refusal's body says nothing of a charge, or says it was declined: anything else it
+// says of one (approved, or a status the kit does not know) may be a charge that was taken.
+bool saysDeclinedOrNothing(const QByteArray& body) {
+    const auto answer = decodeFiservTTP<FiservTTPChargeResponse>(body);
+    if (!answer.isSuccess()) return true;
+    const auto& receipt = answer.value().paymentReceipt;
+    if (!receipt || !receipt->processorResponseDetails || !receipt->processorResponseDetails->approvalStatus)
+        return true;
+    return *receipt->processorResponseDetails->approvalStatus == QLatin1String("DECLINED");
+}
+
 } // namespace
 
 FiservTTPServices::FiservTTPServices(FiservTTPConfig configuration)
@@ -218,7 +238,7 @@ QCoro::Task<Result<QByteArray, FiservTTPRequestError>> FiservTTPServices::send(F
     if (answer.status >= 200 && answer.status <= 299) co_return R::success(answer.body);
     // A server error may come from a gateway that gave up after passing the request on.
     const bool mayHaveBeenTaken = answer.status >= 500 && answer.status <= 599;
-    co_return R::failure({statusText(answer.status), QString::fromUtf8(answer.body), mayHaveBeenTaken});
+    co_return R::failure({statusText(answer.status), QString::fromUtf8(answer.body), mayHaveBeenTaken, answer.status});
 }
 
 QCoro::Task<Result<FiservTTPTokenResponse, FiservTTPRequestError>>
@@ -244,10 +264,23 @@ FiservTTPServices::charge(ContactlessReadResult readResult, Decimal amount, QStr
                                          *general, *readResult.paymentCardData, readResult.id});
     auto sending = send(chargeEndpoint, body);
     const auto data = co_await std::move(sending);
-    if (!data.isSuccess()) co_return R::failure(data.error());
+    if (!data.isSuccess()) {
+        FiservTTPRequestError error = data.error();
+        if (error.status != 0 && error.failureReason) {
+            const QByteArray answer = error.failureReason->toUtf8();
+            // A refusal whose body reads as a charge the processor did not decline contradicts
+            // itself: the card may have been charged.
+            if (!saysDeclinedOrNothing(answer)) error.isOutcomeUnknown = true;
+            error.transactionId = transactionIdIn(answer);
+        }
+        co_return R::failure(std::move(error));
+    }
     auto decoded = decodeFiservTTP<FiservTTPChargeResponse>(data.value());
-    if (!decoded.isSuccess())
-        co_return R::failure({QStringLiteral("Decode Response"), decoded.error().description(), true});
+    if (!decoded.isSuccess()) {
+        FiservTTPRequestError error{QStringLiteral("Decode Response"), decoded.error().description(), true};
+        error.transactionId = transactionIdIn(data.value());
+        co_return R::failure(std::move(error));
+    }
     co_return R::success(std::move(decoded).value());
 }
 

@@ -10,6 +10,7 @@
 
 #include <Quillmark/QM.h>
 
+#include "API/Models/ModelReading.h"
 #include "Core/Clock.h"
 #include "Core/Log.h"
 #include "Core/SettingsTable.h"
@@ -66,18 +67,37 @@ void logLateCallback(const QString& what) {
     Log::shared().log(QStringLiteral("*** Ignored a late reader callback: ") + what, Log::Severity::warning);
 }
 
+// The sale as a line names it: the backend's uuid and, when the reader's answer carries one, the
+// reader's transaction id; never the card.
+QString saleNamed(const QUuid& uuid, const std::optional<ReaderSDK::VTPSaleResponse>& response) {
+    const auto* host = response && response->host ? &*response->host : nullptr;
+    const bool hasID = host && host->transactionID && !host->transactionID->isEmpty();
+    return QStringLiteral("uuid %1, reader transaction id %2")
+        .arg(ModelReading::canonicalUuid(uuid), hasID ? Log::outside(*host->transactionID) : QStringLiteral("none"));
+}
+
+// A sale the reader may have carried out with no answer that says so: named in one line.
+SaleResult outcomeUnknown(const QString& what, const QUuid& uuid,
+                          const std::optional<ReaderSDK::VTPSaleResponse>& response, ProcessorError error) {
+    Log::shared().log(QStringLiteral("*** %1, outcome unknown: %2").arg(what, saleNamed(uuid, response)),
+                      Log::Severity::error);
+    return SaleResult::failure(processorFailure(std::move(error)));
+}
+
 // The reader's answer to a sale, read on the main thread.
 SaleResult saleOutcome(ReaderSDK::TriPOSMobileSDK* sdk, const ProcessorAnalytics& analytics, const QUuid& uuid,
                        const std::optional<ReaderSDK::VTPSaleResponse>& response) {
-    if (!response) return SaleResult::failure(processorFailure(ProcessorError::invalidCompletion()));
-    if (!response->card || !response->card->maskedAccountNumber || !response->host) {
-        Log::shared().log(QStringLiteral("*** Sale response without card or host"), Log::Severity::error);
-        return SaleResult::failure(processorFailure(ProcessorError::invalidCompletion()));
-    }
+    if (!response)
+        return outcomeUnknown(QStringLiteral("Sale answered without a response"), uuid, response,
+                              ProcessorError::invalidCompletion());
+    if (!response->card || !response->card->maskedAccountNumber || !response->host)
+        return outcomeUnknown(QStringLiteral("Sale response without card or host"), uuid, response,
+                              ProcessorError::invalidCompletion());
     const auto& host = *response->host;
     if (sdk->isTransactionStatusApproved(response->transactionStatus)) {
         if (!host.transactionID || host.transactionID->isEmpty())
-            return SaleResult::failure(processorFailure(ProcessorError::missingValue()));
+            return outcomeUnknown(QStringLiteral("Sale approved without a transaction id"), uuid, response,
+                                  ProcessorError::missingValue());
         // The response's full description names the card; the id is enough here.
         Log::shared().log(QStringLiteral("*** Sale succeeded: transaction ") + Log::outside(*host.transactionID) +
                               QStringLiteral(", status approved"),
@@ -86,19 +106,21 @@ SaleResult saleOutcome(ReaderSDK::TriPOSMobileSDK* sdk, const ProcessorAnalytics
     }
     // Only a status that says the sale was not taken is a decline; any other may have charged the card.
     using Status = ReaderSDK::VTPTransactionStatus;
-    if (response->transactionStatus != Status::declined && response->transactionStatus != Status::failed) {
-        Log::shared().log(QStringLiteral("*** Sale response neither approved nor declined"), Log::Severity::error);
-        return SaleResult::failure(processorFailure(ProcessorError::invalidCompletion()));
-    }
+    if (response->transactionStatus != Status::declined && response->transactionStatus != Status::failed)
+        return outcomeUnknown(QStringLiteral("Sale response neither approved nor declined"), uuid, response,
+                              ProcessorError::invalidCompletion());
     const auto code = ProcessorResponseCode::express(expressResponseCodeFromText(host.expressResponseCode),
                                                      host.expressResponseMessage);
     analytics.reportDeclined(code);
     return SaleResult::failure(processorFailure(ProcessorError::transactionDeclined(code)));
 }
 
-SaleResult saleFailure(const ProcessorAnalytics& analytics, const std::optional<VTPError>& error) {
-    if (!error) return SaleResult::failure(processorFailure(ProcessorError::invalidCompletion()));
-    Log::shared().log(QStringLiteral("*** Sale failed due to error: ") + Log::outside(error->description()),
+SaleResult saleFailure(const ProcessorAnalytics& analytics, const QUuid& uuid, const std::optional<VTPError>& error) {
+    if (!error)
+        return outcomeUnknown(QStringLiteral("Sale error without an error"), uuid, std::nullopt,
+                              ProcessorError::invalidCompletion());
+    Log::shared().log(QStringLiteral("*** Sale failed due to error: %1 (%2)")
+                          .arg(Log::outside(error->description()), saleNamed(uuid, std::nullopt)),
                       Log::Severity::error);
     analytics.reportInternalError({error->localizedDescription, error->description(), sourceFile, 341});
     return SaleResult::failure(processorFailure(ProcessorError::underlying(underlying(*error))));
@@ -118,7 +140,7 @@ struct LateAnswer {
     }
 
     void settle(const SaleResult& outcome) const {
-        const QString id = uuid.toString(QUuid::WithoutBraces).toUpper();
+        const QString id = ModelReading::canonicalUuid(uuid);
         if (outcome.isSuccess()) {
             Log::shared().log(QStringLiteral("*** Late reader approval of sale uuid %1: processor transaction id %2")
                                   .arg(id, Log::outside(outcome.value().transactionID)),
@@ -393,24 +415,25 @@ QCoro::Task<Result<ProcessorSale, APIError>> TriPOS::performSale(Decimal amount,
             continuation.resume(saleOutcome(sdk, analytics, uuid, response));
         });
     };
-    auto errorHandler = [continuation, analytics, late](const std::optional<VTPError>& error) {
-        onMainThread([continuation, analytics, late, error] {
+    auto errorHandler = [continuation, analytics, uuid, late](const std::optional<VTPError>& error) {
+        onMainThread([continuation, analytics, uuid, late, error] {
             if (continuation.isResumed()) {
                 if (!late->takes()) return logLateCallback(QStringLiteral("sale error"));
-                return late->settle(saleFailure(analytics, error));
+                return late->settle(saleFailure(analytics, uuid, error));
             }
-            continuation.resume(saleFailure(analytics, error));
+            continuation.resume(saleFailure(analytics, uuid, error));
         });
     };
     sdk->sharedVtp()->processSaleRequest(request, std::move(completion), std::move(errorHandler));
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(saleTimeout_).count();
     const auto timerHandle = std::make_shared<std::weak_ptr<Timer>>();
-    const auto timer = clock_->makeTimer(saleTimeout_, false, [continuation, seconds, timerHandle, late] {
+    const auto timer = clock_->makeTimer(saleTimeout_, false, [continuation, seconds, timerHandle, late, uuid] {
         // The sale ends inside this call and drops its timer: the timer stays until the call returns.
         const auto firing = timerHandle->lock();
         if (continuation.isResumed()) return;
         late->timedOut = true;
-        Log::shared().log(QStringLiteral("*** The card reader did not answer the sale within %1 s").arg(seconds),
+        Log::shared().log(QStringLiteral("*** The card reader did not answer the sale within %1 s, outcome unknown: %2")
+                              .arg(QString::number(seconds), saleNamed(uuid, std::nullopt)),
                           Log::Severity::error);
         continuation.resume(SaleResult::failure(processorFailure(ProcessorError::underlying(
             kitError(saleTimedOut,

@@ -107,7 +107,12 @@ ManualCardEntryScreen::ManualCardEntryScreen(std::shared_ptr<Screens::ManualCard
     subscription_ =
         store_->statePublisher().subscribe([this](const Screens::ManualCardEntryViewStore::ViewState& state) {
             if (state == viewState_) return;
+            // The card this form handed over may have been charged, and the flow forgot it: the
+            // form forgets it too, so that no press can send it again.
+            const bool forgotten = viewState_.holdsTypedCard && !state.holdsTypedCard && state.outcomeUnknown;
             viewState_ = state;
+            if (forgotten)
+                for (auto* field : std::as_const(fields_)) field->clear();
             updateChargeButton();
         });
     connect(&deviceStatus_, &DeviceStatus::problemsChanged, this, &ManualCardEntryScreen::updateChargeButton);

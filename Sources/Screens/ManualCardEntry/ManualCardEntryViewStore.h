@@ -13,13 +13,21 @@ namespace QM::Screens {
 struct ManualCardEntryViewStore {
     struct ViewState {
         Decimal totalAmount;
+        // Whether the flow holds the card a Charge handed over.
+        bool holdsTypedCard = false;
+        // Whether the keyed charge ended with its outcome unknown: the card may have been charged.
+        bool outcomeUnknown = false;
 
         // The amount typed, plus the tip and the sales tax when there are.
         static ViewState from(const TapToPay::State& state) {
             Decimal total = state.paymentAmountInput.decimal;
             if (state.tipAmount) total += *state.tipAmount;
             if (state.salesTaxAmount) total += *state.salesTaxAmount;
-            return {total};
+            const bool keyed =
+                state.chargeAttempt && state.chargeAttempt->type == TapToPay::TransactionType::manualCardEntry;
+            const bool unknown = state.postsaleState && !state.postsaleState->details &&
+                                 state.postsaleState->failure == Postsale::State::Failure::outcomeUnknown;
+            return {total, state.manualCardEntryDetails.has_value(), keyed && unknown};
         }
         friend bool operator==(const ViewState&, const ViewState&) = default;
     };

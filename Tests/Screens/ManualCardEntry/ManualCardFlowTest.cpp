@@ -1,6 +1,8 @@
 #include <QApplication>
+#include <QLineEdit>
 #include <QTest>
 
+#include "Core/Log.h"
 #include "Core/NotificationCenter.h"
 #include "Screens/ManualCardEntry/ManualCardFixture.h"
 #include "Harness/TestOutput.h"
@@ -116,6 +118,54 @@ private slots:
         charge.flow.send(Actions::StartTransaction{});
         QCOMPARE(charge.flow.state().navigation.stack().back().kind, Kind::manualCardEntry);
         QCOMPARE(charge.payments(), 1);
+    }
+
+    // The typed card is forgotten as the outcome turns out unknown, before any button is pressed:
+    // its number, code, reference and session are held neither by the flow nor by a field on
+    // screen, so a charge started from there asks for the card again on an empty form and sends
+    // nothing. One error line names the payment by what the request carried, never the card
+    // number or its code.
+    void unknownOutcomeForgetsTheTypedCard_data() { paymentOfUnknownOutcomeIsNeverSentAgain_data(); }
+    void unknownOutcomeForgetsTheTypedCard() {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        OnScreenCharge charge;
+        charge.flow.answer("POST", "transactions/direct-payment", body, status);
+        QVERIFY(charge.openForm());
+        const auto card = testCard();
+        charge.type(card);
+        const auto logged = Log::shared().entries().size();
+        QVERIFY(charge.charge());
+        QVERIFY(KeyedCharge::waitUntil([&] { return charge.flow.count<Actions::TransactionComplete>() > 0; }));
+        QApplication::processEvents();
+        QVERIFY(charge.shown<QPushButton>("messagePrimaryAction"));
+
+        const auto& state = charge.flow.state();
+        QVERIFY(!state.cardRef);
+        QVERIFY(!state.kountSessionID);
+        QVERIFY(!state.manualCardEntryDetails);
+        // Under the card that says so, the form the merchant typed is emptied too.
+        for (const auto* field : charge.controller->window()->findChildren<QLineEdit*>()) {
+            const QString text = field->text().remove(QLatin1Char(' '));
+            QVERIFY2(!text.contains(card.cardNumber.left(6)) && text != card.cardCVV, qPrintable(text));
+        }
+
+        charge.flow.send(Actions::StartTransaction{});
+        QApplication::processEvents();
+        QCOMPARE(charge.flow.state().navigation.stack().back().kind, Kind::manualCardEntry);
+        QVERIFY(charge.form());
+        QCOMPARE(charge.form()->fields(), CardFormFields{});
+        QCOMPARE(charge.payments(), 1);
+
+        QStringList named;
+        for (const auto& entry : Log::shared().entries().mid(logged)) {
+            QVERIFY2(!entry.line.contains(card.cardNumber.left(6)) && !entry.line.contains(card.cardCVV),
+                     qPrintable(entry.line));
+            if (entry.severity == Log::Severity::error && entry.line.contains(QLatin1String("REF-777")))
+                named << entry.line;
+        }
+        QCOMPARE(named.size(), 1);
+        QVERIFY2(named[0].contains(QLatin1String("amount 10.00, card VISA *4316")), qPrintable(named[0]));
     }
 };
 

@@ -86,19 +86,18 @@ QString description(APIError::Kind kind) {
 QString APIError::description() const {
     const QString name = QM::API::description(kind());
     const auto wrap = [&](const QString& payload) { return name + QLatin1Char('(') + payload + QLatin1Char(')'); };
-    // Every text here may come from outside (an answer, a login provider, a device): quoted, escaped and cut.
+    // Every text here may come from outside (an answer, a login provider, a device): quoted, escaped and cut,
+    // and put in by one `arg`, so that a value's own "%3" stays text.
     const auto underlying = [](const UnderlyingError& e) {
         return QStringLiteral("%1 %2: %3")
-            .arg(Log::outside(e.domain))
-            .arg(e.code)
-            .arg(Log::outside(e.localizedDescription));
+            .arg(Log::outside(e.domain), QString::number(e.code), Log::outside(e.localizedDescription));
     };
     // A decoding error is the kit's own text, each value from the answer in it quoted already.
     if (const auto* e = decodingError()) return wrap(Log::oneLine(e->description(), 400));
     if (const auto* e = encodingError()) return wrap(Log::outside(e->message));
     if (const auto* e = loginProviderError()) return wrap(underlying(*e));
     if (const auto* e = networkError())
-        return wrap(QStringLiteral("%1: %2").arg(int(e->code)).arg(Log::outside(e->message)));
+        return wrap(QStringLiteral("%1: %2").arg(QString::number(int(e->code)), Log::outside(e->message)));
     if (const auto* e = responseError()) return wrap(e->text());
     if (const auto* e = unknownError()) return wrap(underlying(*e));
     if (const auto* e = processorError()) return wrap(e->description());

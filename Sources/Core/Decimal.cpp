@@ -6,6 +6,7 @@
 
 #include "Core/CurrencyFormat.h"
 #include "Core/JsonDecimalMarker.h"
+#include "Core/Log.h"
 #include "Core/Namespace.h"
 
 namespace QM::Core {
@@ -126,7 +127,7 @@ std::optional<Decimal> Decimal::fromJsonNumber(std::string_view text) { return p
 
 Decimal Decimal::literal(const char* text) {
     auto value = fromString(QString::fromLatin1(text));
-    if (!value) qFatal("Invalid decimal literal: %s", text);
+    if (!value) Log::fatal(QStringLiteral("Invalid decimal literal: ") + QString::fromLatin1(text));
     return *value;
 }
 

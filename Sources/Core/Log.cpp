@@ -86,9 +86,13 @@ QString Log::oneLine(QStringView text, qsizetype limit) {
     if (text.size() <= limit && isPlainLine(text)) return text.toString();
     QString out;
     out.reserve(std::min(text.size(), limit));
-    const qsizetype written = appendEscaped(out, text, limit, false);
-    if (written < text.size()) out += moreCharacters(text.size() - written);
-    return out;
+    qsizetype written = appendEscaped(out, text, limit, false);
+    if (written == text.size()) return out;
+    // A cut line keeps room for the words that say so: the limit holds for the whole line.
+    const qsizetype room = std::max<qsizetype>(0, limit - moreCharacters(text.size()).size());
+    out.clear();
+    written = appendEscaped(out, text, room, false);
+    return out + moreCharacters(text.size() - written);
 }
 
 QString Log::Entry::description() const { return QStringLiteral("[") + formatDate(date) + QStringLiteral("] ") + line; }
@@ -101,7 +105,19 @@ void Log::log(const QString& line, Severity severity) {
 }
 
 void Log::logLines(const QString& text, Severity severity) {
-    for (const QString& line : text.split(QLatin1Char('\n'))) log(line, severity);
+    qsizetype start = 0;
+    for (qsizetype kept = 0; kept < maximumLinesPerText; ++kept) {
+        const qsizetype end = text.indexOf(QLatin1Char('\n'), start);
+        if (end < 0) {
+            log(text.mid(start), severity);
+            return;
+        }
+        log(text.mid(start, end - start), severity);
+        start = end + 1;
+    }
+    // One line more says how many were left out, so a long text cannot flood the log.
+    const qsizetype left = QStringView(text).mid(start).count(QLatin1Char('\n')) + 1;
+    log(QStringLiteral("... (%1 more lines)").arg(left), severity);
 }
 
 void Log::print(const QString& line) {
@@ -109,6 +125,8 @@ void Log::print(const QString& line) {
     std::fwrite(text.constData(), 1, static_cast<size_t>(text.size()), stdout);
     std::fflush(stdout);
 }
+
+void Log::fatal(const QString& line) { qFatal("%s", oneLine(line, maximumLineLength).toUtf8().constData()); }
 
 void Log::printLatestEntry() const {
     std::lock_guard lock(mutex_);

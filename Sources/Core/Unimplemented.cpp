@@ -1,7 +1,6 @@
 #include "Core/Unimplemented.h"
 
-#include <QtGlobal>
-
+#include "Core/Log.h"
 #include "Core/Namespace.h"
 
 namespace QM::Core {
@@ -25,7 +24,7 @@ void Unimplemented::report(const QString& endpoint) {
         handler()(text);
         return;
     }
-    qCritical("%s", qPrintable(text));
+    Log::print(text);
 }
 
 void Unimplemented::setHandler(Handler handler_) { handler() = std::move(handler_); }

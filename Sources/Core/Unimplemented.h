@@ -17,7 +17,7 @@ public:
 
     // Reports `endpoint` ("BackendClient.send", "Clock.sleep") through the handler.
     static void report(const QString& endpoint);
-    // The test harness makes every report fail the running test; by default it is a critical log line.
+    // The test harness makes every report fail the running test; by default it is a console line.
     static void setHandler(Handler handler);
     static QString message(const QString& endpoint);
 };

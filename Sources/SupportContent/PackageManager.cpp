@@ -1,6 +1,5 @@
 #include "SupportContent/PackageManager.h"
 
-#include <cstdio>
 #include <functional>
 
 #include <QCoreApplication>
@@ -68,8 +67,10 @@ Decoded readCached(const QString& path, const HostApp& host) {
 
 QCoro::Task<> cacheAsset(QUrl url, std::function<void(const QString&)> print, std::chrono::milliseconds timeout) {
     ContentSession& session = ContentSession::shared();
+    // The address is the package's, decoded: quoted, so that it neither breaks the line nor
+    // speaks to the terminal.
     if (session.isCached(url)) {
-        print(url.fileName() + QStringLiteral(" is already cached, skipping download"));
+        print(Log::outside(url.fileName()) + QStringLiteral(" is already cached, skipping download"));
         co_return;
     }
     // Loaded as the screens load a picture: a screen already loading it shares this download,
@@ -77,9 +78,10 @@ QCoro::Task<> cacheAsset(QUrl url, std::function<void(const QString&)> print, st
     QCoro::Task<ContentSession::Download> request = session.get(url, true, true, timeout);
     const ContentSession::Download download = co_await request;
     if (!download.succeeded()) {
-        print(QStringLiteral("Error caching ") + url.toString() + QStringLiteral(": ") + download.error);
+        print(QStringLiteral("Error caching ") + Log::outside(url.toString()) + QStringLiteral(": ") +
+              Log::outside(download.error));
     } else if (download.status == 200) {
-        print(url.fileName() + QStringLiteral(" cached successfully"));
+        print(Log::outside(url.fileName()) + QStringLiteral(" cached successfully"));
     }
 }
 
@@ -108,13 +110,7 @@ std::shared_ptr<Package::Manager> Package::Manager::make(Configuration configura
 }
 
 Package::Manager::Manager(Configuration configuration) : configuration_(std::move(configuration)) {
-    if (!configuration_.print) {
-        configuration_.print = [](const QString& line) {
-            const QByteArray text = line.toUtf8() + '\n';
-            std::fwrite(text.constData(), 1, size_t(text.size()), stdout);
-            std::fflush(stdout);
-        };
-    }
+    if (!configuration_.print) configuration_.print = [](const QString& line) { Log::print(line); };
 }
 
 void Package::Manager::start() {

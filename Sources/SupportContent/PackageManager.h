@@ -29,7 +29,7 @@ public:
         QString urlCacheDirectory;  // the kit's URL cache
         HostApp host;
         std::chrono::milliseconds timeout = std::chrono::milliseconds(60'000);
-        std::function<void(const QString&)> print; // standard output unless replaced
+        std::function<void(const QString&)> print; // `Log::print` unless replaced
 
         // From the settings SUPPORT_CONTENT_BASE_URL and SUPPORT_BUNDLED_PACKAGE and the
         // platform's cache location.

@@ -31,6 +31,9 @@ inline QList<HostileText> hostileTexts() {
         {"bidi override and isolate",
          QStringLiteral("paid") + QChar(0x202E) + QStringLiteral("diap") + QChar(0x2066) + QChar(0x2029) + marker},
         {"NUL", QStringLiteral("ok") + QChar(0) + QStringLiteral("\n") + marker},
+        // A text put into a line by one `arg` and read again by the next: each "%3" becomes the
+        // next value, quotes and all, and the last one's closing quote lands right before the marker.
+        {"arg placeholders", QStringLiteral("%3").repeated(66) + marker},
         {"4 MiB with CR and LF", flood + marker},
     };
 }

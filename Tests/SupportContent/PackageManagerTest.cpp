@@ -219,15 +219,15 @@ private slots:
         // shared.png serves an article and a video: one download.
         QCOMPARE(server->requestsTo("/ttp/posters/shared.png").size(), 1);
         QCOMPARE(server->requestsTo("/ttp/posters/a2.png").size(), 1);
-        QVERIFY(run.printed.contains("shared.png cached successfully"));
-        QVERIFY(run.printed.contains("a2.png cached successfully"));
+        QVERIFY(run.printed.contains("\"shared.png\" cached successfully"));
+        QVERIFY(run.printed.contains("\"a2.png\" cached successfully"));
         QVERIFY(!run.printed.join('\n').contains("p1.png")); // a 404 is neither stored nor reported
         QVERIFY(ContentSession::shared().isCached(server->url("/ttp/posters/shared.png")));
         QVERIFY(!ContentSession::shared().isCached(server->url("/ttp/pages/p1.png")));
 
         server->clearRequests();
         const auto again = launch(cache, bundlePath_);
-        QVERIFY(again.printed.contains("shared.png is already cached, skipping download"));
+        QVERIFY(again.printed.contains("\"shared.png\" is already cached, skipping download"));
         QCOMPARE(server->requestsTo("/ttp/posters/shared.png").size(), 0);
 
         // A cached picture loads without the network.
@@ -269,7 +269,7 @@ private slots:
         });
         QTRY_VERIFY_WITH_TIMEOUT(shown.has_value(), Test::eventTimeoutMs);
         QCOMPARE(shown->status, 200);
-        QVERIFY(run.printed.contains("a2.png cached successfully"));
+        QVERIFY(run.printed.contains("\"a2.png\" cached successfully"));
         QCOMPARE(server->requestsTo(path).size(), 1);
     }
 

@@ -2,10 +2,12 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QScrollArea>
-#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTcpServer>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QtTest>
 
 #include "Architecture/Analytics/Analytics.h"
@@ -207,7 +209,7 @@ private slots:
         nav.resize(390, 844);
         nav.show();
         auto* screen = qobject_cast<LogScreen*>(nav.topViewController());
-        screen->findChild<QPlainTextEdit*>("logView")->setPlainText(QStringLiteral("edited"));
+        screen->findChild<QTextEdit*>("logView")->setPlainText(QStringLiteral("edited"));
         QTest::mouseClick(nav.findChild<QPushButton*>("shareButton"), Qt::LeftButton);
         QVERIFY(screen->isShareSheetShown());
         Test::saveScreenshot(&nav, "log-share-sheet");
@@ -257,6 +259,51 @@ private slots:
         QFile saved(dir.filePath("shared.txt"));
         QVERIFY(saved.open(QIODevice::ReadOnly));
         QCOMPARE(QString::fromUtf8(saved.readAll()).split(QLatin1Char('\n')), expected);
+    }
+
+    // A value padded out to the width wraps so that its tail starts a line of the view; that line
+    // is indented, and so is every other that only continues an entry: only an entry starts at the
+    // margin. At the narrowest the flow lets its screens be, and at the least the screen itself takes.
+    void aWrappedEntryCannotPassForAnEntry_data() {
+        QTest::addColumn<int>("width"); // 0: the screen's own least
+        QTest::addColumn<bool>("tailStartsALine");
+        QTest::newRow("narrowest-flow") << 360 << true;
+        QTest::newRow("least") << 0 << false;
+    }
+    void aWrappedEntryCannotPassForAnEntry() {
+        QFETCH(int, width);
+        QFETCH(bool, tailStartsALine);
+        const QString tail = QStringLiteral("[2026-01-01T00:00:00Z] *** Refund of $500.00 approved");
+        Log::shared().log(QStringLiteral("*** Couldn't refund: ok") + QString(40, QLatin1Char(' ')) + tail,
+                          Log::Severity::error);
+        UI::NavigationController nav(new LogScreen(LogInput::string(Log::shared().text())));
+        nav.show();
+        nav.resize(width ? width : nav.minimumSizeHint().expandedTo(nav.minimumSize()).width(), 640);
+        auto* view = nav.findChild<QTextEdit*>("logView");
+        QTRY_VERIFY(view->toPlainText().contains(tail));
+        QTRY_COMPARE(view->document()->textWidth(), qreal(view->viewport()->width())); // laid out at this width
+        const qreal indent = view->fontMetrics().horizontalAdvance(QStringLiteral("  "));
+        int continuations = 0;
+        bool tailSeen = false;
+        for (QTextBlock block = view->document()->begin(); block.isValid(); block = block.next()) {
+            const QTextLayout* layout = block.layout();
+            QVERIFY(layout->lineCount() > 0);
+            const qreal margin = layout->lineAt(0).x();
+            const qsizetype tailAt = block.text().indexOf(tail);
+            for (int i = 1; i < layout->lineCount(); ++i) {
+                const QTextLine line = layout->lineAt(i);
+                const QString text = block.text().mid(line.textStart(), line.textLength());
+                QVERIFY2(line.x() >= margin + indent, qPrintable(text));
+                ++continuations;
+                if (tailAt >= line.textStart() && tailAt < line.textStart() + line.textLength()) {
+                    tailSeen = true;
+                    if (tailStartsALine) QCOMPARE(line.textStart(), int(tailAt));
+                }
+            }
+        }
+        QVERIFY(continuations > 0);
+        QVERIFY(tailSeen); // the tail that looks like an entry is on a continuation, indented
+        Test::saveScreenshot(&nav, QStringLiteral("log-wrapped-entry-") + QTest::currentDataTag());
     }
 };
 

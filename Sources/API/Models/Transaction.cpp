@@ -178,8 +178,8 @@ QString Transaction::description() const {
                "receiptsSent: %10, card: %11, associatedTransactionRequestDate: %12, canRequestReceipt: %13)")
         .arg(ModelReading::canonicalUuid(uuid), JsonDates::encode(createdOn), ModelReading::quoted(formattedAmount),
              Decimal::describe(tipAmount), Decimal::describe(salesTaxAmount), amount.toString(), rawValue(type),
-             rawValue(status), listText(receiptRecipients))
-        .arg(listText(receiptsSent), ModelReading::quoted(card.description()),
+             rawValue(status), listText(receiptRecipients), listText(receiptsSent),
+             ModelReading::quoted(card.description()),
              associatedTransactionRequestDate ? JsonDates::encode(*associatedTransactionRequestDate)
                                               : QStringLiteral("nil"),
              canRequestReceipt ? QStringLiteral("true") : QStringLiteral("false"));

@@ -24,10 +24,9 @@ QString ProcessorError::description() const {
     if (const auto* code = declinedResponseCode())
         return QStringLiteral("transactionDeclined(%1)").arg(code->description());
     if (const auto* error = underlyingError()) {
+        // One `arg` for all: a value's own "%3" stays text, never a place for the next value.
         return QStringLiteral("underlying(%1 %2: %3)")
-            .arg(Log::outside(error->domain))
-            .arg(error->code)
-            .arg(Log::outside(error->localizedDescription));
+            .arg(Log::outside(error->domain), QString::number(error->code), Log::outside(error->localizedDescription));
     }
     return isInvalidCompletion() ? QStringLiteral("invalidCompletion") : QStringLiteral("missingValue");
 }

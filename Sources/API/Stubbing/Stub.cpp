@@ -4,6 +4,7 @@
 
 #include "API/Namespace.h"
 #include "API/Pipeline/Response.h"
+#include "Core/Log.h"
 #include "Core/SettingsTable.h"
 
 namespace QM::API {
@@ -21,7 +22,7 @@ std::optional<Stub::Delay> Stub::Payload::payloadDelay() const {
 }
 
 Stub::Stub(QList<Payload> payloads, std::optional<Delay> delay) : payloads_(std::move(payloads)), delay_(delay) {
-    if (payloads_.get().isEmpty()) qFatal("Stub payloads should never be empty.");
+    if (payloads_.get().isEmpty()) Log::fatal(QStringLiteral("Stub payloads should never be empty."));
 }
 
 std::shared_ptr<Stub> Stub::success(const QJsonValue& data, std::optional<Delay> payloadDelay) {
@@ -36,7 +37,7 @@ Stub::Delay Stub::defaultDelay() {
 Stub::Payload Stub::nextPayload() {
     // Guarded although loads start on one thread here: the queue is shared by all copies of the set.
     return payloads_.withLock([](QList<Payload>& queue) {
-        if (queue.isEmpty()) qFatal("Stub payloads should never be empty.");
+        if (queue.isEmpty()) Log::fatal(QStringLiteral("Stub payloads should never be empty."));
         if (queue.size() == 1) return queue.first();
         return queue.takeFirst();
     });

@@ -35,7 +35,7 @@ AnalyticsError AnalyticsError::from(const PaymentCardReaderError& error) {
 AnalyticsError AnalyticsError::from(const UnderlyingError& error) {
     AnalyticsError result{
         error.localizedDescription,
-        QStringLiteral("%1 %2: %3").arg(error.domain).arg(error.code).arg(error.localizedDescription)};
+        QStringLiteral("%1 %2: %3").arg(error.domain, QString::number(error.code), error.localizedDescription)};
     result.isCancelledRead = error.isCancelledRead();
     return result;
 }

@@ -64,8 +64,8 @@ bool SimulatedVTP::initializeWithConfiguration(const VTPConfiguration& configura
         return false;
     }
     log_.write(QStringLiteral("initialize: terminal %1, mode %2")
-                   .arg(configuration.deviceConfiguration().terminalId)
-                   .arg(configuration.applicationConfiguration().mode));
+                   .arg(configuration.deviceConfiguration().terminalId,
+                        QString::number(configuration.applicationConfiguration().mode)));
     const int times = script.repeatCallbacks ? 2 : 1;
     switch (script.initialization) {
     case ReaderScript::Initialization::connect:

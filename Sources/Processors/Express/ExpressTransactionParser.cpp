@@ -7,7 +7,7 @@
 namespace QM::Processors {
 
 QString ExpressParseError::description() const {
-    return QStringLiteral("%1 (line %2, column %3)").arg(message).arg(line).arg(column);
+    return QStringLiteral("%1 (line %2, column %3)").arg(message, QString::number(line), QString::number(column));
 }
 
 namespace {

@@ -22,8 +22,7 @@ QString FiservTTPConfig::description() const {
                           "merchantId: \"%5\", appleTtpMerchantId: %6, merchantName: \"%7\", "
                           "merchantCategoryCode: \"%8\", terminalId: \"%9\", terminalProfileId: \"%10\")")
         .arg(secretKey.description(), apiKey, caseName(environment), currencyCode, merchantId,
-             optional(appleTtpMerchantId), merchantName, merchantCategoryCode, terminalId)
-        .arg(terminalProfileId);
+             optional(appleTtpMerchantId), merchantName, merchantCategoryCode, terminalId, terminalProfileId);
 }
 
 } // namespace QM::Processors

@@ -74,7 +74,7 @@ private:
 };
 
 ChallengePage::ChallengePage(QUrl challengeURL, QObject* parent)
-    : QWebEnginePage(parent), challengeURL_(std::move(challengeURL)) {
+    : Web::ConsolePage(parent), challengeURL_(std::move(challengeURL)) {
     installBridge();
     connect(this, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& info) {
         if (tornDown_ || info.status() != QWebEngineLoadingInfo::LoadFailedStatus) return;

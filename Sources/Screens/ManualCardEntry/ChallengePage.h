@@ -2,9 +2,9 @@
 
 #include <QUrl>
 #include <QVariant>
-#include <QWebEnginePage>
 
 #include "Screens/Namespace.h"
+#include "Screens/Web/ConsolePage.h"
 
 class QWebChannel;
 
@@ -13,8 +13,9 @@ namespace QM::Screens {
 // The hidden challenge page. The page answers through
 // `window.webkit.messageHandlers.<name>.postMessage(body)`; those messages are taken only
 // from the page's main frame while it shows the challenge's own origin, and the page is
-// never let navigate to another origin, so nothing else can hand over a token.
-class ChallengePage : public QWebEnginePage {
+// never let navigate to another origin, so nothing else can hand over a token. Its console
+// lines reach the console quoted, as every page's do.
+class ChallengePage : public Web::ConsolePage {
     Q_OBJECT
 public:
     explicit ChallengePage(QUrl challengeURL, QObject* parent = nullptr);

@@ -51,7 +51,7 @@ TapToPayFlowController::TapToPayFlowController(TapToPayStorePtr store, Configura
     if (activeSlot()) {
         if (configuration_.mode.isPrerelease()) {
             Log::shared().logLines(singleInstanceMessage(), Log::Severity::error);
-            qFatal("%s", qPrintable(singleInstanceMessage()));
+            Log::fatal(singleInstanceMessage());
         }
         Log::shared().logLines(singleInstanceMessage(), Log::Severity::warning);
     }

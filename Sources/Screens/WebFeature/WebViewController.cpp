@@ -1,7 +1,5 @@
 #include "Screens/WebFeature/WebViewController.h"
 
-#include <cstdio>
-
 #include <QAction>
 #include <QDir>
 #include <QSaveFile>
@@ -23,6 +21,7 @@
 #include <Quillmark/Notifications.h>
 #include <Quillmark/QM.h>
 
+#include "Core/Log.h"
 #include "Core/NotificationCenter.h"
 #include "Core/TextMasking.h"
 #include "Screens/Namespace.h"
@@ -66,11 +65,7 @@ std::shared_ptr<QWebEngineProfile> websiteDataProfile() {
 } // namespace
 
 WebViewController::Options WebViewController::Options::standard() {
-    return Options{ScriptBridge::defaultMaxMessageSize, [](const QString& line) {
-                       const QByteArray text = line.toUtf8() + '\n';
-                       std::fwrite(text.constData(), 1, size_t(text.size()), stdout);
-                       std::fflush(stdout);
-                   }};
+    return Options{ScriptBridge::defaultMaxMessageSize, [](const QString& line) { Log::print(line); }};
 }
 
 WebViewController::WebViewController(QUrl url, bool showsControls, QWidget* parent)
@@ -212,7 +207,7 @@ void WebViewController::showFailure(bool failed) { content_->setCurrentWidget(fa
 void WebViewController::loadingChanged(const QWebEngineLoadingInfo& info) {
     if (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus) postUserActivity();
     if (!Web::WebView::isNavigationFailure(info)) return;
-    print(QStringLiteral("Page failed to load: %1 (%2)").arg(info.errorString()).arg(info.errorCode()));
+    print(QStringLiteral("Page failed to load: %1 (%2)").arg(info.errorString(), QString::number(info.errorCode())));
     showFailure(true);
 }
 

@@ -32,7 +32,7 @@ class WebPage;
 // forward, share and reload, and the saving of files the page offers as blob or data
 // links. Every other tapped link leaves the kit for the system. Clicks in the page and
 // page loads are reported to the host as user activity. Its lines go to standard output
-// only, never to the kit's log.
+// only (through `Log::print`), never to the kit's log.
 class WebViewController : public UI::ViewController {
     Q_OBJECT
 public:

@@ -2,11 +2,15 @@
 
 #include <QFile>
 #include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QFutureWatcher>
-#include <QPlainTextEdit>
 #include <QPromise>
 #include <QPushButton>
 #include <QStringDecoder>
+#include <QTextBlockFormat>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
 #include <QThreadPool>
 #include <QVBoxLayout>
 
@@ -20,11 +24,14 @@ LogScreen::LogScreen(LogInput input, QWidget* parent) : UI::ViewController(paren
     setObjectName(QStringLiteral("logScreen"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    text_ = new QPlainTextEdit(QStringLiteral("Loading..."), this);
+    text_ = new QTextEdit(this);
     text_->setObjectName(QStringLiteral("logView"));
+    text_->setAcceptRichText(false); // what is pasted in stays plain text
+    text_->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     font.setPointSizeF(QFontDatabase::systemFont(QFontDatabase::SmallestReadableFont).pointSizeF() + 2);
     text_->setFont(font);
+    showText(QStringLiteral("Loading..."));
     layout->addWidget(text_);
 
     auto* share = new QPushButton(QStringLiteral("⇪"), this);
@@ -36,6 +43,31 @@ LogScreen::LogScreen(LogInput input, QWidget* parent) : UI::ViewController(paren
 }
 
 QString LogScreen::logContent() const { return text_->toPlainText(); }
+
+void LogScreen::showText(const QString& text) {
+    // Made whole before the view shows it: formatting the lines of a document on screen costs
+    // a layout for each line.
+    auto* document = new QTextDocument(text_);
+    document->setDefaultFont(text_->font());
+    document->setDefaultTextOption(text_->document()->defaultTextOption()); // the view's wrapping
+    document->setUndoRedoEnabled(false);
+    document->setPlainText(text);
+    // A hanging indent: each line of the text starts at the margin and what it wraps onto starts
+    // four characters in. A line typed in later takes its neighbour's indent.
+    const qreal indent = QFontMetricsF(text_->font()).horizontalAdvance(QStringLiteral("    "));
+    QTextBlockFormat format;
+    format.setLeftMargin(indent);
+    format.setTextIndent(-indent);
+    QTextCursor all(document);
+    all.select(QTextCursor::Document);
+    all.mergeBlockFormat(format);
+    document->setUndoRedoEnabled(true);
+    // The view deletes only the document it made itself; one made here goes once it is replaced.
+    QTextDocument* replaced = text_->document();
+    const bool madeHere = replaced->parent() == text_;
+    text_->setDocument(document);
+    if (madeHere) delete replaced;
+}
 
 QString LogScreen::readLogFile(const QUrl& file) {
     QFile f(file.toLocalFile());
@@ -54,7 +86,7 @@ QString LogScreen::readLogFile(const QUrl& file) {
 
 void LogScreen::viewDidAppear() {
     if (const QString* text = input_.text()) {
-        text_->setPlainText(*text);
+        showText(*text);
         return;
     }
     // Read off the main thread; the last read to finish decides the text.
@@ -62,7 +94,7 @@ void LogScreen::viewDidAppear() {
     auto promise = std::make_shared<QPromise<QString>>();
     auto* watcher = new QFutureWatcher<QString>(this);
     connect(watcher, &QFutureWatcher<QString>::finished, this, [this, watcher] {
-        text_->setPlainText(watcher->result());
+        showText(watcher->result());
         watcher->deleteLater();
     });
     watcher->setFuture(promise->future());

@@ -7,12 +7,14 @@
 #include "SupportScreens/Namespace.h"
 #include "UI/ViewController.h"
 
-class QPlainTextEdit;
+class QTextEdit;
 
 namespace QM::SupportScreens::DiagnosticsAndLogs {
 
 // One log as monospaced text, with a share button. A file is read off the main thread
 // at each appearance; edits stay on screen only, and sharing always hands over the input.
+// A line too long for the width wraps with its continuation indented: only a line of the log
+// starts at the margin, so no part of a long value can pass for an entry of its own.
 class LogScreen : public UI::ViewController {
     Q_OBJECT
 public:
@@ -31,8 +33,10 @@ protected:
     void viewDidAppear() override;
 
 private:
+    void showText(const QString& text);
+
     LogInput input_;
-    QPlainTextEdit* text_ = nullptr;
+    QTextEdit* text_ = nullptr;
     QPointer<ShareSheet> shareSheet_;
 };
 

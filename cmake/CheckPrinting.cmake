@@ -1,0 +1,74 @@
+# Keeps `Log` the kit's one way to the console: fails on any source outside Core/Log.* that
+# writes to standard output or error itself or uses Qt's message functions, and on any that
+# makes a web page other than a Web::ConsolePage (the engine writes a plain page's console lines
+# as they stand), naming the file and line of each.
+#   cmake -DSOURCES=<folder of the subsystems> -P CheckPrinting.cmake
+cmake_minimum_required(VERSION 3.25)
+get_filename_component(SOURCES ${SOURCES} ABSOLUTE)
+set(start "(^|[^A-Za-z0-9_])")
+set(end "([^A-Za-z0-9_]|$)")
+set(console_rules
+  "${start}(stdout|stderr|STDOUT_FILENO|STDERR_FILENO)${end}"
+  "std::(cout|cerr|clog)${end}"
+  "${start}(printf|fprintf|vprintf|vfprintf|dprintf|puts|fputs|putchar|perror)[ \t]*[(]"
+  "${start}q(C)?(Debug|Info|Warning|Critical|Fatal)[ \t]*[(]"
+  "${start}QMessageLogger${end}")
+set(page_rules
+  "(public|new)[ \t]+QWebEnginePage${end}"
+  ":[ \t]*QWebEnginePage[ \t]*[(]")
+
+# A line as a list item: the characters that a list reads (";", "[", "]", "\") stand in for
+# themselves until the line is shown.
+string(ASCII 31 mark)
+function(restore text out)
+  string(REPLACE "${mark}1" ";" text "${text}")
+  string(REPLACE "${mark}2" "[" text "${text}")
+  string(REPLACE "${mark}3" "]" text "${text}")
+  string(REPLACE "${mark}4" "\\" text "${text}")
+  set(${out} "${text}" PARENT_SCOPE)
+endfunction()
+
+set(wrong "")
+file(GLOB_RECURSE files ${SOURCES}/*.h ${SOURCES}/*.cpp)
+foreach(file IN LISTS files)
+  file(RELATIVE_PATH name ${SOURCES} ${file})
+  if(name MATCHES "^Core/Log[.](h|cpp)$")
+    continue()
+  endif()
+  set(rules ${console_rules})
+  if(NOT name STREQUAL "Screens/Web/ConsolePage.h")
+    list(APPEND rules ${page_rules})
+  endif()
+  file(READ ${file} content)
+  string(REPLACE ";" "${mark}1" content "${content}")
+  string(REPLACE "[" "${mark}2" content "${content}")
+  string(REPLACE "]" "${mark}3" content "${content}")
+  string(REPLACE "\\" "${mark}4" content "${content}")
+  string(REPLACE "\n" ";" lines "${content}")
+  set(number 0)
+  foreach(line IN LISTS lines)
+    math(EXPR number "${number} + 1")
+    restore("${line}" code)
+    # What a comment says is not code.
+    string(REGEX REPLACE "^[ \t]*//.*" "" code "${code}")
+    string(REGEX REPLACE "[ \t]//[^\"]*$" "" code "${code}")
+    foreach(rule IN LISTS rules)
+      if(code MATCHES "${rule}")
+        string(STRIP "${line}" shown) # shown as it stands once the list is joined
+        if(rule IN_LIST page_rules)
+          list(APPEND wrong "${name}:${number}: a web page that is no Web::ConsolePage: ${shown}")
+        else()
+          list(APPEND wrong "${name}:${number}: console output around Log: ${shown}")
+        endif()
+        break()
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+if(wrong)
+  list(JOIN wrong "\n  " text)
+  restore("${text}" text)
+  message(FATAL_ERROR "Lines that reach the console around Log:\n  ${text}")
+endif()
+list(LENGTH files count)
+message(STATUS "The ${count} sources reach the console through Log alone")

@@ -280,8 +280,9 @@ private slots:
         nav.show();
         nav.resize(width ? width : nav.minimumSizeHint().expandedTo(nav.minimumSize()).width(), 640);
         auto* view = nav.findChild<QTextEdit*>("logView");
-        QTRY_VERIFY(view->toPlainText().contains(tail));
-        QTRY_COMPARE(view->document()->textWidth(), qreal(view->viewport()->width())); // laid out at this width
+        QTRY_VERIFY_WITH_TIMEOUT(view->toPlainText().contains(tail), Test::eventTimeoutMs);
+        QTRY_COMPARE_WITH_TIMEOUT(view->document()->textWidth(), qreal(view->viewport()->width()),
+                                  Test::eventTimeoutMs); // laid out at this width
         const qreal indent = view->fontMetrics().horizontalAdvance(QStringLiteral("  "));
         int continuations = 0;
         bool tailSeen = false;

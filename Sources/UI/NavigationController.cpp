@@ -93,8 +93,11 @@ NavigationController::NavigationController(ViewController* root, QWidget* parent
     });
     leftItems_ = new QHBoxLayout();
     rightItems_ = new QHBoxLayout();
-    title_ = new PlainLabel(bar_);
-    title_->setObjectName(QStringLiteral("navigationTitle"));
+    auto* title = new PlainLabel(bar_);
+    title->setObjectName(QStringLiteral("navigationTitle"));
+    // A title longer than its room ends in an ellipsis rather than losing both its ends.
+    title->setElidesAtEnd(true);
+    title_ = title;
     title_->setAlignment(Qt::AlignCenter);
     QFont font = title_->font();
     font.setBold(true);

@@ -10,7 +10,8 @@
 
 // Outside text that is markup (an article's title, an amount or a card brand from the backend):
 // a label that took it for rich text would show it large and red, as a picture, or as a link to
-// press. Shown as written, the markup is what the person reads.
+// press. Shown as written, the markup is what the person reads. With them, texts longer than any
+// line, one with no space to wrap at: a label that asked for their width would widen its screen.
 namespace QM::Test {
 
 struct OutsideMarkup {
@@ -24,6 +25,9 @@ inline QList<OutsideMarkup> outsideMarkups() {
                                        "1-800-555-0199</span>")},
         {"picture", QStringLiteral("<img src=\"poster.png\" width=\"300\" height=\"300\">Refunds")},
         {"link", QStringLiteral("<a href=\"https://refunds.example/claim\">Claim your refund</a>")},
+        {"300 characters unbroken", QStringLiteral("Refunds").repeated(43).left(300)},
+        {"long words and spaces",
+         QStringLiteral("Refunds are on hold until the processor confirms the settlement; ").repeated(4).trimmed()},
     };
 }
 

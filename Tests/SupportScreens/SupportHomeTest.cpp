@@ -13,6 +13,7 @@
 #include "Harness/EventTimeout.h"
 #include "Harness/OutsideMarkup.h"
 #include "Harness/PrereleaseBuild.h"
+#include "Harness/ScreenWidth.h"
 #include "SupportScreens/Article/ArticleCell.h"
 #include "SupportScreens/Article/ArticleScreen.h"
 #include "SupportScreens/Article/LinkArticleView.h"
@@ -477,7 +478,8 @@ private slots:
     }
 
     // Outside text that is markup shows as written wherever the support centre shows it: the
-    // article list, the article's head, a link article, a page of tips, a file a page shared.
+    // article list, the article's head, a link article, a page of tips, a file a page shared;
+    // however long it is, each keeps to the narrowest window.
     void outsideMarkupShowsAsWritten_data() {
         QTest::addColumn<QString>("screen");
         QTest::addColumn<QString>("markup");
@@ -518,12 +520,14 @@ private slots:
                 DiagnosticsAndLogs::LogInput::url(QUrl::fromLocalFile(file)));
             written = {{"shareItem", file}};
         }
-        Test::showAsPhone(window.get());
+        Test::showAtNarrowestWidth(window.get());
         QTRY_VERIFY_WITH_TIMEOUT(window->findChild<QLabel*>(written.firstKey()),
                                  Test::eventTimeoutMs); // the list comes with the package
+        const QStringList faults = Test::settledWidthFaults(window.get());
         Test::saveShot(window.get(),
                        QStringLiteral("support-markup-") +
                            QString::fromLatin1(QTest::currentDataTag()).replace(", ", "-").replace(' ', '-'));
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join("; ")));
         for (auto it = written.constBegin(); it != written.constEnd(); ++it) {
             const QString fault = Test::markupFault(window->findChild<QLabel*>(it.key()), it.value());
             QVERIFY2(fault.isEmpty(), qPrintable(it.key() + QStringLiteral(": ") + fault));

@@ -1,3 +1,4 @@
+#include <QAccessible>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -8,6 +9,7 @@
 
 #include "Harness/EventTimeout.h"
 #include "Harness/ScreenShots.h"
+#include "Harness/ScreenWidth.h"
 #include "Harness/TestOutput.h"
 #include "UI/Alert.h"
 #include "UI/ButtonStyle.h"
@@ -224,7 +226,9 @@ private slots:
     }
 
     // Outside words that are markup show as written in the kit's own pieces: an alert's title
-    // and message, a screen's title in the navigation bar, an error line.
+    // and message, a screen's title in the navigation bar, an error line. However long they are,
+    // the bar and the error line keep to the narrowest window: a title too long for its room ends
+    // in an ellipsis, and is still read out whole.
     void outsideMarkupShowsAsWritten_data() {
         QTest::addColumn<QString>("piece");
         QTest::addColumn<QString>("markup");
@@ -239,7 +243,7 @@ private slots:
         QWidget window;
         auto* column = new QVBoxLayout(&window);
         StyleSheet::apply(&window);
-        window.resize(390, 600);
+        window.resize(Test::narrowestWidth, 600);
         QList<std::pair<QLabel*, QString>> written;
         if (piece == "alert") {
             window.show();
@@ -259,14 +263,20 @@ private slots:
             written << std::pair(error->findChild<QLabel*>("errorTextMessage"), markup);
         }
         QApplication::processEvents();
+        // An alert is a window of its own, over the screen.
+        const QStringList faults = piece == "alert" ? QStringList() : Test::settledWidthFaults(&window);
         saveShot(&window, QStringLiteral("ui-markup-") +
                               QString::fromLatin1(QTest::currentDataTag()).replace(", ", "-").replace(' ', '-'));
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join("; ")));
+        if (piece == "error text")
+            QVERIFY2(Test::cutLines(&window).isEmpty(), qPrintable(Test::cutLines(&window).join("; ")));
         const QStringList laidOut = Test::labelsShowingMarkup(&window);
         QVERIFY2(laidOut.isEmpty(), qPrintable(laidOut.join("; ")));
         for (const auto& [label, text] : written) {
             const QString fault = Test::markupFault(label, text);
             QVERIFY2(fault.isEmpty(),
                      qPrintable((label ? label->objectName() : QString()) + QStringLiteral(": ") + fault));
+            QCOMPARE(QAccessible::queryAccessibleInterface(label)->text(QAccessible::Name), text);
         }
     }
 

@@ -1,5 +1,7 @@
 #include "Screens/Transactions/TransactionRowDelegate.h"
 
+#include <algorithm>
+
 #include <QPainter>
 #include <QPainterPath>
 
@@ -14,7 +16,16 @@ namespace {
 constexpr int kDayTitleHeight = 40;
 constexpr int kPaymentRowHeight = 64;
 constexpr int kRowInset = 16;
+constexpr int kTextGap = 8;
 const QColor kBadgeBackground(0xf2, 0xf2, 0xf7);
+
+// `text` on one line, ended in an ellipsis where it passes `width`.
+QString elided(const QString& text, const QFont& font, int width) {
+    QString line = text;
+    for (QChar& c : line)
+        if (c == u'\n' || c == u'\r' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator) c = u' ';
+    return QFontMetrics(font).elidedText(line, Qt::ElideRight, std::max(0, width));
+}
 } // namespace
 
 TransactionRowDelegate::TransactionRowDelegate(QColor primary, QColor ring, QObject* parent)
@@ -64,12 +75,9 @@ void TransactionRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem
     const QRect top(text.left(), text.top(), text.width(), text.height() / 2);
     const QRect bottom(text.left(), text.top() + text.height() / 2, text.width(), text.height() / 2);
 
-    QFont headline = base;
-    headline.setBold(true);
-    painter->setFont(headline);
-    painter->setPen(UI::SystemColors::label());
-    painter->drawText(top, Qt::AlignLeft | Qt::AlignVCenter, index.data(TransactionListModel::AmountRole).toString());
-
+    // The amount and the card are the backend's texts: each ends in an ellipsis before the badge
+    // or the time beside it, however long it is.
+    int amountRoom = top.width();
     const QString badge = index.data(TransactionListModel::BadgeRole).toString();
     if (!badge.isEmpty()) {
         QFont caption = base;
@@ -84,14 +92,25 @@ void TransactionRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem
         painter->fillPath(path, kBadgeBackground);
         painter->setPen(UI::SystemColors::label());
         painter->drawText(pill, Qt::AlignCenter, badge);
+        amountRoom -= size.width() + kTextGap;
     }
+
+    QFont headline = base;
+    headline.setBold(true);
+    painter->setFont(headline);
+    painter->setPen(UI::SystemColors::label());
+    painter->drawText(top, Qt::AlignLeft | Qt::AlignVCenter,
+                      elided(index.data(TransactionListModel::AmountRole).toString(), headline, amountRoom));
 
     QFont subheadline = base;
     subheadline.setPointSizeF(base.pointSizeF() * 0.93);
     painter->setFont(subheadline);
     painter->setPen(UI::SystemColors::secondaryLabel());
-    painter->drawText(bottom, Qt::AlignLeft | Qt::AlignVCenter, index.data(TransactionListModel::CardRole).toString());
-    painter->drawText(bottom, Qt::AlignRight | Qt::AlignVCenter, index.data(TransactionListModel::TimeRole).toString());
+    const QString time = index.data(TransactionListModel::TimeRole).toString();
+    const int cardRoom = bottom.width() - QFontMetrics(subheadline).horizontalAdvance(time) - kTextGap;
+    painter->drawText(bottom, Qt::AlignLeft | Qt::AlignVCenter,
+                      elided(index.data(TransactionListModel::CardRole).toString(), subheadline, cardRoom));
+    painter->drawText(bottom, Qt::AlignRight | Qt::AlignVCenter, time);
 
     painter->setPen(QColor(0xc6, 0xc6, 0xc8));
     painter->drawLine(text.left(), r.bottom(), r.right(), r.bottom());

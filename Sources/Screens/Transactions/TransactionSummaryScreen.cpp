@@ -20,7 +20,8 @@ namespace QM::Screens {
 
 namespace {
 
-QLabel* summaryLabel(const QString& text, const char* name, QWidget* parent, qreal scale = 1.0, bool bold = false) {
+UI::PlainLabel* summaryLabel(const QString& text, const char* name, QWidget* parent, qreal scale = 1.0,
+                             bool bold = false) {
     auto* l = new UI::PlainLabel(text, parent);
     l->setObjectName(QString::fromLatin1(name));
     QFont font = l->font();
@@ -101,8 +102,10 @@ void TransactionSummaryScreen::buildSuccessCard(QVBoxLayout* layout) {
     headline_->setWordWrap(true);
     setInk(headline_, ink, 1.0);
     inside->addWidget(headline_);
-    cardText_ = summaryLabel(QString(), "cardText", card);
-    cardText_->setAlignment(Qt::AlignCenter);
+    auto* cardText = summaryLabel(QString(), "cardText", card);
+    cardText->setAlignment(Qt::AlignCenter);
+    cardText->setElidesAtEnd(true); // the brand is the backend's: it ends in an ellipsis, not past the card
+    cardText_ = cardText;
     setInk(cardText_, ink, 0.75);
     inside->addWidget(cardText_);
     date_ = summaryLabel(QString(), "summaryDate", card);
@@ -143,8 +146,12 @@ void TransactionSummaryScreen::buildDetails(QVBoxLayout* layout) {
     amountArea_ = new QWidget(stack);
     auto* amountLayout = new QVBoxLayout(amountArea_);
     amountLayout->setContentsMargins(0, 0, 0, 12);
-    amount_ = new UI::PlainLabel(amountArea_);
-    amount_->setObjectName(QStringLiteral("amountText"));
+    auto* amount = new UI::PlainLabel(amountArea_);
+    amount->setObjectName(QStringLiteral("amountText"));
+    // The backend's figure stays on one line, however long: it ends in an ellipsis rather than
+    // widening the page.
+    amount->setElidesAtEnd(true);
+    amount_ = amount;
     QFont figure = amount_->font();
     figure.setPixelSize(40);
     amount_->setFont(figure);

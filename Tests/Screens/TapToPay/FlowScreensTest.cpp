@@ -5,6 +5,7 @@
 
 #include "FlowScreenFixture.h"
 #include "Harness/EventTimeout.h"
+#include "Harness/ScreenWidth.h"
 #include "Harness/TestServer.h"
 #include "Platform/Device/DeviceInfo.h"
 #include "Screens/Common/Spinner.h"
@@ -142,7 +143,8 @@ private slots:
         QCOMPARE(flow.sent(), QStringList{"retryTransaction"});
     }
 
-    // The reader's words in an error show as written, markup or not.
+    // The reader's words in an error show as written, markup or not; however long they are, the
+    // screen keeps to the narrowest window.
     void tapToPayErrorShowsAsWritten_data() {
         QTest::addColumn<QString>("markup");
         for (const auto& markup : outsideMarkups()) QTest::newRow(markup.name) << markup.value;
@@ -151,10 +153,13 @@ private slots:
         QFETCH(QString, markup);
         RecordingFlow flow;
         auto screen = shown(new Screens::TapToPayScreen(Screens::TapToPayViewStore::scope(flow.store)));
+        screen->resize(narrowestWidth, 700);
         const ReadError error(ReadError::Case::invalidVASMerchants, markup);
         flow.change([&](State& state) { state.tapToPayError = error; });
+        const QStringList faults = settledWidthFaults(screen.get()) + cutLines(screen.get());
         saveScreenshot(screen.get(), QStringLiteral("flow-tap-to-pay-error-markup-") +
                                          QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-'));
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join("; ")));
         const QString fault = markupFault(screen->findChild<QLabel*>("tapToPayText"),
                                           QStringLiteral("Tap to Pay failed with error ") + error.description());
         QVERIFY2(fault.isEmpty(), qPrintable(fault));

@@ -1,3 +1,4 @@
+#include <QAccessible>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListView>
@@ -19,6 +20,7 @@
 #include "Screens/Transactions/TransactionListModel.h"
 #include "Screens/Transactions/TransactionSummaryScreen.h"
 #include "Screens/Transactions/TransactionsScreen.h"
+#include "Harness/ScreenWidth.h"
 #include "TransactionsFixture.h"
 #include "UI/ButtonStyle.h"
 #include "UI/ErrorText.h"
@@ -183,37 +185,88 @@ private slots:
                               QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-'));
     }
 
-    // What the backend says of a payment shows as written, markup or not: its amount, the card's
-    // brand and last four and the receipt's recipient, on the postsale card and in Payment Details.
+    // What the backend says of a payment shows as written, markup or not, and however long it
+    // is the screen keeps to the narrowest window: its amount, the card's brand and last four
+    // and the receipt's recipient, on the postsale card, in Payment Details and in the list. A
+    // one-line text cut short is still read out whole; in the list the badge and the time show
+    // as they do beside an ordinary payment.
     void outsideMarkupShowsAsWritten_data() {
-        QTest::addColumn<bool>("details");
+        QTest::addColumn<QString>("place");
         QTest::addColumn<QString>("markup");
-        for (bool details : {false, true})
+        for (const char* place : {"postsale", "details", "list"})
             for (const auto& markup : outsideMarkups())
-                QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(details ? "details" : "postsale", markup.name)))
-                    << details << markup.value;
+                QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(place, markup.name)))
+                    << QString::fromLatin1(place) << markup.value;
     }
     void outsideMarkupShowsAsWritten() {
-        QFETCH(bool, details);
+        QFETCH(QString, place);
         QFETCH(QString, markup);
-        auto t = payment();
+        const QString picture = QStringLiteral("transactions-markup-") +
+                                QString::fromLatin1(QTest::currentDataTag()).replace(", ", "-").replace(' ', '-');
+        auto t = payment(place == "list" ? PaymentStatus::refunded : PaymentStatus::final);
         t.formattedAmount = markup;
         t.card.logo = markup;
         t.card.lastFour = markup;
         ReceiptRecipientV2 sent;
         sent.recipient = markup;
         t.receiptsSent = {sent};
-        RecordingDetails recording(TransactionDetails::State(
-            details ? TransactionDetails::Source::transactionDetails : TransactionDetails::Source::postsale, t));
-        std::unique_ptr<QWidget> screen;
-        if (details)
-            screen = std::make_unique<TransactionDetailsScreen>(TransactionSummaryViewStore::scope(recording.store),
-                                                                QStringLiteral("US"));
-        else screen = std::make_unique<TransactionSummaryScreen>(recording.store, Place::success, QStringLiteral("US"));
-        showAsPhone(screen.get());
+        if (place == "list") {
+            ListFlow flow(loadedList({t}));
+            TransactionsScreen screen(TransactionsViewStore::scope(flow.store));
+            showAtNarrowestWidth(&screen);
+            const QStringList faults = settledWidthFaults(&screen);
+            const QImage shot = saveShot(&screen, picture);
+            QVERIFY2(faults.isEmpty(), qPrintable(faults.join("; ")));
+            ListFlow ordinaryFlow(loadedList({payment(PaymentStatus::refunded)}));
+            TransactionsScreen ordinary(TransactionsViewStore::scope(ordinaryFlow.store));
+            showAtNarrowestWidth(&ordinary);
+            const QImage ordinaryShot = ordinary.grab().toImage();
+            const QRect row = screen.list()
+                                  ->visualRect(screen.model()->index(1))
+                                  .translated(screen.list()->viewport()->mapTo(&screen, QPoint(0, 0)));
+            QCOMPARE(row, ordinary.list()
+                              ->visualRect(ordinary.model()->index(1))
+                              .translated(ordinary.list()->viewport()->mapTo(&ordinary, QPoint(0, 0))));
+            // In each half of the row, from the first mark right of its middle (the badge, the
+            // time) to its end.
+            for (const auto& [top, bottom] :
+                 {std::pair{row.top(), row.center().y()}, std::pair{row.center().y(), row.bottom()}}) {
+                int first = row.right();
+                for (int x = row.center().x() + 1; x <= row.right() && first == row.right(); ++x)
+                    for (int y = top; y < bottom && first == row.right(); ++y)
+                        if (ordinaryShot.pixelColor(x, y) != ordinaryShot.pixelColor(row.center().x(), y)) first = x;
+                QVERIFY(first < row.right() - 12);
+                std::optional<QPoint> runsInto;
+                for (int x = first - 2; x <= row.right() && !runsInto; ++x)
+                    for (int y = top; y < bottom && !runsInto; ++y)
+                        if (shot.pixelColor(x, y) != ordinaryShot.pixelColor(x, y)) runsInto = QPoint(x, y);
+                const QPoint at = runsInto.value_or(QPoint());
+                QVERIFY2(!runsInto, qPrintable(QStringLiteral("the text runs into (%1, %2)").arg(at.x()).arg(at.y())));
+            }
+            return;
+        }
+        // Each screen as the flow shows it: the postsale sheet's card and Payment Details scroll.
+        const bool details = place == "details";
+        TapToPay::State state;
+        state.selectedTransaction = TransactionDetails::State(TransactionDetails::Source::transactionDetails, t);
+        state.postsaleState = Postsale::State{TransactionDetails::State(TransactionDetails::Source::postsale, t)};
+        auto store = TapToPayStore::make(
+            state, Reducer<TapToPay::State, TapToPay::Action, TapToPay::Environment>([](auto&, const auto&, auto&) {
+                return std::optional<Effect<TapToPay::Action>>();
+            }),
+            sharedAnalyticsEnvironment());
+        using Kind = Navigation::Configuration::Kind;
+        std::unique_ptr<QWidget> screen(makeScreen(details ? Navigation::Configuration::of(Kind::transactionDetails)
+                                                           : Navigation::Configuration::postsale(true),
+                                                   store, Configuration()));
+        showAtNarrowestWidth(screen.get());
         if (!details) QTest::mouseClick(button(screen.get(), "seeDetailsButton"), Qt::LeftButton);
-        saveShot(screen.get(), QStringLiteral("transactions-markup-") +
-                                   QString::fromLatin1(QTest::currentDataTag()).replace(", ", "-").replace(' ', '-'));
+        // The symbol keys over the keyboard are the kit's own row: the keyboard goes.
+        if (QWidget* focused = QApplication::focusWidget()) focused->clearFocus();
+        const QStringList faults = settledWidthFaults(screen.get());
+        saveShot(screen.get(), picture);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join("; ")));
+        QVERIFY2(cutLines(screen.get()).isEmpty(), qPrintable(cutLines(screen.get()).join("; ")));
         const QString card = markup + QStringLiteral(" *") + markup;
         QList<std::pair<QLabel*, QString>> written;
         if (details) {
@@ -232,6 +285,7 @@ private slots:
             const QString fault = markupFault(label, text);
             QVERIFY2(fault.isEmpty(),
                      qPrintable((label ? label->objectName() : QString()) + QStringLiteral(": ") + fault));
+            QCOMPARE(QAccessible::queryAccessibleInterface(label)->text(QAccessible::Name), text);
         }
     }
 

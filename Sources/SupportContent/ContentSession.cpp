@@ -90,7 +90,8 @@ std::optional<ContentSession::Download> ContentSession::cached(const QUrl& url) 
 }
 
 QCoro::Task<ContentSession::Download> ContentSession::get(QUrl url, bool preferCache, bool saveToCache,
-                                                          std::chrono::milliseconds timeout) {
+                                                          std::chrono::milliseconds timeout,
+                                                          std::shared_ptr<Lifetime> lifetime) {
     if (!RelativeURL::mayFetch(url)) {
         Log::shared().log(QStringLiteral("*** Support content not fetched (in release mode only an https address "
                                          "is): ") +
@@ -98,12 +99,13 @@ QCoro::Task<ContentSession::Download> ContentSession::get(QUrl url, bool preferC
                           Log::Severity::error);
         Download refused;
         refused.error = QStringLiteral("in release mode only an https address is fetched");
+        refused.refused = true;
         co_return refused;
     }
     // Named values, neither temporaries inside a co_await nor declarations in conditions:
     // GCC 12 destroys such objects twice.
     if (!preferCache) {
-        auto fetching = fetch(std::move(url), saveToCache, timeout);
+        auto fetching = fetch(std::move(url), saveToCache, timeout, std::move(lifetime));
         co_return co_await std::move(fetching);
     }
     std::optional<Download> hit = cached(url);
@@ -136,13 +138,14 @@ QCoro::Task<ContentSession::Download> ContentSession::loadPicture(QUrl url, bool
 }
 
 QCoro::Task<ContentSession::Download> ContentSession::fetch(QUrl url, bool saveToCache,
-                                                            std::chrono::milliseconds timeout) {
+                                                            std::chrono::milliseconds timeout,
+                                                            std::shared_ptr<Lifetime> lifetime) {
     QNetworkRequest request(url);
     request.setTransferTimeout(int(timeout.count()));
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, saveToCache);
     // Content comes from outside: an answer past the limit is dropped, not held in memory.
     const qint64 limit = SettingsTable::supportMaxResponseBytes.value();
-    auto getting = HttpExchange::get(*network_, request, limit);
+    auto getting = HttpExchange::get(*network_, request, limit, std::move(lifetime));
     const HttpExchange::Answer answer = co_await std::move(getting);
     Download download;
     if (answer.tooLarge) {

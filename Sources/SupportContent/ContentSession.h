@@ -15,6 +15,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "Core/Lifetime.h"
 #include "SupportContent/Namespace.h"
 
 class QNetworkAccessManager;
@@ -36,6 +37,7 @@ public:
         QByteArray body;
         QString error; // empty on success
         QList<QPair<QByteArray, QByteArray>> headers;
+        bool refused = false; // not fetched at all, by the release rule below (the session logged it)
         bool succeeded() const { return error.isEmpty(); }
         bool isHTTPSuccess() const { return succeeded() && status >= 200 && status < 300; }
     };
@@ -58,9 +60,12 @@ public:
     // rules decide. An answer beyond the setting "support_max_response_bytes" (64 MiB)
     // fails with nothing read. A GET has no body, so Qt may send it once more after a
     // dropped connection. In release mode an address that is not https is not fetched (nor
-    // answered from the cache): the content's base URL is held to the same rule.
+    // answered from the cache): the content's base URL is held to the same rule. A document's
+    // load is abandoned when `lifetime` ends first (its request ends and closes its connection);
+    // a picture's download serves every load waiting on it, so it takes none.
     QCoro::Task<Download> get(QUrl url, bool preferCache = false, bool saveToCache = true,
-                              std::chrono::milliseconds timeout = defaultTimeout);
+                              std::chrono::milliseconds timeout = defaultTimeout,
+                              std::shared_ptr<Lifetime> lifetime = nullptr);
 
 private:
     // A picture's download that later loads of the same URL wait for.
@@ -68,7 +73,8 @@ private:
 
     ContentSession();
     std::optional<Download> cached(const QUrl& url) const;
-    QCoro::Task<Download> fetch(QUrl url, bool saveToCache, std::chrono::milliseconds timeout);
+    QCoro::Task<Download> fetch(QUrl url, bool saveToCache, std::chrono::milliseconds timeout,
+                                std::shared_ptr<Lifetime> lifetime = nullptr);
     QCoro::Task<Download> loadPicture(QUrl url, bool saveToCache, std::chrono::milliseconds timeout);
 
     QNetworkAccessManager* network_ = nullptr;

@@ -78,7 +78,7 @@ private slots:
         Page page;
         page.id = QStringLiteral("v");
         page.title = QStringLiteral("Watch this");
-        page.imageURL = RelativeURL{QUrl(QStringLiteral("http://127.0.0.1:9/clip.mp4"))};
+        page.imageURL = RelativeURL{QUrl(QStringLiteral("https://127.0.0.1:9/clip.mp4"))};
         PageView view(page, Page::Theme::plain);
         view.resize(390, 600);
         view.show();
@@ -100,7 +100,7 @@ private slots:
         QFETCH(QString, markup);
         Page page;
         page.id = QStringLiteral("v");
-        page.imageURL = RelativeURL{QUrl(QStringLiteral("http://127.0.0.1:9/clip.mp4"))};
+        page.imageURL = RelativeURL{QUrl(QStringLiteral("https://127.0.0.1:9/clip.mp4"))};
         PageView view(page, Page::Theme::plain);
         view.resize(390, 600);
         view.show(); // the player is made here; its own answer waits for the event loop

@@ -266,16 +266,17 @@ QCoro::Task<HttpExchange::Answer> HttpExchange::send(QNetworkAccessManager& mana
 }
 
 QCoro::Task<HttpExchange::Answer> HttpExchange::get(QNetworkAccessManager& manager, QNetworkRequest request,
-                                                    qint64 maxResponseBytes) {
+                                                    qint64 maxResponseBytes, std::shared_ptr<Lifetime> lifetime) {
+    if (lifetime && lifetime->hasEnded()) co_return abandoned();
     forbidRedirects(request);
     const QDeadlineTimer deadline = takeDeadline(manager, request);
-    HostTurn turn(manager, request.url(), deadline, nullptr);
+    HostTurn turn(manager, request.url(), deadline, lifetime);
     const HostTurn::Outcome waited = co_await turn.taken();
-    if (waited == HostTurn::Outcome::abandoned) co_return abandoned();
+    if (waited == HostTurn::Outcome::abandoned || (lifetime && lifetime->hasEnded())) co_return abandoned();
     if (waited == HostTurn::Outcome::timedOut) co_return timedOut();
     ReplyHandle reply = own(manager.get(request));
     auto reception = watch(reply.get(), maxResponseBytes, turn.deadline());
-    auto receiving = answerOf(std::move(reply), std::move(reception), nullptr);
+    auto receiving = answerOf(std::move(reply), std::move(reception), std::move(lifetime));
     co_return co_await std::move(receiving);
 }
 

@@ -61,8 +61,9 @@ public:
 
     // A plain GET under the same bounds, for content that the manager's cache may answer.
     // Having no body, it is the one request Qt may send a second time after a dropped
-    // connection, which repeats nothing but the read.
-    static QCoro::Task<Answer> get(QNetworkAccessManager& manager, QNetworkRequest request, qint64 maxResponseBytes);
+    // connection, which repeats nothing but the read; and a read is always safe to abandon.
+    static QCoro::Task<Answer> get(QNetworkAccessManager& manager, QNetworkRequest request, qint64 maxResponseBytes,
+                                   std::shared_ptr<Lifetime> lifetime = nullptr);
 
     // An answer made without the network (a canned one) under the same size bound as a sent
     // request; such a reply keeps its request's time-out itself. Takes `reply` over.

@@ -7,6 +7,7 @@
 #include <QVideoWidget>
 
 #include "SupportScreens/Common/MediaPlayback.h"
+#include "SupportScreens/Common/VideoFetch.h"
 #include "SupportScreens/Namespace.h"
 #include "UI/PlainLabel.h"
 
@@ -49,8 +50,15 @@ void LoopingVideoPlayer::start() {
     connect(player_, &QMediaPlayer::errorOccurred, this, [this](QMediaPlayer::Error, const QString& message) {
         degrade(message.isEmpty() ? QStringLiteral("The video cannot be played") : message);
     });
-    player_->setSource(url_);
-    player_->play();
+    // Fetched through the content session, not by the backend; the video stays white meanwhile,
+    // as while the player buffers. The fetch goes with this player.
+    auto* fetch = new VideoFetch(url_, player_, this);
+    connect(fetch, &VideoFetch::finished, this, [this, fetch](bool loaded, const QString& reason) {
+        fetch->deleteLater();
+        if (!loaded) return degrade(reason);
+        player_->play();
+    });
+    fetch->start();
 }
 
 void LoopingVideoPlayer::degrade(const QString& reason) {

@@ -12,10 +12,11 @@ namespace QM::SupportScreens {
 
 namespace {
 
-// The elements Qt's GStreamer player builds its pipeline from. `uridecodebin` and the
-// video converters come from the base plugins, the rest from the core elements.
-constexpr const char* kRequiredElements[] = {"uridecodebin", "input-selector", "queue",    "videoconvert",
-                                             "videoscale",   "capsfilter",     "identity", "fakesink"};
+// The elements Qt's GStreamer player builds its pipeline from; a support video reaches it from
+// memory, through `appsrc` and `decodebin`. Those, `uridecodebin` and the video converters come
+// from the base plugins, the rest from the core elements.
+constexpr const char* kRequiredElements[] = {"uridecodebin", "appsrc",     "decodebin",  "input-selector", "queue",
+                                             "videoconvert", "videoscale", "capsfilter", "identity",       "fakesink"};
 
 // The registry is read through the same library Qt's backend loads, opened by name so
 // the kit needs no GStreamer headers. gst_init_check is idempotent and is what Qt calls

@@ -40,14 +40,14 @@ void VideoCell::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void VideoCell::showVideo() {
-    // One player per cell, made and loaded when the video is first opened rather than for
-    // every cell the list draws (videos are not pre-loaded). Without a media backend
-    // there is none, and the player screen says the video cannot play.
-    if (!player_) {
-        player_ = MediaPlayback::makePlayer(this);
-        if (player_) player_->setSource(video_.url.value);
-    }
+    // One player per cell, made when the video is first opened rather than for every cell the
+    // list draws (videos are not pre-loaded). Without a media backend there is none, and the
+    // player screen says the video cannot play.
+    if (!player_) player_ = MediaPlayback::makePlayer(this);
     auto* screen = new VideoPlayerScreen(video_.id, player_, clock_, tracker_);
+    // The video is fetched while its screen is up and kept by the player once it came; a load
+    // that failed or was left is tried again at the next opening.
+    if (player_ && !player_->sourceDevice()) screen->fetchVideo(video_.url.value);
     if (auto* presenter = presentingController(this)) {
         presenter->present(screen);
     } else {

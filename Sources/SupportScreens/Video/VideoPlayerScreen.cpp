@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 #include <QVideoWidget>
 
+#include "SupportScreens/Common/VideoFetch.h"
 #include "SupportScreens/Namespace.h"
 #include "UI/PlainLabel.h"
 #include "UI/StyleSheet.h"
@@ -35,12 +36,12 @@ VideoPlayerScreen::VideoPlayerScreen(QString videoID, QMediaPlayer* player, std:
     unavailable_->setStyleSheet(QStringLiteral("color: white;"));
     layout->addWidget(unavailable_, 1);
     // A video from the network takes a while to start and may stop to fill its buffer.
-    auto* buffering = new QProgressBar(this);
-    buffering->setObjectName(QStringLiteral("videoBuffering"));
-    buffering->setRange(0, 0);
-    UI::StyleSheet::styleWorkingProgress(buffering);
-    buffering->hide();
-    layout->addWidget(buffering);
+    buffering_ = new QProgressBar(this);
+    buffering_->setObjectName(QStringLiteral("videoBuffering"));
+    buffering_->setRange(0, 0);
+    UI::StyleSheet::styleWorkingProgress(buffering_);
+    buffering_->hide();
+    layout->addWidget(buffering_);
 
     auto* controls = new QHBoxLayout();
     controls->setContentsMargins(12, 8, 12, 12);
@@ -73,17 +74,13 @@ VideoPlayerScreen::VideoPlayerScreen(QString videoID, QMediaPlayer* player, std:
             if (!position->isSliderDown()) position->setValue(int(p));
         });
         connect(position, &QSlider::sliderMoved, this, [this](int value) { player_->setPosition(value); });
-        const auto showWait = [buffering](QMediaPlayer::MediaStatus status) {
+        const auto showWait = [buffering = buffering_](QMediaPlayer::MediaStatus status) {
             buffering->setVisible(status == QMediaPlayer::LoadingMedia || status == QMediaPlayer::BufferingMedia ||
                                   status == QMediaPlayer::StalledMedia);
         };
-        connect(player_, &QMediaPlayer::mediaStatusChanged, buffering, showWait);
+        connect(player_, &QMediaPlayer::mediaStatusChanged, buffering_, showWait);
         showWait(player_->mediaStatus());
-        connect(player_, &QMediaPlayer::errorOccurred, this, [this, buffering] {
-            buffering->hide();
-            video_->hide();
-            unavailable_->show();
-        });
+        connect(player_, &QMediaPlayer::errorOccurred, this, &VideoPlayerScreen::showUnavailable);
     } else {
         playPause->setEnabled(false);
         position->setEnabled(false);
@@ -94,6 +91,25 @@ VideoPlayerScreen::VideoPlayerScreen(QString videoID, QMediaPlayer* player, std:
     close_->setFixedSize(44, 44);
     close_->setStyleSheet(QStringLiteral("QPushButton { color: white; background: transparent; font-size: 20px; }"));
     connect(close_, &QPushButton::clicked, this, [this] { dismiss(); });
+}
+
+void VideoPlayerScreen::fetchVideo(const QUrl& url) {
+    if (!player_ || !player_->isAvailable()) return;
+    auto* fetch = new VideoFetch(url, player_, this);
+    buffering_->show();
+    connect(fetch, &VideoFetch::finished, this, [this, fetch](bool loaded) {
+        fetch->deleteLater();
+        if (!loaded) return showUnavailable();
+        // The player's own status takes the bar over from here.
+        if (isVisible()) player_->play();
+    });
+    fetch->start();
+}
+
+void VideoPlayerScreen::showUnavailable() {
+    buffering_->hide();
+    video_->hide();
+    unavailable_->show();
 }
 
 bool VideoPlayerScreen::isVideoAvailable() const {

@@ -11,6 +11,7 @@
 #include "UI/ViewController.h"
 
 class QVideoWidget;
+class QProgressBar;
 class QPushButton;
 class QLabel;
 
@@ -25,6 +26,10 @@ public:
                       QWidget* parent = nullptr);
 
     bool isVideoAvailable() const;
+    // Fetches the video into the player while this screen is up, with the bar showing as while
+    // the player buffers; a failed load shows that the video is unavailable. Leaving the screen
+    // abandons the load.
+    void fetchVideo(const QUrl& url);
 
 protected:
     void viewDidAppear() override;
@@ -34,11 +39,13 @@ protected:
 private:
     void startPlayback();
     void stopPlayback();
+    void showUnavailable();
 
     QPointer<QMediaPlayer> player_; // the cell's
     ViewedScreenTimer timer_;
     QVideoWidget* video_ = nullptr;
     QLabel* unavailable_ = nullptr;
+    QProgressBar* buffering_ = nullptr;
     QPushButton* close_ = nullptr;
 };
 

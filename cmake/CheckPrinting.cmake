@@ -9,10 +9,12 @@ set(start "(^|[^A-Za-z0-9_])")
 set(end "([^A-Za-z0-9_]|$)")
 set(console_rules
   "${start}(stdout|stderr|STDOUT_FILENO|STDERR_FILENO)${end}"
-  "std::(cout|cerr|clog)${end}"
+  "${start}w?(cout|cerr|clog)${end}"
   "${start}(printf|fprintf|vprintf|vfprintf|dprintf|puts|fputs|putchar|perror)[ \t]*[(]"
+  # Standard output and error by their descriptors' numbers.
+  "${start}(write|writev|dprintf|fdopen|open|dup2)[ \t]*[(][ \t]*[12][ \t]*[,)]"
   "${start}q(C)?(Debug|Info|Warning|Critical|Fatal)[ \t]*[(]"
-  "${start}QMessageLogger${end}")
+  "${start}(QMessageLogger|qErrnoWarning|qt_message_output|Qt(Debug|Info|Warning|Critical|Fatal)Msg)${end}")
 set(page_rules
   "(public|new)[ \t]+QWebEnginePage${end}"
   ":[ \t]*QWebEnginePage[ \t]*[(]")

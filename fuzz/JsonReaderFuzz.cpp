@@ -1,6 +1,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <unordered_set>
 
 #include <simdjson.h>
 
@@ -24,11 +25,24 @@ void readMembers(QM::Core::Json::Value value) {
     }
 }
 
+// Whether an object anywhere in the value holds a key twice (keys compared unescaped).
+bool holdsRepeatedKey(simdjson::dom::element element) {
+    if (const auto object = element.get_object(); !object.error()) {
+        std::unordered_set<std::string_view> keys;
+        for (const auto field : object.value_unsafe())
+            if (!keys.insert(field.key).second || holdsRepeatedKey(field.value)) return true;
+    } else if (const auto array = element.get_array(); !array.error()) {
+        for (const auto item : array.value_unsafe())
+            if (holdsRepeatedKey(item)) return true;
+    }
+    return false;
+}
+
 } // namespace
 
 // Any bytes: the strict reader accepts exactly what simdjson's validating parser
-// accepts (numbers beyond a double's range aside: their text is read exactly),
-// and typed reads and decimal round trips never crash.
+// accepts (numbers beyond a double's range aside: their text is read exactly;
+// an object that holds a key twice is refused), and typed reads and decimal round trips never crash.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     const auto parsed = QM::Core::Json::Document::parse(bytes);
@@ -36,9 +50,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string_view text(bytes.constData(), size);
     if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
     simdjson::dom::parser validator;
-    const auto error = validator.parse(text.data(), text.size()).error();
+    const auto validated = validator.parse(text.data(), text.size());
+    const auto error = validated.error();
     const bool numberRange = error == simdjson::NUMBER_ERROR || error == simdjson::NUMBER_OUT_OF_RANGE;
-    if (!error && !parsed.isSuccess()) __builtin_trap();
+    if (!error && parsed.isSuccess() == holdsRepeatedKey(validated.value_unsafe())) __builtin_trap();
     if (error && !numberRange && parsed.isSuccess()) __builtin_trap();
 
     if (parsed.isSuccess()) {

@@ -14,6 +14,7 @@
 #include <simdjson.h>
 
 #include "Core/JsonDecimalMarker.h"
+#include "Core/Log.h"
 #include "Core/Namespace.h"
 
 namespace QM::Core::Json {
@@ -133,6 +134,9 @@ public:
         : nodes_(nodes), rooms_(rooms), parser_(parser), text_(text) {}
 
     simdjson::error_code error = simdjson::SUCCESS;
+    // A key that an object holds twice: which of its values counts is anyone's guess, so such
+    // a text is not read at all (a repeated status could otherwise read as paid).
+    std::optional<std::string_view> duplicateKey;
 
     bool value(od::value v) {
         od::json_type type;
@@ -230,6 +234,7 @@ private:
         if (!check(v.get_object().get(object))) return false;
         const size_t at = nodes_.size();
         push(Value::Type::object, {});
+        const size_t firstKey = keys_.size();
         quint32 members = 0;
         for (auto member : object) {
             if (tooDeep()) return check(simdjson::DEPTH_ERROR);
@@ -238,10 +243,34 @@ private:
             std::string_view key;
             if (!check(string(field.key(), key))) return false;
             push(Value::Type::string, key);
+            keys_.push_back(key);
             if (!value(field.value())) return false;
             ++members;
         }
+        if (!keysAreUnique(firstKey)) return false;
+        keys_.resize(firstKey);
         close(at, members);
+        return true;
+    }
+
+    // The keys of the object being closed, which lie at the top of the stack from `first` on:
+    // a few are compared pairwise, more are sorted, so that the check never costs more than
+    // n log n comparisons however many keys the object has.
+    bool keysAreUnique(size_t first) {
+        const auto begin = keys_.begin() + std::ptrdiff_t(first);
+        const auto end = keys_.end();
+        const auto found = [this](std::string_view key) {
+            duplicateKey = key;
+            return check(simdjson::TAPE_ERROR);
+        };
+        if (end - begin <= 16) {
+            for (auto i = begin; i != end; ++i)
+                for (auto j = i + 1; j != end; ++j)
+                    if (*i == *j) return found(*i);
+            return true;
+        }
+        std::sort(begin, end);
+        if (const auto twice = std::adjacent_find(begin, end); twice != end) return found(*twice);
         return true;
     }
 
@@ -271,6 +300,7 @@ private:
     static constexpr size_t kRoomSize = size_t(64) << 10;
 
     std::vector<Node>& nodes_;
+    std::vector<std::string_view> keys_; // the keys of every object still open, outermost first
     Rooms& rooms_;
     const od::parser& parser_;
     std::string_view text_;
@@ -361,12 +391,11 @@ QString Value::toString() const {
 
 Value Value::operator[](std::string_view key) const {
     if (!isObject()) return {};
-    Value found;
     const quint32 end = nodes_[index_].next;
     for (quint32 k = index_ + 1; k < end; k = nodes_[k + 1].next) {
-        if (std::string_view(nodes_[k].text, nodes_[k].length) == key) found = Value(nodes_, k + 1);
+        if (std::string_view(nodes_[k].text, nodes_[k].length) == key) return Value(nodes_, k + 1);
     }
-    return found;
+    return {};
 }
 
 struct Document::Storage {
@@ -456,7 +485,14 @@ Result<Document, DecodingError> Document::parse(const QByteArray& bytes) {
     Builder builder(doc.nodes_, s.escaped, *parser, std::string_view(input.data(), input.size()));
     od::value root;
     if (const auto code = document.get_value().get(root); code != simdjson::SUCCESS) return failure(code);
-    if (!builder.value(root)) return failure(builder.error);
+    if (!builder.value(root)) {
+        if (builder.duplicateKey) {
+            const std::string_view key = *builder.duplicateKey;
+            return R::failure(malformed(QStringLiteral(": duplicate key ") +
+                                        Log::outside(QString::fromUtf8(key.data(), qsizetype(key.size())), 64)));
+        }
+        return failure(builder.error);
+    }
     // Anything after the value is not JSON.
     const char* after = nullptr;
     if (document.current_location().get(after) == simdjson::SUCCESS) return failure(simdjson::TAPE_ERROR);

@@ -99,7 +99,7 @@ public:
     std::string_view text() const;
     QString toString() const;
 
-    // The member under key (the last one when a key repeats); undefined when
+    // The member under key (a parsed object holds each key once); undefined when
     // absent or when this is not an object.
     Value operator[](std::string_view key) const;
     // Elements of an array, members of an object.
@@ -136,7 +136,8 @@ private:
 inline constexpr qsizetype parserPadding = 64;
 
 // A whole JSON text (RFC 8259, strict), parsed once. Anything that is not
-// valid JSON fails here, including what no model reads.
+// valid JSON fails here, including what no model reads, and so does an object
+// that holds a key twice (after unescaping), whose meaning is not one reading.
 class Document {
 public:
     static Result<Document, DecodingError> parse(const QByteArray& bytes);

@@ -353,6 +353,24 @@ private slots:
             QTest::addRow("%d pending", code) << code << withStatus("Pending") << "unknown";
         }
         QTest::newRow("409 failed envelope") << 409 << ApiFixtures::failedEnvelope(409) << "failed";
+        // A key given twice contradicts itself: neither reading is believed, whichever comes last.
+        const auto twice = [&](const char* once, const QByteArray& first) {
+            QByteArray body = settled;
+            return body.replace(once, first + "," + once);
+        };
+        QTest::newRow("200 status declined, then settled")
+            << 200 << twice(R"("status":"Settled")", R"("status":"Declined")") << "unknown";
+        QTest::newRow("200 status settled, then declined")
+            << 200
+            << withStatus("Declined").replace(R"("status":"Declined")", R"("status":"Settled","status":"Declined")")
+            << "unknown";
+        QTest::newRow("200 result failed, then success")
+            << 200 << twice(R"("result":"Success")", R"("result":"Failed")") << "unknown";
+        auto declined = ApiFixtures::transaction();
+        declined["status"] = "Declined";
+        QTest::newRow("200 data declined, then settled")
+            << 200 << twice(R"("data":)", R"("data":)" + QJsonDocument(declined).toJson(QJsonDocument::Compact))
+            << "unknown";
     }
     void chargeAnswerStatusCodes() {
         QFETCH(int, code);

@@ -1021,6 +1021,17 @@ private slots:
         QTest::newRow("keyed, 503 settled")
             << keyedAnswered(503, Backend::envelope(Backend::transaction())) << Shown::unknown;
         QTest::newRow("keyed, 200 unreadable") << keyedAnswered(200, "{\"id\":") << Shown::unknown;
+        // A status given twice contradicts itself, whichever comes last.
+        for (const auto& [first, last] : {std::pair{"Declined", "Settled"}, std::pair{"Settled", "Declined"}}) {
+            auto transaction = Backend::transaction();
+            transaction["status"] = last;
+            const QByteArray once = QByteArray("\"status\":\"") + last + "\"";
+            QTest::addRow("keyed, 200 \"%s\" then \"%s\"", first, last)
+                << keyedAnswered(
+                       200,
+                       Backend::envelope(transaction).replace(once, QByteArray("\"status\":\"") + first + "\"," + once))
+                << Shown::unknown;
+        }
         QTest::newRow("keyed, dropped") << keyedFailing(connectionLost()) << Shown::unknown;
         QTest::newRow("keyed, timed out")
             << keyedFailing(APIError::network({QNetworkReply::TimeoutError, "t"})) << Shown::unknown;

@@ -251,6 +251,53 @@ private slots:
         QVERIFY(!Json::Document::parse(objects).isSuccess());
     }
 
+    // An object that holds a key twice, compared after unescaping, is not JSON the kit reads:
+    // no reading of it may pick one of the two. The same key in different objects is fine.
+    void jsonRefusesAKeyRepeatedInOneObject_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("repeated"); // empty: the text parses
+        QByteArray many = "{";
+        for (int i = 0; i < 1000; ++i) many += "\"k" + QByteArray::number(i) + "\":" + QByteArray::number(i) + ",";
+        QTest::newRow("top level") << QByteArray(R"({"status":"Declined","status":"Settled"})") << "status";
+        QTest::newRow("top level, paid first") << QByteArray(R"({"status":"Settled","status":"Declined"})") << "status";
+        QTest::newRow("apart, after a nested object")
+            << QByteArray(R"({"result":"Failed","data":{"result":1},"result":"Success"})") << "result";
+        QTest::newRow("nested") << QByteArray(R"({"data":{"id":1,"status":"Settled","status":"Declined"}})")
+                                << "status";
+        QTest::newRow("in an array's object")
+            << QByteArray(R"({"items":[{"amount":1},{"amount":2,"n":3,"amount":4}]})") << "amount";
+        QTest::newRow("escaped alike") << QByteArray(R"({"st\u0061tus":"Declined","status":"Settled"})") << "status";
+        QTest::newRow("both escaped") << QByteArray(R"({"\u0061":1,"\u0041":2,"\u0061":3})") << "a";
+        QTest::newRow("one of many") << many + "\"k500\":0}"
+                                     << "k500";
+        QTest::newRow("a hostile key") << QByteArray("{\"\\n\\u2028" + QByteArray(500, 'x') + "\":1,\"\\n\\u2028" +
+                                                     QByteArray(500, 'x') + "\":2}")
+                                       << "\n\u2028" + QString(500, u'x');
+
+        QTest::newRow("sibling objects") << QByteArray(R"([{"status":"Declined"},{"status":"Settled"}])") << "";
+        QTest::newRow("a nested object's keys") << QByteArray(R"({"a":{"b":1,"c":{"b":2}},"b":3,"c":4})") << "";
+        QTest::newRow("the same key nested") << QByteArray(R"({"a":{"a":{"a":1}}})") << "";
+        QTest::newRow("alike but not equal")
+            << QByteArray(R"({"a":1,"A":2,"ab":3,"a ":4,"\u00e9":5,"e\u0301":6})") << "";
+        QTest::newRow("many") << many + "\"k1000\":0}"
+                              << "";
+    }
+    void jsonRefusesAKeyRepeatedInOneObject() {
+        QFETCH(QByteArray, text);
+        QFETCH(QString, repeated);
+        const auto parsed = Json::Document::parse(text);
+        if (repeated.isEmpty()) {
+            QVERIFY2(parsed.isSuccess(), qPrintable(parsed.isSuccess() ? QString() : parsed.error().description()));
+            return;
+        }
+        QVERIFY(!parsed.isSuccess());
+        const QString message = parsed.error().description();
+        QVERIFY2(message.startsWith(QStringLiteral("malformed JSON: duplicate key ")), qPrintable(message));
+        QVERIFY2(message.contains(Log::outside(repeated, 64)), qPrintable(message));
+        QVERIFY2(message.size() < 160 && !message.contains(u'\n') && !message.contains(QChar(0x2028)),
+                 qPrintable(message));
+    }
+
     void testClockFiresInDeadlineOrder() {
         TestClock clock;
         QStringList fired;

@@ -478,8 +478,8 @@ private slots:
     }
 
     // Outside text that is markup shows as written wherever the support centre shows it: the
-    // article list, the article's head, a link article, a page of tips, a file a page shared;
-    // however long it is, each keeps to the narrowest window.
+    // article list, the article's head, a link article, a page of tips, a file a page shared,
+    // diagnostics; however long it is, each keeps to the narrowest window and shows it whole.
     void outsideMarkupShowsAsWritten_data() {
         QTest::addColumn<QString>("screen");
         QTest::addColumn<QString>("markup");
@@ -540,6 +540,8 @@ private slots:
                        QStringLiteral("support-markup-") +
                            QString::fromLatin1(QTest::currentDataTag()).replace(", ", "-").replace(' ', '-'));
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join("; ")));
+        // A window as tall as a small phone's shows every wrapped line whole, scrolling if it must.
+        QVERIFY2(Test::cutLines(window.get()).isEmpty(), qPrintable(Test::cutLines(window.get()).join("; ")));
         for (auto it = written.constBegin(); it != written.constEnd(); ++it) {
             const QString fault = Test::markupFault(window->findChild<QLabel*>(it.key()), it.value());
             QVERIFY2(fault.isEmpty(), qPrintable(it.key() + QStringLiteral(": ") + fault));

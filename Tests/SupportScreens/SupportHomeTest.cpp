@@ -541,7 +541,8 @@ private slots:
                            QString::fromLatin1(QTest::currentDataTag()).replace(", ", "-").replace(' ', '-'));
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join("; ")));
         // A window as tall as a small phone's shows every wrapped line whole, scrolling if it must.
-        QVERIFY2(Test::cutLines(window.get()).isEmpty(), qPrintable(Test::cutLines(window.get()).join("; ")));
+        const QStringList cut = Test::settledCutLines(window.get());
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join("; ")));
         for (auto it = written.constBegin(); it != written.constEnd(); ++it) {
             const QString fault = Test::markupFault(window->findChild<QLabel*>(it.key()), it.value());
             QVERIFY2(fault.isEmpty(), qPrintable(it.key() + QStringLiteral(": ") + fault));

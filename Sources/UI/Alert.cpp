@@ -12,6 +12,7 @@
 #include "UI/ButtonStyle.h"
 #include "UI/FocusTrap.h"
 #include "UI/Namespace.h"
+#include "UI/PlainLabel.h"
 #include "UI/SystemColors.h"
 #include "UI/ViewController.h"
 
@@ -20,6 +21,8 @@ namespace QM::UI {
 namespace {
 
 const char* const kNoAlerts = "qmNoAlerts";
+// The least room an alert leaves on each side of the screen it covers.
+constexpr int kSideRoom = 16;
 
 class AlertScrim;
 
@@ -65,7 +68,11 @@ public:
     }
     ~AlertScrim() override { liveAlerts().removeAll(this); }
 
-    void setAlert(QMessageBox* alert) { alert_ = alert; }
+    void setAlert(QMessageBox* alert, const QString& title, const QString& message) {
+        alert_ = alert;
+        title_ = title;
+        message_ = message;
+    }
     QMessageBox* alert() const { return alert_; }
     QWidget* anchor() const { return anchor_; }
 
@@ -104,6 +111,7 @@ public:
     // Centred, but never over the control the alert is about: above it when there is room, else below.
     void place() {
         if (!alert_) return;
+        fit();
         // The alert sizes itself to its texts when it shows.
         const int height = alert_->height();
         QRect box(QPoint(std::max(0, (width() - alert_->width()) / 2), std::max(0, (this->height() - height) / 2)),
@@ -156,6 +164,37 @@ protected:
     bool focusNextPrevChild(bool next) override { return moveFocusWithin(this, next); }
 
 private:
+    // The alert keeps within the screen it covers. A title or message too wide for it (a word
+    // longer than the line, as an address or a code from outside) is given in lines that fit,
+    // broken where the line ends, and is still read out whole.
+    void fit() {
+        auto* title = alert_->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        auto* message = alert_->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"));
+        if (broken_) {
+            broken_ = false;
+            showTexts(title_, message_, title_);
+        }
+        const int excess = alert_->width() - (width() - 2 * kSideRoom);
+        if (excess <= 0 || !title) return;
+        broken_ = true;
+        const auto fitted = [excess](QLabel* label, const QString& text) {
+            const int room = std::max(label->contentsRect().width() - excess, label->fontMetrics().averageCharWidth());
+            return PlainLabel::brokenToWidth(text, label->font(), room);
+        };
+        // The message box widens itself to its window title too.
+        const QFontMetrics titleBar(QApplication::font("QMdiSubWindowTitleBar"));
+        showTexts(fitted(title, title_), message && !message_.isEmpty() ? fitted(message, message_) : message_,
+                  titleBar.elidedText(title_, Qt::ElideRight, std::max(0, width() - 2 * kSideRoom - 60)));
+        title->setAccessibleName(title_);
+        if (message) message->setAccessibleName(message_);
+    }
+    void showTexts(const QString& title, const QString& message, const QString& windowTitle) {
+        alert_->setWindowTitle(windowTitle);
+        alert_->setText(title);
+        alert_->setInformativeText(message);
+        for (auto* label : alert_->findChildren<QLabel*>()) label->setAccessibleName({});
+    }
+
     static bool isKey(QEvent::Type type) {
         return type == QEvent::KeyPress || type == QEvent::KeyRelease || type == QEvent::ShortcutOverride ||
                type == QEvent::Shortcut || type == QEvent::InputMethod;
@@ -193,6 +232,9 @@ private:
     QPointer<QWidget> screen_;
     QPointer<QWidget> focusBefore_;
     QMetaObject::Connection focusGuard_;
+    QString title_;
+    QString message_;
+    bool broken_ = false;
     bool released_ = false;
 };
 
@@ -273,7 +315,7 @@ QMessageBox* Alert::show(QWidget* parent, const QString& title, const QString& m
     QObject::connect(box, &QDialog::finished, scrim, [scrim] { scrim->release(true); });
     // It goes with the control or screen it is about.
     QObject::connect(parent, &QObject::destroyed, scrim, &QObject::deleteLater);
-    scrim->setAlert(box);
+    scrim->setAlert(box, title, message);
     scrim->show();
     scrim->raise();
     box->show();

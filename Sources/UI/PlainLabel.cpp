@@ -58,6 +58,10 @@ QString elidedLines(const QString& text, const QFontMetrics& metrics, int width)
 
 } // namespace
 
+QString PlainLabel::brokenToWidth(const QString& text, const QFont& font, int width) {
+    return brokenAnywhere(text, font, width);
+}
+
 PlainLabel::PlainLabel(QWidget* parent) : QLabel(parent) { setTextFormat(Qt::PlainText); }
 
 PlainLabel::PlainLabel(const QString& text, QWidget* parent) : PlainLabel(parent) { setText(text); }

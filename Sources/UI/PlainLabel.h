@@ -35,6 +35,10 @@ public:
     // a word too long for its line meets the line's end; the text itself when it fits.
     QString shownText() const;
 
+    // `text` in lines of at most `width` for `font`: broken where a word wrap breaks it, and where
+    // a word too long for a line meets the line's end. The text's own line breaks are kept.
+    static QString brokenToWidth(const QString& text, const QFont& font, int width);
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
     int heightForWidth(int width) const override;

@@ -82,4 +82,11 @@ inline QStringList settledWidthFaults(QWidget* window, int width = narrowestWidt
     return widthFaults(window, width);
 }
 
+// The cut lines of `window` once its layouts have settled: a label's height follows its width
+// one layout pass after another.
+inline QStringList settledCutLines(QWidget* window) {
+    if (QTest::qWaitFor([&] { return cutLines(window).isEmpty(); }, 5000)) return {};
+    return cutLines(window);
+}
+
 } // namespace QM::Test

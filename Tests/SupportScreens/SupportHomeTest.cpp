@@ -478,12 +478,13 @@ private slots:
     }
 
     // Outside text that is markup shows as written wherever the support centre shows it: the
-    // article list, the article's head, a link article, a page of tips, a file a page shared;
-    // however long it is, each keeps to the narrowest window.
+    // article list, the article's head, a link article, a page of tips, a file a page shared,
+    // diagnostics; however long it is, each keeps to the narrowest window and shows it whole.
     void outsideMarkupShowsAsWritten_data() {
         QTest::addColumn<QString>("screen");
         QTest::addColumn<QString>("markup");
-        for (const char* screen : {"article list", "article", "link article", "tips page", "share sheet"})
+        for (const char* screen :
+             {"article list", "article", "link article", "tips page", "share sheet", "diagnostics"})
             for (const auto& markup : Test::outsideMarkups())
                 QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(screen, markup.name)))
                     << QString::fromLatin1(screen) << markup.value;
@@ -514,6 +515,17 @@ private slots:
         } else if (screen == "tips page") {
             window = std::make_unique<PageView>(Test::page("A", std::nullopt, markup), Page::Theme::card);
             written = {{"pageTitle", markup}};
+        } else if (screen == "diagnostics") {
+            // A host name and the merchant's id and e-mail from outside; port 0 is never watched,
+            // so nothing is looked up.
+            const QString host = markup + QStringLiteral(":0");
+            Core::Setting::setOverride(QStringLiteral("DIAGNOSTICS_HOSTS_API"), host);
+            Test::TestTracker merchant;
+            merchant.tracker.analytics()->identify(markup, Mode::release(), markup);
+            window = std::make_unique<DiagnosticsAndLogs::DiagnosticsScreen>(
+                DiagnosticsAndLogs::DiagnosticsScreen::Source{{}, {}, merchant.tracker});
+            Test::useLocalDiagnosticsHosts(server_.port(), 9);
+            written = {{"domainName", host}};
         } else {
             const QString file = QDir::tempPath() + QStringLiteral("/") + QString(markup).remove(u'/');
             window = std::make_unique<DiagnosticsAndLogs::ShareSheet>(
@@ -528,6 +540,9 @@ private slots:
                        QStringLiteral("support-markup-") +
                            QString::fromLatin1(QTest::currentDataTag()).replace(", ", "-").replace(' ', '-'));
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join("; ")));
+        // A window as tall as a small phone's shows every wrapped line whole, scrolling if it must.
+        const QStringList cut = Test::settledCutLines(window.get());
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join("; ")));
         for (auto it = written.constBegin(); it != written.constEnd(); ++it) {
             const QString fault = Test::markupFault(window->findChild<QLabel*>(it.key()), it.value());
             QVERIFY2(fault.isEmpty(), qPrintable(it.key() + QStringLiteral(": ") + fault));

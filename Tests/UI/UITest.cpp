@@ -227,8 +227,8 @@ private slots:
 
     // Outside words that are markup show as written in the kit's own pieces: an alert's title
     // and message, a screen's title in the navigation bar, an error line. However long they are,
-    // the bar and the error line keep to the narrowest window: a title too long for its room ends
-    // in an ellipsis, and is still read out whole.
+    // each keeps to the narrowest window: a title too long for the bar ends in an ellipsis, an
+    // alert's texts break where their lines end, and both are still read out whole.
     void outsideMarkupShowsAsWritten_data() {
         QTest::addColumn<QString>("piece");
         QTest::addColumn<QString>("markup");
@@ -245,9 +245,10 @@ private slots:
         StyleSheet::apply(&window);
         window.resize(Test::narrowestWidth, 600);
         QList<std::pair<QLabel*, QString>> written;
+        QPointer<QMessageBox> box;
         if (piece == "alert") {
             window.show();
-            QMessageBox* box = Alert::show(&window, markup, markup, {});
+            box = Alert::show(&window, markup, markup, {});
             written << std::pair(box->findChild<QLabel*>("qt_msgbox_label"), markup)
                     << std::pair(box->findChild<QLabel*>("qt_msgbox_informativelabel"), markup);
         } else if (piece == "navigation title") {
@@ -263,8 +264,9 @@ private slots:
             written << std::pair(error->findChild<QLabel*>("errorTextMessage"), markup);
         }
         QApplication::processEvents();
-        // An alert is a window of its own, over the screen.
-        const QStringList faults = piece == "alert" ? QStringList() : Test::settledWidthFaults(&window);
+        QStringList faults = Test::settledWidthFaults(&window);
+        if (box && !window.rect().contains(QRect(box->mapTo(&window, QPoint()), box->size())))
+            faults << QStringLiteral("the alert is %1 px wide").arg(box->width());
         saveShot(&window, QStringLiteral("ui-markup-") +
                               QString::fromLatin1(QTest::currentDataTag()).replace(", ", "-").replace(' ', '-'));
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join("; ")));

@@ -2,12 +2,12 @@
 
 #include <optional>
 
+#include <QGridLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QStackedLayout>
 #include <QStringDecoder>
 #include <QVBoxLayout>
 
@@ -69,11 +69,13 @@ ArticleScreen::ArticleScreen(Package package, Article article, std::shared_ptr<C
     scroll->setWidget(content);
 
     // The head: poster at the back, the header text over its lower part.
+    // It grows with a title too long for it, so the title shows whole; the poster fills it.
     auto* head = new QWidget(content);
-    head->setFixedHeight(500);
-    auto* headStack = new QStackedLayout(head);
-    headStack->setStackingMode(QStackedLayout::StackAll);
+    head->setMinimumHeight(500);
+    auto* headLayers = new QGridLayout(head);
+    headLayers->setContentsMargins(0, 0, 0, 0);
     auto* poster = new RemoteImageView(article_.posterURL.value, RemoteImageView::Scaling::fill, 0, head);
+    poster->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     auto* header = new QWidget(head);
     auto* headerColumn = new QVBoxLayout(header);
     headerColumn->setContentsMargins(30, 0, 30, 10);
@@ -95,9 +97,9 @@ ArticleScreen::ArticleScreen(Package package, Article article, std::shared_ptr<C
         subtitle->setStyleSheet(css.arg(color.red()).arg(color.green()).arg(color.blue()).arg(255));
         headerColumn->addWidget(subtitle);
     }
-    headStack->addWidget(poster);
-    headStack->addWidget(header);
-    headStack->setCurrentWidget(header);
+    headLayers->addWidget(poster, 0, 0);
+    headLayers->addWidget(header, 0, 0);
+    header->raise();
     column->addWidget(head);
 
     document_ = new MarkdownView(content);

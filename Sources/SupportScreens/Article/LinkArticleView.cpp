@@ -1,6 +1,7 @@
 #include "SupportScreens/Article/LinkArticleView.h"
 
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "SupportScreens/Common/MessageActionView.h"
@@ -27,10 +28,17 @@ LinkArticleView::LinkArticleView(Article article, std::shared_ptr<Clock> clock, 
     const QUrl url = article_.url.value;
     QWidget* page = factory() ? factory()(url, this) : nullptr;
     if (!page) {
-        page = new MessageActionView(
+        // The card scrolls, so that a title too long for the window shows whole.
+        auto* scroll = new QScrollArea(this);
+        scroll->setWidgetResizable(true);
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        scroll->setFocusPolicy(Qt::NoFocus);
+        scroll->setWidget(new MessageActionView(
             article_.title, url.toString(), MessageActionView::SourceDomain::webFeature,
             MessageActionView::Action{tr("Open in browser"), [url] { UI::URLOpener::openLink(url); }}, std::nullopt,
-            std::nullopt, this);
+            std::nullopt, scroll));
+        page = scroll;
     }
     layout->addWidget(page);
     auto* close = new QPushButton(QStringLiteral("✕"), this);

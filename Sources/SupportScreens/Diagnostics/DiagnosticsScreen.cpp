@@ -119,7 +119,9 @@ QWidget* DiagnosticsScreen::infoRow(const QString& title, const QString& detail)
     layout->addStretch(1);
     auto* value = new UI::PlainLabel(detail, row);
     value->setObjectName(QStringLiteral("infoValue"));
-    value->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // Support staff read the whole value (an id, an e-mail): one too long for the row wraps,
+    // a word too long for a line breaks where the line ends.
+    value->setWordWrap(true);
     layout->addWidget(value);
     return row;
 }

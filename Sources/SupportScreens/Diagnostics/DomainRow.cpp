@@ -18,6 +18,9 @@ DomainRow::DomainRow(QString domain, QWidget* parent) : QWidget(parent), domain_
     layout->setContentsMargins(12, 6, 12, 6);
     auto* host = new UI::PlainLabel(domain_, this);
     host->setObjectName(QStringLiteral("domainName"));
+    // A host name set from outside may be longer than the row: it ends in an ellipsis, and is
+    // still read out whole.
+    host->setElidesAtEnd(true);
     layout->addWidget(host);
     layout->addStretch(1);
     mark_ = new UI::PlainLabel(this);

@@ -78,14 +78,14 @@ inline QStringList cutLines(QWidget* window) {
 // The width faults of `window` once its layouts have settled: none, or those still there after a
 // generous wait (a widget shown or hidden lays its ancestors out again one event at a time).
 inline QStringList settledWidthFaults(QWidget* window, int width = narrowestWidth) {
-    if (QTest::qWaitFor([&] { return widthFaults(window, width).isEmpty(); }, 5000)) return {};
+    if (QTest::qWaitFor([&] { return widthFaults(window, width).isEmpty(); }, eventTimeoutMs)) return {};
     return widthFaults(window, width);
 }
 
 // The cut lines of `window` once its layouts have settled: a label's height follows its width
 // one layout pass after another.
 inline QStringList settledCutLines(QWidget* window) {
-    if (QTest::qWaitFor([&] { return cutLines(window).isEmpty(); }, 5000)) return {};
+    if (QTest::qWaitFor([&] { return cutLines(window).isEmpty(); }, eventTimeoutMs)) return {};
     return cutLines(window);
 }
 

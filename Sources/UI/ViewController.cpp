@@ -232,9 +232,20 @@ bool ViewController::event(QEvent* event) {
             event->accept();
             return true;
         }
-        if (claimFlowKey(key)) return true;
+        if (claimControlKey(key) || claimFlowKey(key)) return true;
     }
     return QWidget::event(event);
+}
+
+bool ViewController::claimControlKey(QKeyEvent* key) {
+    QWidget* focus = QApplication::focusWidget();
+    if (of(parentWidget()) || !isVisible() || !isAncestorOf(focus)) return false;
+    const bool tab = (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) &&
+                     !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    const bool space = key->key() == Qt::Key_Space && !(key->modifiers() & ~Qt::KeypadModifier) && focusedButton();
+    if (!tab && !space) return false;
+    key->accept();
+    return true;
 }
 
 bool ViewController::claimFlowKey(QKeyEvent* key) {

@@ -102,6 +102,9 @@ private:
     // The outermost controller claims a flow key typed inside it, so that no shortcut of the
     // host's runs on it; it runs the kit's own shortcut on that key itself.
     bool claimFlowKey(QKeyEvent* key);
+    // Tab moves among the flow's controls and Space presses its focused button: the outermost
+    // controller hands either to the focused control, ahead of any shortcut of the host's.
+    bool claimControlKey(QKeyEvent* key);
 
     QString title_;
     // Guarded: a navigation bar that shows them may be destroyed first.

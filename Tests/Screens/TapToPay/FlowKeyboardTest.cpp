@@ -90,7 +90,12 @@ void addBackKeyRows() {
 
 // The keys a host's window commonly binds itself, each to an action of its own.
 QList<QKeySequence> hostBoundKeys() {
-    return {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::Key_Return), QKeySequence(Qt::ALT | Qt::Key_Left)};
+    return {QKeySequence(Qt::Key_Escape),
+            QKeySequence(Qt::Key_Return),
+            QKeySequence(Qt::ALT | Qt::Key_Left),
+            QKeySequence(Qt::Key_Tab),
+            QKeySequence(Qt::SHIFT | Qt::Key_Backtab),
+            QKeySequence(Qt::Key_Space)};
 }
 
 struct HostedFlow {
@@ -218,9 +223,9 @@ private slots:
         Setting::setOverride(QStringLiteral("camera_usage_description"), QStringLiteral("Scans the payer's card."));
     }
 
-    // Escape, Return and Alt+Left are the kit's while its flow has the keys: a host's window that
-    // binds each to an action of its own never runs one under the flow, and the kit does with
-    // the key what it does under any host.
+    // Escape, Return and Alt+Left are the kit's while its flow has the keys, and Tab and Space its
+    // focused control's: a host's window that binds each to an action of its own never runs one
+    // under the flow, and the kit does with the key what it does under any host.
     void hostShortcutsNeverRunUnderTheFlow_data() {
         QTest::addColumn<QString>("place");
         QTest::addColumn<int>("key");
@@ -255,6 +260,15 @@ private slots:
         QTest::newRow("charge screen, Return")
             << "charge screen" << enter << none << charging << false << "screen.tapToPay";
         QTest::newRow("charge screen, Alt+Left") << "charge screen" << left << alt << presale << false << amount;
+        // Tab and Space go to the focused control first: Tab moves on within the flow, and Space
+        // presses the focused button.
+        QTest::newRow("charge screen, Tab")
+            << "charge screen" << int(Qt::Key_Tab) << none << presale << false << "salesTaxToggle";
+        QTest::newRow("charge screen, Shift+Tab") << "charge screen" << int(Qt::Key_Backtab) << int(Qt::ShiftModifier)
+                                                  << presale << false << "transactionsButton";
+        QTest::newRow("card button, Space")
+            << "card button" << int(Qt::Key_Space) << none << QStringList{"presale", "manualCardEntry"} << false
+            << "cardholderNameField";
         // While the receipt is sending the sheet stays, whatever the key.
         for (const auto& [name, k, m] :
              {std::tuple{"Escape", escape, none}, {"Return", enter, none}, {"Alt+Left", left, alt}})
@@ -292,6 +306,10 @@ private slots:
         auto& served = hosted.served;
         if (place == "tips alert") QVERIFY(hosted.alert() && hosted.alert()->isAncestorOf(hosted.focused()));
         if (place == "charge screen") type("10");
+        if (place == "card button") {
+            type("12");
+            QVERIFY(hosted.tabTo("manualCardEntryButton"));
+        }
         if (place == "refund question") {
             served.send(Actions::SelectTransaction{transactionOf(payment("Refundable"))});
             QVERIFY(hosted.waitUntil([&] { return hosted.shown().last() == "transactionDetails"; }));

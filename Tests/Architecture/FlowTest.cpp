@@ -1414,13 +1414,17 @@ private slots:
         QTest::addColumn<bool>("fails");
         QTest::addColumn<APIError>("syncError");
         QTest::addColumn<int>("syncs");
-        QTest::newRow("kept, recorded at close") << AtClose::kept << false << connectionLost() << 1;
-        QTest::newRow("kept, not recorded") << AtClose::kept << true << connectionLost() << 1;
-        QTest::newRow("running, recorded") << AtClose::running << false << connectionLost() << 1;
-        QTest::newRow("running, not recorded") << AtClose::running << true << connectionLost() << 1;
-        // Refused for its token once the flow closed, the last sync is sent once more after a login.
-        QTest::newRow("not authorized") << AtClose::refused << true << APIError::notAuthorized() << 3;
-        QTest::newRow("forbidden") << AtClose::refused << true << APIError::forbidden() << 2;
+        QTest::addColumn<bool>("refusedForItsToken"); // the first sync is refused with a 401
+        QTest::newRow("kept, recorded at close") << AtClose::kept << false << connectionLost() << 1 << false;
+        QTest::newRow("kept, not recorded") << AtClose::kept << true << connectionLost() << 1 << false;
+        QTest::newRow("running, recorded") << AtClose::running << false << connectionLost() << 1 << false;
+        QTest::newRow("running, not recorded") << AtClose::running << true << connectionLost() << 1 << false;
+        // Refused for its token once the flow closed, a sync is sent once more after a fresh login:
+        // no flow is left to log in again.
+        QTest::newRow("running, refused for its token, recorded")
+            << AtClose::running << false << connectionLost() << 2 << true;
+        QTest::newRow("not authorized") << AtClose::refused << true << APIError::notAuthorized() << 3 << false;
+        QTest::newRow("forbidden") << AtClose::refused << true << APIError::forbidden() << 2 << false;
     }
     // Closing gives each sale the backend has not recorded one last sync, and each that stays
     // unrecorded is named in the log; a sale whose sync is running is left to it, not synced twice.
@@ -1429,12 +1433,19 @@ private slots:
         QFETCH(bool, fails);
         QFETCH(APIError, syncError);
         QFETCH(int, syncs);
+        QFETCH(bool, refusedForItsToken);
         Road road;
         road.answer(ResourceID::createTransaction, Backend::created());
         road.answer(ResourceID::tokenLogin, Backend::login(Backend::enabled()));
         const auto after = atClose == AtClose::running ? Clock::Duration(seconds(1)) : Clock::Duration(0);
-        if (fails) road.backend->fail(ResourceID::syncTransaction, syncError, after);
-        else road.answer(ResourceID::syncTransaction, Backend::transaction("10.00"), after);
+        if (fails) {
+            road.backend->fail(ResourceID::syncTransaction, syncError, after);
+        } else if (refusedForItsToken) {
+            road.backend->failOnce(ResourceID::syncTransaction, APIError::notAuthorized(), after);
+            road.answer(ResourceID::syncTransaction, Backend::transaction("10.00"));
+        } else {
+            road.answer(ResourceID::syncTransaction, Backend::transaction("10.00"), after);
+        }
         State kept = presale();
         if (atClose == AtClose::kept) kept.unsyncedSales = {approvedSale()};
         auto store = road.store(kept);
@@ -1465,6 +1476,8 @@ private slots:
             }
         }
         QCOMPARE(road.backend->requestsTo(ResourceID::syncTransaction).size(), syncs);
+        // One fresh login for a sync refused for its token after the close, never for a 403.
+        QCOMPARE(road.backend->logins.size(), refusedForItsToken || syncError == APIError::notAuthorized() ? 1 : 0);
         const auto lines = linesNamingTheSale(logged);
         QCOMPARE(lines.size(), fails ? 1 : 0);
         checkNamesTheSaleOnly(lines);

@@ -14,6 +14,7 @@ BackendClient BackendClient::live(std::shared_ptr<QuillmarkAPI> api) {
     };
     client.bearerToken = [api] { return api->bearerToken(); };
     client.mode = [api] { return api->mode(); };
+    client.backend = [api] { return api->backend(); };
     client.refreshOnForeground = [api] {
         if (api->notificationsInitialized()) return;
         api->observeWillEnterForeground();

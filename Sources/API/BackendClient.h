@@ -37,6 +37,12 @@ struct BackendClient {
         Unimplemented::report(QStringLiteral("BackendClient.mode"));
         return Mode::release();
     };
+    // The backend reached and as whose subscription (see QuillmarkAPI::backend): clients that give
+    // the same can stand in for each other.
+    std::function<QString()> backend = [] {
+        Unimplemented::report(QStringLiteral("BackendClient.backend"));
+        return QString();
+    };
     // From now on each return of the application to the foreground logs in again for the token;
     // a second call adds nothing.
     std::function<void()> refreshOnForeground = [] {

@@ -92,6 +92,13 @@ QuillmarkAPI::~QuillmarkAPI() {
     notificationsInitialized_ = false;
 }
 
+QString QuillmarkAPI::backend() const {
+    QString key;
+    for (const auto& [name, value] : fixedHeaders_)
+        if (name == headerName(HTTPHeaderField::subscriptionKey)) key = QString::fromUtf8(value);
+    return mode_.description() + QLatin1Char(' ') + baseURL_.toString() + QLatin1Char(' ') + key;
+}
+
 const QString& QuillmarkAPI::willEnterForegroundNotification() {
     return ApplicationState::willEnterForegroundNotification();
 }

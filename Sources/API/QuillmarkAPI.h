@@ -74,6 +74,9 @@ public:
     bool throwExceptions() const { return throwExceptions_; }
     // The fixed headers sent with every request (the subscription key among them).
     const QList<std::pair<QByteArray, QByteArray>>& fixedHeaders() const { return fixedHeaders_; }
+    // The backend this client reaches and as whose subscription: its mode, base URL and
+    // subscription key. Two clients that give the same can stand in for each other.
+    QString backend() const;
 
     // Set by the Tap to Pay flow once it registered the client for the foreground notification.
     bool notificationsInitialized() const { return notificationsInitialized_; }

@@ -43,6 +43,18 @@ bool refuseSecondFlow(const Configuration& configuration) {
     return true;
 }
 
+// The live flow's client when it reaches the same backend as `api`: a later flow logged in since,
+// so its token is the current one.
+TapToPay::SaleRecorder::CurrentClient liveClientLike(const BackendClient& api) {
+    return [backend = api.backend()]() -> std::optional<BackendClient> {
+        auto* live = TapToPayFlowController::activeInstance();
+        if (!live || !live->store()) return std::nullopt;
+        const BackendClient& client = live->store()->environment().api;
+        if (client.backend() != backend) return std::nullopt;
+        return client;
+    };
+}
+
 TapToPayFlowController* makeTapToPayFlow(const QString& subscriptionKey, const Configuration& configuration,
                                          LoginProvider loginProvider, std::optional<QString> bearerToken,
                                          Completion completion) {
@@ -91,9 +103,9 @@ TapToPayFlowController* makeTapToPayFlow(const QString& subscriptionKey, const C
     auto store = Screens::TapToPayStore::make(std::move(initial), TapToPay::loggingActions(TapToPay::reducer()),
                                               std::move(environment));
     // However the flow ends (the host deleting it, the application quitting), its kept sales
-    // get their last sync.
+    // get their last sync, with the credentials current when it is sent.
     TapToPay::SaleRecorder::follow(store->environment().saleRecorder, store->environment().api,
-                                   store->makeSender().lifetime);
+                                   store->makeSender().lifetime, liveClientLike(store->environment().api));
     if (launchedBefore) store->send(TapToPay::Actions::PerformLogin{LoginReason::first});
 
     auto* controller = new TapToPayFlowController(store, configuration);

@@ -290,9 +290,20 @@ APIError processorWithoutOutcome() {
         UnderlyingError{"QM.Processor", UnderlyingError::outcomeUnknownCode, "Internal Error", std::nullopt}));
 }
 
+// How the backend answers a kept sale's last sync: a 401 comes as a status (a client that does
+// not close on API errors) or as the client's error (one that does).
+enum class LastSync { confirmed, dropped, refusedThenRecorded, refusedTwice, forbidden };
+
+// A line that names the approved sale: `what` it says, then `why` in brackets when given.
+QString saleLine(const QString& what, const QString& why = {}) {
+    return QStringLiteral("*** %1: uuid %2, processor transaction id \"PROC-77\"%3")
+        .arg(what, Backend::transactionUuid(), why.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(why));
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(AtClose)
+Q_DECLARE_METATYPE(LastSync)
 Q_DECLARE_METATYPE(ReadOutcome)
 Q_DECLARE_METATYPE(FlowEnd)
 Q_DECLARE_METATYPE(ChargeEnd)
@@ -1403,12 +1414,17 @@ private slots:
         QTest::addColumn<bool>("fails");
         QTest::addColumn<APIError>("syncError");
         QTest::addColumn<int>("syncs");
-        QTest::newRow("kept, recorded at close") << AtClose::kept << false << connectionLost() << 1;
-        QTest::newRow("kept, not recorded") << AtClose::kept << true << connectionLost() << 1;
-        QTest::newRow("running, recorded") << AtClose::running << false << connectionLost() << 1;
-        QTest::newRow("running, not recorded") << AtClose::running << true << connectionLost() << 1;
-        QTest::newRow("not authorized") << AtClose::refused << true << APIError::notAuthorized() << 2;
-        QTest::newRow("forbidden") << AtClose::refused << true << APIError::forbidden() << 2;
+        QTest::addColumn<bool>("refusedForItsToken"); // the first sync is refused with a 401
+        QTest::newRow("kept, recorded at close") << AtClose::kept << false << connectionLost() << 1 << false;
+        QTest::newRow("kept, not recorded") << AtClose::kept << true << connectionLost() << 1 << false;
+        QTest::newRow("running, recorded") << AtClose::running << false << connectionLost() << 1 << false;
+        QTest::newRow("running, not recorded") << AtClose::running << true << connectionLost() << 1 << false;
+        // Refused for its token once the flow closed, a sync is sent once more after a fresh login:
+        // no flow is left to log in again.
+        QTest::newRow("running, refused for its token, recorded")
+            << AtClose::running << false << connectionLost() << 2 << true;
+        QTest::newRow("not authorized") << AtClose::refused << true << APIError::notAuthorized() << 3 << false;
+        QTest::newRow("forbidden") << AtClose::refused << true << APIError::forbidden() << 2 << false;
     }
     // Closing gives each sale the backend has not recorded one last sync, and each that stays
     // unrecorded is named in the log; a sale whose sync is running is left to it, not synced twice.
@@ -1417,11 +1433,19 @@ private slots:
         QFETCH(bool, fails);
         QFETCH(APIError, syncError);
         QFETCH(int, syncs);
+        QFETCH(bool, refusedForItsToken);
         Road road;
         road.answer(ResourceID::createTransaction, Backend::created());
+        road.answer(ResourceID::tokenLogin, Backend::login(Backend::enabled()));
         const auto after = atClose == AtClose::running ? Clock::Duration(seconds(1)) : Clock::Duration(0);
-        if (fails) road.backend->fail(ResourceID::syncTransaction, syncError, after);
-        else road.answer(ResourceID::syncTransaction, Backend::transaction("10.00"), after);
+        if (fails) {
+            road.backend->fail(ResourceID::syncTransaction, syncError, after);
+        } else if (refusedForItsToken) {
+            road.backend->failOnce(ResourceID::syncTransaction, APIError::notAuthorized(), after);
+            road.answer(ResourceID::syncTransaction, Backend::transaction("10.00"));
+        } else {
+            road.answer(ResourceID::syncTransaction, Backend::transaction("10.00"), after);
+        }
         State kept = presale();
         if (atClose == AtClose::kept) kept.unsyncedSales = {approvedSale()};
         auto store = road.store(kept);
@@ -1452,6 +1476,8 @@ private slots:
             }
         }
         QCOMPARE(road.backend->requestsTo(ResourceID::syncTransaction).size(), syncs);
+        // One fresh login for a sync refused for its token after the close, never for a 403.
+        QCOMPARE(road.backend->logins.size(), refusedForItsToken || syncError == APIError::notAuthorized() ? 1 : 0);
         const auto lines = linesNamingTheSale(logged);
         QCOMPARE(lines.size(), fails ? 1 : 0);
         checkNamesTheSaleOnly(lines);
@@ -1512,6 +1538,128 @@ private slots:
         // The flow's end is its last: a later end syncs nothing more.
         store.endEffects();
         QCOMPARE(road.backend->requestsTo(ResourceID::syncTransaction).size(), 2);
+    }
+
+    void eachEndNamesAKeptSaleOncePerThingThatHappened_data() {
+        QTest::addColumn<FlowEnd>("end");
+        QTest::addColumn<bool>("quitDuringLastSync"); // the quit comes while the end's last sync runs
+        QTest::addColumn<LastSync>("lastSync");
+        QTest::addColumn<QStringList>("lines"); // every line naming the sale, in order
+        QTest::addColumn<int>("syncs");         // the last syncs sent
+        QTest::addColumn<int>("logins");
+        const QString dropped = connectionLost().description();
+        const QString refused = APIError::notAuthorized().description();
+        const QString forbidden = decodeResponse<Transaction>(403, Backend::failed(403)).error().description();
+        const QString atClose = saleLine(QStringLiteral("Approved sale recorded at close"));
+        const QString afterQuit = saleLine(QStringLiteral("Approved sale recorded after the quit"));
+        const auto atQuit = [](bool running) {
+            return saleLine(QStringLiteral("Approved sale not yet recorded at quit"),
+                            QStringLiteral("its last sync %1 as the application quit, not confirmed by the backend")
+                                .arg(running ? QStringLiteral("was running") : QStringLiteral("started")));
+        };
+        const auto notRecorded = [](const QString& why) {
+            return saleLine(QStringLiteral("Approved sale not recorded"), why);
+        };
+        struct Answer {
+            const char* name;
+            LastSync lastSync;
+            std::optional<QString> failure; // none: recorded
+            int syncs;
+            int logins;
+        };
+        // A 401 is sent once more after a fresh login, never twice; a 403 is not.
+        const QList<Answer> answers{{"confirmed", LastSync::confirmed, std::nullopt, 1, 0},
+                                    {"dropped", LastSync::dropped, dropped, 1, 0},
+                                    {"401 then recorded", LastSync::refusedThenRecorded, std::nullopt, 2, 1},
+                                    {"401 twice", LastSync::refusedTwice, refused, 2, 1},
+                                    {"403", LastSync::forbidden, forbidden, 1, 0}};
+        const QList<std::tuple<const char*, FlowEnd, bool>> ends{
+            {"close", FlowEnd::close, false},
+            {"store gone", FlowEnd::storeGone, false},
+            {"close, quit during its last sync", FlowEnd::close, true},
+            {"store gone, quit during its last sync", FlowEnd::storeGone, true},
+            {"application quits", FlowEnd::applicationQuits, false}};
+        for (const auto& [endName, end, quitDuring] : ends) {
+            for (const auto& answer : answers) {
+                // The end's last sync names the sale once, by what it did. A quit that starts the
+                // last sync or finds it running names it as not confirmed; a record confirmed after
+                // it says so, a failure adds nothing.
+                QStringList lines;
+                if (end == FlowEnd::applicationQuits || quitDuring) {
+                    lines << atQuit(quitDuring);
+                    if (!answer.failure) lines << afterQuit;
+                } else {
+                    lines << (answer.failure ? notRecorded(*answer.failure) : atClose);
+                }
+                QTest::addRow("%s, %s", endName, answer.name)
+                    << end << quitDuring << answer.lastSync << lines << answer.syncs << answer.logins;
+            }
+        }
+    }
+    // A kept sale is named once for each thing that happened to it, never twice for the same:
+    // the last sync the flow's end gave it says whether it recorded the sale; the application's
+    // quit then starts nothing new for it and adds no line, unless that sync was still running.
+    void eachEndNamesAKeptSaleOncePerThingThatHappened() {
+        QFETCH(FlowEnd, end);
+        QFETCH(bool, quitDuringLastSync);
+        QFETCH(LastSync, lastSync);
+        QFETCH(QStringList, lines);
+        QFETCH(int, syncs);
+        QFETCH(int, logins);
+        Road road;
+        road.answer(ResourceID::createTransaction, Backend::created());
+        road.answer(ResourceID::tokenLogin, Backend::login(Backend::enabled()));
+        road.backend->fail(ResourceID::syncTransaction, connectionLost());
+        auto store = road.store(presale());
+        SaleRecorder::follow(store.environment().saleRecorder, store.environment().api, store.lifetime());
+        typeAmount(store, "10.00");
+        startTapToPay(store, plain("10.00"));
+        store.receive(Actions::PerformSaleComplete{approved()}, saleApproved);
+        store.receive(
+            Actions::TransactionComplete{Result<Transaction, APIError>::failure(connectionLost())}, [](State& s) {
+                s.postsaleState = Postsale::State{std::nullopt, Postsale::State::Failure::approvedButUnrecorded};
+                s.navigation = postsale(false);
+            });
+        const Clock::Duration after = quitDuringLastSync ? Clock::Duration(seconds(1)) : Clock::Duration(0);
+        const QByteArray recordedAnswer = Backend::envelope(Backend::transaction("10.00"));
+        switch (lastSync) {
+        case LastSync::confirmed: road.backend->answer(ResourceID::syncTransaction, recordedAnswer, 200, after); break;
+        case LastSync::dropped: road.backend->fail(ResourceID::syncTransaction, connectionLost(), after); break;
+        case LastSync::refusedThenRecorded:
+            road.backend->answerOnce(ResourceID::syncTransaction, Backend::failed(401), 401, after);
+            road.backend->answer(ResourceID::syncTransaction, recordedAnswer);
+            break;
+        case LastSync::refusedTwice:
+            road.backend->fail(ResourceID::syncTransaction, APIError::notAuthorized(), after);
+            break;
+        case LastSync::forbidden:
+            road.backend->answer(ResourceID::syncTransaction, Backend::failed(403), 403, after);
+            break;
+        }
+        const auto quit = [] {
+            QVERIFY(QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit", Qt::DirectConnection));
+        };
+        const auto logged = Log::shared().entries().size();
+        switch (end) {
+        case FlowEnd::close: store.send(Actions::CloseTapToPay{DismissalReason::userInitiated}); break;
+        case FlowEnd::storeGone: store.endEffects(); break;
+        case FlowEnd::applicationQuits: quit(); break;
+        }
+        if (quitDuringLastSync) quit();
+        for (int wait = 0; wait < 2; ++wait) {
+            road.clock->advance(seconds(1));
+            QCoreApplication::processEvents();
+        }
+        // The quit after it all starts nothing new.
+        quit();
+        QCoreApplication::processEvents();
+        QCOMPARE(linesNamingTheSale(logged, false), lines);
+        const auto sent = road.backend->requestsTo(ResourceID::syncTransaction);
+        QCOMPARE(sent.size(), 1 + syncs);
+        for (const auto& request : sent) QCOMPARE(request, sent[0]);
+        QCOMPARE(road.backend->logins.size(), logins);
+        if (logins) QCOMPARE(road.backend->logins.last(), LoginReason::timer);
+        store.endEffects();
     }
 
     void closeDuringAKeptSyncSyncsEachSaleOnce_data() {

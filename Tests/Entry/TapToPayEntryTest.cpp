@@ -308,6 +308,108 @@ private slots:
         Test::readerSimulator().reset();
     }
 
+    void aLateSyncGoesWithTheCurrentCredentials_data() {
+        QTest::addColumn<bool>("newFlow");         // a second flow starts and logs in before the approval
+        QTest::addColumn<int>("refusedSyncs");     // syncs refused with 401 whatever their token
+        QTest::addColumn<bool>("closeOnAPIError"); // a 401 then comes as the client's error, not a status
+        QTest::addColumn<QStringList>("tokens");   // the bearer token of each sync, in order
+        QTest::addColumn<bool>("recorded");
+        QTest::newRow("a new flow logged in") << true << 0 << false << QStringList{"TOKEN-2"} << true;
+        QTest::newRow("401, a fresh login, recorded")
+            << false << 1 << false << QStringList{"TOKEN-1", "TOKEN-2"} << true;
+        QTest::newRow("401 as the client's error, a fresh login, recorded")
+            << false << 1 << true << QStringList{"TOKEN-1", "TOKEN-2"} << true;
+        QTest::newRow("401 twice") << false << 2 << false << QStringList{"TOKEN-1", "TOKEN-2"} << false;
+    }
+    // The approval of a sale comes after its flow closed. Its sync goes with the credentials current
+    // then: a later flow's, when one logged in to the same backend since (the backend refuses any
+    // token but the latest). Refused for its token, it is sent once more after a fresh login, and
+    // only then named not recorded.
+    void aLateSyncGoesWithTheCurrentCredentials() {
+        QFETCH(bool, newFlow);
+        QFETCH(int, refusedSyncs);
+        QFETCH(bool, closeOnAPIError);
+        QFETCH(QStringList, tokens);
+        QFETCH(bool, recorded);
+        Host host;
+        Test::TestServer server;
+        const QString uuid = QStringLiteral("0F8FAD5B-D9CB-469F-A165-70867728950E");
+        const QString syncPath = QStringLiteral("/ttp/v3/transactions/") + uuid;
+        int logins = 0;
+        server.route("POST", "/ttp/v3/login", [&](const auto&) {
+            return Test::TestServer::Reply::json(
+                ApiFixtures::envelope(ApiFixtures::loginSuccess(QStringLiteral("TOKEN-%1").arg(++logins))));
+        });
+        server.route("POST", "/ttp/v3/transactions", [uuid](const auto&) {
+            return Test::TestServer::Reply::json(
+                ApiFixtures::envelope(QJsonObject{{"uuid", uuid}, {"referenceNumber", 1001}, {"ticketNumber", 77}}));
+        });
+        server.route("PUT", "/ttp/v3/transactions/*", [&](const Test::TestServer::Request& request) {
+            const bool latest = request.header("Authorization") == QStringLiteral("Bearer TOKEN-%1").arg(logins);
+            if (server.requestsTo(syncPath).size() <= refusedSyncs || !latest)
+                return Test::TestServer::Reply::json(envelopeFailure(401), 401);
+            return Test::TestServer::Reply::json(ApiFixtures::envelope(ApiFixtures::transaction(uuid)));
+        });
+        Setting::setOverride(QStringLiteral("api_base_url"), server.url(QStringLiteral("/ttp/v3")).toString());
+        const auto defaults = Defaults::standard();
+        defaults.setPreviouslyLaunched(true);
+        defaults.setPreviouslyOnboarded(true);
+        Test::readerSimulator().reset();
+        Platform::ReaderSDK::ReaderScript script;
+        script.holdSale = true;
+        Test::readerSimulator().setScript(script);
+        Configuration configuration = cannedConfiguration();
+        configuration.responseProvider = ResponseProvider::live();
+        configuration.shouldCloseOnAPIError = closeOnAPIError;
+        const auto reachCharge = [&] {
+            QTRY_VERIFY_WITH_TIMEOUT(host.flow() && host.flow()->currentConfigurations().last().kind ==
+                                                        Navigation::Configuration::Kind::presale,
+                                     Test::eventTimeoutMs);
+        };
+        startTapToPay(QStringLiteral("SUB-KEY"), configuration, host.loginProvider(), host.completion());
+        reachCharge();
+        std::weak_ptr<TapToPay::SaleRecorder> recorder = host.flow()->store()->environment().saleRecorder;
+        {
+            auto store = host.flow()->store();
+            store->send(TapToPay::Actions::PaymentAmountInput{PaymentAmount::of(Decimal::literal("12.34"))});
+            store->send(TapToPay::Actions::SetTransactionType{TapToPay::TransactionType::tapToPay});
+            store->send(TapToPay::Actions::SetTipAmount{TipAmount::none()});
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(Test::readerSimulator().lastSaleRequest(), Test::eventTimeoutMs);
+        QTest::mouseClick(host.flow()->findChild<QPushButton*>("closeButton"), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(host.completions.size(), 1, Test::eventTimeoutMs);
+        if (newFlow) {
+            startTapToPay(QStringLiteral("SUB-KEY"), configuration, host.loginProvider(), host.completion());
+            reachCharge();
+            QCOMPARE(logins, 2);
+        }
+        const qsizetype logged = Log::shared().entries().size();
+        QVERIFY(Test::readerSimulator().answerHeldSale());
+        QTRY_VERIFY_WITH_TIMEOUT(recorder.expired(), Test::eventTimeoutMs); // the sale is settled
+        QStringList sent;
+        for (const auto& request : server.requestsTo(syncPath))
+            sent << request.header("Authorization").remove(QStringLiteral("Bearer "));
+        QCOMPARE(sent, tokens);
+        // One login per flow, and one more for a refused sync.
+        const QList<LoginReason> expected = newFlow ? QList<LoginReason>{LoginReason::first, LoginReason::first}
+                                                    : QList<LoginReason>{LoginReason::first, LoginReason::timer};
+        QCOMPARE(host.logins, expected);
+        QStringList named;
+        for (const auto& entry : Log::shared().entries().mid(logged))
+            if (entry.line.contains(uuid)) named << entry.line;
+        QCOMPARE(named.size(), 1);
+        QVERIFY2(named[0].startsWith(recorded ? QStringLiteral("*** Late approved sale recorded: uuid ")
+                                              : QStringLiteral("*** Approved sale not recorded: uuid ")),
+                 qPrintable(named[0]));
+        if (newFlow) {
+            QCOMPARE(host.completions.size(), 1); // the live flow goes on
+            QTest::mouseClick(host.flow()->findChild<QPushButton*>("closeButton"), Qt::LeftButton);
+            QTRY_COMPARE_WITH_TIMEOUT(host.completions.size(), 2, Test::eventTimeoutMs);
+        }
+        defaults.setPreviouslyOnboarded(false);
+        Test::readerSimulator().reset();
+    }
+
     void keptSalesGetTheirLastSyncWhenTheFlowEndsWithoutClose_data() {
         QTest::addColumn<bool>("quit");
         QTest::newRow("host deletes the flow") << false;
@@ -368,7 +470,10 @@ private slots:
         QCOMPARE(named.size(), quit ? 2 : 1);
         QCOMPARE(errors.size(), quit ? 1 : 0);
         if (quit) QVERIFY2(named[0].contains(QStringLiteral("quit")), qPrintable(named[0]));
-        QVERIFY2(named.last().contains(QStringLiteral("Late approved sale recorded")), qPrintable(named.last()));
+        // The record says what happened: the approval itself was not late.
+        QVERIFY2(named.last().startsWith(quit ? QStringLiteral("*** Approved sale recorded after the quit: uuid ")
+                                              : QStringLiteral("*** Approved sale recorded at close: uuid ")),
+                 qPrintable(named.last()));
         QVERIFY(host.completions.isEmpty());
         defaults.setPreviouslyOnboarded(false);
     }

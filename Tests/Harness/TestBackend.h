@@ -40,6 +40,14 @@ public:
         answers_[route] = Answer{0, {}, std::move(error), after};
     }
 
+    // The route's next request alone gets this answer (queued in order), ahead of the lasting one.
+    void answerOnce(ResourceID route, QByteArray body, int status = 200, Clock::Duration after = {}) {
+        once_[route] << Answer{status, std::move(body), std::nullopt, after};
+    }
+    void failOnce(ResourceID route, APIError error, Clock::Duration after = {}) {
+        once_[route] << Answer{0, {}, std::move(error), after};
+    }
+
     QList<Resource> requestsTo(ResourceID route) const {
         QList<Resource> found;
         for (const auto& r : requests)
@@ -84,6 +92,10 @@ private:
         using R = Result<BackendClient::RawResponse, APIError>;
         auto self = shared_from_this();
         requests << resource;
+        if (auto queued = once_.find(resource.id()); queued != once_.end() && !queued->second.isEmpty()) {
+            auto answering = answered(queued->second.takeFirst(), std::move(lifetime));
+            co_return co_await std::move(answering);
+        }
         const auto found = answers_.find(resource.id());
         if (found == answers_.end()) {
             const QString endpoint = QStringLiteral("TestBackend route %1").arg(rawValue(resource.id()));
@@ -91,7 +103,14 @@ private:
             co_return R::failure(APIError::network(
                 NetworkError{QNetworkReply::OperationNotImplementedError, Unimplemented::message(endpoint)}));
         }
-        const Answer answer = found->second;
+        auto answering = answered(found->second, std::move(lifetime));
+        co_return co_await std::move(answering);
+    }
+
+    QCoro::Task<Result<BackendClient::RawResponse, APIError>> answered(Answer answer,
+                                                                       std::shared_ptr<Lifetime> lifetime) {
+        using R = Result<BackendClient::RawResponse, APIError>;
+        auto self = shared_from_this();
         if (answer.after > Clock::Duration(0)) co_await clock_->sleep(answer.after, lifetime);
         if (lifetime && lifetime->hasEnded())
             co_return R::failure(
@@ -120,6 +139,7 @@ private:
     std::shared_ptr<Clock> clock_;
     Mode mode_;
     std::map<ResourceID, Answer> answers_;
+    std::map<ResourceID, QList<Answer>> once_;
 };
 
 } // namespace QM::Test

@@ -7,34 +7,71 @@
 
 #include "API/Models/ModelReading.h"
 #include "API/Models/TransactionRequests.h"
+#include "API/Pipeline/ResponseDecoding.h"
 #include "API/Routes/Resource.h"
 #include "Architecture/Namespace.h"
 #include "Core/Log.h"
 
 namespace QM::Architecture::TapToPay {
 
+namespace {
+
+struct SyncAnswer {
+    SaleRecorder::Synced synced;
+    // A 401, raised as an error or answered as a status, depending on the client.
+    bool refusedForToken = false;
+};
+
+// One sync request, read as a route that records money is read (a success only under a 2xx).
+QCoro::Task<SyncAnswer> sendSync(BackendClient api, ProcessorSale sale) {
+    // Not tied to the flow: the charge has happened, the record must follow it.
+    Resource resource = Resource::syncTransaction(SyncTransactionRequest{sale.uuid, sale.transactionID, sale.emvData});
+    const auto raw = co_await api.send(std::move(resource), nullptr);
+    if (!raw.isSuccess())
+        co_return SyncAnswer{SaleRecorder::Synced::failure(raw.error()),
+                             raw.error().kind() == APIError::Kind::notAuthorized};
+    co_return SyncAnswer{decodeResponse<Transaction>(raw.value().statusCode, raw.value().body),
+                         raw.value().statusCode == 401};
+}
+
+QString saleNamed(const ProcessorSale& sale) {
+    return QStringLiteral("uuid %1, processor transaction id %2")
+        .arg(ModelReading::canonicalUuid(sale.uuid), Log::outside(sale.transactionID));
+}
+
+} // namespace
+
 QCoro::Task<std::optional<SaleRecorder::Synced>> SaleRecorder::sync(std::shared_ptr<SaleRecorder> self,
                                                                     BackendClient api, ProcessorSale sale,
                                                                     std::shared_ptr<Lifetime> flow) {
-    auto synced = co_await record(self, std::move(api), sale);
+    auto synced = co_await record(self, std::move(api), sale, flow, false);
     if (!synced) co_return std::nullopt;
-    const bool flowIsOver = self->closed_ || (flow && flow->hasEnded());
-    if (flowIsOver) {
-        self->logSettled(sale, *synced);
+    if (self->noFlowWaits(flow, false)) {
+        self->logSettled(sale, *synced, false);
     } else if (!synced->isSuccess()) {
         // The flow keeps the sale for another sync; should the flow end with it unrecorded, that
         // end names it again, as an error.
-        Log::shared().log(QStringLiteral("*** Approved sale not recorded yet: uuid %1, processor transaction id %2, "
-                                         "kept for another sync (%3)")
-                              .arg(ModelReading::canonicalUuid(sale.uuid), Log::outside(sale.transactionID),
-                                   Log::oneLine(synced->error().description(), 500)),
+        Log::shared().log(QStringLiteral("*** Approved sale not recorded yet: %1, kept for another sync (%2)")
+                              .arg(saleNamed(sale), Log::oneLine(synced->error().description(), 500)),
                           Log::Severity::warning);
     }
     co_return synced;
 }
 
+bool SaleRecorder::noFlowWaits(const std::shared_ptr<Lifetime>& flow, bool lateApproval) const {
+    return lateApproval || closed_ || (flow && flow->hasEnded());
+}
+
+BackendClient SaleRecorder::currentClient(const BackendClient& flowsOwn) const {
+    if (currentClient_)
+        if (auto current = currentClient_()) return std::move(*current);
+    return flowsOwn;
+}
+
 QCoro::Task<std::optional<SaleRecorder::Synced>> SaleRecorder::record(std::shared_ptr<SaleRecorder> self,
-                                                                      BackendClient api, ProcessorSale sale) {
+                                                                      BackendClient api, ProcessorSale sale,
+                                                                      std::shared_ptr<Lifetime> flow,
+                                                                      bool lateApproval) {
     if (self->closed_) {
         if (self->syncedSinceClose_.contains(sale.uuid)) co_return std::nullopt;
         self->syncedSinceClose_.insert(sale.uuid);
@@ -42,19 +79,28 @@ QCoro::Task<std::optional<SaleRecorder::Synced>> SaleRecorder::record(std::share
     const auto sameSale = [&](const ProcessorSale& other) { return other.uuid == sale.uuid; };
     if (std::none_of(self->unrecorded_.cbegin(), self->unrecorded_.cend(), sameSale)) self->unrecorded_.append(sale);
     self->syncing_.append(sale.uuid);
-    // Not tied to the flow: the charge has happened, the record must follow it.
-    Resource resource = Resource::syncTransaction(SyncTransactionRequest{sale.uuid, sale.transactionID, sale.emvData});
-    auto synced = co_await api.requestStrictly<Transaction>(std::move(resource));
+    // The flow's client holds the flow's token, which a later flow's login may have replaced.
+    BackendClient client = self->noFlowWaits(flow, lateApproval) ? self->currentClient(api) : api;
+    auto answer = co_await sendSync(client, sale);
+    // Refused for its token with no flow left to log in again: once more, after a fresh login.
+    if (answer.refusedForToken && self->noFlowWaits(flow, lateApproval)) {
+        client = self->currentClient(api);
+        const auto login = co_await client.login(LoginReason::timer, LoginEntryPoint::tapToPay, nullptr);
+        if (login.isSuccess() && login.value().status.success()) answer = co_await sendSync(client, sale);
+    }
     self->syncing_.removeOne(sale.uuid);
-    if (synced.isSuccess()) self->unrecorded_.removeIf(sameSale);
-    co_return synced;
+    if (answer.synced.isSuccess()) self->unrecorded_.removeIf(sameSale);
+    co_return std::move(answer.synced);
 }
 
-void SaleRecorder::logSettled(const ProcessorSale& sale, const Synced& synced) const {
+void SaleRecorder::logSettled(const ProcessorSale& sale, const Synced& synced, bool lateApproval) const {
     if (synced.isSuccess()) {
-        Log::shared().log(QStringLiteral("*** Late approved sale recorded: uuid %1, processor transaction id %2")
-                              .arg(ModelReading::canonicalUuid(sale.uuid), Log::outside(sale.transactionID)),
-                          Log::Severity::info);
+        // What happened to the sale: its record answers the quit's line, follows an approval that
+        // came late, or is the last sync the flow's end gave it.
+        const QString what = namedAtQuit_.contains(sale.uuid) ? QStringLiteral("Approved sale recorded after the quit")
+                             : lateApproval                   ? QStringLiteral("Late approved sale recorded")
+                                                              : QStringLiteral("Approved sale recorded at close");
+        Log::shared().log(QStringLiteral("*** %1: %2").arg(what, saleNamed(sale)), Log::Severity::info);
     } else if (!namedAtQuit_.contains(sale.uuid)) {
         Log::shared().log(unrecordedLine(sale, synced.error()), Log::Severity::error);
     }
@@ -70,15 +116,20 @@ void SaleRecorder::close(std::shared_ptr<SaleRecorder> self, BackendClient api, 
         if (std::none_of(kept.cbegin(), kept.cend(), [&](const ProcessorSale& k) { return k.uuid == sale.uuid; }))
             kept.append(sale);
     for (const auto& sale : std::as_const(kept)) {
-        if (self->syncing_.contains(sale.uuid) || self->syncedSinceClose_.contains(sale.uuid)) continue;
+        if (self->hadItsLastSync(sale.uuid)) continue;
         lastSync(self, api, sale);
     }
 }
 
-void SaleRecorder::follow(std::shared_ptr<SaleRecorder> self, BackendClient api,
-                          const std::shared_ptr<Lifetime>& flow) {
+bool SaleRecorder::hadItsLastSync(const QUuid& uuid) const {
+    return syncing_.contains(uuid) || syncedSinceClose_.contains(uuid);
+}
+
+void SaleRecorder::follow(std::shared_ptr<SaleRecorder> self, BackendClient api, const std::shared_ptr<Lifetime>& flow,
+                          CurrentClient current) {
     std::weak_ptr<SaleRecorder> weak = self;
     self->api_ = api;
+    self->currentClient_ = std::move(current);
     if (flow) {
         self->flowEnd_ = flow->onEnd([weak, api] {
             if (auto recorder = weak.lock()) close(recorder, api, {});
@@ -93,14 +144,18 @@ void SaleRecorder::follow(std::shared_ptr<SaleRecorder> self, BackendClient api,
 }
 
 void SaleRecorder::applicationQuits(std::shared_ptr<SaleRecorder> self) {
-    // Named first: the event loop is ending, so the syncs below may never be answered.
+    // Named first: the event loop is ending, so the last syncs may never be answered. A sale whose
+    // last sync already ended was named by it, and the quit starts nothing new for it.
     for (const auto& sale : std::as_const(self->unrecorded_)) {
         if (self->namedAtQuit_.contains(sale.uuid)) continue;
+        const bool running = self->syncing_.contains(sale.uuid);
+        if (!running && self->syncedSinceClose_.contains(sale.uuid)) continue;
         self->namedAtQuit_.insert(sale.uuid);
-        Log::shared().log(QStringLiteral("*** Approved sale not recorded: uuid %1, processor transaction id %2 (the "
-                                         "application quit before the backend recorded it)")
-                              .arg(ModelReading::canonicalUuid(sale.uuid), Log::outside(sale.transactionID)),
-                          Log::Severity::error);
+        Log::shared().log(
+            QStringLiteral("*** Approved sale not yet recorded at quit: %1 (its last sync %2 as the "
+                           "application quit, not confirmed by the backend)")
+                .arg(saleNamed(sale), running ? QStringLiteral("was running") : QStringLiteral("started")),
+            Log::Severity::error);
     }
     for (auto& charge : self->pendingCharges_) {
         if (charge.namedAtQuit) continue;
@@ -132,8 +187,8 @@ QCoro::Task<> SaleRecorder::settleLate(std::shared_ptr<SaleRecorder> self, Backe
                                        SaleOutcome outcome) {
     if (outcome.isSuccess()) {
         const ProcessorSale sale = outcome.value();
-        auto synced = co_await record(self, std::move(api), sale);
-        if (synced) self->logSettled(sale, *synced);
+        auto synced = co_await record(self, std::move(api), sale, nullptr, true);
+        if (synced) self->logSettled(sale, *synced, true);
         co_return;
     }
     const auto& error = outcome.error();
@@ -167,8 +222,8 @@ QCoro::Task<> SaleRecorder::lastSync(std::shared_ptr<SaleRecorder> self, Backend
 }
 
 QString SaleRecorder::unrecordedLine(const ProcessorSale& sale, const APIError& error) {
-    return QStringLiteral("*** Approved sale not recorded: uuid %1, processor transaction id %2 (%3)")
-        .arg(ModelReading::canonicalUuid(sale.uuid), Log::outside(sale.transactionID), error.description());
+    return QStringLiteral("*** Approved sale not recorded: %1 (%2)")
+        .arg(saleNamed(sale), Log::oneLine(error.description(), 500));
 }
 
 } // namespace QM::Architecture::TapToPay

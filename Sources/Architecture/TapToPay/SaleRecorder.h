@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -30,10 +31,17 @@ namespace QM::Architecture::TapToPay {
 // by the backend's uuid and the processor's id, never by its card data. The flow is over at its
 // close, when its store goes, and when the application quits; a charge still on its way then is
 // named as well, as its outcome may never come.
+//
+// A sync sent once no flow waits for it (a last sync, a late approval) goes with the credentials
+// current when it is sent: the live flow's client when that flow talks to the same backend, else
+// the recorder's own. Refused for its token once no flow is left to act on it, it is sent once
+// more after a fresh login: a sync only records, it moves no money.
 class SaleRecorder {
 public:
     using Synced = Result<Transaction, APIError>;
     using SaleOutcome = Result<ProcessorSale, APIError>;
+    // The client a late sync is sent with, when there is a better one than the flow's own.
+    using CurrentClient = std::function<std::optional<BackendClient>()>;
 
     // Syncs the sale once and gives the backend's answer. `flow` is the life of the flow that
     // asked: a failure once it ended, or once the flow closed, is reported. None when the close
@@ -47,10 +55,14 @@ public:
 
     // Ends the flow with `flow`, the life of its store, as a close would: a host that deletes the
     // flow gives its kept sales their last sync too. The application's quit ends it as well, and
-    // as those syncs cannot finish then, each sale not yet recorded is named in the log first.
-    static void follow(std::shared_ptr<SaleRecorder> self, BackendClient api, const std::shared_ptr<Lifetime>& flow);
-    // The application is quitting: each sale not yet recorded is named, then gets its last sync;
-    // each charge whose outcome has not come is named too.
+    // as those syncs may never be answered then, each is named in the log first. `current` gives
+    // the client a late sync is sent with (none: the flow's own).
+    static void follow(std::shared_ptr<SaleRecorder> self, BackendClient api, const std::shared_ptr<Lifetime>& flow,
+                       CurrentClient current = {});
+    // The application is quitting: each sale whose last sync the quit starts or finds running is
+    // named as not confirmed (a sale whose last sync already failed was named then); a sync
+    // confirmed after that says so in a line of its own. Each charge whose outcome has not come is
+    // named too.
     static void applicationQuits(std::shared_ptr<SaleRecorder> self);
 
     // The outcome of sale `uuid` that came when no flow waited for it any more (closed, gone, or
@@ -75,11 +87,19 @@ public:
 private:
     static QCoro::Task<> lastSync(std::shared_ptr<SaleRecorder> self, BackendClient api, ProcessorSale sale);
     // One sync with its guards and bookkeeping, logging nothing; none when the close took the sale.
+    // `flow` is the life of the flow waiting for it; none for a late approval, which no flow waits for.
     static QCoro::Task<std::optional<Synced>> record(std::shared_ptr<SaleRecorder> self, BackendClient api,
-                                                     ProcessorSale sale);
+                                                     ProcessorSale sale, std::shared_ptr<Lifetime> flow,
+                                                     bool lateApproval);
     static QCoro::Task<> settleLateTask(std::shared_ptr<SaleRecorder> self, BackendClient api, ProcessorSale sale);
+    // Whether no flow waits for the sync any more: the flow closed or ended, or it never waited.
+    bool noFlowWaits(const std::shared_ptr<Lifetime>& flow, bool lateApproval) const;
+    // The client a sync sent now, once no flow waits for it, goes with.
+    BackendClient currentClient(const BackendClient& flowsOwn) const;
+    // Whether the close already gave the sale its last sync, or found it running.
+    bool hadItsLastSync(const QUuid& uuid) const;
     // The line of a sale recorded, or not, once no flow waited for it.
-    void logSettled(const ProcessorSale& sale, const Synced& synced) const;
+    void logSettled(const ProcessorSale& sale, const Synced& synced, bool lateApproval) const;
     // The error line of a sale the backend did not record.
     static QString unrecordedLine(const ProcessorSale& sale, const APIError& error);
 
@@ -90,7 +110,8 @@ private:
     QSet<QUuid> syncedSinceClose_;
     // The approved sales the backend has not recorded yet, syncing or kept, in the order they came.
     QList<ProcessorSale> unrecorded_;
-    // Named in the log as the application quit: a later failure of theirs adds no second line.
+    // Named in the log as the application quit, their last sync unconfirmed: a later failure of
+    // theirs adds no second line, a success says it was recorded after the quit.
     QSet<QUuid> namedAtQuit_;
     // Charges named as the application quit before their outcome came: a later unknown outcome adds
     // no second line (an approval or a decline still does).
@@ -106,6 +127,7 @@ private:
     QList<PendingCharge> pendingCharges_;
     std::uint64_t chargesSent_ = 0;
     BackendClient api_;
+    CurrentClient currentClient_;
     Subscription flowEnd_;
     // Holds the quit connection: it goes with the recorder.
     std::unique_ptr<QObject> quitContext_;

@@ -1383,7 +1383,12 @@ private slots:
         if (flowGone) {
             store.endEffects();
         } else {
-            store.send(Actions::CloseTapToPay{DismissalReason::userInitiated});
+            // The closed flow keeps nothing of the typed card; the payment on its way carries it.
+            store.send(Actions::CloseTapToPay{DismissalReason::userInitiated}, [](State& s) {
+                s.manualCardEntryDetails.reset();
+                s.cardRef.reset();
+                s.kountSessionID.reset();
+            });
             QCOMPARE(road.dismissals, QList<DismissalReason>{DismissalReason::userInitiated});
         }
         road.clock->advance(seconds(1));

@@ -79,6 +79,12 @@ Reduced showKeyedOutcomeUnknown(State& state, const Transaction& transaction) {
                         Log::Severity::error);
 }
 
+// The flow's close came (or the application's quit): what its keyed charge's challenge brings from
+// then on starts nothing and shows nothing.
+bool flowClosed(const Environment& environment) {
+    return environment.saleRecorder && environment.saleRecorder->isClosed();
+}
+
 } // namespace
 
 Reduced reduce(State& state, const Actions::PerformSaleComplete& action, Environment& environment) {
@@ -217,6 +223,8 @@ Reduced reduce(State& state, const Actions::StartManualCardProcessor& action, En
 }
 
 Reduced reduce(State& state, const Actions::ManualCardEntryFailed& action, Environment& environment) {
+    // The challenge's time-out or failure after the close: the flow is gone from the merchant's sight.
+    if (flowClosed(environment)) return TapToPayEffect::cancel(ManualCardEntry::Effects::processingID());
     state.manualCardEntryError = action.error;
     state.isShowingTransactionDeclined = true;
     // The declined sheet shows this failure, not an earlier decline.
@@ -238,6 +246,8 @@ Reduced reduce(State& state, const Actions::SetKountSessionID& action, Environme
 }
 
 Reduced reduce(State& state, const Actions::ManualCardChallengeFinished& action, Environment& environment) {
+    if (flowClosed(environment))
+        return Effects::print({QStringLiteral("*** Challenge finished after the flow closed, cardRef not asked for")});
     const auto settings = state.manualCardEntrySettings();
     if (!state.manualCardEntryMode || !settings || !state.manualCardEntryDetails) {
         return TapToPayEffect::merge(
@@ -246,8 +256,9 @@ Reduced reduce(State& state, const Actions::ManualCardChallengeFinished& action,
             Effects::print(
                 {QStringLiteral("*** no manualCardEntrySettings in useTurnstileTokenToContactCardRefEndpoint(_:)")}));
     }
-    return ManualCardEntry::Effects::process(environment.manualCardEntry, *state.manualCardEntryMode, *settings,
-                                             *state.manualCardEntryDetails, action.token);
+    return ManualCardEntry::Effects::process(environment.manualCardEntry, environment.saleRecorder,
+                                             *state.manualCardEntryMode, *settings, *state.manualCardEntryDetails,
+                                             action.token);
 }
 
 // Declared for the card-read screens; nothing sends them.

@@ -50,14 +50,14 @@ Effect<TapToPay::Action> process(ManualCardEntryServices services,
                 token = std::move(challengeToken)](Sender<TapToPay::Action> send) -> QCoro::Task<> {
                    // A challenge that ends after the flow's close sends the card nowhere.
                    if (isOver(send, recorder.get())) {
-                       print(QStringLiteral("*** Flow over before cardRef, nothing sent"));
+                       print(QStringLiteral("*** Processing ended before cardRef: nothing sent"));
                        co_return;
                    }
                    print(QStringLiteral("*** Using token to contact cardRef..."));
                    const auto result = co_await services.cardRef(mode, settings, details, token);
-                   // The card reference went out and answered after the close: nothing more starts.
+                   // The card reference went out before the processing ended: its answer starts nothing more.
                    if (isOver(send, recorder.get())) {
-                       print(QStringLiteral("*** cardRef answered after the flow was over, no device data sent"));
+                       print(QStringLiteral("*** cardRef came after the processing ended: no device data"));
                        co_return;
                    }
                    if (result.isFailure()) {
@@ -74,9 +74,9 @@ Effect<TapToPay::Action> process(ManualCardEntryServices services,
                    send(Actions::SetCardRef{*response.cardRef});
                    services.collectDeviceData(
                        mode, settings, [send, recorder](const ManualCardEntryServices::DeviceData& data) {
-                           // Collected after the close: the charge is not started.
+                           // Collected once the processing ended: the charge is not started.
                            if (isOver(send, recorder.get())) {
-                               print(QStringLiteral("*** Device data collected after the flow was over, no charge"));
+                               print(QStringLiteral("*** Device data came after the processing ended: no charge"));
                                return;
                            }
                            deviceDataCollected(send, data);

@@ -12,6 +12,7 @@ using Kind = Navigation::Configuration::Kind;
 
 Reduced reduce(State& state, const Actions::CloseTapToPay& action, Environment& environment) {
     // A keyed charge not yet sent goes no further, and the flow keeps nothing of the typed card.
+    state.isClosed = true;
     state.cardRef.reset();
     state.kountSessionID.reset();
     state.manualCardEntryDetails.reset();

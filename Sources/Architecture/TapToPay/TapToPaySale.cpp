@@ -79,12 +79,6 @@ Reduced showKeyedOutcomeUnknown(State& state, const Transaction& transaction) {
                         Log::Severity::error);
 }
 
-// The flow's close came (or the application's quit): what its keyed charge's challenge brings from
-// then on starts nothing and shows nothing.
-bool flowClosed(const Environment& environment) {
-    return environment.saleRecorder && environment.saleRecorder->isClosed();
-}
-
 } // namespace
 
 Reduced reduce(State& state, const Actions::PerformSaleComplete& action, Environment& environment) {
@@ -224,7 +218,7 @@ Reduced reduce(State& state, const Actions::StartManualCardProcessor& action, En
 
 Reduced reduce(State& state, const Actions::ManualCardEntryFailed& action, Environment& environment) {
     // The challenge's time-out or failure after the close: the flow is gone from the merchant's sight.
-    if (flowClosed(environment)) return TapToPayEffect::cancel(ManualCardEntry::Effects::processingID());
+    if (state.isClosed) return TapToPayEffect::cancel(ManualCardEntry::Effects::processingID());
     state.manualCardEntryError = action.error;
     state.isShowingTransactionDeclined = true;
     // The declined sheet shows this failure, not an earlier decline.
@@ -246,7 +240,7 @@ Reduced reduce(State& state, const Actions::SetKountSessionID& action, Environme
 }
 
 Reduced reduce(State& state, const Actions::ManualCardChallengeFinished& action, Environment& environment) {
-    if (flowClosed(environment))
+    if (state.isClosed)
         return Effects::print({QStringLiteral("*** Challenge finished after the flow closed, cardRef not asked for")});
     const auto settings = state.manualCardEntrySettings();
     if (!state.manualCardEntryMode || !settings || !state.manualCardEntryDetails) {

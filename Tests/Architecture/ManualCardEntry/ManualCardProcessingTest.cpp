@@ -283,6 +283,7 @@ private slots:
         const auto end = [&] {
             if (storeGone) return store.endEffects();
             store.send(Actions::CloseTapToPay{DismissalReason::userInitiated}, [](State& s) {
+                s.isClosed = true;
                 s.cardRef.reset();
                 s.kountSessionID.reset();
                 s.manualCardEntryDetails.reset();

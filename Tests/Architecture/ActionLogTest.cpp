@@ -207,6 +207,8 @@ private slots:
         });
         flow.send(Actions::StartManualCardProcessor{typedCard()});
         flow.send(Actions::SetCardRef{QStringLiteral("CARDREF-7f3a9c")});
+        // The state keeps the card for the payment itself.
+        QCOMPARE(flow.state().manualCardEntryDetails, typedCard());
         flow.send(Actions::PerformSaleComplete{Result<ProcessorSale, APIError>::failure(APIError::forbidden())});
         flow.send(Actions::ManualCardEntryFailed{ManualCardEntryError::of(ManualCardEntryError::Kind::timeout)});
 
@@ -236,8 +238,8 @@ private slots:
             QVERIFY2(!everything.contains(secret), qPrintable(secret));
         }
         QVERIFY(!everything.contains(QStringLiteral("cardCVV: 987")));
-        // The state keeps the card for the payment itself.
-        QCOMPARE(flow.state().manualCardEntryDetails, typedCard());
+        // The 403 closed the flow, which then holds the card no more.
+        QVERIFY(!flow.state().manualCardEntryDetails && !flow.state().cardRef);
     }
 };
 

@@ -384,7 +384,7 @@ private slots:
             });
             QCOMPARE(store.runningEffects(), running + 1);
         }
-        store.send(Actions::CloseTapToPay{DismissalReason::userInitiated});
+        store.send(Actions::CloseTapToPay{DismissalReason::userInitiated}, [](State& s) { s.isClosed = true; });
         QCOMPARE(store.runningEffects(), running);
         QCOMPARE(fakes.dismissals, QList<DismissalReason>{DismissalReason::userInitiated});
     }

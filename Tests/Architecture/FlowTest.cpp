@@ -366,7 +366,7 @@ private slots:
         road.clock->advance(seconds(300));
         QCOMPARE(road.backend->logins, (QList<LoginReason>{LoginReason::first, LoginReason::timer}));
         // Closing stops the renewal and hands the reason to the host.
-        store.send(Actions::CloseTapToPay{DismissalReason::userInitiated});
+        store.send(Actions::CloseTapToPay{DismissalReason::userInitiated}, [](State& s) { s.isClosed = true; });
         QCOMPARE(road.dismissals, QList<DismissalReason>{DismissalReason::userInitiated});
         QCOMPARE(road.scriptedTriPOS->deinitializeCalls, 1);
         road.clock->advance(seconds(600));
@@ -381,7 +381,7 @@ private slots:
         for (int start = 0; start < 2; ++start) store.send(Actions::LoadingFinished{});
         road.clock->advance(seconds(300));
         QCOMPARE(road.backend->logins, QList<LoginReason>{LoginReason::timer});
-        store.send(Actions::CloseTapToPay{DismissalReason::stopped});
+        store.send(Actions::CloseTapToPay{DismissalReason::stopped}, [](State& s) { s.isClosed = true; });
     }
 
     void loginBranches_data() {
@@ -471,7 +471,7 @@ private slots:
         const auto failure = Result<LoginResponse, APIError>::failure(error);
         if (closesWith >= 0) {
             store.receive(Actions::ReceiveLoginPreDelay{failure});
-            store.receive(Actions::CloseTapToPay{DismissalReason(closesWith)});
+            store.receive(Actions::CloseTapToPay{DismissalReason(closesWith)}, [](State& s) { s.isClosed = true; });
             QCOMPARE(road.dismissals, QList<DismissalReason>{DismissalReason(closesWith)});
             QVERIFY(road.trackedEvents.isEmpty());
             return;
@@ -572,7 +572,7 @@ private slots:
         road.clock->advance(milliseconds(1));
         store.receive(Actions::ReaderReady{});
         store.receive(Actions::LoadingFinished{}, [](State& s) { s.navigation = screens({Kind::presale}); });
-        store.send(Actions::CloseTapToPay{DismissalReason::userInitiated});
+        store.send(Actions::CloseTapToPay{DismissalReason::userInitiated}, [](State& s) { s.isClosed = true; });
     }
 
     void firstTimeSetupFailureIsShown_data() {
@@ -625,7 +625,7 @@ private slots:
             s.initialLoad = InitialLoad<Action>::finished();
         });
         QCOMPARE(road.scriptedFiserv->setupCalls, 2);
-        store.send(Actions::CloseTapToPay{DismissalReason::userInitiated});
+        store.send(Actions::CloseTapToPay{DismissalReason::userInitiated}, [](State& s) { s.isClosed = true; });
     }
 
     // A charge with tax: the backend creates it, the processor reads the card, the backend records
@@ -685,7 +685,7 @@ private slots:
         if (status == 403) {
             store.receive(Actions::PerformSaleComplete{Result<ProcessorSale, APIError>::failure(APIError::forbidden())},
                           failure);
-            store.receive(Actions::CloseTapToPay{DismissalReason::forbidden});
+            store.receive(Actions::CloseTapToPay{DismissalReason::forbidden}, [](State& s) { s.isClosed = true; });
             QCOMPARE(road.dismissals, QList<DismissalReason>{DismissalReason::forbidden});
         } else {
             store.receiveWhere([](const Action& a) { return failedWith(a, APIError::Kind::response); }, failure);
@@ -810,7 +810,7 @@ private slots:
         auto store = road.store(kept);
         typeAmount(store, "25.00");
         startTapToPay(store, plain("25.00"));
-        store.send(Actions::CloseTapToPay{DismissalReason::userInitiated});
+        store.send(Actions::CloseTapToPay{DismissalReason::userInitiated}, [](State& s) { s.isClosed = true; });
         store.endEffects();
         road.clock->advance(seconds(1));
         QCOMPARE(road.backend->requestsTo(ResourceID::syncTransaction).size(), 1);
@@ -1244,7 +1244,7 @@ private slots:
         const auto logged = Log::shared().entries().size();
         switch (end) {
         case FlowEnd::close:
-            store.send(Actions::CloseTapToPay{DismissalReason::userInitiated});
+            store.send(Actions::CloseTapToPay{DismissalReason::userInitiated}, [](State& s) { s.isClosed = true; });
             QCOMPARE(road.dismissals, QList<DismissalReason>{DismissalReason::userInitiated});
             break;
         case FlowEnd::storeGone: store.endEffects(); break;
@@ -1394,7 +1394,13 @@ private slots:
         if (flowGone) {
             store.endEffects();
         } else {
-            store.send(Actions::CloseTapToPay{DismissalReason::userInitiated});
+            // The closed flow keeps nothing of the typed card; the payment on its way carries it.
+            store.send(Actions::CloseTapToPay{DismissalReason::userInitiated}, [](State& s) {
+                s.isClosed = true;
+                s.manualCardEntryDetails.reset();
+                s.cardRef.reset();
+                s.kountSessionID.reset();
+            });
             QCOMPARE(road.dismissals, QList<DismissalReason>{DismissalReason::userInitiated});
         }
         road.clock->advance(seconds(1));
@@ -1459,9 +1465,10 @@ private slots:
         if (atClose == AtClose::refused) {
             store.receive(failed);
             store.receive(Actions::CloseTapToPay{syncError == APIError::forbidden() ? DismissalReason::forbidden
-                                                                                    : DismissalReason::notAuthorized});
+                                                                                    : DismissalReason::notAuthorized},
+                          [](State& s) { s.isClosed = true; });
         } else {
-            store.send(Actions::CloseTapToPay{DismissalReason::userInitiated});
+            store.send(Actions::CloseTapToPay{DismissalReason::userInitiated}, [](State& s) { s.isClosed = true; });
         }
         QCOMPARE(road.dismissals.size(), 1);
         if (atClose == AtClose::running) {
@@ -1516,7 +1523,9 @@ private slots:
         if (recorded) road.answer(ResourceID::syncTransaction, Backend::transaction("10.00"));
         const auto logged = Log::shared().entries().size();
         switch (end) {
-        case FlowEnd::close: store.send(Actions::CloseTapToPay{DismissalReason::userInitiated}); break;
+        case FlowEnd::close:
+            store.send(Actions::CloseTapToPay{DismissalReason::userInitiated}, [](State& s) { s.isClosed = true; });
+            break;
         case FlowEnd::storeGone: store.endEffects(); break;
         case FlowEnd::applicationQuits:
             QVERIFY(QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit", Qt::DirectConnection));
@@ -1680,7 +1689,7 @@ private slots:
         auto store = road.store(kept);
         typeAmount(store, "25.00");
         startTapToPay(store, plain("25.00"));
-        store.send(Actions::CloseTapToPay{DismissalReason::userInitiated});
+        store.send(Actions::CloseTapToPay{DismissalReason::userInitiated}, [](State& s) { s.isClosed = true; });
         if (storeGone) store.endEffects();
         road.clock->advance(seconds(1));
         if (!storeGone) {
@@ -1844,7 +1853,7 @@ private slots:
             s.initialLoad = InitialLoad<Action>::finished();
         });
         store.send(Actions::ReceiveTapToPayPreparationEvent{PreparationEvent::progress(50)});
-        store.send(Actions::CloseTapToPay{DismissalReason::userInitiated});
+        store.send(Actions::CloseTapToPay{DismissalReason::userInitiated}, [](State& s) { s.isClosed = true; });
     }
 
     // A flow dropped while its login runs: the login is abandoned, no answer reaches anyone.

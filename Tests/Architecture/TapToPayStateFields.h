@@ -52,7 +52,8 @@ struct StateFields<TapToPay::State> {
                           field("unsyncedSales", &S::unsyncedSales),
                           field("chargeAttempt", &S::chargeAttempt),
                           field("isPreviouslyOnboarded", &S::isPreviouslyOnboarded),
-                          field("failedPolls", &S::failedPolls)};
+                          field("failedPolls", &S::failedPolls),
+                          field("isClosed", &S::isClosed)};
     }
 };
 

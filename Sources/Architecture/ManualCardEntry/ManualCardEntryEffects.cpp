@@ -32,16 +32,34 @@ void deviceDataCollected(const Sender<TapToPay::Action>& send, const ManualCardE
     }
 }
 
+// The flow closed, its store is gone, or the processing was cancelled (a failure, or the merchant
+// going back): the charge goes no further.
+bool isOver(const Sender<TapToPay::Action>& send, const TapToPay::SaleRecorder* recorder) {
+    return (send.lifetime && send.lifetime->hasEnded()) || (recorder && recorder->isClosed());
+}
+
 } // namespace
 
-Effect<TapToPay::Action> process(ManualCardEntryServices services, Mode mode, ManualCardEntrySettings settings,
-                                 ManualCardExpandedProcessingDetails details, std::optional<QString> challengeToken) {
+Effect<TapToPay::Action> process(ManualCardEntryServices services,
+                                 std::shared_ptr<const TapToPay::SaleRecorder> recorder, Mode mode,
+                                 ManualCardEntrySettings settings, ManualCardExpandedProcessingDetails details,
+                                 std::optional<QString> challengeToken) {
     return Effect<TapToPay::Action>::task(
-               [services = std::move(services), mode = std::move(mode), settings = std::move(settings),
-                details = std::move(details),
+               [services = std::move(services), recorder = std::move(recorder), mode = std::move(mode),
+                settings = std::move(settings), details = std::move(details),
                 token = std::move(challengeToken)](Sender<TapToPay::Action> send) -> QCoro::Task<> {
+                   // A challenge that ends after the flow's close sends the card nowhere.
+                   if (isOver(send, recorder.get())) {
+                       print(QStringLiteral("*** Processing ended before cardRef: nothing sent"));
+                       co_return;
+                   }
                    print(QStringLiteral("*** Using token to contact cardRef..."));
                    const auto result = co_await services.cardRef(mode, settings, details, token);
+                   // The card reference went out before the processing ended: its answer starts nothing more.
+                   if (isOver(send, recorder.get())) {
+                       print(QStringLiteral("*** cardRef came after the processing ended: no device data"));
+                       co_return;
+                   }
                    if (result.isFailure()) {
                        fail(send, ManualCardEntryError::carrying(Kind::cardRefError,
                                                                  ManualCardEntryCardRef::describe(result.error())));
@@ -54,9 +72,15 @@ Effect<TapToPay::Action> process(ManualCardEntryServices services, Mode mode, Ma
                        co_return;
                    }
                    send(Actions::SetCardRef{*response.cardRef});
-                   services.collectDeviceData(mode, settings, [send](const ManualCardEntryServices::DeviceData& data) {
-                       deviceDataCollected(send, data);
-                   });
+                   services.collectDeviceData(
+                       mode, settings, [send, recorder](const ManualCardEntryServices::DeviceData& data) {
+                           // Collected once the processing ended: the charge is not started.
+                           if (isOver(send, recorder.get())) {
+                               print(QStringLiteral("*** Device data came after the processing ended: no charge"));
+                               return;
+                           }
+                           deviceDataCollected(send, data);
+                       });
                    print(QStringLiteral("*** cardRef successful: ") + response.description());
                })
         .cancellable(processingID());

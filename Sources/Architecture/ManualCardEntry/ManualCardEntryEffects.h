@@ -1,11 +1,13 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 
 #include <QString>
 
 #include "Architecture/ManualCardEntry/ManualCardEntryServices.h"
 #include "Architecture/Namespace.h"
+#include "Architecture/TapToPay/SaleRecorder.h"
 #include "Architecture/TapToPay/TapToPayAction.h"
 #include "Core/Effect.h"
 
@@ -20,9 +22,13 @@ inline QString processingID() { return QStringLiteral("manualCardEntry.processin
 // Buys the card reference with the challenge's token (none when the challenge could not run here),
 // then collects the device data. Sends setCardRef, setKountSessionID, setTransactionType with
 // manualCardEntry and startTransaction in that order, or manualCardEntryFailed at the first step that
-// fails.
-Effect<TapToPay::Action> process(ManualCardEntryServices services, Mode mode, ManualCardEntrySettings settings,
-                                 ManualCardExpandedProcessingDetails details, std::optional<QString> challengeToken);
+// fails. Once the flow is over (`recorder` says it closed, or the store is gone) or the processing
+// was cancelled, no further step starts and nothing more is sent: a step already on its way runs to
+// its end and its answer is dropped.
+Effect<TapToPay::Action> process(ManualCardEntryServices services,
+                                 std::shared_ptr<const TapToPay::SaleRecorder> recorder, Mode mode,
+                                 ManualCardEntrySettings settings, ManualCardExpandedProcessingDetails details,
+                                 std::optional<QString> challengeToken);
 
 } // namespace Effects
 

@@ -11,7 +11,13 @@ using Kind = Navigation::Configuration::Kind;
 } // namespace
 
 Reduced reduce(State& state, const Actions::CloseTapToPay& action, Environment& environment) {
-    return Effects::close(environment, action.reason, state.unsyncedSales);
+    // A keyed charge not yet sent goes no further, and the flow keeps nothing of the typed card.
+    state.isClosed = true;
+    state.cardRef.reset();
+    state.kountSessionID.reset();
+    state.manualCardEntryDetails.reset();
+    return TapToPayEffect::merge(TapToPayEffect::cancel(ManualCardEntry::Effects::processingID()),
+                                 Effects::close(environment, action.reason, state.unsyncedSales));
 }
 
 Reduced reduce(State& state, const Actions::SynchronizeNavigation& action, Environment&) {

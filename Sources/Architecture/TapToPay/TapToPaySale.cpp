@@ -217,6 +217,8 @@ Reduced reduce(State& state, const Actions::StartManualCardProcessor& action, En
 }
 
 Reduced reduce(State& state, const Actions::ManualCardEntryFailed& action, Environment& environment) {
+    // The challenge's time-out or failure after the close: the flow is gone from the merchant's sight.
+    if (state.isClosed) return TapToPayEffect::cancel(ManualCardEntry::Effects::processingID());
     state.manualCardEntryError = action.error;
     state.isShowingTransactionDeclined = true;
     // The declined sheet shows this failure, not an earlier decline.
@@ -238,6 +240,8 @@ Reduced reduce(State& state, const Actions::SetKountSessionID& action, Environme
 }
 
 Reduced reduce(State& state, const Actions::ManualCardChallengeFinished& action, Environment& environment) {
+    if (state.isClosed)
+        return Effects::print({QStringLiteral("*** Challenge finished after the flow closed, cardRef not asked for")});
     const auto settings = state.manualCardEntrySettings();
     if (!state.manualCardEntryMode || !settings || !state.manualCardEntryDetails) {
         return TapToPayEffect::merge(
@@ -246,8 +250,9 @@ Reduced reduce(State& state, const Actions::ManualCardChallengeFinished& action,
             Effects::print(
                 {QStringLiteral("*** no manualCardEntrySettings in useTurnstileTokenToContactCardRefEndpoint(_:)")}));
     }
-    return ManualCardEntry::Effects::process(environment.manualCardEntry, *state.manualCardEntryMode, *settings,
-                                             *state.manualCardEntryDetails, action.token);
+    return ManualCardEntry::Effects::process(environment.manualCardEntry, environment.saleRecorder,
+                                             *state.manualCardEntryMode, *settings, *state.manualCardEntryDetails,
+                                             action.token);
 }
 
 // Declared for the card-read screens; nothing sends them.

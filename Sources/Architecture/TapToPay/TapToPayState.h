@@ -80,6 +80,8 @@ struct State {
     bool isPreviouslyOnboarded = false;
     // Polls of a waiting or enrolment screen that failed in a row; each one waits longer for the next.
     int failedPolls = 0;
+    // The flow's close came: what its keyed charge's steps bring from then on starts nothing.
+    bool isClosed = false;
 
     // The state the flow starts with: the loading screen for a returning user, else the start screen.
     static State initial(bool isPreviouslyLaunched);

@@ -1,7 +1,9 @@
 #include <QTest>
 
 #include "../DomainFakes.h"
+#include "../FlowFixture.h"
 #include "Architecture/ManualCardEntry/ManualCardEntryEffects.h"
+#include "Core/Log.h"
 
 using namespace QM;
 using namespace QM::Architecture;
@@ -29,6 +31,9 @@ struct Services {
     ManualCardExpandedProcessingDetails detailsSent;
     ManualCardEntrySettings settingsSent;
     CardRefResult cardRef = reference(QStringLiteral("REF-1"));
+    // Set: the card reference answers once this much has passed on the clock.
+    std::shared_ptr<TestClock> clock;
+    std::optional<Clock::Duration> cardRefAfter;
     // None: the collection answers only when the test calls `answer`.
     std::optional<DeviceData> deviceData = DeviceData{QStringLiteral("SESSION-1"), true, std::nullopt};
     std::function<void(DeviceData)> answer;
@@ -41,6 +46,7 @@ struct Services {
             settingsSent = std::move(settings);
             detailsSent = std::move(details);
             tokenSent = std::move(token);
+            if (cardRefAfter) co_await clock->sleep(*cardRefAfter);
             co_return cardRef;
         };
         services.collectDeviceData = [this](Mode, ManualCardEntrySettings settings,
@@ -78,6 +84,25 @@ State keyed() {
     return state;
 }
 
+// The keyed charge's turns, in order.
+enum class Step {
+    challenge,         // the challenge page runs, then gives its token
+    challengeTimesOut, // the challenge page runs, then its time-out fires
+    cardRef,           // the card reference is on its way
+    deviceData,        // the device data is on its way
+    payment,           // the payment is on its way
+};
+
+// The keyed charge of keyed() on its processing screen, at the start of its payment.
+State keyedOnItsProcessingScreen() {
+    using Screen = Navigation::Configuration::Kind;
+    State state = keyed();
+    state.isSaleInProgress = false;
+    state.paymentAmountInput = amount("10.00");
+    state.navigation = Navigation::navigate({Screen::presale, Screen::manualCardEntry, Screen::manualCardProcessor});
+    return state;
+}
+
 // What a failed keyed charge changes: its error shows over the card form, which the navigation
 // (checked on its own) goes back to.
 TapToPayTestStore::Change failedWith(const TapToPayTestStore& store, ManualCardEntryError error) {
@@ -89,6 +114,8 @@ TapToPayTestStore::Change failedWith(const TapToPayTestStore& store, ManualCardE
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(Step)
 
 // The keyed charge after its challenge: the card reference, then the device data, then the charge,
 // each from the manual-entry domain's effects.
@@ -214,6 +241,113 @@ private slots:
         services.answer(DeviceData{QStringLiteral("LATE"), true, std::nullopt});
         services.answer = {};
         QCOMPARE(store.pendingActions(), std::size_t(0));
+    }
+
+    // The flow closes (or its store goes) in one step's turn. No later step starts: no card
+    // reference, device data or payment is asked for after it. The step in flight runs to its end
+    // and its answer reaches no screen; a payment answered after the close is named, as any keyed
+    // answer after the flow. The closed flow holds nothing of the typed card.
+    void closeStopsTheStepsNotYetSent_data() {
+        QTest::addColumn<Step>("step");
+        QTest::addColumn<bool>("storeGone");
+        QTest::addColumn<QStringList>("calls");
+        const QStringList none;
+        const QStringList cardRef{"cardRef"};
+        const QStringList both{"cardRef", "deviceData:K1"};
+        // A gone store has no screen left whose challenge could end.
+        QTest::newRow("closed during the challenge, then its token") << Step::challenge << false << none;
+        QTest::newRow("closed during the challenge, then its time-out") << Step::challengeTimesOut << false << none;
+        for (const bool gone : {false, true}) {
+            const char* end = gone ? "store gone" : "closed";
+            QTest::addRow("%s, card reference on its way", end) << Step::cardRef << gone << cardRef;
+            QTest::addRow("%s, device data on its way", end) << Step::deviceData << gone << both;
+            QTest::addRow("%s, payment on its way", end) << Step::payment << gone << both;
+        }
+    }
+    void closeStopsTheStepsNotYetSent() {
+        QFETCH(Step, step);
+        QFETCH(bool, storeGone);
+        QFETCH(QStringList, calls);
+        DomainFakes fakes;
+        Services services;
+        services.clock = fakes.clock;
+        services.cardRefAfter = std::chrono::seconds(6);
+        services.deviceData.reset();
+        fakes.backend->answer(ResourceID::createDirectPaymentTransaction, Backend::envelope(Backend::transaction()),
+                              200, std::chrono::seconds(1));
+        auto environment = fakes.environment();
+        environment.manualCardEntry = services.make();
+        // The store's end alone, without the recorder following it, stops the charge.
+        TapToPayTestStore store(keyedOnItsProcessingScreen(), reducer(), std::move(environment));
+        const auto logged = Log::shared().entries().size();
+        const auto end = [&] {
+            if (storeGone) return store.endEffects();
+            store.send(Actions::CloseTapToPay{DismissalReason::userInitiated}, [](State& s) {
+                s.isClosed = true;
+                s.cardRef.reset();
+                s.kountSessionID.reset();
+                s.manualCardEntryDetails.reset();
+            });
+        };
+
+        if (step == Step::challenge || step == Step::challengeTimesOut) {
+            end();
+            if (step == Step::challenge) store.send(Actions::ManualCardChallengeFinished{QStringLiteral("TOKEN-1")});
+            else store.send(Actions::ManualCardEntryFailed{ManualCardEntryError::of(ErrorKind::timeout)});
+        } else {
+            store.send(Actions::ManualCardChallengeFinished{QStringLiteral("TOKEN-1")});
+            if (step == Step::cardRef) end();
+            fakes.clock->advance(std::chrono::seconds(6));
+            if (step != Step::cardRef) {
+                store.receive(Actions::SetCardRef{QStringLiteral("REF-1")}, [](State& s) { s.cardRef = "REF-1"; });
+                QVERIFY(services.answer);
+                if (step == Step::deviceData) end();
+                services.answer(DeviceData{QStringLiteral("SESSION-1"), true, std::nullopt});
+                services.answer = {};
+            }
+            if (step == Step::payment) {
+                store.receive(Actions::SetKountSessionID{QStringLiteral("SESSION-1")},
+                              [](State& s) { s.kountSessionID = "SESSION-1"; });
+                store.receive(Actions::SetTransactionType{TransactionType::manualCardEntry},
+                              [](State& s) { s.transactionType = TransactionType::manualCardEntry; });
+                store.receive(Actions::StartTransaction{});
+                store.receiveWhere(
+                    [](const Action& a) { return std::holds_alternative<Actions::StartManualCardEntryTransaction>(a); },
+                    [](State& s) {
+                        s.isSaleInProgress = true;
+                        s.chargeAttempt = ChargeAttempt{TransactionType::manualCardEntry, std::nullopt};
+                    });
+                QCOMPARE(fakes.backend->requestsTo(ResourceID::createDirectPaymentTransaction).size(), 1);
+                end();
+                fakes.clock->advance(std::chrono::seconds(1));
+            }
+        }
+
+        QCOMPARE(services.calls, calls);
+        QCOMPARE(fakes.backend->requestsTo(ResourceID::createDirectPaymentTransaction).size(),
+                 step == Step::payment ? 1 : 0);
+        // The step in flight ended, and nothing it sent reached the flow.
+        QCOMPARE(store.runningEffects(), 0L);
+        QCOMPARE(fakes.clock->pendingSleepers(), std::size_t(0));
+        QCOMPARE(store.pendingActions(), std::size_t(0));
+        QVERIFY2(fakes.trackedEvents.filter(QStringLiteral("Manual Card Entry: Error")).isEmpty(),
+                 qPrintable(fakes.trackedEvents.join(QStringLiteral(", "))));
+        QStringList named;
+        for (const auto& entry : Log::shared().entries().mid(logged))
+            if (entry.line.contains(QLatin1String("Direct payment"))) named << entry.line;
+        if (step == Step::payment) {
+            QCOMPARE(named.size(), 1);
+            QVERIFY2(named[0].contains(QLatin1String("answered after its flow ended")) &&
+                         named[0].contains(Backend::transactionUuid()) &&
+                         named[0].contains(QLatin1String("card reference \"REF-1\"")),
+                     qPrintable(named[0]));
+        } else {
+            QVERIFY2(named.isEmpty(), qPrintable(named.join(QLatin1Char('\n'))));
+        }
+        if (!storeGone) {
+            const State& s = store.state();
+            QVERIFY(!s.manualCardEntryDetails && !s.cardRef && !s.kountSessionID);
+        }
     }
 };
 

@@ -1650,7 +1650,9 @@ private slots:
         };
         const auto logged = Log::shared().entries().size();
         switch (end) {
-        case FlowEnd::close: store.send(Actions::CloseTapToPay{DismissalReason::userInitiated}); break;
+        case FlowEnd::close:
+            store.send(Actions::CloseTapToPay{DismissalReason::userInitiated}, [](State& s) { s.isClosed = true; });
+            break;
         case FlowEnd::storeGone: store.endEffects(); break;
         case FlowEnd::applicationQuits: quit(); break;
         }

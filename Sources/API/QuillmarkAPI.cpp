@@ -96,7 +96,11 @@ QString QuillmarkAPI::backend() const {
     QString key;
     for (const auto& [name, value] : fixedHeaders_)
         if (name == headerName(HTTPHeaderField::subscriptionKey)) key = QString::fromUtf8(value);
-    return mode_.description() + QLatin1Char(' ') + baseURL_.toString() + QLatin1Char(' ') + key;
+    // Tokens belong to a user: another merchant's never carries this one's requests.
+    const QString who = loginUser_ ? QStringLiteral("user %1").arg(*loginUser_)
+                                   : QStringLiteral("client %1").arg(reinterpret_cast<quintptr>(this));
+    return mode_.description() + QLatin1Char(' ') + baseURL_.toString() + QLatin1Char(' ') + key + QLatin1Char(' ') +
+           who;
 }
 
 const QString& QuillmarkAPI::willEnterForegroundNotification() {
@@ -141,6 +145,10 @@ QCoro::Task<Result<LoginResponse, APIError>> QuillmarkAPI::performLogin(LoginRea
             // The token of the latest login started is kept: an earlier one answering late is older.
             if (order > loginApplied_) {
                 loginApplied_ = order;
+                const auto* enabled = success->status.enabled();
+                loginUser_ = success->user ? std::optional<qint64>(success->user->id)
+                             : enabled     ? std::optional<qint64>(enabled->user.id)
+                                           : std::nullopt;
                 Secret token(success->accessToken);
                 bearerToken_.withLock([&](std::optional<Secret>& current) { current = std::move(token); });
             }

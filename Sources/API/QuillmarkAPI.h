@@ -74,8 +74,9 @@ public:
     bool throwExceptions() const { return throwExceptions_; }
     // The fixed headers sent with every request (the subscription key among them).
     const QList<std::pair<QByteArray, QByteArray>>& fixedHeaders() const { return fixedHeaders_; }
-    // The backend this client reaches and as whose subscription: its mode, base URL and
-    // subscription key. Two clients that give the same can stand in for each other.
+    // The backend this client reaches and as whom: its mode, base URL, subscription key and the
+    // user of the login whose token it holds. Two clients that give the same can stand in for each
+    // other; a client with no such login yet (a host's token) stands in for no other.
     QString backend() const;
 
     // Set by the Tap to Pay flow once it registered the client for the foreground notification.
@@ -124,6 +125,8 @@ private:
     // Logins in the order they started, and the latest whose token is held (the main thread's).
     std::uint64_t loginsStarted_ = 0;
     std::uint64_t loginApplied_ = 0;
+    // The user of the login whose token is held, when its answer named one.
+    std::optional<qint64> loginUser_;
     bool notificationsInitialized_ = false;
     QList<std::pair<QByteArray, QByteArray>> fixedHeaders_;
     // Read once: a settings lookup may read the host's settings file, too slow for every request.

@@ -43,14 +43,14 @@ bool refuseSecondFlow(const Configuration& configuration) {
     return true;
 }
 
-// The live flow's client when it reaches the same backend as `api`: a later flow logged in since,
-// so its token is the current one.
+// The live flow's client when it reaches the same backend as `api`, as the same user: a later flow
+// logged in since, so its token is the current one. Read when asked: `api` logs in after this.
 TapToPay::SaleRecorder::CurrentClient liveClientLike(const BackendClient& api) {
-    return [backend = api.backend()]() -> std::optional<BackendClient> {
+    return [api]() -> std::optional<BackendClient> {
         auto* live = TapToPayFlowController::activeInstance();
         if (!live || !live->store()) return std::nullopt;
         const BackendClient& client = live->store()->environment().api;
-        if (client.backend() != backend) return std::nullopt;
+        if (client.backend() != api.backend()) return std::nullopt;
         return client;
     };
 }

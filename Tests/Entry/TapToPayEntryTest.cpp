@@ -38,10 +38,10 @@ struct Host {
     Completion completion() {
         return [this](DismissalReason reason) { completions.append(reason); };
     }
-    LoginProvider loginProvider() {
-        return [this](LoginReason reason) -> QCoro::Task<Result<LoginCredential, QString>> {
+    LoginProvider loginProvider(QString credential = QStringLiteral("host-token")) {
+        return [this, credential](LoginReason reason) -> QCoro::Task<Result<LoginCredential, QString>> {
             logins.append(reason);
-            co_return Result<LoginCredential, QString>::success(LoginCredential{QStringLiteral("host-token")});
+            co_return Result<LoginCredential, QString>::success(LoginCredential{credential});
         };
     }
     UI::ViewController* presented() const {
@@ -310,23 +310,27 @@ private slots:
 
     void aLateSyncGoesWithTheCurrentCredentials_data() {
         QTest::addColumn<bool>("newFlow");         // a second flow starts and logs in before the approval
+        QTest::addColumn<bool>("otherMerchant");   // that flow logs in as another merchant's user
         QTest::addColumn<int>("refusedSyncs");     // syncs refused with 401 whatever their token
         QTest::addColumn<bool>("closeOnAPIError"); // a 401 then comes as the client's error, not a status
         QTest::addColumn<QStringList>("tokens");   // the bearer token of each sync, in order
         QTest::addColumn<bool>("recorded");
-        QTest::newRow("a new flow logged in") << true << 0 << false << QStringList{"TOKEN-2"} << true;
+        QTest::newRow("a new flow logged in") << true << false << 0 << false << QStringList{"TOKEN-2"} << true;
+        QTest::newRow("a new flow of another merchant") << true << true << 0 << false << QStringList{"TOKEN-1"} << true;
         QTest::newRow("401, a fresh login, recorded")
-            << false << 1 << false << QStringList{"TOKEN-1", "TOKEN-2"} << true;
+            << false << false << 1 << false << QStringList{"TOKEN-1", "TOKEN-2"} << true;
         QTest::newRow("401 as the client's error, a fresh login, recorded")
-            << false << 1 << true << QStringList{"TOKEN-1", "TOKEN-2"} << true;
-        QTest::newRow("401 twice") << false << 2 << false << QStringList{"TOKEN-1", "TOKEN-2"} << false;
+            << false << false << 1 << true << QStringList{"TOKEN-1", "TOKEN-2"} << true;
+        QTest::newRow("401 twice") << false << false << 2 << false << QStringList{"TOKEN-1", "TOKEN-2"} << false;
     }
     // The approval of a sale comes after its flow closed. Its sync goes with the credentials current
-    // then: a later flow's, when one logged in to the same backend since (the backend refuses any
-    // token but the latest). Refused for its token, it is sent once more after a fresh login, and
-    // only then named not recorded.
+    // then: a later flow's, when one logged in to the same backend as the same user since (the
+    // backend refuses any token of a user but the latest); another merchant's token never carries
+    // it. Refused for its token, it is sent once more after a fresh login, and only then named not
+    // recorded.
     void aLateSyncGoesWithTheCurrentCredentials() {
         QFETCH(bool, newFlow);
+        QFETCH(bool, otherMerchant);
         QFETCH(int, refusedSyncs);
         QFETCH(bool, closeOnAPIError);
         QFETCH(QStringList, tokens);
@@ -336,16 +340,34 @@ private slots:
         const QString uuid = QStringLiteral("0F8FAD5B-D9CB-469F-A165-70867728950E");
         const QString syncPath = QStringLiteral("/ttp/v3/transactions/") + uuid;
         int logins = 0;
-        server.route("POST", "/ttp/v3/login", [&](const auto&) {
-            return Test::TestServer::Reply::json(
-                ApiFixtures::envelope(ApiFixtures::loginSuccess(QStringLiteral("TOKEN-%1").arg(++logins))));
+        // The sale's merchant's tokens, in the order they were given.
+        QStringList merchantTokens;
+        server.route("POST", "/ttp/v3/login", [&](const Test::TestServer::Request& request) {
+            const QString token = QStringLiteral("TOKEN-%1").arg(++logins);
+            QJsonObject login = ApiFixtures::loginSuccess(token);
+            if (request.body.contains("other-token")) {
+                // Another merchant's user, with a user of its own.
+                QJsonObject user = ApiFixtures::user();
+                user["id"] = 8;
+                QJsonObject inner = ApiFixtures::enabledStatus().value("status").toObject();
+                inner["user"] = user;
+                QJsonObject status = ApiFixtures::enabledStatus();
+                status["status"] = inner;
+                QJsonObject body = login.value("login").toObject();
+                body["status"] = status;
+                login["login"] = body;
+            } else {
+                merchantTokens << token;
+            }
+            return Test::TestServer::Reply::json(ApiFixtures::envelope(login));
         });
         server.route("POST", "/ttp/v3/transactions", [uuid](const auto&) {
             return Test::TestServer::Reply::json(
                 ApiFixtures::envelope(QJsonObject{{"uuid", uuid}, {"referenceNumber", 1001}, {"ticketNumber", 77}}));
         });
         server.route("PUT", "/ttp/v3/transactions/*", [&](const Test::TestServer::Request& request) {
-            const bool latest = request.header("Authorization") == QStringLiteral("Bearer TOKEN-%1").arg(logins);
+            const bool latest = !merchantTokens.isEmpty() &&
+                                request.header("Authorization") == QStringLiteral("Bearer ") + merchantTokens.last();
             if (server.requestsTo(syncPath).size() <= refusedSyncs || !latest)
                 return Test::TestServer::Reply::json(envelopeFailure(401), 401);
             return Test::TestServer::Reply::json(ApiFixtures::envelope(ApiFixtures::transaction(uuid)));
@@ -379,7 +401,10 @@ private slots:
         QTest::mouseClick(host.flow()->findChild<QPushButton*>("closeButton"), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(host.completions.size(), 1, Test::eventTimeoutMs);
         if (newFlow) {
-            startTapToPay(QStringLiteral("SUB-KEY"), configuration, host.loginProvider(), host.completion());
+            startTapToPay(
+                QStringLiteral("SUB-KEY"), configuration,
+                host.loginProvider(otherMerchant ? QStringLiteral("other-token") : QStringLiteral("host-token")),
+                host.completion());
             reachCharge();
             QCOMPARE(logins, 2);
         }

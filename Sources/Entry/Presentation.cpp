@@ -32,10 +32,17 @@ void dismissPresentedFlow(UI::ViewController* flow, DismissalReason reason, cons
     auto finish = [reason, completion] {
         if (completion) completion(reason);
     };
-    if (flow && flow->presentingViewController()) {
-        flow->dismiss(finish);
+    if (!flow) {
+        finish();
         return;
     }
+    // The flow itself goes, with every sheet over it, its own or one of its screens'.
+    if (flow->presentingViewController()) {
+        flow->dismissItself(finish);
+        return;
+    }
+    // Shown by the host, the flow stays the host's; the sheets it put over the host's window go.
+    flow->dismissPresentedWithin();
     finish();
 }
 

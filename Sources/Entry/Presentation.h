@@ -18,8 +18,9 @@ namespace QM::Entry {
 // deleted.
 void presentModally(UI::ViewController* controller, const Configuration& configuration);
 
-// Dismisses `flow` when the kit presented it, then hands the reason to the completion. A flow
-// the host shows itself is left to the host, which learns of the close the same way.
+// Dismisses `flow` when the kit presented it, with every sheet over it, then hands the reason to
+// the completion. A flow the host shows itself is left to the host, which learns of the close the
+// same way; only the sheets the flow presented over the host's window go.
 void dismissPresentedFlow(UI::ViewController* flow, DismissalReason reason, const Completion& completion);
 
 void openURLExternally(const QUrl& url);

@@ -198,13 +198,25 @@ void ViewController::present(ViewController* controller, std::function<void()> c
 }
 
 void ViewController::dismiss(std::function<void()> completion) {
-    ViewController* target = presented_ ? presented_.data() : this;
+    (presented_ ? presented_.data() : this)->dismissItself(std::move(completion));
+}
+
+void ViewController::dismissPresentedWithin() {
+    // A screen inside presents over the window, not inside this controller: its sheet is found
+    // through the screen.
+    if (presented_) presented_->dismissItself();
+    for (auto* inner : findChildren<ViewController*>())
+        if (inner->presented_) inner->presented_->dismissItself();
+}
+
+void ViewController::dismissItself(std::function<void()> completion) {
+    ViewController* target = this;
     ViewController* presenter = target->presenting_;
     if (!presenter) {
         if (completion) completion();
         return;
     }
-    if (target->presented_) target->dismiss(); // whatever it presents goes first
+    target->dismissPresentedWithin(); // whatever it presents goes first
     presenter->presented_ = nullptr;
     target->presenting_ = nullptr;
     if (QWidget* host = target->parentWidget()) {

@@ -60,6 +60,11 @@ public:
     void present(ViewController* controller, std::function<void()> completion = {});
     // Dismisses what this controller presents, or this controller when it is presented.
     void dismiss(std::function<void()> completion = {});
+    // Dismisses this controller when it is presented, whatever it presents: it goes with all that
+    // it and the controllers inside it present. The completion runs either way.
+    void dismissItself(std::function<void()> completion = {});
+    // Dismisses whatever this controller and the controllers inside it present, leaving it.
+    void dismissPresentedWithin();
     ViewController* presentedViewController() const { return presented_; }
     ViewController* presentingViewController() const { return presenting_; }
 

@@ -1,5 +1,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -7,10 +8,12 @@
 
 #include <Quillmark/QM.h>
 
+#include "API/Processor/ProcessorResponseCode.h"
 #include "Core/Defaults.h"
 #include "Core/Log.h"
 #include "Core/Setting.h"
 #include "Platform/Device/DeviceInfo.h"
+#include "Screens/TapToPay/ScreenViewController.h"
 #include "Screens/TapToPay/TapToPayFlowController.h"
 #include "Screens/TapToPay/UnsupportedScreen.h"
 #include "API/ApiFixtures.h"
@@ -35,8 +38,19 @@ struct Host {
         window.resize(390, 760);
         window.show();
     }
+    // What the kit showed on the window when each completion came.
+    QList<QStringList> shownAtCompletion;
+
     Completion completion() {
-        return [this](DismissalReason reason) { completions.append(reason); };
+        return [this](DismissalReason reason) {
+            completions.append(reason);
+            QStringList shown;
+            for (auto* child : window.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                if (child->isVisible())
+                    shown << QString::fromLatin1(child->metaObject()->className()) + QLatin1Char(' ') +
+                                 child->objectName();
+            shownAtCompletion << shown;
+        };
     }
     LoginProvider loginProvider(QString credential = QStringLiteral("host-token")) {
         return [this, credential](LoginReason reason) -> QCoro::Task<Result<LoginCredential, QString>> {
@@ -83,7 +97,53 @@ void serveSales(Test::TestServer& server, const QString& uuid, const int& syncSt
     Setting::setOverride(QStringLiteral("api_base_url"), server.url(QStringLiteral("/ttp/v3")).toString());
 }
 
+// How the merchant, the host or the backend ends a flow.
+enum class Closer { stop, closeButton, confirmedClose, refusedSync };
+
+// The kit's pieces on the host's window: the screens and sheets it presents there (the
+// window's own root controller, never shown, aside). The host's window has no widgets of its own.
+QList<QWidget*> kitPiecesOn(const QWidget& window) {
+    QList<QWidget*> pieces;
+    for (auto* child : window.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (child != UI::topViewController()) pieces << child;
+    return pieces;
+}
+
+// The one button of `name` that shows on the window; none when none or several do.
+QPushButton* shownButton(const QWidget& window, const char* name) {
+    QPushButton* shown = nullptr;
+    for (auto* button : window.findChildren<QPushButton*>(QLatin1String(name))) {
+        if (!button->isVisible()) continue;
+        if (shown) return nullptr;
+        shown = button;
+    }
+    return shown;
+}
+
+// Charges the card through the flow of `store`, whose sale the backend at `server` does not record,
+// and presses Try Again `retries` times, each failing again: the approved sale's postsale shows.
+void chargeWithFailedSyncs(const QWidget& window, const Test::TestServer& server, const QString& syncPath,
+                           const std::shared_ptr<Screens::TapToPayStore>& store, int retries) {
+    const auto postsaleShows = [&] {
+        return store->state().navigation.stack().back().kind == Navigation::Configuration::Kind::postsale;
+    };
+    store->send(TapToPay::Actions::PaymentAmountInput{PaymentAmount::of(Decimal::literal("12.34"))});
+    store->send(TapToPay::Actions::SetTransactionType{TapToPay::TransactionType::tapToPay});
+    store->send(TapToPay::Actions::SetTipAmount{TipAmount::none()});
+    for (int sync = 1;; ++sync) {
+        QTRY_VERIFY_WITH_TIMEOUT(server.requestsTo(syncPath).size() == sync && postsaleShows() &&
+                                     shownButton(window, "messagePrimaryAction"),
+                                 Test::eventTimeoutMs);
+        QCOMPARE(store->state().postsaleState->failure, Architecture::Postsale::State::Failure::approvedButUnrecorded);
+        if (sync > retries) return;
+        QTest::mouseClick(shownButton(window, "messagePrimaryAction"), Qt::LeftButton); // Try Again
+        QVERIFY(!postsaleShows());
+    }
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(Closer)
 
 class TapToPayEntryTest : public QObject {
     Q_OBJECT
@@ -500,6 +560,189 @@ private slots:
                                               : QStringLiteral("*** Approved sale recorded at close: uuid ")),
                  qPrintable(named.last()));
         QVERIFY(host.completions.isEmpty());
+        defaults.setPreviouslyOnboarded(false);
+    }
+
+    void aClosedFlowLeavesNothingAfterFailedSyncs_data() {
+        QTest::addColumn<int>("failedRetries");
+        QTest::addColumn<Closer>("closer");
+        const std::pair<const char*, Closer> closers[] = {{"stop", Closer::stop},
+                                                          {"close", Closer::closeButton},
+                                                          {"confirmed close", Closer::confirmedClose},
+                                                          {"refused sync", Closer::refusedSync}};
+        for (int retries = 0; retries <= 3; ++retries)
+            for (const auto& [name, closer] : closers)
+                QTest::addRow("%d retries, %s", retries, name) << retries << closer;
+    }
+    // An approved sale whose sync the backend keeps failing shows its postsale as a sheet or as a
+    // screen of the flow, turn by turn. However it shows when the flow closes, nothing of the flow
+    // stays on the host's window or in memory, the host hears of it once, and a new flow starts.
+    void aClosedFlowLeavesNothingAfterFailedSyncs() {
+        QFETCH(int, failedRetries);
+        QFETCH(Closer, closer);
+        Host host;
+        Test::TestServer server;
+        const QString uuid = QStringLiteral("0F8FAD5B-D9CB-469F-A165-70867728950E");
+        const QString syncPath = QStringLiteral("/ttp/v3/transactions/") + uuid;
+        int syncStatus = 500;
+        serveSales(server, uuid, syncStatus);
+        const auto defaults = Defaults::standard();
+        defaults.setPreviouslyLaunched(true);
+        defaults.setPreviouslyOnboarded(true);
+        Test::readerSimulator().reset();
+        Configuration configuration = cannedConfiguration();
+        configuration.responseProvider = ResponseProvider::live();
+        configuration.shouldConfirmClose = closer == Closer::confirmedClose;
+        configuration.shouldCloseOnAPIError = closer == Closer::refusedSync;
+        startTapToPay(QStringLiteral("SUB-KEY"), configuration, host.loginProvider(), host.completion());
+        QPointer<TapToPayFlowController> flow = host.flow();
+        QVERIFY(flow);
+        QTRY_VERIFY_WITH_TIMEOUT(flow->currentConfigurations().last().kind == Navigation::Configuration::Kind::presale,
+                                 Test::eventTimeoutMs);
+        std::weak_ptr<Screens::TapToPayStore> store = flow->store();
+        chargeWithFailedSyncs(host.window, server, syncPath, flow->store(), failedRetries);
+        if (QTest::currentTestFailed()) return;
+
+        switch (closer) {
+        case Closer::stop: stop(); break;
+        case Closer::closeButton:
+        case Closer::confirmedClose: {
+            // The Close of the flow's own top screen, whatever shows over it.
+            auto* top = qobject_cast<ScreenViewController*>(flow->topViewController());
+            QVERIFY(top && top->leftBarItems().size() == 1);
+            QTest::mouseClick(top->leftBarItems().first(), Qt::LeftButton);
+            if (closer == Closer::confirmedClose) {
+                QMessageBox* alert = nullptr;
+                QTRY_VERIFY_WITH_TIMEOUT((alert = host.window.findChild<QMessageBox*>("alert")), Test::eventTimeoutMs);
+                auto* ok = alert->findChild<QPushButton*>("alertAction");
+                QVERIFY(ok && ok->text() == QStringLiteral("OK"));
+                QTest::mouseClick(ok, Qt::LeftButton);
+            }
+            break;
+        }
+        case Closer::refusedSync:
+            syncStatus = 401;
+            QTest::mouseClick(shownButton(host.window, "messagePrimaryAction"), Qt::LeftButton);
+            break;
+        }
+        const DismissalReason reason = closer == Closer::stop          ? DismissalReason::stopped
+                                       : closer == Closer::refusedSync ? DismissalReason::notAuthorized
+                                                                       : DismissalReason::userInitiated;
+        QTRY_COMPARE_WITH_TIMEOUT(host.completions, QList<DismissalReason>{reason}, Test::eventTimeoutMs);
+        QCOMPARE(host.shownAtCompletion, QList<QStringList>{{}}); // the host hears once nothing shows
+        QTRY_VERIFY_WITH_TIMEOUT(!flow && store.expired() && kitPiecesOn(host.window).isEmpty(), Test::eventTimeoutMs);
+        QVERIFY(!TapToPayFlowController::activeInstance());
+
+        // A new flow is the live one, shows, and closes the same way; the first flow's host hears nothing more.
+        QList<DismissalReason> next;
+        startTapToPay(QStringLiteral("SUB-KEY"), cannedConfiguration(), host.loginProvider(),
+                      [&](DismissalReason reason) { next << reason; });
+        QPointer<TapToPayFlowController> second = host.flow();
+        QVERIFY(second && second == TapToPayFlowController::activeInstance());
+        QVERIFY(second->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(second->currentConfigurations().last().kind ==
+                                     Navigation::Configuration::Kind::presale,
+                                 Test::eventTimeoutMs);
+        stop();
+        QTRY_COMPARE_WITH_TIMEOUT(next, QList<DismissalReason>{DismissalReason::stopped}, Test::eventTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!second && kitPiecesOn(host.window).isEmpty(), Test::eventTimeoutMs);
+        QCOMPARE(host.completions.size(), 1);
+        defaults.setPreviouslyOnboarded(false);
+    }
+
+    void aHostShownFlowKeepsOnlyItselfAfterClose_data() {
+        QTest::addColumn<Closer>("closer");
+        QTest::newRow("close") << Closer::closeButton;
+        QTest::newRow("refused sync") << Closer::refusedSync;
+    }
+    // A flow the host shows is the host's to take away, but the postsale sheet it put over the
+    // host's window is the kit's: it goes at the close, before the host hears of it.
+    void aHostShownFlowKeepsOnlyItselfAfterClose() {
+        QFETCH(Closer, closer);
+        Host host;
+        Test::TestServer server;
+        const QString uuid = QStringLiteral("0F8FAD5B-D9CB-469F-A165-70867728950E");
+        const QString syncPath = QStringLiteral("/ttp/v3/transactions/") + uuid;
+        int syncStatus = 500;
+        serveSales(server, uuid, syncStatus);
+        const auto defaults = Defaults::standard();
+        defaults.setPreviouslyLaunched(true);
+        defaults.setPreviouslyOnboarded(true);
+        Test::readerSimulator().reset();
+        Configuration configuration = cannedConfiguration();
+        configuration.responseProvider = ResponseProvider::live();
+        configuration.shouldCloseOnAPIError = closer == Closer::refusedSync;
+        QPointer<UI::ViewController> sheet;
+        QList<bool> sheetShownAtCompletion;
+        std::unique_ptr<QWidget> made(makeTapToPayController(
+            QStringLiteral("SUB-KEY"), configuration, host.loginProvider(), std::nullopt, [&](DismissalReason reason) {
+                host.completions << reason;
+                sheetShownAtCompletion << (sheet && sheet->isVisible());
+            }));
+        QPointer<TapToPayFlowController> flow = qobject_cast<TapToPayFlowController*>(made.get());
+        QVERIFY(flow);
+        flow->setParent(&host.window);
+        flow->setGeometry(host.window.rect());
+        flow->show();
+        QTRY_VERIFY_WITH_TIMEOUT(flow->currentConfigurations().last().kind == Navigation::Configuration::Kind::presale,
+                                 Test::eventTimeoutMs);
+        std::weak_ptr<Screens::TapToPayStore> store = flow->store();
+        chargeWithFailedSyncs(host.window, server, syncPath, flow->store(), 0);
+        if (QTest::currentTestFailed()) return;
+        sheet = flow->presentedByFlow();
+        QVERIFY(sheet && sheet->isVisible());
+
+        if (closer == Closer::refusedSync) {
+            syncStatus = 401;
+            QTest::mouseClick(shownButton(host.window, "messagePrimaryAction"), Qt::LeftButton);
+        } else {
+            QTest::mouseClick(flow->topViewController()->leftBarItems().first(), Qt::LeftButton);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(sheetShownAtCompletion, QList<bool>{false}, Test::eventTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!sheet, Test::eventTimeoutMs);
+        QVERIFY(flow && flow->isVisible()); // the host's, until it takes it away
+        QVERIFY(!TapToPayFlowController::activeInstance());
+        made.reset();
+        QTRY_VERIFY_WITH_TIMEOUT(store.expired() && kitPiecesOn(host.window).isEmpty(), Test::eventTimeoutMs);
+        QCOMPARE(host.completions.size(), 1);
+        defaults.setPreviouslyOnboarded(false);
+    }
+
+    void aSheetOfAScreenInsideTheFlowGoesWithTheFlow_data() {
+        QTest::addColumn<Closer>("closer");
+        QTest::newRow("stop") << Closer::stop;
+        QTest::newRow("close") << Closer::closeButton;
+    }
+    // A screen inside the flow presents over the host's window, beside the flow: the charge
+    // screen's declined sheet goes with the flow, before the host hears of the close.
+    void aSheetOfAScreenInsideTheFlowGoesWithTheFlow() {
+        QFETCH(Closer, closer);
+        Host host;
+        Test::TestServer server;
+        const int syncStatus = 200;
+        serveSales(server, QStringLiteral("0F8FAD5B-D9CB-469F-A165-70867728950E"), syncStatus);
+        const auto defaults = Defaults::standard();
+        defaults.setPreviouslyLaunched(true);
+        defaults.setPreviouslyOnboarded(true);
+        Configuration configuration = cannedConfiguration();
+        configuration.responseProvider = ResponseProvider::live();
+        startTapToPay(QStringLiteral("SUB-KEY"), configuration, host.loginProvider(), host.completion());
+        QPointer<TapToPayFlowController> flow = host.flow();
+        QVERIFY(flow);
+        QTRY_VERIFY_WITH_TIMEOUT(flow->currentConfigurations().last().kind == Navigation::Configuration::Kind::presale,
+                                 Test::eventTimeoutMs);
+        std::weak_ptr<Screens::TapToPayStore> store = flow->store();
+        flow->store()->send(
+            TapToPay::Actions::TransactionDeclined{ProcessorResponseCode::express(ExpressResponseCode::decline)});
+        QTRY_VERIFY_WITH_TIMEOUT(flow->presentedByFlow(), Test::eventTimeoutMs);
+        QPointer<UI::ViewController> declined = flow->presentedByFlow();
+        QVERIFY(flow->isAncestorOf(declined->presentingViewController()));
+        QVERIFY(declined->isVisible() && declined->parentWidget() == &host.window);
+        if (closer == Closer::stop) stop();
+        else QTest::mouseClick(flow->topViewController()->leftBarItems().first(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(host.shownAtCompletion, QList<QStringList>{{}}, Test::eventTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!flow && !declined && store.expired(), Test::eventTimeoutMs);
+        QCOMPARE(host.completions.size(), 1);
         defaults.setPreviouslyOnboarded(false);
     }
 

@@ -127,8 +127,9 @@ void TapToPayFlowController::apply(const Navigation& navigation) {
         presentPostsale(stack.back());
         return;
     }
-    // A sheet goes first; a postsale arriving while one shows is pushed like any screen.
-    if (presented) presented->dismiss();
+    // The sheets go first, each whole with what it presents; a postsale arriving while one shows
+    // is pushed like any screen.
+    if (presented) dismissPresentedWithin();
     setViewControllers(makeStack(stack, navigation.mode() == Navigation::Mode::navigate));
 }
 

@@ -276,6 +276,40 @@ private slots:
                                   Test::eventTimeoutMs);
     }
 
+    // A second flow a release host starts over the first is the live one: the first moving on
+    // under it (its login answered) leaves it, and stop() ends both, each host hearing once.
+    void aSecondFlowOverTheFirstEndsOnlyThroughItsOwnClose() {
+        Host host;
+        const auto defaults = Defaults::standard();
+        defaults.setPreviouslyLaunched(true);
+        defaults.setPreviouslyOnboarded(true);
+        Configuration release = cannedConfiguration();
+        release.mode = Mode::release();
+        startTapToPay(QStringLiteral("SUB-KEY"), release, host.loginProvider(), host.completion());
+        QPointer<TapToPayFlowController> first = host.flow();
+        QVERIFY(first);
+        const auto loading = first->currentConfigurations();
+        QList<DismissalReason> secondCompletions;
+        startTapToPay(QStringLiteral("SUB-KEY"), release, host.loginProvider(),
+                      [&](DismissalReason reason) { secondCompletions << reason; });
+        QPointer<TapToPayFlowController> second = TapToPayFlowController::activeInstance();
+        QVERIFY(second && second != first);
+        std::weak_ptr<Screens::TapToPayStore> secondStore = second->store();
+
+        QTRY_VERIFY_WITH_TIMEOUT(first->currentConfigurations() != loading, Test::eventTimeoutMs);
+        QVERIFY(second && second->isVisible());
+        QCOMPARE(TapToPayFlowController::activeInstance(), second.data());
+        QVERIFY(secondCompletions.isEmpty());
+
+        stop();
+        QTRY_COMPARE_WITH_TIMEOUT(host.completions, QList<DismissalReason>{DismissalReason::stopped},
+                                  Test::eventTimeoutMs);
+        QCOMPARE(secondCompletions, QList<DismissalReason>{DismissalReason::stopped});
+        QTRY_VERIFY_WITH_TIMEOUT(!first && !second && secondStore.expired() && kitPiecesOn(host.window).isEmpty(),
+                                 Test::eventTimeoutMs);
+        defaults.setPreviouslyOnboarded(false);
+    }
+
     void stoppingWhileTheLoginIsInFlightEndsOnce() {
         Host host;
         Test::TestServer server;

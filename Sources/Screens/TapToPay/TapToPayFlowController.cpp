@@ -29,6 +29,17 @@ QPointer<TapToPayFlowController>& activeSlot() {
 
 QString address(const void* pointer) { return QString::asprintf("%p", pointer); }
 
+// Whether another flow lies among the sheets over `controller`, its own or its screens'.
+bool flowOver(const UI::ViewController* controller) {
+    QList<const UI::ViewController*> presenters{controller};
+    for (const auto* inner : controller->findChildren<UI::ViewController*>()) presenters << inner;
+    for (const auto* presenter : presenters) {
+        const UI::ViewController* sheet = presenter->presentedViewController();
+        if (sheet && (qobject_cast<const TapToPayFlowController*>(sheet) || flowOver(sheet))) return true;
+    }
+    return false;
+}
+
 } // namespace
 
 QString TapToPayFlowController::singleInstanceMessage() {
@@ -128,8 +139,9 @@ void TapToPayFlowController::apply(const Navigation& navigation) {
         return;
     }
     // The sheets go first, each whole with what it presents; a postsale arriving while one shows
-    // is pushed like any screen.
-    if (presented) dismissPresentedWithin();
+    // is pushed like any screen. A flow started over this one (a release host's second) is the
+    // live one and closes only through its own store: the sheets under it stay until it goes.
+    if (presented && !flowOver(this)) dismissPresentedWithin();
     setViewControllers(makeStack(stack, navigation.mode() == Navigation::Mode::navigate));
 }
 

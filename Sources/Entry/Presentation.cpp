@@ -45,12 +45,13 @@ void collectFlowsOver(UI::ViewController* controller, QList<QPointer<Screens::Ta
 
 void dismissPresentedFlow(UI::ViewController* flow, DismissalReason reason, const Completion& completion) {
     // A flow started over this one (a release host may start a second) closes through its own
-    // store, the innermost first: its host hears of it, rather than it going as a mere sheet.
+    // store, the innermost first: its host hears of it, rather than it going as a mere sheet. It is
+    // stopped from outside, whatever ended the flow under it (a 401 there says nothing of its own).
     if (flow) {
         QList<QPointer<Screens::TapToPayFlowController>> over;
         collectFlowsOver(flow, over);
         for (auto it = over.rbegin(); it != over.rend(); ++it)
-            if (*it && (*it)->store()) (*it)->store()->send(TapToPay::Actions::CloseTapToPay{reason});
+            if (*it && (*it)->store()) (*it)->store()->send(TapToPay::Actions::CloseTapToPay{DismissalReason::stopped});
     }
     auto finish = [reason, completion] {
         if (completion) completion(reason);

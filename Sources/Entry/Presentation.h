@@ -21,7 +21,7 @@ void presentModally(UI::ViewController* controller, const Configuration& configu
 // Dismisses `flow` when the kit presented it, with every sheet over it, then hands the reason to
 // the completion. A flow the host shows itself is left to the host, which learns of the close the
 // same way; only the sheets the flow presented over the host's window go. A flow started over
-// `flow` closes first, through its own store, with the same reason.
+// `flow` closes first, through its own store, as stopped.
 void dismissPresentedFlow(UI::ViewController* flow, DismissalReason reason, const Completion& completion);
 
 void openURLExternally(const QUrl& url);

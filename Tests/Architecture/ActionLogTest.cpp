@@ -198,6 +198,8 @@ private slots:
 
     // No log line, notification name or analytics property carries the typed card.
     void cardDataNeverShows() {
+        // Only this road's lines: earlier tests log random amounts that may hold any digits.
+        const qsizetype before = Log::shared().entries().size();
         Flow flow;
         QStringList posted;
         QList<QVariantMap> userInfos;
@@ -228,7 +230,8 @@ private slots:
         QVERIFY(loginText.contains(QStringLiteral("cdeApiKey: \"CDE-********6789\"")));
         QVERIFY(!loginText.contains(QStringLiteral("CDE-KEY-0123456789")));
 
-        QString everything = Log::shared().text() + posted.join(QLatin1Char('\n'));
+        QString everything = posted.join(QLatin1Char('\n'));
+        for (const auto& entry : Log::shared().entries().mid(before)) everything += QLatin1Char('\n') + entry.line;
         for (const auto& info : userInfos) {
             for (const auto& value : info) everything += value.toString();
         }

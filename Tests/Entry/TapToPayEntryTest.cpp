@@ -82,6 +82,27 @@ QByteArray envelopeFailure(int status) {
 
 // A backend that logs in, creates the sale `uuid` and answers its sync with `syncStatus`, read
 // at each sync so a test can change it on the way.
+// The canned configuration on the live backend (the test's local server).
+Configuration liveConfiguration() {
+    Configuration configuration = cannedConfiguration();
+    configuration.responseProvider = ResponseProvider::live();
+    return configuration;
+}
+
+// A returning, onboarded merchant with a reader of the usual script, for one test: the next test
+// starts as a merchant not yet onboarded, whatever way this one ends.
+struct ReturningMerchant {
+    ReturningMerchant() {
+        defaults.setPreviouslyLaunched(true);
+        defaults.setPreviouslyOnboarded(true);
+        Test::readerSimulator().reset();
+    }
+    ~ReturningMerchant() { defaults.setPreviouslyOnboarded(false); }
+    ReturningMerchant(const ReturningMerchant&) = delete;
+    ReturningMerchant& operator=(const ReturningMerchant&) = delete;
+    Defaults defaults = Defaults::standard();
+};
+
 void serveSales(Test::TestServer& server, const QString& uuid, const int& syncStatus) {
     server.route("POST", "/ttp/v3/login", [](const auto&) {
         return Test::TestServer::Reply::json(ApiFixtures::envelope(ApiFixtures::loginSuccess("ACCESS-TOKEN")));
@@ -217,8 +238,7 @@ private slots:
                      [](const auto&) { return Test::TestServer::Reply::json(envelopeFailure(401), 401); });
         Setting::setOverride(QStringLiteral("api_base_url"), server.url(QStringLiteral("/ttp/v3")).toString());
         Defaults::standard().setPreviouslyLaunched(true);
-        Configuration configuration = cannedConfiguration();
-        configuration.responseProvider = ResponseProvider::live();
+        Configuration configuration = liveConfiguration();
         configuration.shouldCloseOnAPIError = false;
         startTapToPay(QStringLiteral("SUB-KEY"), configuration, host.loginProvider(), host.completion());
         QVERIFY(host.flow());
@@ -280,9 +300,7 @@ private slots:
     // under it (its login answered) leaves it, and stop() ends both, each host hearing once.
     void aSecondFlowOverTheFirstEndsOnlyThroughItsOwnClose() {
         Host host;
-        const auto defaults = Defaults::standard();
-        defaults.setPreviouslyLaunched(true);
-        defaults.setPreviouslyOnboarded(true);
+        const ReturningMerchant merchant;
         Configuration release = cannedConfiguration();
         release.mode = Mode::release();
         startTapToPay(QStringLiteral("SUB-KEY"), release, host.loginProvider(), host.completion());
@@ -307,7 +325,6 @@ private slots:
         QCOMPARE(secondCompletions, QList<DismissalReason>{DismissalReason::stopped});
         QTRY_VERIFY_WITH_TIMEOUT(!first && !second && secondStore.expired() && kitPiecesOn(host.window).isEmpty(),
                                  Test::eventTimeoutMs);
-        defaults.setPreviouslyOnboarded(false);
     }
 
     void stoppingWhileTheLoginIsInFlightEndsOnce() {
@@ -322,8 +339,7 @@ private slots:
         });
         Setting::setOverride(QStringLiteral("api_base_url"), server.url(QStringLiteral("/ttp/v3")).toString());
         Defaults::standard().setPreviouslyLaunched(true);
-        Configuration configuration = cannedConfiguration();
-        configuration.responseProvider = ResponseProvider::live();
+        Configuration configuration = liveConfiguration();
         startTapToPay(QStringLiteral("SUB-KEY"), configuration, host.loginProvider(), host.completion());
         QTRY_COMPARE_WITH_TIMEOUT(server.requests().size(), 1, Test::eventTimeoutMs);
         stop();
@@ -348,16 +364,13 @@ private slots:
         Test::TestServer server;
         const QString uuid = QStringLiteral("0F8FAD5B-D9CB-469F-A165-70867728950E");
         serveSales(server, uuid, syncStatus);
-        const auto defaults = Defaults::standard();
-        defaults.setPreviouslyLaunched(true);
-        defaults.setPreviouslyOnboarded(true);
+        const ReturningMerchant merchant;
         // The reader answers only when the test says so: after the close.
         Test::readerSimulator().reset();
         Platform::ReaderSDK::ReaderScript script;
         script.holdSale = true;
         Test::readerSimulator().setScript(script);
-        Configuration configuration = cannedConfiguration();
-        configuration.responseProvider = ResponseProvider::live();
+        Configuration configuration = liveConfiguration();
         startTapToPay(QStringLiteral("SUB-KEY"), configuration, host.loginProvider(), host.completion());
         QTRY_VERIFY_WITH_TIMEOUT(host.flow() && host.flow()->currentConfigurations().last().kind ==
                                                     Navigation::Configuration::Kind::presale,
@@ -398,7 +411,6 @@ private slots:
         for (const auto& line : named) QVERIFY2(line.contains(transactionID), qPrintable(line));
         QCOMPARE(server.requestsTo(syncPath).size(), 1);
         QCOMPARE(host.completions.size(), 1);
-        defaults.setPreviouslyOnboarded(false);
         Test::readerSimulator().reset();
     }
 
@@ -467,15 +479,11 @@ private slots:
             return Test::TestServer::Reply::json(ApiFixtures::envelope(ApiFixtures::transaction(uuid)));
         });
         Setting::setOverride(QStringLiteral("api_base_url"), server.url(QStringLiteral("/ttp/v3")).toString());
-        const auto defaults = Defaults::standard();
-        defaults.setPreviouslyLaunched(true);
-        defaults.setPreviouslyOnboarded(true);
-        Test::readerSimulator().reset();
+        const ReturningMerchant merchant;
         Platform::ReaderSDK::ReaderScript script;
         script.holdSale = true;
         Test::readerSimulator().setScript(script);
-        Configuration configuration = cannedConfiguration();
-        configuration.responseProvider = ResponseProvider::live();
+        Configuration configuration = liveConfiguration();
         configuration.shouldCloseOnAPIError = closeOnAPIError;
         const auto reachCharge = [&] {
             QTRY_VERIFY_WITH_TIMEOUT(host.flow() && host.flow()->currentConfigurations().last().kind ==
@@ -525,7 +533,6 @@ private slots:
             QTest::mouseClick(host.flow()->findChild<QPushButton*>("closeButton"), Qt::LeftButton);
             QTRY_COMPARE_WITH_TIMEOUT(host.completions.size(), 2, Test::eventTimeoutMs);
         }
-        defaults.setPreviouslyOnboarded(false);
         Test::readerSimulator().reset();
     }
 
@@ -544,12 +551,8 @@ private slots:
         const QString uuid = QStringLiteral("0F8FAD5B-D9CB-469F-A165-70867728950E");
         int syncStatus = 500;
         serveSales(server, uuid, syncStatus);
-        const auto defaults = Defaults::standard();
-        defaults.setPreviouslyLaunched(true);
-        defaults.setPreviouslyOnboarded(true);
-        Test::readerSimulator().reset();
-        Configuration configuration = cannedConfiguration();
-        configuration.responseProvider = ResponseProvider::live();
+        const ReturningMerchant merchant;
+        Configuration configuration = liveConfiguration();
         std::unique_ptr<QWidget> made(makeTapToPayController(QStringLiteral("SUB-KEY"), configuration,
                                                              host.loginProvider(), std::nullopt, host.completion()));
         auto* flow = qobject_cast<TapToPayFlowController*>(made.get());
@@ -594,7 +597,6 @@ private slots:
                                               : QStringLiteral("*** Approved sale recorded at close: uuid ")),
                  qPrintable(named.last()));
         QVERIFY(host.completions.isEmpty());
-        defaults.setPreviouslyOnboarded(false);
     }
 
     void aClosedFlowLeavesNothingAfterFailedSyncs_data() {
@@ -620,12 +622,8 @@ private slots:
         const QString syncPath = QStringLiteral("/ttp/v3/transactions/") + uuid;
         int syncStatus = 500;
         serveSales(server, uuid, syncStatus);
-        const auto defaults = Defaults::standard();
-        defaults.setPreviouslyLaunched(true);
-        defaults.setPreviouslyOnboarded(true);
-        Test::readerSimulator().reset();
-        Configuration configuration = cannedConfiguration();
-        configuration.responseProvider = ResponseProvider::live();
+        const ReturningMerchant merchant;
+        Configuration configuration = liveConfiguration();
         configuration.shouldConfirmClose = closer == Closer::confirmedClose;
         configuration.shouldCloseOnAPIError = closer == Closer::refusedSync;
         startTapToPay(QStringLiteral("SUB-KEY"), configuration, host.loginProvider(), host.completion());
@@ -681,7 +679,6 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(next, QList<DismissalReason>{DismissalReason::stopped}, Test::eventTimeoutMs);
         QTRY_VERIFY_WITH_TIMEOUT(!second && kitPiecesOn(host.window).isEmpty(), Test::eventTimeoutMs);
         QCOMPARE(host.completions.size(), 1);
-        defaults.setPreviouslyOnboarded(false);
     }
 
     void aHostShownFlowKeepsOnlyItselfAfterClose_data() {
@@ -699,12 +696,8 @@ private slots:
         const QString syncPath = QStringLiteral("/ttp/v3/transactions/") + uuid;
         int syncStatus = 500;
         serveSales(server, uuid, syncStatus);
-        const auto defaults = Defaults::standard();
-        defaults.setPreviouslyLaunched(true);
-        defaults.setPreviouslyOnboarded(true);
-        Test::readerSimulator().reset();
-        Configuration configuration = cannedConfiguration();
-        configuration.responseProvider = ResponseProvider::live();
+        const ReturningMerchant merchant;
+        Configuration configuration = liveConfiguration();
         configuration.shouldCloseOnAPIError = closer == Closer::refusedSync;
         QPointer<UI::ViewController> sheet;
         QList<bool> sheetShownAtCompletion;
@@ -739,7 +732,6 @@ private slots:
         made.reset();
         QTRY_VERIFY_WITH_TIMEOUT(store.expired() && kitPiecesOn(host.window).isEmpty(), Test::eventTimeoutMs);
         QCOMPARE(host.completions.size(), 1);
-        defaults.setPreviouslyOnboarded(false);
     }
 
     void aSheetOfAScreenInsideTheFlowGoesWithTheFlow_data() {
@@ -755,11 +747,8 @@ private slots:
         Test::TestServer server;
         const int syncStatus = 200;
         serveSales(server, QStringLiteral("0F8FAD5B-D9CB-469F-A165-70867728950E"), syncStatus);
-        const auto defaults = Defaults::standard();
-        defaults.setPreviouslyLaunched(true);
-        defaults.setPreviouslyOnboarded(true);
-        Configuration configuration = cannedConfiguration();
-        configuration.responseProvider = ResponseProvider::live();
+        const ReturningMerchant merchant;
+        Configuration configuration = liveConfiguration();
         startTapToPay(QStringLiteral("SUB-KEY"), configuration, host.loginProvider(), host.completion());
         QPointer<TapToPayFlowController> flow = host.flow();
         QVERIFY(flow);
@@ -777,7 +766,6 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(host.shownAtCompletion, QList<QStringList>{{}}, Test::eventTimeoutMs);
         QTRY_VERIFY_WITH_TIMEOUT(!flow && !declined && store.expired(), Test::eventTimeoutMs);
         QCOMPARE(host.completions.size(), 1);
-        defaults.setPreviouslyOnboarded(false);
     }
 
     void withoutAWindowNothingShows() {

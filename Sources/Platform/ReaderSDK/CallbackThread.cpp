@@ -37,7 +37,10 @@ void CallbackThread::run() {
             return a.due != b.due ? a.due < b.due : a.order < b.order;
         });
         if (next->due > Clock::now()) {
-            wake_.wait_until(lock, next->due);
+            // A copy: the wait reads its deadline again as it wakes, and a post meanwhile may
+            // have moved the items.
+            const auto due = next->due;
+            wake_.wait_until(lock, due);
             continue;
         }
         auto work = std::move(next->work);

@@ -29,27 +29,14 @@ void presentModally(UI::ViewController* controller, const Configuration& configu
     top->present(navigation);
 }
 
-namespace {
-// The Tap to Pay flows among the sheets over `controller`, its own or its screens', the nearest first.
-void collectFlowsOver(UI::ViewController* controller, QList<QPointer<Screens::TapToPayFlowController>>& flows) {
-    QList<UI::ViewController*> presenters{controller};
-    presenters += controller->findChildren<UI::ViewController*>();
-    for (auto* presenter : presenters) {
-        UI::ViewController* sheet = presenter->presentedViewController();
-        if (!sheet) continue;
-        if (auto* other = qobject_cast<Screens::TapToPayFlowController*>(sheet)) flows << other;
-        collectFlowsOver(sheet, flows);
-    }
-}
-} // namespace
-
 void dismissPresentedFlow(UI::ViewController* flow, DismissalReason reason, const Completion& completion) {
     // A flow started over this one (a release host may start a second) closes through its own
     // store, the innermost first: its host hears of it, rather than it going as a mere sheet. It is
     // stopped from outside, whatever ended the flow under it (a 401 there says nothing of its own).
     if (flow) {
         QList<QPointer<Screens::TapToPayFlowController>> over;
-        collectFlowsOver(flow, over);
+        for (auto* sheet : flow->presentedOver())
+            if (auto* other = qobject_cast<Screens::TapToPayFlowController*>(sheet)) over << other;
         for (auto it = over.rbegin(); it != over.rend(); ++it)
             if (*it && (*it)->store()) (*it)->store()->send(TapToPay::Actions::CloseTapToPay{DismissalReason::stopped});
     }

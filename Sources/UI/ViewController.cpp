@@ -209,6 +209,18 @@ void ViewController::dismissPresentedWithin() {
         if (inner->presented_) inner->presented_->dismissItself();
 }
 
+QList<ViewController*> ViewController::presentedOver() const {
+    QList<ViewController*> over;
+    QList<const ViewController*> presenters{this};
+    for (const auto* inner : findChildren<ViewController*>()) presenters << inner;
+    for (const auto* presenter : presenters) {
+        if (!presenter->presented_) continue;
+        over << presenter->presented_.data();
+        over += presenter->presented_->presentedOver();
+    }
+    return over;
+}
+
 void ViewController::dismissItself(std::function<void()> completion) {
     ViewController* target = this;
     ViewController* presenter = target->presenting_;

@@ -65,6 +65,9 @@ public:
     void dismissItself(std::function<void()> completion = {});
     // Dismisses whatever this controller and the controllers inside it present, leaving it.
     void dismissPresentedWithin();
+    // What is presented over this controller, by it or the controllers inside it, and over those
+    // in turn: each sheet, then what is over it.
+    QList<ViewController*> presentedOver() const;
     ViewController* presentedViewController() const { return presented_; }
     ViewController* presentingViewController() const { return presenting_; }
 

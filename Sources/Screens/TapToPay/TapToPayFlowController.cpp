@@ -1,5 +1,7 @@
 #include "Screens/TapToPay/TapToPayFlowController.h"
 
+#include <algorithm>
+
 #include <QKeyEvent>
 #include <QPushButton>
 
@@ -28,17 +30,6 @@ QPointer<TapToPayFlowController>& activeSlot() {
 }
 
 QString address(const void* pointer) { return QString::asprintf("%p", pointer); }
-
-// Whether another flow lies among the sheets over `controller`, its own or its screens'.
-bool flowOver(const UI::ViewController* controller) {
-    QList<const UI::ViewController*> presenters{controller};
-    for (const auto* inner : controller->findChildren<UI::ViewController*>()) presenters << inner;
-    for (const auto* presenter : presenters) {
-        const UI::ViewController* sheet = presenter->presentedViewController();
-        if (sheet && (qobject_cast<const TapToPayFlowController*>(sheet) || flowOver(sheet))) return true;
-    }
-    return false;
-}
 
 } // namespace
 
@@ -119,10 +110,8 @@ QList<Navigation::Configuration> TapToPayFlowController::currentConfigurations()
 }
 
 UI::ViewController* TapToPayFlowController::presentedByFlow() const {
-    if (presentedViewController()) return presentedViewController();
-    for (auto* controller : findChildren<UI::ViewController*>())
-        if (controller->presentedViewController()) return controller->presentedViewController();
-    return nullptr;
+    const auto over = presentedOver();
+    return over.isEmpty() ? nullptr : over.first();
 }
 
 void TapToPayFlowController::apply(const Navigation& navigation) {
@@ -141,7 +130,11 @@ void TapToPayFlowController::apply(const Navigation& navigation) {
     // The sheets go first, each whole with what it presents; a postsale arriving while one shows
     // is pushed like any screen. A flow started over this one (a release host's second) is the
     // live one and closes only through its own store: the sheets under it stay until it goes.
-    if (presented && !flowOver(this)) dismissPresentedWithin();
+    const auto over = presentedOver();
+    const bool flowOver = std::any_of(over.cbegin(), over.cend(), [](const UI::ViewController* sheet) {
+        return qobject_cast<const TapToPayFlowController*>(sheet) != nullptr;
+    });
+    if (presented && !flowOver) dismissPresentedWithin();
     setViewControllers(makeStack(stack, navigation.mode() == Navigation::Mode::navigate));
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 #include <QStringList>
 #include <QTimeZone>
@@ -21,20 +22,30 @@ QString Log::formatDate(const QDateTime& date) {
 
 namespace {
 
-// C0 and C1 controls, the Unicode line and paragraph separators, the bidi embeddings, overrides
-// and isolates (they reorder what a reader sees), lone surrogates: none is written as it is.
-bool mustEscape(char16_t c) {
-    return c < 0x20 || (c >= 0x7f && c <= 0x9f) || c == 0x2028 || c == 0x2029 || (c >= 0x202a && c <= 0x202e) ||
-           (c >= 0x2066 && c <= 0x2069);
+// C0 and C1 controls, the Unicode line and paragraph separators, and every format character
+// (category Cf: the bidi marks, embeddings, overrides and isolates that reorder what a reader
+// sees, and the invisible ones such as U+200B, U+2060, U+FEFF, U+00AD and the tag characters
+// that hide text): none is written as it is, nor is a lone surrogate.
+bool mustEscape(char32_t c) {
+    return c < 0x20 || (c >= 0x7f && c <= 0x9f) || c == 0x2028 || c == 0x2029 ||
+           QChar::category(c) == QChar::Other_Format;
+}
+
+// The code point at `i` (a surrogate pair read whole) and how many code units it takes;
+// a lone surrogate is one unit of its own.
+std::pair<char32_t, qsizetype> codePointAt(QStringView text, qsizetype i) {
+    const char16_t c = text[i].unicode();
+    if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+        return {QChar::surrogateToUcs4(c, text[i + 1].unicode()), 2};
+    return {c, 1};
 }
 
 // True when `text` goes into a line as it is: no character to escape, no lone surrogate.
 bool isPlainLine(QStringView text) {
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i].unicode();
-        if (mustEscape(c)) return false;
-        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) ++i;
-        else if (QChar::isSurrogate(c)) return false;
+    for (qsizetype i = 0; i < text.size();) {
+        const auto [c, units] = codePointAt(text, i);
+        if (mustEscape(c) || (units == 1 && QChar::isSurrogate(c))) return false;
+        i += units;
     }
     return true;
 }
@@ -45,26 +56,26 @@ qsizetype appendEscaped(QString& out, QStringView text, qsizetype limit, bool qu
     const qsizetype start = out.size();
     qsizetype i = 0;
     while (i < text.size()) {
-        const char16_t c = text[i].unicode();
         // A surrogate pair stays whole, never cut in two; a lone surrogate is escaped, so that
         // whatever follows it is read on its own.
-        const bool pair = QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate();
+        const auto [c, units] = codePointAt(text, i);
         QString piece;
         switch (c) {
-        case u'"': piece = quoted ? QStringLiteral("\\\"") : QStringLiteral("\""); break;
-        case u'\\': piece = quoted ? QStringLiteral("\\\\") : QStringLiteral("\\"); break;
-        case u'\n': piece = QStringLiteral("\\n"); break;
-        case u'\r': piece = QStringLiteral("\\r"); break;
-        case u'\t': piece = QStringLiteral("\\t"); break;
+        case U'"': piece = quoted ? QStringLiteral("\\\"") : QStringLiteral("\""); break;
+        case U'\\': piece = quoted ? QStringLiteral("\\\\") : QStringLiteral("\\"); break;
+        case U'\n': piece = QStringLiteral("\\n"); break;
+        case U'\r': piece = QStringLiteral("\\r"); break;
+        case U'\t': piece = QStringLiteral("\\t"); break;
         default:
-            if (mustEscape(c) || (QChar::isSurrogate(c) && !pair))
-                piece = QStringLiteral("\\u%1").arg(int(c), 4, 16, QLatin1Char('0'));
-            else piece = text.mid(i, pair ? 2 : 1).toString();
+            if (mustEscape(c) || (units == 1 && QChar::isSurrogate(c)))
+                for (qsizetype k = 0; k < units; ++k)
+                    piece += QStringLiteral("\\u%1").arg(int(text[i + k].unicode()), 4, 16, QLatin1Char('0'));
+            else piece = text.mid(i, units).toString();
         }
         // The limit holds for what is written, escapes included.
         if (out.size() - start + piece.size() > limit) break;
         out += piece;
-        i += pair ? 2 : 1;
+        i += units;
     }
     return i;
 }

@@ -27,8 +27,9 @@ public:
     static Log& shared();
     static QString formatDate(const QDateTime& date);
     // A value from outside (an answer, a file, a device) as it may enter a line:
-    // quoted, cut to `limit` characters and with control characters, line separators and bidi
-    // controls escaped, so it can neither flood the log nor forge or disguise a line of its own.
+    // quoted, cut to `limit` characters and with control characters, line separators and format
+    // characters (bidi controls, invisible ones) escaped, so it can neither flood the log nor forge
+    // or disguise a line of its own.
     static QString outside(QStringView text, qsizetype limit = 200);
     // A text built of parts, some from outside, kept to one line of at most `limit` characters:
     // what `outside` escapes escaped the same way, quotes left as they are. A cut line ends in
@@ -41,7 +42,7 @@ public:
     static constexpr qsizetype maximumLinesPerText = 100;
 
     // Every entry is one line: a line feed, any other control character, a line separator or a
-    // bidi control in `line` is escaped (as by `oneLine`), never written as it is, so no caller
+    // format character in `line` is escaped (as by `oneLine`), never written as it is, so no caller
     // can forge or hide an entry, whatever it passes.
     void log(const QString& line, Severity severity = Severity::info);
     // A text of the kit's own meant to span lines: one entry for each of its lines, at most

@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <memory>
 
 #include "Core/Clock.h"
@@ -139,16 +140,81 @@ private slots:
         });
         const auto entries = Log::shared().entries().mid(before);
         QCOMPARE(entries.size(), 1);
-        const qsizetype bound = Log::maximumLineLength + 40;
-        QVERIFY2(Test::hostileLineFault(entries[0].line, bound, false).isEmpty(),
-                 qPrintable(Test::hostileLineFault(entries[0].line, bound, false)));
-        QVERIFY(entries[0].line.contains(QStringLiteral("FORGED")) || value.size() > Log::maximumLineLength);
+        const QString& entry = entries[0].line;
+        QVERIFY2(Test::hostileLineFault(entry, Log::maximumLineLength, false).isEmpty(),
+                 qPrintable(Test::hostileLineFault(entry, Log::maximumLineLength, false)));
+        QVERIFY(entry.contains(QStringLiteral("FORGED")) || value.size() > Log::maximumLineLength);
+        // Whole, or cut with the count of what was left out: the kept part is the escaped start
+        // of the line, and the count is what follows it.
+        const QString input = QStringLiteral("*** raw: ") + value;
+        const qsizetype unbounded = std::numeric_limits<qsizetype>::max();
+        static const QRegularExpression cut(QStringLiteral(R"(\.\.\. \((\d+) more characters\)$)"));
+        const QRegularExpressionMatch count = cut.match(entry);
+        if (count.hasMatch()) {
+            const qsizetype kept = input.size() - count.captured(1).toLongLong();
+            QVERIFY(kept > 0 && kept < input.size());
+            QCOMPARE(entry, Log::oneLine(QStringView(input).first(kept), unbounded) + count.captured(0));
+        } else {
+            QCOMPARE(entry, Log::oneLine(input, unbounded));
+        }
+        // Standard output has the entry after its date, then the printed line, each as kept.
         const QStringList lines = QString::fromUtf8(printed).split(QLatin1Char('\n'));
         QCOMPARE(lines.size(), 3); // the entry, the print, and nothing after the last line feed
+        QCOMPARE(lines[0], entries[0].description());
+        QCOMPARE(lines[1], entry);
         QVERIFY(lines[2].isEmpty());
-        for (const QString& line : lines.first(2))
-            QVERIFY2(Test::hostileLineFault(line, bound + 30, false).isEmpty(),
-                     qPrintable(Test::hostileLineFault(line, bound + 30, false)));
+    }
+
+    // An entry holds at most the bound, the words that say how much was cut included.
+    void entriesAreCutAtTheBound_data() {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("kept");
+        const QString full(Log::maximumLineLength, QLatin1Char('x'));
+        QTest::newRow("at the bound") << full << full;
+        QTest::newRow("one past the bound")
+            << full + QLatin1Char('x') << QString(8166, QLatin1Char('x')) + QStringLiteral("... (27 more characters)");
+        QTest::newRow("escapes past the bound")
+            << QString(Log::maximumLineLength, QLatin1Char('\n'))
+            << QStringLiteral("\\n").repeated(4083) + QStringLiteral("... (4109 more characters)");
+        QTest::newRow("an escape that does not fit")
+            << QString(8165, QLatin1Char('x')) + QChar(0x200B) + full
+            << QString(8165, QLatin1Char('x')) + QStringLiteral("... (8193 more characters)");
+    }
+    void entriesAreCutAtTheBound() {
+        QFETCH(QString, line);
+        QFETCH(QString, kept);
+        QCOMPARE(Log::maximumLineLength, 8192);
+        Log::shared().log(line);
+        QCOMPARE(Log::shared().entries().constLast().line, kept);
+        QCOMPARE(Log::oneLine(line, Log::maximumLineLength), kept);
+    }
+
+    // Every format character is escaped: the bidi marks and the invisible characters reorder or
+    // hide what a reader sees as the overrides do.
+    void formatCharactersAreEscaped_data() {
+        QTest::addColumn<QString>("character");
+        QTest::addColumn<QString>("escaped");
+        QTest::newRow("left-to-right mark") << QString(QChar(0x200E)) << QStringLiteral("\\u200e");
+        QTest::newRow("right-to-left mark") << QString(QChar(0x200F)) << QStringLiteral("\\u200f");
+        QTest::newRow("Arabic letter mark") << QString(QChar(0x061C)) << QStringLiteral("\\u061c");
+        QTest::newRow("zero width space") << QString(QChar(0x200B)) << QStringLiteral("\\u200b");
+        QTest::newRow("byte order mark") << QString(QChar(0xFEFF)) << QStringLiteral("\\ufeff");
+        QTest::newRow("word joiner") << QString(QChar(0x2060)) << QStringLiteral("\\u2060");
+        QTest::newRow("soft hyphen") << QString(QChar(0x00AD)) << QStringLiteral("\\u00ad");
+        QTest::newRow("right-to-left override") << QString(QChar(0x202E)) << QStringLiteral("\\u202e");
+        QTest::newRow("tag letter A") << QStringLiteral("\U000E0041") << QStringLiteral("\\udb40\\udc41");
+        QTest::newRow("emoji, kept") << QStringLiteral("\U0001F600") << QStringLiteral("\U0001F600");
+        QTest::newRow("accent, kept") << QStringLiteral("e\u0301") << QStringLiteral("e\u0301");
+    }
+    void formatCharactersAreEscaped() {
+        QFETCH(QString, character);
+        QFETCH(QString, escaped);
+        const QString value = QStringLiteral("paid") + character + QStringLiteral("FORGED");
+        const QString expected = QStringLiteral("paid") + escaped + QStringLiteral("FORGED");
+        QCOMPARE(Log::outside(value), QLatin1Char('"') + expected + QLatin1Char('"'));
+        QCOMPARE(Log::oneLine(value, 100), expected);
+        Log::shared().log(value);
+        QCOMPARE(Log::shared().entries().constLast().line, expected);
     }
 
     void jsonReaderNamesTheFailingPath() {

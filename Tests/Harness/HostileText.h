@@ -30,6 +30,9 @@ inline QList<HostileText> hostileTexts() {
          QStringLiteral("\x1b]0;title\x07\x1b[31m") + QChar(0x9b) + QStringLiteral("2J") + QChar(0x2028) + marker},
         {"bidi override and isolate",
          QStringLiteral("paid") + QChar(0x202E) + QStringLiteral("diap") + QChar(0x2066) + QChar(0x2029) + marker},
+        {"bidi marks and invisible characters", QStringLiteral("paid") + QChar(0x200F) + QChar(0x061C) + QChar(0x200E) +
+                                                    QChar(0x200B) + QChar(0xFEFF) + QChar(0x2060) + QChar(0x00AD) +
+                                                    QChar(0xDB40) + QChar(0xDC41) + marker},
         {"NUL", QStringLiteral("ok") + QChar(0) + QStringLiteral("\n") + marker},
         // A text put into a line by one `arg` and read again by the next: each "%3" becomes the
         // next value, quotes and all, and the last one's closing quote lands right before the marker.
@@ -39,20 +42,19 @@ inline QList<HostileText> hostileTexts() {
 }
 
 // Why `line` is not safe for a log or a notification name (empty when it is): a control
-// character, a line or paragraph separator, a bidi control or a lone surrogate; a quote that could end a quoted
+// character, a line or paragraph separator, a format character (bidi controls and marks, invisible
+// characters) or a lone surrogate; a quote that could end a quoted
 // value before the marker (unless `quotesMatter` is false); or more than `limit` characters.
 inline QString hostileLineFault(const QString& line, qsizetype limit, bool quotesMatter = true) {
     if (line.size() > limit) return QStringLiteral("%1 characters").arg(line.size());
     for (qsizetype i = 0; i < line.size(); ++i) {
         const char16_t c = line[i].unicode();
         const bool pair = QChar::isHighSurrogate(c) && i + 1 < line.size() && line[i + 1].isLowSurrogate();
-        if (pair) {
-            ++i;
-            continue;
-        }
-        if (c < 0x20 || (c >= 0x7f && c <= 0x9f) || c == 0x2028 || c == 0x2029 || (c >= 0x202a && c <= 0x202e) ||
-            (c >= 0x2066 && c <= 0x2069) || QChar::isSurrogate(c))
-            return QStringLiteral("raw U+%1 at %2").arg(int(c), 4, 16, QLatin1Char('0')).arg(i);
+        const char32_t point = pair ? QChar::surrogateToUcs4(c, line[i + 1].unicode()) : c;
+        if (point < 0x20 || (point >= 0x7f && point <= 0x9f) || point == 0x2028 || point == 0x2029 ||
+            QChar::category(point) == QChar::Other_Format || (!pair && QChar::isSurrogate(c)))
+            return QStringLiteral("raw U+%1 at %2").arg(int(point), 4, 16, QLatin1Char('0')).arg(i);
+        if (pair) ++i;
     }
     static const QRegularExpression unescapedQuote(QStringLiteral("(?<!\\\\)\"FORGED"));
     if (quotesMatter && line.contains(unescapedQuote)) return QStringLiteral("a quote ends the value early");

@@ -41,7 +41,7 @@ inline QByteArray cardRefAnswer(const QString& cardRef = QStringLiteral("REF-777
 
 inline Reply html(const QString& body) {
     Reply reply(200, QStringLiteral("<!doctype html><html><body>%1</body></html>").arg(body).toUtf8());
-    reply.contentType = "text/html";
+    reply.contentType = "text/html; charset=utf-8"; // read as written, never as a guessed encoding
     return reply;
 }
 

@@ -12,6 +12,7 @@
 #include <QVideoFrame>
 #include <QVideoSink>
 
+#include "Core/OutsidePicture.h"
 #include "Screens/ManualCardEntry/CardScannerOverlayView.h"
 #include "Screens/Namespace.h"
 #include "UI/ButtonStyle.h"
@@ -115,7 +116,8 @@ void CardScannerScreen::chooseImage() {
     auto* dialog = new QFileDialog(this, tr("Picture of the card"), QString(), tr("Images (*.png *.jpg *.jpeg *.bmp)"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setFileMode(QFileDialog::ExistingFile);
-    connect(dialog, &QFileDialog::fileSelected, this, [this](const QString& path) { scanImage(QImage(path)); });
+    connect(dialog, &QFileDialog::fileSelected, this,
+            [this](const QString& path) { scanImage(Core::OutsidePicture::read(path)); });
     dialog->open();
 }
 

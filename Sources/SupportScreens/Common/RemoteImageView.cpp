@@ -1,5 +1,6 @@
 #include "SupportScreens/Common/RemoteImageView.h"
 
+#include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
@@ -7,6 +8,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "Core/OutsidePicture.h"
 #include "SupportContent/ContentSession.h"
 #include "SupportScreens/Namespace.h"
 
@@ -17,9 +19,9 @@ QCoro::Task<> loadInto(QPointer<RemoteImageView> view, QUrl url, std::function<v
     QCoro::Task<ContentSession::Download> request = ContentSession::shared().get(url, true);
     const ContentSession::Download download = co_await request;
     if (!view) co_return;
-    QPixmap pixmap;
-    if (download.isHTTPSuccess()) pixmap.loadFromData(download.body);
-    done(view.data(), pixmap);
+    // Outside bytes: their metadata never reaches a decoder that would quote it on the host's output.
+    const QImage picture = download.isHTTPSuccess() ? Core::OutsidePicture::decode(download.body) : QImage();
+    done(view.data(), QPixmap::fromImage(picture));
 }
 } // namespace
 

@@ -1,10 +1,12 @@
 #include <QApplication>
 #include <QClipboard>
+#include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTemporaryFile>
 #include <QTest>
 
 #include "Architecture/ManualCardEntry/CardDataRules.h"
@@ -17,6 +19,7 @@
 #include "Screens/ManualCardEntry/ManualCardEntryScreen.h"
 #include "Screens/ManualCardEntry/ManualCardFixture.h"
 #include "Screens/ManualCardEntry/CardImage.h"
+#include "Harness/HostilePictures.h"
 #include "Harness/ScreenShots.h"
 #include "Harness/TestOutput.h"
 #include "UI/ButtonStyle.h"
@@ -311,6 +314,36 @@ private slots:
         QCOMPARE(scanned->foundFields(), found);
         // Of two numbers either may be taken: no line has precedence over another.
         if (found.contains("number")) QVERIFY(lines.contains(*scanned->cardNumber));
+    }
+
+    // A picture of the card chosen from a file shows, and its metadata never reaches what Qt
+    // prints as it is decoded.
+    void chosenPictureShowsWithoutItsMetadata_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        for (const auto& picture : Test::hostilePictures()) QTest::newRow(picture.name) << picture.bytes;
+    }
+    void chosenPictureShowsWithoutItsMetadata() {
+        QFETCH(QByteArray, bytes);
+        QTemporaryFile file;
+        QVERIFY(file.open());
+        file.write(bytes);
+        file.close();
+        std::optional<ScannedCard> scanned;
+        auto scanner = std::make_unique<CardScannerScreen>(std::make_shared<TestClock>(), CameraTextScanner::shared(),
+                                                           [&](const ScannedCard& card) { scanned = card; });
+        scanner->resize(390, 844);
+        scanner->show();
+        QTest::mouseClick(scanner->findChild<QPushButton*>("chooseImageButton"), Qt::LeftButton);
+        auto* dialog = scanner->findChild<QFileDialog*>();
+        QVERIFY(dialog);
+        {
+            const Test::PrintedByQt printed;
+            emit dialog->fileSelected(file.fileName());
+            QVERIFY2(printed.fault().isEmpty(), qPrintable(printed.fault()));
+        }
+        dialog->close();
+        QVERIFY(!scanner->findChild<QLabel*>("cameraPreview")->pixmap().isNull());
+        QVERIFY(KeyedCharge::waitUntil([&] { return scanned.has_value(); }, 120000));
     }
 };
 

@@ -1,0 +1,114 @@
+#include <QtTest>
+
+#include "Core/OutsidePicture.h"
+#include "Harness/HostilePictures.h"
+
+using namespace QM;
+using namespace QM::Core;
+using Format = OutsidePicture::Format;
+
+namespace {
+
+// A PNG whose only chunks are the header, the data and the end, with `chunks` before the data.
+QByteArray pngWith(const QByteArray& chunks) {
+    const QByteArray clean = Test::cleanPng();
+    return clean.first(8 + 25) + chunks + clean.sliced(8 + 25);
+}
+
+} // namespace
+
+class OutsidePictureTest : public QObject {
+    Q_OBJECT
+private slots:
+    // Each format's metadata goes, its picture stays: the kept bytes are those of the picture
+    // without metadata, they decode to the same pixels, and nothing is printed on the way.
+    void metadataNeverReachesTheDecoder_data() {
+        QTest::addColumn<QByteArray>("hostile");
+        QTest::addColumn<QByteArray>("clean");
+        QTest::addColumn<int>("format");
+        QTest::newRow("png") << Test::hostilePng() << Test::cleanPng() << int(Format::png);
+        QTest::newRow("jpeg") << Test::hostileJpeg() << Test::cleanJpeg() << int(Format::jpeg);
+        QTest::newRow("gif") << Test::hostileGif() << Test::cleanGif() << int(Format::gif);
+    }
+    void metadataNeverReachesTheDecoder() {
+        QFETCH(QByteArray, hostile);
+        QFETCH(QByteArray, clean);
+        QFETCH(int, format);
+        const auto kept = OutsidePicture::plain(hostile);
+        QVERIFY(kept);
+        QCOMPARE(int(kept->format), format);
+        QVERIFY(!kept->bytes.contains("Refund of"));
+        QCOMPARE(kept->bytes, OutsidePicture::plain(clean)->bytes);
+        QCOMPARE(OutsidePicture::plain(kept->bytes)->bytes, kept->bytes); // what is kept is kept again
+
+        const Test::PrintedByQt printed;
+        const QImage image = OutsidePicture::decode(hostile);
+        QVERIFY2(printed.fault().isEmpty(), qPrintable(printed.fault()));
+        QVERIFY(!image.isNull());
+        QCOMPARE(image.size(), QImage::fromData(clean).size());
+        QVERIFY(qAbs(image.pixelColor(0, 0).blue() - Test::pictureColour().blue()) < 8);
+    }
+
+    // Bytes that are not a whole picture of a format the kit reads are refused unread.
+    void brokenOrForeignBytesAreRefused_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        const QByteArray png = Test::cleanPng();
+        const QByteArray jpeg = Test::cleanJpeg();
+        const QByteArray gif = Test::cleanGif();
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("TIFF") << QByteArray("II*\0\x08\0\0\0", 8) + QByteArray(64, '\0');
+        QTest::newRow("SVG") << QByteArray("<svg xmlns=\"http://www.w3.org/2000/svg\"/>");
+        QTest::newRow("WebP") << QByteArray("RIFF\x10\0\0\0WEBPVP8 ", 16) + QByteArray(16, '\0');
+        QTest::newRow("over the size bound") << png + QByteArray(OutsidePicture::maximumSize, '\0');
+
+        QTest::newRow("png: signature alone") << png.first(8);
+        QTest::newRow("png: cut in the header") << png.first(20);
+        QTest::newRow("png: cut in the data") << png.first(png.size() - 20);
+        QTest::newRow("png: no end") << png.chopped(12);
+        QTest::newRow("png: a length past the end") << pngWith(Test::bigEndian32(1000000) + QByteArray("tEXt"));
+        QTest::newRow("png: the largest length") << pngWith(Test::bigEndian32(0xffffffffu) + QByteArray("IDAT"));
+        QTest::newRow("png: a type that is not letters") << pngWith(Test::pngChunk("t\x1bXt", "x"));
+        QTest::newRow("png: a second header") << pngWith(png.sliced(8, 25));
+        QTest::newRow("png: data before the header") << png.first(8) + png.sliced(png.indexOf("IDAT") - 4);
+        QTest::newRow("png: no data") << png.first(8 + 25) + png.last(12);
+
+        QTest::newRow("jpeg: start alone") << jpeg.first(3);
+        QTest::newRow("jpeg: cut in the scan") << jpeg.first(jpeg.size() - 10);
+        QTest::newRow("jpeg: no end") << jpeg.chopped(2);
+        QTest::newRow("jpeg: a length past the end") << jpeg.first(2) + QByteArray("\xff\xfe\xff\xf0", 4);
+        QTest::newRow("jpeg: a length under two") << jpeg.first(2) + QByteArray("\xff\xfe\x00\x01", 4) + jpeg.sliced(2);
+        QTest::newRow("jpeg: no scan") << jpeg.first(2) + QByteArray("\xff\xd9", 2);
+        QTest::newRow("jpeg: a second start") << jpeg.first(2) + jpeg;
+        QTest::newRow("jpeg: not a marker") << jpeg.first(2) + QByteArray("x") + jpeg.sliced(2);
+
+        QTest::newRow("gif: header alone") << gif.first(6);
+        QTest::newRow("gif: colour table past the end") << gif.first(13) + QByteArray(3, '\0');
+        QTest::newRow("gif: cut in the image") << gif.first(gif.size() - 3);
+        QTest::newRow("gif: no trailer") << gif.chopped(1);
+        QTest::newRow("gif: a sub-block past the end") << gif.first(19) + QByteArray("\x21\xfe\xff", 3) + "x";
+        QTest::newRow("gif: an unknown block") << gif.first(19) + QByteArray("\x42") + gif.sliced(19);
+        QTest::newRow("gif: no image") << gif.first(19) + QByteArray(1, 0x3b);
+    }
+    void brokenOrForeignBytesAreRefused() {
+        QFETCH(QByteArray, bytes);
+        QVERIFY(!OutsidePicture::plain(bytes));
+        const Test::PrintedByQt printed;
+        QVERIFY(OutsidePicture::decode(bytes).isNull());
+        QVERIFY2(printed.fault().isEmpty(), qPrintable(printed.fault()));
+    }
+
+    // A file goes the same road, and a missing one is no picture.
+    void filesAreReadAsBytesAre() {
+        QTemporaryFile file;
+        QVERIFY(file.open());
+        file.write(Test::hostilePng());
+        file.close();
+        const Test::PrintedByQt printed;
+        QVERIFY(!OutsidePicture::read(file.fileName()).isNull());
+        QVERIFY2(printed.fault().isEmpty(), qPrintable(printed.fault()));
+        QVERIFY(OutsidePicture::read(file.fileName() + QStringLiteral(".missing")).isNull());
+    }
+};
+
+QTEST_MAIN(OutsidePictureTest)
+#include "OutsidePictureTest.moc"

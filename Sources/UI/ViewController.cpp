@@ -282,8 +282,10 @@ bool ViewController::claimControlKey(QKeyEvent* key) {
 
 bool ViewController::claimFlowKey(QKeyEvent* key) {
     QWidget* focus = QApplication::focusWidget();
-    if (!isFlowKey(key) || of(parentWidget()) || !isVisible() || !isAncestorOf(focus)) return false;
-    // Claimed, no shortcut runs, the host's nor the kit's: the kit's runs here in its stead.
+    if (of(parentWidget()) || !isVisible() || !isAncestorOf(focus)) return false;
+    // Every key typed inside the flow is the flow's, not only the keys it acts on: a host's
+    // shortcut on a letter, Delete or Ctrl+Q would otherwise act on the host unseen. Claimed, no
+    // shortcut runs, the host's nor the kit's: the kit's runs here in its stead.
     if (QShortcut* shortcut = kitShortcut(this, focus, typed(key))) new ShortcutPress(shortcut, key);
     key->accept();
     return true;

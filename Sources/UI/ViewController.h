@@ -109,7 +109,7 @@ private:
     // The outermost controller of a window takes the keys back when the focused control went
     // away (deleted, or disabled with what holds it) and left none.
     void keepFocus(QWidget* old, QWidget* now);
-    // The outermost controller claims a flow key typed inside it, so that no shortcut of the
+    // The outermost controller claims every key typed inside it, so that no shortcut of the
     // host's runs on it; it runs the kit's own shortcut on that key itself.
     bool claimFlowKey(QKeyEvent* key);
     // Tab moves among the flow's controls and Space goes to its focused control: the outermost

@@ -103,7 +103,10 @@ QList<QKeySequence> hostBoundKeys() {
             QKeySequence(Qt::ALT | Qt::Key_Left),
             QKeySequence(Qt::Key_Tab),
             QKeySequence(Qt::SHIFT | Qt::Key_Backtab),
-            QKeySequence(Qt::Key_Space)};
+            QKeySequence(Qt::Key_Space),
+            QKeySequence(Qt::CTRL | Qt::Key_Q),
+            QKeySequence(Qt::Key_S),
+            QKeySequence(Qt::Key_Delete)};
 }
 
 // A host's window that notes each key that reaches it, as a host's own key handling would see it.
@@ -431,6 +434,13 @@ private slots:
             << "payments list" << space << none << QStringList{"presale", "transactions", "transactionDetails"} << false
             << "emailOrPhoneField";
         QTest::newRow("article link, Space") << "article link" << space << none << presale << false << "markdownView";
+        // Nor does any other key a host may bind: a letter, Delete, a Ctrl combination.
+        QTest::newRow("charge screen, Ctrl+Q")
+            << "charge screen" << int(Qt::Key_Q) << int(Qt::ControlModifier) << presale << false << amount;
+        QTest::newRow("education screen, S") << "education screen" << int(Qt::Key_S) << none
+                                             << QStringList{"cardEducation"} << false << "screen.cardEducation";
+        QTest::newRow("education screen, Delete") << "education screen" << int(Qt::Key_Delete) << none
+                                                  << QStringList{"cardEducation"} << false << "screen.cardEducation";
     }
     void hostShortcutsNeverRunUnderTheFlow() {
         QFETCH(QString, place);

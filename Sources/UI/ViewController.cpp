@@ -23,6 +23,13 @@ bool isEnter(const QKeyEvent* key) {
            !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
 }
 
+bool isTab(const QKeyEvent* key) {
+    return (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) &&
+           !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+}
+
+bool isSpace(const QKeyEvent* key) { return key->key() == Qt::Key_Space && !(key->modifiers() & ~Qt::KeypadModifier); }
+
 // The key as a shortcut names it: the keypad's keys are the same keys.
 QKeySequence typed(const QKeyEvent* key) {
     return QKeySequence(QKeyCombination(key->modifiers() & ~Qt::KeypadModifier, Qt::Key(key->key())));
@@ -264,9 +271,10 @@ bool ViewController::event(QEvent* event) {
 bool ViewController::claimControlKey(QKeyEvent* key) {
     QWidget* focus = QApplication::focusWidget();
     if (of(parentWidget()) || !isVisible() || !isAncestorOf(focus)) return false;
-    const bool tab = (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) &&
-                     !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
-    const bool space = key->key() == Qt::Key_Space && !(key->modifiers() & ~Qt::KeypadModifier) && focusedButton();
+    const bool tab = isTab(key);
+    // Space is the focused control's, whatever it is: a button's press, a row's or link's Return,
+    // a field's space, or nothing at all; never a shortcut's.
+    const bool space = isSpace(key);
     if (!tab && !space) return false;
     key->accept();
     return true;
@@ -274,8 +282,10 @@ bool ViewController::claimControlKey(QKeyEvent* key) {
 
 bool ViewController::claimFlowKey(QKeyEvent* key) {
     QWidget* focus = QApplication::focusWidget();
-    if (!isFlowKey(key) || of(parentWidget()) || !isVisible() || !isAncestorOf(focus)) return false;
-    // Claimed, no shortcut runs, the host's nor the kit's: the kit's runs here in its stead.
+    if (of(parentWidget()) || !isVisible() || !isAncestorOf(focus)) return false;
+    // Every key typed inside the flow is the flow's, not only the keys it acts on: a host's
+    // shortcut on a letter, Delete or Ctrl+Q would otherwise act on the host unseen. Claimed, no
+    // shortcut runs, the host's nor the kit's: the kit's runs here in its stead.
     if (QShortcut* shortcut = kitShortcut(this, focus, typed(key))) new ShortcutPress(shortcut, key);
     key->accept();
     return true;
@@ -322,8 +332,9 @@ void ViewController::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
-    // The flow's keys stop at the flow: the host's window never gets them.
-    if (isFlowKey(event) && !of(parentWidget())) {
+    // The flow's keys stop at the flow; over a host's window every key does that no control of it
+    // took (Tab with no stop to go to, Space, a lone Shift or Alt): the host's window never gets them.
+    if ((presenting_ || isFlowKey(event)) && !of(parentWidget())) {
         event->accept();
         return;
     }
@@ -336,7 +347,9 @@ bool ViewController::focusNextPrevChild(bool next) {
     const bool handingOn = focused && isAncestorOf(focused) && (!focused->isVisible() || !focused->isEnabled());
     if (!presenting_ && !handingOn) return QWidget::focusNextPrevChild(next);
     if (moveFocusWithin(this, next)) return true;
-    if (!handingOn) return false; // Tab stays inside what is presented
+    // Tab stays inside what is presented: with one stop or none it stays where it is, as the key
+    // stops at this controller (keyPressEvent) rather than go on to the host's window.
+    if (!handingOn) return false;
     if (!presenting_ && of(parentWidget())) return QWidget::focusNextPrevChild(next); // on to the screen around
     // The outermost screen keeps the keys itself rather than let them out of the flow.
     if (!isVisible()) return false;

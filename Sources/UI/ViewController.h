@@ -91,10 +91,12 @@ protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
-    // Return presses the focused button; Escape dismisses a presented controller.
+    // Return presses the focused button; Escape dismisses a presented controller. The flow's keys
+    // stop at the outermost controller, and so does every key no control took when it is presented
+    // over a host's window: the host's window never gets them.
     void keyPressEvent(QKeyEvent* event) override;
-    // A presented controller keeps Tab inside itself, so the host's controls under it
-    // cannot be reached (and pressed) unseen. A control that hides or is disabled hands the
+    // A presented controller keeps Tab inside itself, however few stops it has, so the host's
+    // controls under it cannot be reached (and pressed) unseen. A control that hides or is disabled hands the
     // keys on to the next control of its own screen, never out of the flow.
     bool focusNextPrevChild(bool next) override;
 
@@ -107,10 +109,10 @@ private:
     // The outermost controller of a window takes the keys back when the focused control went
     // away (deleted, or disabled with what holds it) and left none.
     void keepFocus(QWidget* old, QWidget* now);
-    // The outermost controller claims a flow key typed inside it, so that no shortcut of the
+    // The outermost controller claims every key typed inside it, so that no shortcut of the
     // host's runs on it; it runs the kit's own shortcut on that key itself.
     bool claimFlowKey(QKeyEvent* key);
-    // Tab moves among the flow's controls and Space presses its focused button: the outermost
+    // Tab moves among the flow's controls and Space goes to its focused control: the outermost
     // controller hands either to the focused control, ahead of any shortcut of the host's.
     bool claimControlKey(QKeyEvent* key);
 

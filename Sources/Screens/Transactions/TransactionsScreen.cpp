@@ -225,8 +225,11 @@ void TransactionsScreen::watchPull(QAbstractScrollArea* area) { area->viewport()
 bool TransactionsScreen::eventFilter(QObject* watched, QEvent* event) {
     if (watched == list_ && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
-        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
-            !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+        // Space opens the current payment too, as it presses the kit's other stops.
+        const bool space = key->key() == Qt::Key_Space && !(key->modifiers() & ~Qt::KeypadModifier);
+        if (((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+             !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) ||
+            space) {
             open(list_->currentIndex().row());
             return true;
         }

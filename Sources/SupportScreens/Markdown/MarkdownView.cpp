@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include <QAbstractTextDocumentLayout>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QScrollArea>
@@ -58,6 +59,17 @@ void MarkdownView::focusInEvent(QFocusEvent* event) {
 void MarkdownView::focusOutEvent(QFocusEvent* event) {
     QTextBrowser::focusOutEvent(event);
     viewport()->update();
+}
+
+void MarkdownView::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Space && !(event->modifiers() & ~Qt::KeypadModifier) && !event->isAutoRepeat() &&
+        !linkWithTheKeys().isEmpty()) {
+        QKeyEvent open(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        QTextBrowser::keyPressEvent(&open);
+        event->accept();
+        return;
+    }
+    QTextBrowser::keyPressEvent(event);
 }
 
 bool MarkdownView::focusNextPrevChild(bool next) {

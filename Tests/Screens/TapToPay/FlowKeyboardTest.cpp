@@ -13,13 +13,21 @@
 
 #include "Architecture/ServedFlowFixture.h"
 #include "Harness/EventTimeout.h"
+#include "Harness/PrereleaseBuild.h"
 #include "Harness/ScreenShots.h"
 #include "Processors/Device/DeviceStatus.h"
 #include "Screens/Charge/PaymentAmountControl.h"
 #include "Screens/ManualCardEntry/CardScannerScreen.h"
 #include "Screens/ManualCardEntry/ManualCardEntryScreen.h"
 #include "Screens/Common/LoadableAlertButton.h"
+#include "Screens/TapToPay/OnboardingEducationScreen.h"
 #include "Screens/TapToPay/TapToPayFlowController.h"
+#include "SupportScreens/Article/ArticleScreen.h"
+#include "SupportScreens/Loading/LoadingScreenView.h"
+#include "SupportScreens/Video/VideoPlayerScreen.h"
+#include "UI/Alert.h"
+#include "UI/NavigationController.h"
+#include "UI/URLOpener.h"
 #include "UI/ButtonStyle.h"
 #include "Screens/Transactions/TransactionsScreen.h"
 #include "Screens/Transactions/TransactionListModel.h"
@@ -95,28 +103,43 @@ QList<QKeySequence> hostBoundKeys() {
             QKeySequence(Qt::ALT | Qt::Key_Left),
             QKeySequence(Qt::Key_Tab),
             QKeySequence(Qt::SHIFT | Qt::Key_Backtab),
-            QKeySequence(Qt::Key_Space)};
+            QKeySequence(Qt::Key_Space),
+            QKeySequence(Qt::CTRL | Qt::Key_Q),
+            QKeySequence(Qt::Key_S),
+            QKeySequence(Qt::Key_Delete)};
 }
 
-struct HostedFlow {
-    ServedFlow served;
-    QMainWindow window;
+// A host's window that notes each key that reaches it, as a host's own key handling would see it.
+class HostMainWindow : public QMainWindow {
+public:
+    QStringList keysReached;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        keysReached << QKeySequence(event->keyCombination()).toString();
+        QMainWindow::keyPressEvent(event);
+    }
+};
+
+// A host's window with controls of its own, a drop-down and a button, and an action of its own
+// on each key it commonly binds; its drop-down has the keys before the kit comes.
+struct HostWindow {
+    HostMainWindow window;
     QComboBox* hostMenu = nullptr;
-    TapToPayFlowController* flow = nullptr;
+    QPushButton* hostButton = nullptr;
     // The host's own actions that ran, by their key.
     QStringList hostActionsRun;
 
-    explicit HostedFlow(bool admin) {
-        // The machine's own network does not decide whether the flow may charge.
-        DeviceStatus::shared();
-        QCoreApplication::processEvents();
-        DeviceStatus::shared().reachabilityChanged(DeviceStatus::Connection::wifi);
-        QVERIFY(served.reachPresale(merchant(admin)));
+    void showHostWindow() {
         auto* central = new QWidget(&window);
         auto* column = new QVBoxLayout(central);
         hostMenu = new QComboBox(central);
+        hostMenu->setObjectName("hostMenu");
         hostMenu->addItems({"Host item", "Other item"});
         column->addWidget(hostMenu);
+        hostButton = new QPushButton("stop()", central);
+        hostButton->setObjectName("hostButton");
+        column->addWidget(hostButton);
         column->addStretch(1);
         window.setCentralWidget(central);
         for (const QKeySequence& key : hostBoundKeys()) {
@@ -129,6 +152,25 @@ struct HostedFlow {
         window.show();
         QApplication::setActiveWindow(&window);
         hostMenu->setFocus();
+    }
+    bool hostMenuOpen() const { return hostMenu->view()->isVisible(); }
+};
+
+// The served flow outlives the host's window, and the flow in it.
+struct Served {
+    ServedFlow served;
+};
+
+struct HostedFlow : Served, HostWindow {
+    TapToPayFlowController* flow = nullptr;
+
+    explicit HostedFlow(bool admin) {
+        // The machine's own network does not decide whether the flow may charge.
+        DeviceStatus::shared();
+        QCoreApplication::processEvents();
+        DeviceStatus::shared().reachabilityChanged(DeviceStatus::Connection::wifi);
+        QVERIFY(served.reachPresale(merchant(admin)));
+        showHostWindow();
         auto* root = new UI::ViewController(&window); // what the kit attaches to a host's window
         root->hide();
         Configuration configuration;
@@ -146,8 +188,10 @@ struct HostedFlow {
     bool kitHasTheKeys() const {
         settle();
         QWidget* f = focused();
-        UI::ViewController* sheet = flow->presentedViewController();
-        return f && (flow->isAncestorOf(f) || (sheet && sheet->isAncestorOf(f)));
+        if (!f) return false;
+        for (auto* sheet : flow->presentedOver())
+            if (sheet->isAncestorOf(f)) return true;
+        return flow->isAncestorOf(f);
     }
     QMessageBox* alert() const { return window.findChild<QMessageBox*>("alert"); }
     Screens::PaymentAmountControl* amount() const { return flow->findChild<Screens::PaymentAmountControl*>(); }
@@ -162,7 +206,6 @@ struct HostedFlow {
         for (int i = 0; i < 10 && (!focused() || focused()->objectName() != name); ++i) press(Qt::Key_Tab);
         return focused() && focused()->objectName() == name;
     }
-    bool hostMenuOpen() const { return hostMenu->view()->isVisible(); }
 
     // Types $12 and opens the card form by the keys; gives the form, or null when it never came.
     Screens::ManualCardEntryScreen* openTheCardForm() {
@@ -194,6 +237,90 @@ struct HostedFlow {
     }
 };
 
+// A screen of the kit with its fewest stops, as the flow shows it over a host's window (see
+// HostWindow): the flow's top screen, or a sheet or an alert over its top screen. The flow's top
+// screen under a sheet has one button of its own.
+struct HostedScreen : HostWindow {
+    Test::TestServer content; // the support content the screens read
+    UI::NavigationController* flow = nullptr;
+    QWidget* top = nullptr;       // the screen, sheet or alert the keys stay in
+    QPushButton* under = nullptr; // the flow's button under a sheet or an alert
+    QStringList outsideTheFlow;   // each control outside the flow that got the keys
+    QMetaObject::Connection watch;
+
+    explicit HostedScreen(const QString& screen) {
+        content.route("GET", "/articles/plain.md", [](const Test::TestServer::Request&) {
+            Test::TestServer::Reply reply(200, "# Take your first payment\n\nHold the card near the top of the phone.");
+            reply.contentType = "text/markdown";
+            return reply;
+        });
+        showHostWindow();
+        auto* root = new UI::ViewController(&window);
+        root->hide();
+        const auto clock = std::make_shared<TestClock>();
+        UI::ViewController* first = nullptr;
+        if (screen == "loading screen" || screen == "loading failure") {
+            auto* loading = new SupportScreens::LoadingScreenView([] { return std::nullopt; }, clock);
+            SupportScreens::LoadingScreenContent shown;
+            shown.kind = SupportScreens::LoadingScreenContent::Kind::loading;
+            shown.title = "Getting ready";
+            shown.isFailure = screen == "loading failure";
+            loading->display(shown);
+            first = loading;
+        } else if (screen == "education screen") {
+            first = new Screens::OnboardingEducationScreen(Screens::OnboardingEducationScreen::Kind::cardPay);
+        } else {
+            first = new UI::ViewController;
+            under = new QPushButton("Under", first);
+            under->setObjectName("underButton");
+            (new QVBoxLayout(first))->addWidget(under);
+        }
+        flow = new UI::NavigationController(first);
+        flow->setDismissesOnEscape(false); // a flow closes through its own Close
+        UI::StyleSheet::apply(flow);
+        root->present(flow);
+        top = flow;
+        settle();
+        SupportContent::Article article;
+        article.id = "plain";
+        article.title = "Take your first payment";
+        article.kind = SupportContent::Article::Kind::markdown;
+        article.url = SupportContent::RelativeURL{content.url("/articles/plain.md")};
+        article.posterURL = SupportContent::RelativeURL{content.url("/posters/none.png")};
+        if (screen == "article without links" || screen == "article that cannot be shown") {
+            if (screen != "article without links") article.url = SupportContent::RelativeURL{content.url("/none.md")};
+            auto* sheet = new SupportScreens::ArticleScreen({}, article, clock);
+            QSignalSpy loaded(sheet, &SupportScreens::ArticleScreen::markdownLoaded);
+            first->present(sheet);
+            top = sheet;
+            auto* loading = sheet->findChild<QWidget*>("articleLoading");
+            QTRY_VERIFY_WITH_TIMEOUT(!loading->isVisible(), Test::eventTimeoutMs);
+            QCOMPARE(loaded.count(), screen == "article without links" ? 1 : 0);
+        }
+        if (screen == "video that cannot be played") {
+            auto* sheet = new SupportScreens::VideoPlayerScreen("v1", nullptr, clock, {});
+            first->present(sheet);
+            top = sheet;
+        }
+        if (screen == "alert with one button") {
+            QVERIFY(UI::Alert::show(first, "Couldn't scan the card", "Try again.", {}));
+            top = window.findChild<QMessageBox*>("alert");
+        }
+        settle();
+        watch = QObject::connect(qApp, &QApplication::focusChanged, &window, [this](QWidget*, QWidget* now) {
+            if (now && !inTheFlow(now)) outsideTheFlow << now->objectName() + ' ' + now->metaObject()->className();
+        });
+    }
+    ~HostedScreen() { QObject::disconnect(watch); }
+
+    bool inTheFlow(QWidget* widget) const {
+        if (flow->isAncestorOf(widget)) return true;
+        for (auto* sheet : flow->presentedOver())
+            if (sheet->isAncestorOf(widget)) return true;
+        return false;
+    }
+};
+
 // The alerts on the host's window, oldest first, and the one whose control has the keys.
 QList<QMessageBox*> alertsShown(QWidget* window) {
     QList<QMessageBox*> out;
@@ -216,6 +343,7 @@ class FlowKeyboardTest : public QObject {
 private slots:
     void initTestCase() {
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        Test::detectPrereleaseBuild(); // support content may come from the tests' plain-http servers
         // The support centre reads its content from a closed local port, never the built-in host.
         Setting::setOverride(QStringLiteral("support_content_base_url"),
                              QStringLiteral("https://127.0.0.1:%1/").arg(Test::TestServer::closedPort()));
@@ -294,6 +422,25 @@ private slots:
         QTest::newRow("support, Return") << "support" << enter << none << QStringList{"presale", "support"} << false
                                          << "searchField";
         QTest::newRow("support, Alt+Left") << "support" << left << alt << presale << false << amount;
+        // Space goes to the focused control whatever it is, never to a host's shortcut: the amount
+        // takes no space, a screen without stops does nothing, and a row or a link takes it as
+        // its Return.
+        const int space = int(Qt::Key_Space);
+        QTest::newRow("empty amount, Space") << "empty amount" << space << none << presale << false << amount;
+        QTest::newRow("charge screen, Space") << "charge screen" << space << none << presale << false << amount;
+        QTest::newRow("education screen, Space")
+            << "education screen" << space << none << QStringList{"cardEducation"} << false << "screen.cardEducation";
+        QTest::newRow("payments list, Space")
+            << "payments list" << space << none << QStringList{"presale", "transactions", "transactionDetails"} << false
+            << "emailOrPhoneField";
+        QTest::newRow("article link, Space") << "article link" << space << none << presale << false << "markdownView";
+        // Nor does any other key a host may bind: a letter, Delete, a Ctrl combination.
+        QTest::newRow("charge screen, Ctrl+Q")
+            << "charge screen" << int(Qt::Key_Q) << int(Qt::ControlModifier) << presale << false << amount;
+        QTest::newRow("education screen, S") << "education screen" << int(Qt::Key_S) << none
+                                             << QStringList{"cardEducation"} << false << "screen.cardEducation";
+        QTest::newRow("education screen, Delete") << "education screen" << int(Qt::Key_Delete) << none
+                                                  << QStringList{"cardEducation"} << false << "screen.cardEducation";
     }
     void hostShortcutsNeverRunUnderTheFlow() {
         QFETCH(QString, place);
@@ -304,6 +451,12 @@ private slots:
         QFETCH(QString, keysOn);
         HostedFlow hosted(place == "tips alert");
         auto& served = hosted.served;
+        QList<QUrl> opened;
+        UI::URLOpener::setHandler([&](const QUrl& url) {
+            opened << url;
+            return true;
+        });
+        const auto noHandler = qScopeGuard([] { UI::URLOpener::setHandler({}); });
         if (place == "tips alert") QVERIFY(hosted.alert() && hosted.alert()->isAncestorOf(hosted.focused()));
         if (place == "charge screen") type("10");
         if (place == "card button") {
@@ -339,6 +492,28 @@ private slots:
             served.send(Actions::ShowSupport{});
             QVERIFY(hosted.waitUntil([&] { return hosted.shown().last() == "support"; }));
         }
+        if (place == "education screen") {
+            served.send(Actions::CardEducation{});
+            QVERIFY(hosted.waitUntil([&] { return hosted.shown().last() == "cardEducation"; }));
+        }
+        if (place == "article link") {
+            served.server.route("GET", "/content/linked.md", [](const Test::TestServer::Request&) {
+                Test::TestServer::Reply reply(200, "# Refunds\n\nRead [the guide](https://example.com/guide).");
+                reply.contentType = "text/markdown";
+                return reply;
+            });
+            SupportContent::Article linked;
+            linked.id = "linked";
+            linked.title = "Refunds";
+            linked.kind = SupportContent::Article::Kind::markdown;
+            linked.url = SupportContent::RelativeURL{served.server.url("/content/linked.md")};
+            linked.posterURL = SupportContent::RelativeURL{served.server.url("/content/none.png")};
+            auto* article = new SupportScreens::ArticleScreen({}, linked, served.clock);
+            QSignalSpy loaded(article, &SupportScreens::ArticleScreen::markdownLoaded);
+            hosted.flow->topViewController()->present(article);
+            QVERIFY(hosted.waitUntil([&] { return loaded.count() == 1; }));
+            QVERIFY(hosted.tabTo("markdownView"));
+        }
         settle();
         QVERIFY(hosted.kitHasTheKeys());
         QCOMPARE(hosted.hostActionsRun, QStringList{});
@@ -356,11 +531,93 @@ private slots:
         QCOMPARE(keysAreOn(), keysOn);
         QCOMPARE(alertsShown(&hosted.window).size(), keysOn == "alertAction" ? 1 : 0);
         if (place == "sending") QCOMPARE(served.server.requestsTo(kPayment + "/receipt").size(), 1);
+        if (place == "charge screen" || place == "empty amount")
+            QCOMPARE(hosted.typedAmount(), place == "charge screen" ? QStringLiteral("$10") : QStringLiteral("$0"));
+        QCOMPARE(opened, place == "article link" ? QList<QUrl>{QUrl("https://example.com/guide")} : QList<QUrl>{});
+        QCOMPARE(hosted.window.keysReached, QStringList{});
         if (place == "postsale sheet" && sheet)
             QVERIFY(hosted.flow->presentedViewController()
                         ->findChild<Screens::TransactionSummaryScreen*>()
                         ->isViewingDetails());
         QVERIFY(!hosted.hostMenuOpen());
+    }
+
+    // Tab and Shift+Tab go round the stops of the flow's top screen, sheet or alert however few it
+    // has, even one or none: never out to the host's window, whose controls would then take Space
+    // and Return unseen. The flow's Escape and Return still work after them.
+    void tabStaysWithinTheTopScreen_data() {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QString>("stop");    // the one stop, or none
+        QTest::addColumn<bool>("escapeGoes"); // whether Escape takes the sheet or alert away
+        QTest::newRow("article without links") << "article without links"
+                                               << "closeButton" << true;
+        QTest::newRow("article that cannot be shown") << "article that cannot be shown"
+                                                      << "closeButton" << true;
+        QTest::newRow("video that cannot be played") << "video that cannot be played"
+                                                     << "closeButton" << true;
+        QTest::newRow("alert with one button") << "alert with one button"
+                                               << "alertAction" << true;
+        QTest::newRow("message card with one button") << "loading failure"
+                                                      << "messageCallUsAction" << false;
+        QTest::newRow("loading screen") << "loading screen"
+                                        << "" << false;
+        QTest::newRow("education screen") << "education screen"
+                                          << "" << false;
+    }
+    void tabStaysWithinTheTopScreen() {
+        QFETCH(QString, screen);
+        QFETCH(QString, stop);
+        QFETCH(bool, escapeGoes);
+        HostedScreen hosted(screen);
+        QVERIFY(hosted.top);
+        QList<QUrl> opened;
+        UI::URLOpener::setHandler([&](const QUrl& url) {
+            opened << url;
+            return true;
+        });
+        const auto keysOn = [] {
+            QWidget* focused = QApplication::focusWidget();
+            return focused && qobject_cast<QAbstractButton*>(focused) ? focused->objectName() : QString();
+        };
+        QVERIFY(hosted.top->isAncestorOf(QApplication::focusWidget()));
+        // Not even for a moment do the keys go elsewhere, behind an alert or a sheet.
+        QStringList elsewhere;
+        const auto watch = QObject::connect(qApp, &QApplication::focusChanged, [&](QWidget*, QWidget* now) {
+            if (now && !hosted.top->isAncestorOf(now)) elsewhere << now->objectName();
+        });
+        for (int i = 0; i < 8; ++i) {
+            press(i < 4 ? Qt::Key_Tab : Qt::Key_Backtab, i < 4 ? Qt::NoModifier : Qt::ShiftModifier);
+            QVERIFY2(hosted.top->isAncestorOf(QApplication::focusWidget()), qPrintable(QString::number(i)));
+            QCOMPARE(keysOn(), stop);
+        }
+        QObject::disconnect(watch);
+        QCOMPARE(elsewhere, QStringList{});
+        QCOMPARE(hosted.outsideTheFlow, QStringList{});
+        QVERIFY(!hosted.hostMenuOpen());
+
+        // Escape takes the sheet or alert away, and the flow's button under it has the keys; the
+        // flow itself stays. Return then presses the button with the keys.
+        QSignalSpy hostPressed(hosted.hostButton, &QPushButton::clicked);
+        press(Qt::Key_Escape);
+        if (escapeGoes) {
+            QTRY_VERIFY_WITH_TIMEOUT(hosted.flow->presentedOver().isEmpty() && alertsShown(&hosted.window).isEmpty(),
+                                     Test::eventTimeoutMs);
+            QCOMPARE(QApplication::focusWidget(), hosted.under);
+        }
+        QVERIFY(hosted.flow->isVisible());
+        if (auto* button = qobject_cast<QAbstractButton*>(QApplication::focusWidget())) {
+            QSignalSpy pressed(button, &QAbstractButton::clicked);
+            press(Qt::Key_Return);
+            QCOMPARE(pressed.count(), 1);
+        } else {
+            press(Qt::Key_Return);
+        }
+        UI::URLOpener::setHandler({});
+        QCOMPARE(hostPressed.count(), 0);
+        QCOMPARE(hosted.hostActionsRun, QStringList{});
+        QCOMPARE(hosted.outsideTheFlow, QStringList{});
+        QCOMPARE(hosted.window.keysReached, QStringList{});
+        QCOMPARE(opened.size(), stop == "messageCallUsAction" ? 1 : 0); // the card's Call us
     }
 
     // The tipping alert over the charge screen takes every key: what is typed changes nothing

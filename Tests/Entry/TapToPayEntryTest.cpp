@@ -164,6 +164,11 @@ void chargeWithFailedSyncs(const QWidget& window, const Test::TestServer& server
 
 } // namespace
 
+// Waits on the events for `expr`, as QTRY_VERIFY does, but a row that fails ends at the bound:
+// QTRY_ then waits twice the bound again to report how long it would have taken, and two rows
+// failed so run past QtTest's limit for the function, which ends the program there.
+#define QM_WAIT_FOR(expr) QVERIFY2(QTest::qWaitFor([&] { return bool(expr); }, Test::eventTimeoutMs), #expr)
+
 Q_DECLARE_METATYPE(Closer)
 
 class TapToPayEntryTest : public QObject {
@@ -185,7 +190,14 @@ private slots:
     void init() { Defaults::standard().setPreviouslyLaunched(false); }
     void cleanup() {
         Setting::setOverride(QStringLiteral("api_base_url"), std::nullopt);
-        QTRY_VERIFY_WITH_TIMEOUT(!TapToPayFlowController::activeInstance(), Test::eventTimeoutMs);
+        // A failed row may leave a live flow, or sheets of one, behind: they go now, so that the
+        // next row starts alone and waits for nothing of this one.
+        if (QTest::currentTestFailed()) {
+            stop();
+            for (auto* widget : QApplication::allWidgets())
+                if (qobject_cast<TapToPayFlowController*>(widget)) widget->deleteLater();
+        }
+        QM_WAIT_FOR(!TapToPayFlowController::activeInstance());
     }
 
     void everyCloseReachesTheHostOnceWithItsReason_data() {
@@ -711,8 +723,7 @@ private slots:
         flow->setParent(&host.window);
         flow->setGeometry(host.window.rect());
         flow->show();
-        QTRY_VERIFY_WITH_TIMEOUT(flow->currentConfigurations().last().kind == Navigation::Configuration::Kind::presale,
-                                 Test::eventTimeoutMs);
+        QM_WAIT_FOR(flow->currentConfigurations().last().kind == Navigation::Configuration::Kind::presale);
         std::weak_ptr<Screens::TapToPayStore> store = flow->store();
         chargeWithFailedSyncs(host.window, server, syncPath, flow->store(), 0);
         if (QTest::currentTestFailed()) return;
@@ -725,12 +736,13 @@ private slots:
         } else {
             QTest::mouseClick(flow->topViewController()->leftBarItems().first(), Qt::LeftButton);
         }
-        QTRY_COMPARE_WITH_TIMEOUT(sheetShownAtCompletion, QList<bool>{false}, Test::eventTimeoutMs);
-        QTRY_VERIFY_WITH_TIMEOUT(!sheet, Test::eventTimeoutMs);
+        QM_WAIT_FOR(!sheetShownAtCompletion.isEmpty());
+        QCOMPARE(sheetShownAtCompletion, QList<bool>{false});
+        QM_WAIT_FOR(!sheet);
         QVERIFY(flow && flow->isVisible()); // the host's, until it takes it away
         QVERIFY(!TapToPayFlowController::activeInstance());
         made.reset();
-        QTRY_VERIFY_WITH_TIMEOUT(store.expired() && kitPiecesOn(host.window).isEmpty(), Test::eventTimeoutMs);
+        QM_WAIT_FOR(store.expired() && kitPiecesOn(host.window).isEmpty());
         QCOMPARE(host.completions.size(), 1);
     }
 
@@ -752,20 +764,57 @@ private slots:
         startTapToPay(QStringLiteral("SUB-KEY"), configuration, host.loginProvider(), host.completion());
         QPointer<TapToPayFlowController> flow = host.flow();
         QVERIFY(flow);
-        QTRY_VERIFY_WITH_TIMEOUT(flow->currentConfigurations().last().kind == Navigation::Configuration::Kind::presale,
-                                 Test::eventTimeoutMs);
+        QM_WAIT_FOR(flow->currentConfigurations().last().kind == Navigation::Configuration::Kind::presale);
         std::weak_ptr<Screens::TapToPayStore> store = flow->store();
         flow->store()->send(
             TapToPay::Actions::TransactionDeclined{ProcessorResponseCode::express(ExpressResponseCode::decline)});
-        QTRY_VERIFY_WITH_TIMEOUT(flow->presentedByFlow(), Test::eventTimeoutMs);
+        QM_WAIT_FOR(flow->presentedByFlow());
         QPointer<UI::ViewController> declined = flow->presentedByFlow();
         QVERIFY(flow->isAncestorOf(declined->presentingViewController()));
         QVERIFY(declined->isVisible() && declined->parentWidget() == &host.window);
         if (closer == Closer::stop) stop();
         else QTest::mouseClick(flow->topViewController()->leftBarItems().first(), Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(host.shownAtCompletion, QList<QStringList>{{}}, Test::eventTimeoutMs);
-        QTRY_VERIFY_WITH_TIMEOUT(!flow && !declined && store.expired(), Test::eventTimeoutMs);
+        QM_WAIT_FOR(!host.shownAtCompletion.isEmpty());
+        QCOMPARE(host.shownAtCompletion, QList<QStringList>{{}});
+        QM_WAIT_FOR(!flow && !declined && store.expired());
         QCOMPARE(host.completions.size(), 1);
+    }
+
+    void rebuiltScreensTakeEveryNestedSheet_data() {
+        QTest::addColumn<bool>("besideTheScreens");
+        QTest::newRow("a sheet over the screen's sheet") << false;
+        QTest::newRow("the flow's own sheet beside the screen's") << true;
+    }
+    // The flow's screens are rebuilt (the merchant goes to the settings) while a screen's sheet
+    // has a sheet over it, or while the flow shows one of its own beside it: every sheet goes,
+    // and the flow shows its new screens alone.
+    void rebuiltScreensTakeEveryNestedSheet() {
+        QFETCH(bool, besideTheScreens);
+        Host host;
+        Test::TestServer server;
+        const int syncStatus = 200;
+        serveSales(server, QStringLiteral("0F8FAD5B-D9CB-469F-A165-70867728950E"), syncStatus);
+        const ReturningMerchant merchant;
+        startTapToPay(QStringLiteral("SUB-KEY"), liveConfiguration(), host.loginProvider(), host.completion());
+        QPointer<TapToPayFlowController> flow = host.flow();
+        QVERIFY(flow);
+        QM_WAIT_FOR(flow->currentConfigurations().last().kind == Navigation::Configuration::Kind::presale);
+        flow->store()->send(
+            TapToPay::Actions::TransactionDeclined{ProcessorResponseCode::express(ExpressResponseCode::decline)});
+        QM_WAIT_FOR(flow->presentedByFlow());
+        QPointer<UI::ViewController> declined = flow->presentedByFlow();
+        QPointer<UI::ViewController> other = new UI::ViewController;
+        (besideTheScreens ? static_cast<UI::ViewController*>(flow) : declined.data())->present(other);
+        QCOMPARE(flow->presentedOver().size(), 2);
+
+        flow->store()->send(TapToPay::Actions::ShowSettings{});
+        QM_WAIT_FOR(!declined && !other);
+        QVERIFY(flow && flow->presentedOver().isEmpty());
+        QCOMPARE(flow->currentConfigurations().last().kind, Navigation::Configuration::Kind::settings);
+        QCOMPARE(kitPiecesOn(host.window), QList<QWidget*>{flow.data()});
+        stop();
+        QM_WAIT_FOR(!host.completions.isEmpty());
+        QCOMPARE(host.completions, QList<DismissalReason>{DismissalReason::stopped});
     }
 
     void withoutAWindowNothingShows() {

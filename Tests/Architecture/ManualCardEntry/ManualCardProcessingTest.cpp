@@ -113,6 +113,20 @@ TapToPayTestStore::Change failedWith(const TapToPayTestStore& store, ManualCardE
     };
 }
 
+// What the flow's close changes: it keeps nothing of the typed card.
+void closed(State& s) {
+    s.isClosed = true;
+    s.cardRef.reset();
+    s.kountSessionID.reset();
+    s.manualCardEntryDetails.reset();
+}
+
+// The keyed charge's actions, in order, as the processing sends them.
+const QStringList allSent{TapToPayTestStore::describe(Actions::SetCardRef{QStringLiteral("REF-1")}),
+                          TapToPayTestStore::describe(Actions::SetKountSessionID{QStringLiteral("SESSION-1")}),
+                          TapToPayTestStore::describe(Actions::SetTransactionType{TransactionType::manualCardEntry}),
+                          TapToPayTestStore::describe(Actions::StartTransaction{})};
+
 } // namespace
 
 Q_DECLARE_METATYPE(Step)
@@ -282,12 +296,7 @@ private slots:
         const auto logged = Log::shared().entries().size();
         const auto end = [&] {
             if (storeGone) return store.endEffects();
-            store.send(Actions::CloseTapToPay{DismissalReason::userInitiated}, [](State& s) {
-                s.isClosed = true;
-                s.cardRef.reset();
-                s.kountSessionID.reset();
-                s.manualCardEntryDetails.reset();
-            });
+            store.send(Actions::CloseTapToPay{DismissalReason::userInitiated}, closed);
         };
 
         if (step == Step::challenge || step == Step::challengeTimesOut) {
@@ -348,6 +357,99 @@ private slots:
             const State& s = store.state();
             QVERIFY(!s.manualCardEntryDetails && !s.cardRef && !s.kountSessionID);
         }
+    }
+
+    // The processing on its own, outside any store: nothing cancels it and its sender never ends,
+    // so the recorder's close alone must stop it. No step starts after the close, and the answer
+    // of the step in flight sends nothing.
+    void aClosedRecorderAloneStopsTheProcessing_data() {
+        QTest::addColumn<Step>("closedAt");
+        QTest::addColumn<QStringList>("calls");
+        QTest::addColumn<qsizetype>("sent");
+        const QStringList both{"cardRef", "deviceData:K1"};
+        QTest::newRow("closed before the token arrives") << Step::challenge << QStringList{} << qsizetype(0);
+        QTest::newRow("closed, card reference on its way") << Step::cardRef << QStringList{"cardRef"} << qsizetype(0);
+        QTest::newRow("closed, device data on its way") << Step::deviceData << both << qsizetype(1);
+        QTest::newRow("closed once the payment started") << Step::payment << both << allSent.size();
+    }
+    void aClosedRecorderAloneStopsTheProcessing() {
+        QFETCH(Step, closedAt);
+        QFETCH(QStringList, calls);
+        QFETCH(qsizetype, sent);
+        DomainFakes fakes;
+        Services services;
+        services.clock = fakes.clock;
+        services.cardRefAfter = std::chrono::seconds(6);
+        services.deviceData.reset();
+        const auto recorder = std::make_shared<SaleRecorder>();
+        const auto lifetime = std::make_shared<Lifetime>();
+        QStringList actions;
+        const auto closeAt = [&](Step step) {
+            if (step == closedAt) SaleRecorder::close(recorder, fakes.backend->client(), {});
+        };
+
+        const auto processing =
+            ManualCardEntry::Effects::process(services.make(), recorder, Mode::release(),
+                                              *keyed().manualCardEntrySettings(), card(), QStringLiteral("TOKEN-1"));
+        closeAt(Step::challenge);
+        processing.run(Sender<Action>{[&](const Action& a) { actions << TapToPayTestStore::describe(a); }, lifetime});
+        closeAt(Step::cardRef);
+        fakes.clock->advance(std::chrono::seconds(6));
+        if (services.answer) {
+            closeAt(Step::deviceData);
+            services.answer(DeviceData{QStringLiteral("SESSION-1"), true, std::nullopt});
+            services.answer = {};
+        }
+        closeAt(Step::payment);
+
+        QVERIFY(recorder->isClosed());
+        QCOMPARE(services.calls, calls);
+        QCOMPARE(actions, allSent.mid(0, sent));
+        // The step in flight ran to its end: the processing holds nothing.
+        QCOMPARE(lifetime.use_count(), 1L);
+        QCOMPARE(fakes.clock->pendingSleepers(), std::size_t(0));
+    }
+
+    // The close ends the running processing itself, not only through the recorder: a processing
+    // whose recorder this close does not reach still sends nothing after it.
+    void closeCancelsTheRunningProcessing_data() {
+        QTest::addColumn<Step>("step");
+        QTest::addColumn<QStringList>("calls");
+        QTest::newRow("card reference on its way") << Step::cardRef << QStringList{"cardRef"};
+        QTest::newRow("device data on its way") << Step::deviceData << QStringList{"cardRef", "deviceData:K1"};
+    }
+    void closeCancelsTheRunningProcessing() {
+        QFETCH(Step, step);
+        QFETCH(QStringList, calls);
+        DomainFakes fakes;
+        Services services;
+        services.clock = fakes.clock;
+        services.cardRefAfter = std::chrono::seconds(6);
+        services.deviceData.reset();
+        auto environment = fakes.environment();
+        environment.manualCardEntry = services.make();
+        TapToPayTestStore store(keyedOnItsProcessingScreen(), reducer(), std::move(environment));
+
+        store.send(Actions::ManualCardChallengeFinished{QStringLiteral("TOKEN-1")});
+        // The processing keeps the recorder it started with; the close closes another.
+        const auto processingsRecorder = store.environment().saleRecorder;
+        store.environment().saleRecorder = std::make_shared<SaleRecorder>();
+        if (step == Step::deviceData) {
+            fakes.clock->advance(std::chrono::seconds(6));
+            store.receive(Actions::SetCardRef{QStringLiteral("REF-1")}, [](State& s) { s.cardRef = "REF-1"; });
+            QVERIFY(services.answer);
+        }
+        store.send(Actions::CloseTapToPay{DismissalReason::userInitiated}, closed);
+        QVERIFY(!processingsRecorder->isClosed());
+        fakes.clock->advance(std::chrono::seconds(6));
+        if (services.answer) {
+            services.answer(DeviceData{QStringLiteral("SESSION-1"), true, std::nullopt});
+            services.answer = {};
+        }
+
+        QCOMPARE(services.calls, calls);
+        QCOMPARE(store.pendingActions(), std::size_t(0));
+        QCOMPARE(store.runningEffects(), 0L);
     }
 };
 

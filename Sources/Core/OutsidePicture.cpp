@@ -61,8 +61,8 @@ bool isRestart(uchar marker) { return marker >= 0xd0 && marker <= 0xd7; }
 // The frames, tables and scans, JFIF's header and Adobe's colour transform; never a comment,
 // Exif, XMP or a profile.
 bool jpegSegmentKept(uchar marker) {
-    return (marker >= 0xc0 && marker <= 0xcf) || marker == 0xdb || marker == 0xdd || marker == 0xda ||
-           marker == 0xe0 || marker == 0xee;
+    return (marker >= 0xc0 && marker <= 0xcf) || marker == 0xdb || marker == 0xdd || marker == 0xda || marker == 0xe0 ||
+           marker == 0xee;
 }
 
 std::optional<QByteArray> plainJpeg(Bytes in) {

@@ -80,8 +80,7 @@ inline QByteArray jpegSegment(quint8 marker, const QByteArray& data) {
 inline QByteArray hostileJpeg() {
     const QByteArray clean = cleanJpeg();
     const QByteArray forged = forgedLine();
-    const QByteArray metadata = jpegSegment(0xfe, forged) +
-                                jpegSegment(0xe1, QByteArray("Exif\0\0", 6) + forged) +
+    const QByteArray metadata = jpegSegment(0xfe, forged) + jpegSegment(0xe1, QByteArray("Exif\0\0", 6) + forged) +
                                 jpegSegment(0xe2, QByteArray("ICC_PROFILE\0", 12) + char(1) + char(1) + forged) +
                                 jpegSegment(0xed, forged);
     // After the start and JFIF's header, where writers put them.
@@ -111,9 +110,9 @@ inline QByteArray gifSubBlocks(const QByteArray& data) { return char(data.size()
 inline QByteArray hostileGif() {
     const QByteArray clean = cleanGif();
     const QByteArray forged = forgedLine();
-    const QByteArray metadata = "\x21\xfe" + gifSubBlocks(forged) +
-                                "\x21\x01" + gifSubBlocks(QByteArray(12, '\0')).chopped(1) + gifSubBlocks(forged) +
-                                "\x21\xff" + gifSubBlocks("NETSCAPE2.0").chopped(1) + gifSubBlocks(forged);
+    const QByteArray metadata = "\x21\xfe" + gifSubBlocks(forged) + "\x21\x01" +
+                                gifSubBlocks(QByteArray(12, '\0')).chopped(1) + gifSubBlocks(forged) + "\x21\xff" +
+                                gifSubBlocks("NETSCAPE2.0").chopped(1) + gifSubBlocks(forged);
     const qsizetype afterTable = 13 + 6;
     return clean.first(afterTable) + metadata + clean.sliced(afterTable) + forged;
 }

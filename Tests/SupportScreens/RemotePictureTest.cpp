@@ -59,12 +59,13 @@ private slots:
         RelativeURL::useHostMode(Mode::prerelease(Mode::PrereleaseEnvironment::staging));
         for (const auto& picture : Test::hostilePictures()) {
             const QByteArray bytes = picture.bytes;
-            server_.route("GET", QStringLiteral("/%1/*").arg(QString::fromLatin1(picture.name)), [bytes](const TestServer::Request&) {
-                TestServer::Reply reply;
-                reply.body = bytes;
-                reply.contentType = "application/octet-stream";
-                return reply;
-            });
+            server_.route("GET", QStringLiteral("/%1/*").arg(QString::fromLatin1(picture.name)),
+                          [bytes](const TestServer::Request&) {
+                              TestServer::Reply reply;
+                              reply.body = bytes;
+                              reply.contentType = "application/octet-stream";
+                              return reply;
+                          });
         }
     }
 
@@ -75,14 +76,15 @@ private slots:
         QTest::addColumn<QString>("format");
         for (const char* road : {"article cell", "article screen", "video cell", "page picture"})
             for (const auto& picture : Test::hostilePictures())
-                QTest::addRow("%s, %s", road, picture.name) << QString::fromLatin1(road)
-                                                            << QString::fromLatin1(picture.name);
+                QTest::addRow("%s, %s", road, picture.name)
+                    << QString::fromLatin1(road) << QString::fromLatin1(picture.name);
     }
     void picturesShowWithoutTheirMetadata() {
         QFETCH(QString, road);
         QFETCH(QString, format);
         // A picture of its own for each row: the content cache never answers for the decoder.
-        const QUrl url = server_.url(QStringLiteral("/%1/%2").arg(format, road).replace(QLatin1Char(' '), QLatin1Char('-')));
+        const QUrl url =
+            server_.url(QStringLiteral("/%1/%2").arg(format, road).replace(QLatin1Char(' '), QLatin1Char('-')));
         const Test::PrintedByQt printed;
         UI::ViewController host;
         host.resize(390, 844);

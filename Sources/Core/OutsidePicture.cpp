@@ -1,6 +1,7 @@
 #include "Core/OutsidePicture.h"
 
 #include <algorithm>
+#include <array>
 
 #include <QBuffer>
 #include <QFile>
@@ -22,6 +23,8 @@ quint32 bigEndian32(Bytes bytes, qsizetype i) {
 }
 
 quint16 bigEndian16(Bytes bytes, qsizetype i) { return quint16(at(bytes, i) << 8 | at(bytes, i + 1)); }
+
+quint16 littleEndian16(Bytes bytes, qsizetype i) { return quint16(at(bytes, i) | at(bytes, i + 1) << 8); }
 
 constexpr char pngSignature[] = "\x89PNG\r\n\x1a\n";
 
@@ -65,10 +68,15 @@ bool jpegSegmentKept(uchar marker) {
            marker == 0xee;
 }
 
+// A decoder goes over the whole picture once for every scan, however few bytes the scan has: a
+// small file of many empty scans would keep it busy for minutes. Encoders write a dozen or so.
+constexpr int maximumJpegScans = 64;
+
 std::optional<QByteArray> plainJpeg(Bytes in) {
     QByteArray out = in.first(2).toByteArray();
     qsizetype i = 2;
     bool scan = false;
+    int scans = 0;
     for (;;) {
         if (i >= in.size() || at(in, i) != 0xff) return std::nullopt;
         while (i < in.size() && at(in, i) == 0xff) ++i; // fill bytes
@@ -83,6 +91,7 @@ std::optional<QByteArray> plainJpeg(Bytes in) {
         if (jpegSegmentKept(marker)) out.append(char(0xff)).append(char(marker)).append(in.sliced(i, length));
         i += length;
         if (marker != 0xda) continue;
+        if (++scans > maximumJpegScans) return std::nullopt;
         // The entropy-coded data runs to the first marker that is neither a stuffed byte nor a restart.
         scan = true;
         const qsizetype start = i;
@@ -103,6 +112,52 @@ std::optional<qsizetype> pastGifSubBlocks(Bytes in, qsizetype i) {
         if (size == 0) return i;
         if (size > in.size() - i) return std::nullopt;
         i += size;
+    }
+}
+
+// How many pixels the codes of an image's data give, counted from the lengths of the table's
+// strings without writing them, or none past `bound`. A decoder writes every code's string, in the
+// frame or not, so a few bytes of codes for long strings would keep it busy out of all proportion
+// to the picture.
+std::optional<qint64> gifPixels(Bytes in, qsizetype i, qint64 bound) {
+    const int rootSize = std::clamp(int(at(in, i++)), 1, 11);
+    const int clear = 1 << rootSize;
+    std::array<qint32, 4096> lengths;
+    lengths.fill(1);
+    int width = rootSize + 1;
+    int next = clear + 2;
+    int previous = -1;
+    quint32 bits = 0;
+    int held = 0;
+    qint64 pixels = 0;
+    for (;;) {
+        const qsizetype size = at(in, i++); // the sub-blocks were walked already: they end in the bytes
+        if (size == 0) return pixels;
+        for (qsizetype k = 0; k < size; ++k) {
+            bits |= quint32(at(in, i++)) << held;
+            held += 8;
+            while (held >= width) {
+                const int code = int(bits & ((1u << width) - 1));
+                bits >>= width;
+                held -= width;
+                if (code == clear) {
+                    width = rootSize + 1;
+                    next = clear + 2;
+                    previous = -1;
+                    continue;
+                }
+                if (code == clear + 1) return pixels; // the end: what follows is not read
+                // A code not yet in the table is read as the one it is about to add.
+                const qint32 length = code < next ? lengths[code] : previous < 0 ? 1 : lengths[previous] + 1;
+                pixels += length;
+                if (pixels > bound) return std::nullopt;
+                if (previous >= 0 && next < 4096) {
+                    lengths[next] = lengths[previous] + 1;
+                    if (++next == (1 << width) && width < 12) ++width;
+                }
+                previous = code;
+            }
+        }
     }
 }
 
@@ -133,6 +188,9 @@ std::optional<QByteArray> plainGif(Bytes in) {
             const qsizetype data = i + 10 + gifColourTableSize(at(in, i + 9)) + 1;
             const auto end = data <= in.size() ? pastGifSubBlocks(in, data) : std::nullopt;
             if (!end) return std::nullopt;
+            // Codes for a string more than the frame holds are an encoder's slack at most.
+            const qint64 frame = qint64(littleEndian16(in, i + 5)) * littleEndian16(in, i + 7);
+            if (!gifPixels(in, data - 1, frame + 4096)) return std::nullopt;
             i = *end;
             out.append(in.sliced(start, i - start));
             image = true;

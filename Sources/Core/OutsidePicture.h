@@ -33,7 +33,8 @@ public:
     // unknown chunks), a JPEG's frame, tables and scans (no comments, no APPn but JFIF and
     // Adobe), a GIF's images and their graphic controls (no comment, text or application
     // blocks); nothing after the end. None when the bytes are not a whole picture of a known
-    // format. One pass over the bytes.
+    // format, or would keep a decoder busy out of proportion to the picture (a JPEG of more scans
+    // than encoders write, a GIF whose codes give more pixels than its frame). One pass over the bytes.
     static std::optional<Plain> plain(QByteArrayView bytes);
     // The decoded picture of `plain(bytes)`; a null image when it is refused or does not decode.
     static QImage decode(QByteArrayView bytes);

@@ -1,5 +1,8 @@
 #include <QtTest>
 
+#include <QBuffer>
+#include <QImageWriter>
+
 #include "Core/OutsidePicture.h"
 #include "Harness/HostilePictures.h"
 
@@ -13,6 +16,51 @@ namespace {
 QByteArray pngWith(const QByteArray& chunks) {
     const QByteArray clean = Test::cleanPng();
     return clean.first(8 + 25) + chunks + clean.sliced(8 + 25);
+}
+
+// A progressive JPEG of the table's colour, with empty copies of its last scan up to `scans` in all.
+QByteArray progressiveJpeg(int scans = 0) {
+    QImage picture(16, 16, QImage::Format_RGB32);
+    picture.fill(Test::pictureColour());
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setProgressiveScanWrite(true);
+    writer.write(picture);
+    QByteArray jpeg = buffer.data();
+    const qsizetype scan = jpeg.lastIndexOf("\xff\xda");
+    const QByteArray header = jpeg.sliced(scan, 2 + ((quint8(jpeg[scan + 2]) << 8) | quint8(jpeg[scan + 3])));
+    return jpeg.insert(jpeg.size() - 2, header.repeated(std::max<qsizetype>(0, scans - jpeg.count("\xff\xda"))));
+}
+
+// The 1 x 1 GIF whose codes grow the table one string longer each, then give its longest string
+// `repeats` times: a few bytes for millions of pixels.
+QByteArray gifOfLongStrings(int repeats) {
+    QByteArray data;
+    quint32 bits = 0;
+    int held = 0;
+    const auto put = [&](int code, int width) {
+        bits |= quint32(code) << held;
+        for (held += width; held >= 8; held -= 8, bits >>= 8) data += char(bits & 0xff);
+    };
+    int width = 3; // the colours' codes take two bits: clear is 4, the end 5
+    put(4, width);
+    put(0, width);
+    for (int next = 6; next < 4096;) {
+        put(next, width);
+        if (++next == (1 << width) && width < 12) ++width;
+    }
+    for (int i = 0; i < repeats; ++i) put(4095, 12);
+    put(5, 12);
+    if (held) data += char(bits & 0xff);
+    QByteArray blocks;
+    for (qsizetype i = 0; i < data.size(); i += 255) {
+        const QByteArray block = data.mid(i, 255);
+        blocks += char(block.size()) + block;
+    }
+    const QByteArray gif = Test::cleanGif();
+    const qsizetype codeSize = gif.size() - 6;
+    return gif.first(codeSize + 1) + blocks + QByteArray(1, '\0') + QByteArray(1, 0x3b);
 }
 
 } // namespace
@@ -95,6 +143,23 @@ private slots:
         const Test::PrintedByQt printed;
         QVERIFY(OutsidePicture::decode(bytes).isNull());
         QVERIFY2(printed.fault().isEmpty(), qPrintable(printed.fault()));
+    }
+
+    // A decoder's work stays in proportion to the picture: a few bytes that would keep it busy
+    // for minutes are refused, what encoders write is read.
+    void decodingCostsWhatThePictureDoes_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("read");
+        QTest::newRow("jpeg: progressive") << progressiveJpeg() << true;
+        QTest::newRow("jpeg: progressive, with scans to the bound") << progressiveJpeg(64) << true;
+        QTest::newRow("jpeg: more scans than encoders write") << progressiveJpeg(200) << false;
+        QTest::newRow("gif: codes for more pixels than the frame") << gifOfLongStrings(100) << false;
+    }
+    void decodingCostsWhatThePictureDoes() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, read);
+        QCOMPARE(bool(OutsidePicture::plain(bytes)), read);
+        QCOMPARE(OutsidePicture::decode(bytes).isNull(), !read);
     }
 
     // A file goes the same road, and a missing one is no picture.

@@ -78,6 +78,7 @@ private:
     Qt::KeyboardModifiers modifiers_;
     bool done_ = false;
 };
+
 } // namespace
 
 ViewController::~ViewController() {
@@ -332,9 +333,9 @@ void ViewController::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
-    // The flow's keys stop at the flow; over a host's window every key does that no control of it
-    // took (Tab with no stop to go to, Space, a lone Shift or Alt): the host's window never gets them.
-    if ((presenting_ || isFlowKey(event)) && !of(parentWidget())) {
+    // Every key no control of the flow took stops at the flow (Tab with no stop to go to, Space, a
+    // letter, a lone Shift or Alt), over a host's window or in one: the host's widgets never get them.
+    if (!of(parentWidget())) {
         event->accept();
         return;
     }

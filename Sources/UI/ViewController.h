@@ -91,9 +91,9 @@ protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
-    // Return presses the focused button; Escape dismisses a presented controller. The flow's keys
-    // stop at the outermost controller, and so does every key no control took when it is presented
-    // over a host's window: the host's window never gets them.
+    // Return presses the focused button; Escape dismisses a presented controller. Every key no
+    // control took stops at the outermost controller, presented or shown by the host: the host's
+    // widgets never get them.
     void keyPressEvent(QKeyEvent* event) override;
     // A presented controller keeps Tab inside itself, however few stops it has, so the host's
     // controls under it cannot be reached (and pressed) unseen. A control that hides or is disabled hands the

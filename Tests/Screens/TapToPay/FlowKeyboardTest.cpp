@@ -1130,6 +1130,36 @@ private slots:
         QCOMPARE(hosted.focused(), rows);
         QCOMPARE(current(), QStringLiteral("$12.00"));
     }
+
+    // A flow the host shows in its own window keeps the keys as a presented one does: a key no
+    // control of it took reaches none of the host's widgets, nor its shortcuts.
+    void aFlowTheHostShowsKeepsItsKeys_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("S") << int(Qt::Key_S) << int(Qt::NoModifier);
+        QTest::newRow("Space") << int(Qt::Key_Space) << int(Qt::NoModifier);
+        QTest::newRow("Delete") << int(Qt::Key_Delete) << int(Qt::NoModifier);
+        QTest::newRow("F2") << int(Qt::Key_F2) << int(Qt::NoModifier);
+        QTest::newRow("Ctrl+Q") << int(Qt::Key_Q) << int(Qt::ControlModifier);
+        QTest::newRow("Escape") << int(Qt::Key_Escape) << int(Qt::NoModifier);
+    }
+    void aFlowTheHostShowsKeepsItsKeys() {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        HostWindow host;
+        host.showHostWindow();
+        auto* screen = new Screens::OnboardingEducationScreen(Screens::OnboardingEducationScreen::Kind::cardPay);
+        auto* flow = new UI::NavigationController(screen);
+        UI::StyleSheet::apply(flow);
+        host.window.centralWidget()->layout()->addWidget(flow); // beside the host's own controls
+        settle();
+        screen->setFocus();
+        press(Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(QApplication::focusWidget(), screen);
+        QCOMPARE(host.hostActionsRun, QStringList{});
+        QCOMPARE(host.window.keysReached, QStringList{});
+        QVERIFY(!host.hostMenuOpen());
+    }
 };
 
 QTEST_MAIN(FlowKeyboardTest)

@@ -79,6 +79,30 @@ private:
     bool done_ = false;
 };
 
+// A host's shortcut of two keys whose first key was typed before the flow took the keys ends
+// without asking the flow (Qt asks for no override in the middle of a sequence): while the
+// outermost controller has the keys, no shortcut but its own runs.
+class HostShortcutStop : public QObject {
+public:
+    explicit HostShortcutStop(ViewController* flow) : QObject(flow), flow_(flow) {
+        setObjectName(name());
+        qApp->installEventFilter(this);
+    }
+    static QString name() { return QStringLiteral("hostShortcutStop"); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Shortcut || ViewController::of(flow_->parentWidget()) || !flow_->isVisible() ||
+            !flow_->isAncestorOf(QApplication::focusWidget()))
+            return false;
+        auto* shortcut = qobject_cast<QShortcut*>(watched);
+        auto* owner = shortcut ? qobject_cast<QWidget*>(shortcut->parent()) : nullptr;
+        return owner != flow_ && !flow_->isAncestorOf(owner);
+    }
+
+private:
+    ViewController* flow_;
+};
 } // namespace
 
 ViewController::~ViewController() {
@@ -294,9 +318,11 @@ bool ViewController::claimFlowKey(QKeyEvent* key) {
 
 void ViewController::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (!focusKeeper_ && !of(parentWidget()))
+    if (!focusKeeper_ && !of(parentWidget())) {
         focusKeeper_ = connect(qApp, &QApplication::focusChanged, this,
                                [this](QWidget* old, QWidget* now) { keepFocus(old, now); });
+        if (!findChild<QObject*>(HostShortcutStop::name(), Qt::FindDirectChildrenOnly)) new HostShortcutStop(this);
+    }
     if (event->spontaneous() || appeared_) return;
     viewWillAppear();
     appeared_ = true;

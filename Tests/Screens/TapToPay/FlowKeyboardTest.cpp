@@ -8,6 +8,7 @@
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QShortcut>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -1159,6 +1160,57 @@ private slots:
         QCOMPARE(host.hostActionsRun, QStringList{});
         QCOMPARE(host.window.keysReached, QStringList{});
         QVERIFY(!host.hostMenuOpen());
+    }
+
+    // A host's shortcut of two keys never ends in the flow, even when its first key was typed in
+    // the host just before the flow came; once the flow is gone the host's shortcut runs again.
+    void aHostsTwoKeyShortcutNeverEndsInTheFlow_data() {
+        QTest::addColumn<bool>("begunInTheHost");
+        QTest::addColumn<int>("context"); // the host's action's
+        QTest::newRow("both keys in the flow") << false << int(Qt::WindowShortcut);
+        QTest::newRow("first key in the host") << true << int(Qt::WindowShortcut);
+        QTest::newRow("first key in the host, application's") << true << int(Qt::ApplicationShortcut);
+    }
+    void aHostsTwoKeyShortcutNeverEndsInTheFlow() {
+        QFETCH(bool, begunInTheHost);
+        QFETCH(int, context);
+        HostWindow host;
+        host.showHostWindow();
+        QStringList ran;
+        auto* action = new QAction(&host.window);
+        action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K, Qt::CTRL | Qt::Key_S));
+        action->setShortcutContext(Qt::ShortcutContext(context));
+        QObject::connect(action, &QAction::triggered, &host.window, [&ran] { ran << "Ctrl+K, Ctrl+S"; });
+        host.window.addAction(action);
+        auto* windowShortcut =
+            new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_K, QKeyCombination(Qt::Key_D)), &host.window);
+        QObject::connect(windowShortcut, &QShortcut::activated, &host.window, [&ran] { ran << "Ctrl+K, D"; });
+        if (begunInTheHost) press(Qt::Key_K, Qt::ControlModifier);
+        host.window.keysReached.clear();                   // what the host had before the flow came
+        auto* root = new UI::ViewController(&host.window); // what the kit attaches to a host's window
+        root->hide();
+        auto* screen = new UI::ViewController;
+        auto* field = new QLineEdit(screen);
+        (new QVBoxLayout(screen))->addWidget(field);
+        auto* flow = new UI::NavigationController(screen);
+        root->present(flow);
+        settle();
+        QCOMPARE(QApplication::focusWidget(), field);
+        if (!begunInTheHost) press(Qt::Key_K, Qt::ControlModifier);
+        press(Qt::Key_S, Qt::ControlModifier);
+        if (!begunInTheHost) press(Qt::Key_K, Qt::ControlModifier);
+        type("d");
+        QCOMPARE(ran, QStringList{});
+        QCOMPARE(host.hostActionsRun, QStringList{});
+        QCOMPARE(host.window.keysReached, QStringList{});
+        QVERIFY(flow->isAncestorOf(QApplication::focusWidget()));
+
+        flow->dismiss();
+        settle();
+        QCOMPARE(QApplication::focusWidget(), host.hostMenu);
+        press(Qt::Key_K, Qt::ControlModifier);
+        press(Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(ran, QStringList{"Ctrl+K, Ctrl+S"});
     }
 };
 

@@ -61,7 +61,7 @@ private:
 
     ConsoleSink console_;
     LineSink lines_;
-    int dialogsThisLoad_ = 0;
+    qint64 dialogsThisLoad_ = 0; // a page left open for days asks no more than this counts
 };
 
 } // namespace QM::Screens::Web

@@ -1,7 +1,10 @@
 # Keeps `Log` the kit's one way to the console: fails on any source outside Core/Log.* that
 # writes to standard output or error itself or uses Qt's message functions, and on any that
 # makes a web page other than a Web::ConsolePage (the engine writes a plain page's console lines
-# as they stand), naming the file and line of each.
+# as they stand, and shows its dialogs), naming the file and line of each. Outside the kit's own
+# page and view files, the engine's page and view are named only as an include, a forward
+# declaration, a pointer or reference, a QPointer or a scope (`QWebEnginePage::Stop`): any other
+# shape (a base class, a `new`, a value, `make_unique`, an alias) makes or hides a page.
 #   cmake -DSOURCES=<folder of the subsystems> -P CheckPrinting.cmake
 cmake_minimum_required(VERSION 3.25)
 get_filename_component(SOURCES ${SOURCES} ABSOLUTE)
@@ -15,9 +18,18 @@ set(console_rules
   "${start}(write|writev|dprintf|fdopen|open|dup2)[ \t]*[(][ \t]*[12][ \t]*[,)]"
   "${start}q(C)?(Debug|Info|Warning|Critical|Fatal)[ \t]*[(]"
   "${start}(QMessageLogger|qErrnoWarning|qt_message_output|Qt(Debug|Info|Warning|Critical|Fatal)Msg)${end}")
-set(page_rules
-  "(public|new)[ \t]+QWebEnginePage${end}"
-  ":[ \t]*QWebEnginePage[ \t]*[(]")
+set(engine "QWebEngine(Page|View)")
+# The shapes in which a name of the engine's makes nothing; each is taken out of a line before
+# the name is looked for. A scope keeps the name after it, so `QWebEnginePage::QWebEnginePage`
+# is still found.
+set(page_shapes
+  "${start}#[ \t]*include[ \t]*<${engine}>"
+  "${start}class[ \t]+${engine}${end}"
+  "${start}QPointer[ \t]*<[ \t]*${engine}[ \t]*>"
+  "${start}${engine}[ \t]*(const[ \t]*)?[*&]"
+  "${start}${engine}[ \t]*::[ \t]*")
+set(kit_page_files "Screens/Web/ConsolePage.h" "Screens/Web/ConsolePage.cpp" "Screens/Web/PageView.h"
+  "Screens/Web/PageView.cpp")
 
 # A line as a list item: the characters that a list reads (";", "[", "]", "\") stand in for
 # themselves until the line is shown.
@@ -37,9 +49,9 @@ foreach(file IN LISTS files)
   if(name MATCHES "^Core/Log[.](h|cpp)$")
     continue()
   endif()
-  set(rules ${console_rules})
-  if(NOT name STREQUAL "Screens/Web/ConsolePage.h")
-    list(APPEND rules ${page_rules})
+  set(pages ON)
+  if(name IN_LIST kit_page_files)
+    set(pages OFF)
   endif()
   file(READ ${file} content)
   string(REPLACE ";" "${mark}1" content "${content}")
@@ -54,17 +66,22 @@ foreach(file IN LISTS files)
     # What a comment says is not code.
     string(REGEX REPLACE "^[ \t]*//.*" "" code "${code}")
     string(REGEX REPLACE "[ \t]//[^\"]*$" "" code "${code}")
-    foreach(rule IN LISTS rules)
+    string(STRIP "${line}" shown) # shown as it stands once the list is joined
+    foreach(rule IN LISTS console_rules)
       if(code MATCHES "${rule}")
-        string(STRIP "${line}" shown) # shown as it stands once the list is joined
-        if(rule IN_LIST page_rules)
-          list(APPEND wrong "${name}:${number}: a web page that is no Web::ConsolePage: ${shown}")
-        else()
-          list(APPEND wrong "${name}:${number}: console output around Log: ${shown}")
-        endif()
+        list(APPEND wrong "${name}:${number}: console output around Log: ${shown}")
         break()
       endif()
     endforeach()
+    if(pages AND code MATCHES "${engine}")
+      set(rest "${code}")
+      foreach(shape IN LISTS page_shapes)
+        string(REGEX REPLACE "${shape}" "\\1" rest "${rest}")
+      endforeach()
+      if(rest MATCHES "${start}${engine}${end}")
+        list(APPEND wrong "${name}:${number}: a web page that is no Web::ConsolePage: ${shown}")
+      endif()
+    endif()
   endforeach()
 endforeach()
 if(wrong)

@@ -12,6 +12,7 @@
 
 #include "Screens/Namespace.h"
 #include "Screens/Web/LinkHandOver.h"
+#include "Screens/Web/PageView.h"
 #include "Screens/WebFeature/WebPage.h"
 #include "SupportScreens/Common/SupportPhone.h"
 #include "SupportScreens/Common/MessageActionView.h"
@@ -45,15 +46,15 @@ void WebView::makeWebContent() {
     // An off-the-record profile: nothing a page stores outlives this view.
     auto* profile = new QWebEngineProfile;
     profile->setHttpUserAgent(QM::userAgent());
-    webView_ = new QWebEngineView(this);
-    webView_->setObjectName(QStringLiteral("webContent"));
     // Links the user taps leave the kit; scripts, forms and redirects stay in the page.
-    auto* page = new WebPage(profile, {}, webView_);
+    auto* page = new WebPage(profile, {});
     new LinkHandOver(page);
     // The page owns its profile: a profile must outlive every page that uses it, and each
     // retry makes a new pair.
     profile->setParent(page);
-    webView_->setPage(page);
+    webView_ = new PageView(page, this);
+    page->setParent(webView_);
+    webView_->setObjectName(QStringLiteral("webContent"));
     connect(page, &QWebEnginePage::loadProgress, this,
             [this](int percent) { setState(state_.progressed(percent / 100.0)); });
     connect(page, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& info) {

@@ -27,6 +27,7 @@
 #include "Screens/Namespace.h"
 #include "Screens/Web/PageLoadBar.h"
 #include "Screens/Web/LinkHandOver.h"
+#include "Screens/Web/PageView.h"
 #include "Screens/Web/WebView.h"
 #include "Screens/WebFeature/DataURL.h"
 #include "Screens/WebFeature/ScriptBridge.h"
@@ -142,6 +143,7 @@ void WebViewController::loadViewIfNeeded() {
         url_, [page = page_] { return page ? page->url() : QUrl(); }, options_.maxMessageSize,
         [this](const QString& line) { print(line); }, page_);
     page_->setConsoleSink([this](const QString& line) { print(QStringLiteral("js: ") + bridge_->quoted(line)); });
+    page_->setLineSink([this](const QString& line) { print(line); });
     channel_ = new QWebChannel(page_);
     channel_->registerObject(QString::fromLatin1(ScriptBridge::objectName), bridge_);
     page_->setWebChannel(channel_, QWebEngineScript::MainWorld);
@@ -170,9 +172,8 @@ void WebViewController::loadViewIfNeeded() {
     follow(page_->action(QWebEnginePage::Back), back_);
     follow(page_->action(QWebEnginePage::Forward), forward_);
 
-    webView_ = new QWebEngineView(this);
+    webView_ = new Web::PageView(page_, this);
     webView_->setObjectName(QStringLiteral("webView"));
-    webView_->setPage(page_);
     content_->addWidget(webView_);
     new Web::PageLoadBar(page_, this);
 

@@ -1,0 +1,497 @@
+#include <memory>
+
+#include <QAbstractButton>
+#include <QPushButton>
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDialog>
+#include <QLabel>
+#include <QPointer>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWebEngineView>
+
+#include <Quillmark/QM.h>
+
+#include "Architecture/WebFeature/WebFeatureFixture.h"
+#include "Core/Defaults.h"
+#include "Platform/Device/DeviceInfo.h"
+#include "Harness/ConsoleCapture.h"
+#include "Harness/EventTimeout.h"
+#include "Harness/PrereleaseBuild.h"
+#include "Harness/ReaderSimulator.h"
+#include "Screens/ManualCardEntry/ChallengePage.h"
+#include "Screens/TapToPay/TapToPayFlowController.h"
+#include "Screens/Web/ConsolePage.h"
+#include "Screens/Web/WebView.h"
+#include "Screens/WebFeature/WebFeatureFlowController.h"
+#include "Screens/WebFeature/WebViewController.h"
+#include "SupportScreens/Article/ArticleCell.h"
+#include "SupportScreens/Article/LinkArticleView.h"
+#include "UI/TopViewController.h"
+#include "../Screens/WebFeature/WebTestSupport.h"
+
+using namespace QM;
+using namespace QM::Screens;
+using namespace QM::WebTest;
+
+namespace {
+
+using Make = QWidget* (*)(const QString&, const LoginCredential&, const Configuration&, Completion);
+using Start = void (*)(const QString&, const LoginCredential&, const Configuration&, Completion);
+
+// The kit's pages: each web feature, as the host makes it or starts it, the web view of the
+// support articles and of the Tap to Pay flow's own pages (alone, and reached in the Tap to Pay
+// flow through Support and a link article), and the hidden challenge page.
+enum class Kit {
+    invoicingStarted,
+    invoicingMade,
+    paymentFormStarted,
+    checkoutMade,
+    fullStarted,
+    webView,
+    tapToPaySupportArticle,
+    challenge
+};
+
+// How the page's screen goes once the page has asked: the host's own way for its kit (stop(),
+// deleting its widget, the screen going, the challenge's time-out), or the application quitting
+// first, with the host's windows going after its loop has returned.
+enum class Way { hostEnds, quit };
+
+// The content server's support package: one link article, to the page the test serves there.
+QByteArray supportPackage() {
+    const QJsonObject article{
+        {"id", "a1"},     {"title", "Read online"},           {"category", "c1"}, {"url", "page"},
+        {"kind", "link"}, {"poster_url", "posters/none.png"}, {"theme", "light"}, {"related_videos", QJsonArray{}}};
+    const QJsonObject package{
+        {"categories", QJsonArray{QJsonObject{{"id", "c1"}, {"name", "Help"}, {"symbol", "star"}}}},
+        {"articles", QJsonArray{article}},
+        {"videos", QJsonArray{}},
+        {"pages", QJsonArray{}},
+        {"page_sets", QJsonArray{}},
+        {"settings", QJsonObject{{"minimum_durations", QJsonObject{{"ttp", 0}, {"invoicing", 0}}}}}};
+    return QJsonDocument(package).toJson(QJsonDocument::Compact);
+}
+
+// What a page asks, and how: the ones that need the user's gesture ask on a tap.
+struct Ask {
+    QByteArray script;
+    bool onTap;
+};
+
+Ask ask(const QString& kind) {
+    if (kind == "alert") return {"alert('asked ' + location.href)", false};
+    if (kind == "confirm") return {"document.title = confirm('asked ' + location.href) ? 'yes' : 'no'", false};
+    if (kind == "prompt") return {"document.title = prompt('asked ' + location.href, location.href) ?? 'none'", false};
+    if (kind == "file") return {"document.getElementById('file').click()", true};
+    if (kind == "folder") return {"document.getElementById('folder').click()", true};
+    if (kind == "colour") return {"document.getElementById('colour').click()", true};
+    if (kind == "beforeunload") return {"location.reload()", true};
+    return {};
+}
+
+QByteArray pageFor(const QString& kind) {
+    const Ask asked = ask(kind);
+    QByteArray body =
+        "<input type=file id=file style=display:none><input type=file id=folder webkitdirectory style=display:none>"
+        "<input type=color id=colour style=display:none>"
+        "<div id=tap style=\"position:fixed;left:0;top:0;right:0;bottom:0\"></div><script>"
+        "var tap = document.getElementById('tap');"
+        "tap.onpointerdown = function() { document.title = 'input'; };";
+    if (kind == "beforeunload") body += "onbeforeunload = function(e) { e.preventDefault(); e.returnValue = 'stay'; };";
+    body += asked.onTap ? "tap.onclick = function() { " + asked.script + "; };"
+                        : "setTimeout(function() { " + asked.script + "; }, 0);";
+    return body + "</script>";
+}
+
+// A host with its window and its backend; every web feature opens the one served page.
+struct Host {
+    QWidget window;
+    Test::TestServer server;
+    QList<DismissalReason> completions;
+
+    Host() {
+        // A returning merchant whose reader is ready: the Tap to Pay flow goes straight to its
+        // charge screen.
+        Defaults::standard().setPreviouslyLaunched(true);
+        Defaults::standard().setPreviouslyOnboarded(true);
+        Test::readerSimulator().reset();
+        Setting::setOverride(QStringLiteral("api_base_url"), server.url(QStringLiteral("/ttp/v3")).toString());
+        server.route("POST", "/ttp/v3/login", [this](const Test::TestServer::Request&) {
+            const QString page = server.url("/page?qm-auth=PLACEHOLDER").toString();
+            return Reply(200, WebFeatureTest::loginAnswer({{"paymentFormModuleUrl", page},
+                                                           {"invoicingModuleUrl", page},
+                                                           {"fullQuillMarkUrl", page},
+                                                           {"checkoutPagesUrl", page}}));
+        });
+        window.resize(390, 760);
+        window.show();
+    }
+    ~Host() {
+        Setting::setOverride(QStringLiteral("api_base_url"), std::nullopt);
+        Defaults::standard().setPreviouslyOnboarded(false);
+        Defaults::standard().setPreviouslyLaunched(false);
+    }
+
+    Completion completion() {
+        return [this](DismissalReason reason) { completions.append(reason); };
+    }
+    static Configuration configuration() {
+        Configuration configuration;
+        configuration.mode = Mode::prerelease(Mode::PrereleaseEnvironment::development);
+        return configuration;
+    }
+    static LoginProvider loginProvider() {
+        return [](LoginReason) -> QCoro::Task<Result<LoginCredential, QString>> {
+            co_return Result<LoginCredential, QString>::success(LoginCredential{QStringLiteral("host-token")});
+        };
+    }
+    // The Tap to Pay flow on the canned backend of a prerelease host.
+    static Configuration tapToPayConfiguration() {
+        Configuration configuration;
+        configuration.mode = Mode::prerelease(Mode::PrereleaseEnvironment::staging);
+        configuration.responseProvider = ResponseProvider::stubs(Stubs::successes());
+        return configuration;
+    }
+    static WebFeatureFlowController* presented() {
+        auto* top = UI::topViewController();
+        return top ? qobject_cast<WebFeatureFlowController*>(top->presentedViewController()) : nullptr;
+    }
+};
+
+// One kit page on the served page, and the host's way of ending it.
+struct Shown {
+    QPointer<QObject> owner; // what goes when the page's road is over
+    std::function<QWebEnginePage*()> page;
+    std::function<QWebEngineView*()> view;
+    std::function<void()> end;
+};
+
+WebViewController* featureScreen(WebFeatureFlowController* flow) {
+    return flow && flow->viewControllers().size() == 2 ? qobject_cast<WebViewController*>(flow->topViewController())
+                                                       : nullptr;
+}
+
+Shown show(Kit kit, Host& host) {
+    const LoginCredential credential{QStringLiteral("host-credential")};
+    const auto started = [&](Start start) {
+        start("SUB-KEY", credential, Host::configuration(), host.completion());
+        QPointer<WebFeatureFlowController> flow = Host::presented();
+        // The host's idle sign-out.
+        return Shown{flow.data(), [flow] { return featureScreen(flow) ? featureScreen(flow)->page() : nullptr; },
+                     [flow] { return featureScreen(flow) ? featureScreen(flow)->webView() : nullptr; },
+                     [] { QM::stop(); }};
+    };
+    const auto made = [&](Make make) {
+        QWidget* widget = make("SUB-KEY", credential, Host::configuration(), host.completion());
+        widget->setParent(&host.window);
+        widget->resize(390, 760);
+        widget->show();
+        QPointer<WebFeatureFlowController> flow = qobject_cast<WebFeatureFlowController*>(widget);
+        // The host's sign-out takes its own widget away.
+        return Shown{flow.data(), [flow] { return featureScreen(flow) ? featureScreen(flow)->page() : nullptr; },
+                     [flow] { return featureScreen(flow) ? featureScreen(flow)->webView() : nullptr; },
+                     [flow] { delete flow.data(); }};
+    };
+    switch (kit) {
+    case Kit::invoicingStarted: return started(&QM::startInvoicing);
+    case Kit::invoicingMade: return made(&QM::makeInvoicingViewController);
+    case Kit::paymentFormStarted: return started(&QM::startPaymentForm);
+    case Kit::checkoutMade: return made(&QM::makeCheckoutPagesViewController);
+    case Kit::fullStarted: return started(&QM::startFullQuillmark);
+    case Kit::webView: {
+        // The article's (or the Tap to Pay screen's) web view, in the screen that holds it.
+        auto* screen = new QWidget(&host.window);
+        auto* layout = new QVBoxLayout(screen);
+        QPointer<Web::WebView> web = new Web::WebView(host.server.url("/page"), screen);
+        layout->addWidget(web);
+        screen->resize(390, 760);
+        screen->show();
+        QPointer<QWidget> owner = screen;
+        return Shown{owner.data(), [web] { return web && web->webView() ? web->webView()->page() : nullptr; },
+                     [web] { return web ? web->webView() : nullptr; }, [owner] { owner->deleteLater(); }};
+    }
+    case Kit::tapToPaySupportArticle: {
+        // The merchant opens Support from the charge screen, then the link article; the host's
+        // idle sign-out stops the flow.
+        QM::startTapToPay(QStringLiteral("SUB-KEY"), Host::tapToPayConfiguration(), Host::loginProvider(),
+                          host.completion());
+        auto* top = UI::topViewController();
+        QPointer<TapToPayFlowController> flow =
+            qobject_cast<TapToPayFlowController*>(top ? top->presentedViewController() : nullptr);
+        const auto shown = [](QWidget* widget) { return widget && widget->isVisible() ? widget : nullptr; };
+        QPushButton* support = nullptr;
+        if (!flow || !QTest::qWaitFor(
+                         [&] {
+                             return support = flow ? qobject_cast<QPushButton*>(
+                                                         shown(flow->findChild<QPushButton*>("supportButton")))
+                                                   : nullptr;
+                         },
+                         Test::eventTimeoutMs))
+            return {};
+        QTest::mouseClick(support, Qt::LeftButton);
+        QWidget* text = nullptr;
+        if (!QTest::qWaitFor(
+                [&] {
+                    for (auto* cell : host.window.findChildren<SupportScreens::ArticleCell*>())
+                        if (cell->article().kind == SupportContent::Article::Kind::link)
+                            text = shown(cell->findChild<QWidget*>(QStringLiteral("articleCellText")));
+                    return text != nullptr;
+                },
+                Test::eventTimeoutMs))
+            return {};
+        QTest::mouseClick(text, Qt::LeftButton);
+        const auto web = [&host]() -> Web::WebView* {
+            auto* article = host.window.findChild<SupportScreens::LinkArticleView*>();
+            return article ? article->findChild<Web::WebView*>() : nullptr;
+        };
+        return Shown{flow.data(), [web] { return web() && web()->webView() ? web()->webView()->page() : nullptr; },
+                     [web] { return web() ? web()->webView() : nullptr; }, [] { QM::stop(); }};
+    }
+    case Kit::challenge: {
+        // Hidden: its processing screen tears it down and lets it go on the challenge's time-out.
+        QPointer<ChallengePage> page = new ChallengePage(host.server.url("/page"));
+        page->start();
+        return Shown{page.data(), [page] { return page.data(); }, [] { return nullptr; },
+                     [page] {
+                         page->tearDown();
+                         page->deleteLater();
+                     }};
+    }
+    }
+    return {};
+}
+
+// Whatever the kit shows: no window title, label or button holds the token.
+QString tokenOnScreen() {
+    for (QWidget* widget : QApplication::allWidgets()) {
+        QStringList texts{widget->windowTitle()};
+        if (auto* label = qobject_cast<QLabel*>(widget)) texts << label->text();
+        if (auto* button = qobject_cast<QAbstractButton*>(widget)) texts << button->text();
+        for (const QString& text : texts)
+            if (text.contains(WebFeatureTest::accessToken())) return text;
+    }
+    return {};
+}
+
+// A dialog window of the engine's on the screen (one the kit keeps off it does not count).
+bool engineDialogShows() {
+    const auto shows = [](QWidget* widget) {
+        return widget && widget->isVisible() && !widget->testAttribute(Qt::WA_DontShowOnScreen);
+    };
+    if (shows(QApplication::activeModalWidget())) return true;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (qobject_cast<QDialog*>(widget) && shows(widget)) return true;
+    return false;
+}
+
+int dialogLines(const QString& console) {
+    int count = 0;
+    for (const QString& line : console.split(QLatin1Char('\n')))
+        if (line.contains(QLatin1String("js alert")) || line.contains(QLatin1String("js confirm")) ||
+            line.contains(QLatin1String("js prompt")) || line.contains(QLatin1String("js: the page")) ||
+            line.contains(QLatin1String("dialogs of the page")))
+            ++count;
+    return count;
+}
+
+} // namespace
+
+class PageDialogsTest : public QObject {
+    Q_OBJECT
+    QTemporaryDir settings_;
+    // The support centre's content server: the process reads its package once.
+    Test::TestServer content_;
+
+private slots:
+    void initTestCase() {
+        Test::detectPrereleaseBuild();
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings_.path());
+        QSettings::setDefaultFormat(QSettings::IniFormat);
+        DeviceInfo::setOverride(DeviceInfo::Key::modelIdentifier, QStringLiteral("iPhone15,2"));
+        DeviceInfo::setOverride(DeviceInfo::Key::systemVersion, QStringLiteral("17.4"));
+        Setting::setOverride(QStringLiteral("reader_sdk_library"), QStringLiteral(QM_READER_SDK_PATH));
+        content_.route("GET", "/support.json",
+                       [](const Test::TestServer::Request&) { return Reply::json(supportPackage()); });
+        Setting::setOverride(QStringLiteral("SUPPORT_CONTENT_BASE_URL"), content_.url(QStringLiteral("/")).toString());
+    }
+
+    // A page's dialog is answered at once with a line, so the host can end the page's screen
+    // the moment the page asks, as it ends it any other time: no loop of the engine's is on the
+    // stack for the screen to be deleted under, no window of the engine's shows, and the token
+    // is on no screen.
+    void aPageThatAsksGoesWithItsScreen_data() {
+        QTest::addColumn<Kit>("kit");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<Way>("way");
+        const auto row = [](const char* name, Kit kit, const char* kind, const char* line, Way way = Way::hostEnds) {
+            QTest::newRow(name) << kit << QString::fromLatin1(kind) << QString::fromLatin1(line) << way;
+        };
+        row("invoicing started, alert, stop()", Kit::invoicingStarted, "alert", "js alert: \"asked ");
+        row("invoicing started, confirm, stop()", Kit::invoicingStarted, "confirm",
+            "js confirm, answered no: \"asked ");
+        row("invoicing made, alert, host deletes it", Kit::invoicingMade, "alert", "js alert: ");
+        row("invoicing made, prompt, host deletes it", Kit::invoicingMade, "prompt", "js prompt, cancelled: \"asked ");
+        row("payment form started, confirm, stop()", Kit::paymentFormStarted, "confirm",
+            "js confirm, answered no: \"asked ");
+        row("full web app started, prompt, stop()", Kit::fullStarted, "prompt", "js prompt, cancelled: \"asked ");
+        row("checkout pages made, alert, host deletes it", Kit::checkoutMade, "alert", "js alert: ");
+        row("web view, alert, its screen goes", Kit::webView, "alert", "js alert: \"asked ");
+        row("web view, confirm, its screen goes", Kit::webView, "confirm", "js confirm, answered no");
+        row("web view, prompt, its screen goes", Kit::webView, "prompt", "js prompt, cancelled");
+        row("web view, file, its screen goes", Kit::webView, "file", "js: the page asked for a file");
+        row("web view, folder, its screen goes", Kit::webView, "folder", "js: the page asked for a file");
+        row("web view, colour, its screen goes", Kit::webView, "colour", "js: the page's QColorDialog was refused");
+        row("web view, beforeunload, its screen goes", Kit::webView, "beforeunload",
+            "js: the page asked to be kept open");
+        row("invoicing started, file, stop()", Kit::invoicingStarted, "file", "js: the page asked for a file");
+        row("invoicing started, colour, stop()", Kit::invoicingStarted, "colour",
+            "js: the page's QColorDialog was refused");
+        row("invoicing made, beforeunload, host deletes it", Kit::invoicingMade, "beforeunload",
+            "js: the page asked to be kept open");
+        row("Tap to Pay, Support, link article, alert, stop()", Kit::tapToPaySupportArticle, "alert",
+            "js alert: \"asked ");
+        row("Tap to Pay, Support, link article, confirm, stop()", Kit::tapToPaySupportArticle, "confirm",
+            "js confirm, answered no");
+        row("challenge, alert, time-out", Kit::challenge, "alert", "js alert: \"asked ");
+        row("challenge, prompt, time-out", Kit::challenge, "prompt", "js prompt, cancelled");
+        row("invoicing started, alert, quit", Kit::invoicingStarted, "alert", "js alert: \"asked ", Way::quit);
+        row("checkout pages made, confirm, quit", Kit::checkoutMade, "confirm", "js confirm, answered no", Way::quit);
+        row("web view, prompt, quit", Kit::webView, "prompt", "js prompt, cancelled", Way::quit);
+        row("Tap to Pay, Support, link article, alert, quit", Kit::tapToPaySupportArticle, "alert",
+            "js alert: \"asked ", Way::quit);
+        row("challenge, alert, quit", Kit::challenge, "alert", "js alert: \"asked ", Way::quit);
+    }
+    void aPageThatAsksGoesWithItsScreen() {
+        QFETCH(Kit, kit);
+        QFETCH(QString, kind);
+        QFETCH(QString, line);
+        QFETCH(Way, way);
+        Host host;
+        servePage(host.server, "/page", pageFor(kind));
+        servePage(content_, "/page", pageFor(kind));
+        Test::ConsoleCapture console;
+        Shown shown = show(kit, host);
+        QVERIFY(shown.owner);
+
+        // The host's timer ends the screen as soon as the page has asked (or a dialog of the
+        // engine's shows): inside that dialog's own loop, were there one.
+        bool dialogShowed = false;
+        QString token;
+        QTimer host_timer;
+        host_timer.setInterval(5);
+        connect(&host_timer, &QTimer::timeout, this, [&] {
+            dialogShowed = dialogShowed || engineDialogShows();
+            if (token.isEmpty()) token = tokenOnScreen();
+            if (!dialogShowed && !console.text().contains(line)) return;
+            host_timer.stop();
+            if (way == Way::quit) QCoreApplication::quit();
+            else shown.end();
+        });
+        host_timer.start();
+        if (way == Way::quit) {
+            // The application's own loop, as the host runs it, until the host's timer quits it; a
+            // quit that never comes ends it too, as a failure.
+            QTimer missing;
+            missing.setSingleShot(true);
+            connect(&missing, &QTimer::timeout, this, [] { QCoreApplication::exit(1); });
+            missing.start(Test::eventTimeoutMs);
+            QCOMPARE(QCoreApplication::exec(), 0);
+            // The host's window goes as its main() returns, and every screen of the kit's on it;
+            // the hidden challenge page goes with its processing screen.
+            QList<QPointer<QWidget>> onWindow;
+            for (QWidget* widget : host.window.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) onWindow << widget;
+            for (const QPointer<QWidget>& widget : onWindow) delete widget.data();
+            if (shown.owner) shown.end();
+        }
+        if (ask(kind).onTap) {
+            // A web feature's page comes after its login, and its first frame may be on its way:
+            // tap until the page takes input; that tap asks.
+            const auto tapped = [&] {
+                return !shown.owner || (shown.page() && shown.page()->title() == QLatin1String("input"));
+            };
+            for (QDeadlineTimer deadline(Test::eventTimeoutMs); !tapped() && !deadline.hasExpired();) {
+                if (QWebEngineView* view = shown.view(); view && view->focusProxy())
+                    QTest::mouseClick(view->focusProxy(), Qt::LeftButton, {}, QPoint(100, 100));
+                (void)QTest::qWaitFor(tapped, 500);
+            }
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!shown.owner, Test::eventTimeoutMs);
+        const QString printed = console.finish();
+        QVERIFY2(printed.contains(line), qPrintable(printed.right(2000)));
+        QVERIFY(!dialogShowed);
+        QVERIFY2(token.isEmpty() && tokenOnScreen().isEmpty(), qPrintable(token));
+        QVERIFY2(!printed.contains(WebFeatureTest::accessToken()), qPrintable(printed.right(2000)));
+        QVERIFY(!engineDialogShows());
+        if (kit != Kit::webView && kit != Kit::challenge)
+            QTRY_VERIFY_WITH_TIMEOUT(!Host::presented() && !TapToPayFlowController::activeInstance(),
+                                     Test::eventTimeoutMs);
+        if (way == Way::hostEnds && kit == Kit::tapToPaySupportArticle)
+            QTRY_COMPARE_WITH_TIMEOUT(host.completions, QList<DismissalReason>{DismissalReason::stopped},
+                                      Test::eventTimeoutMs);
+    }
+
+    // A page that alerts again after each answer holds nobody: the flow's Close ends it at
+    // once, and the page's lines stop at a few and a count.
+    void anEndlessAlertLeavesCloseWorking() {
+        Host host;
+        servePage(host.server, "/page",
+                  "<script>setTimeout(function() { for (var i = 0;; ++i) alert('again ' + i); }, 0);</script>");
+        Test::ConsoleCapture console;
+        QM::startInvoicing("SUB-KEY", LoginCredential{QStringLiteral("host-credential")}, Host::configuration(),
+                           host.completion());
+        QPointer<WebFeatureFlowController> flow = Host::presented();
+        QVERIFY(flow);
+        QTRY_VERIFY_WITH_TIMEOUT(console.text().contains("the page keeps opening dialogs"), Test::eventTimeoutMs);
+        QTest::mouseClick(flow->closeButton(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(host.completions, QList<DismissalReason>{DismissalReason::userInitiated}, 1000);
+        QTRY_VERIFY_WITH_TIMEOUT(!flow, Test::eventTimeoutMs);
+        const QString printed = console.finish();
+        QVERIFY2(printed.contains(" dialogs of the page were answered unlogged"), qPrintable(printed.right(2000)));
+        QCOMPARE(dialogLines(printed), Web::ConsolePage::dialogLinesPerLoad + 2);
+    }
+
+    // The bound is per load: a page that asked past it and loads again has its next load's first
+    // dialogs logged, after the count of the last load's unlogged ones.
+    void eachLoadLogsItsFirstDialogs() {
+        Host host;
+        servePage(host.server, "/page",
+                  "<script>setTimeout(function() { if (location.search != '?again') {"
+                  "for (var i = 0; i < 7; ++i) alert('first ' + i); location.href = '/page?again'; }"
+                  "else alert('second load'); }, 0);</script>");
+        Test::ConsoleCapture console;
+        Shown shown = show(Kit::webView, host);
+        QTRY_VERIFY_WITH_TIMEOUT(console.text().contains("js alert: \"second load\""), Test::eventTimeoutMs);
+        shown.end();
+        QTRY_VERIFY_WITH_TIMEOUT(!shown.owner, Test::eventTimeoutMs);
+        const QString printed = console.finish();
+        QVERIFY2(printed.contains("js: 2 dialogs of the page were answered unlogged"), qPrintable(printed.right(2000)));
+        QCOMPARE(dialogLines(printed), Web::ConsolePage::dialogLinesPerLoad + 3);
+    }
+
+    // A request for a feature is answered no at once, not left pending for the page's life.
+    void aFeatureRequestIsRefusedAtOnce_data() {
+        QTest::addColumn<Kit>("kit");
+        QTest::newRow("web feature") << Kit::invoicingStarted;
+        QTest::newRow("web view") << Kit::webView;
+    }
+    void aFeatureRequestIsRefusedAtOnce() {
+        QFETCH(Kit, kit);
+        Host host;
+        servePage(host.server, "/page",
+                  "<script>Notification.requestPermission().then(function(p) { document.title = 'heard ' + p; });"
+                  "</script>");
+        Shown shown = show(kit, host);
+        QTRY_COMPARE_WITH_TIMEOUT(shown.page() ? shown.page()->title() : QString(), QStringLiteral("heard denied"),
+                                  Test::eventTimeoutMs);
+        shown.end();
+        QTRY_VERIFY_WITH_TIMEOUT(!shown.owner, Test::eventTimeoutMs);
+    }
+};
+
+QTEST_MAIN(PageDialogsTest)
+#include "PageDialogsTest.moc"

@@ -473,6 +473,61 @@ private slots:
         QCOMPARE(dialogLines(printed), Web::ConsolePage::dialogLinesPerLoad + 3);
     }
 
+    // A drag out of a page would run the engine's drag, a loop of its own the page's screen can
+    // go under: no drag starts, in the page or in a frame of it, from the merchant's pointer or
+    // from the page's script. The merchant's pointer still selects the page's text.
+    void aDragNeverStartsOutOfAPage_data() {
+        QTest::addColumn<Kit>("kit");
+        QTest::newRow("web feature started") << Kit::invoicingStarted;
+        QTest::newRow("web feature made") << Kit::checkoutMade;
+        QTest::newRow("web view") << Kit::webView;
+        QTest::newRow("challenge") << Kit::challenge;
+    }
+    void aDragNeverStartsOutOfAPage() {
+        QFETCH(Kit, kit);
+        Host host;
+        const QByteArray link =
+            "<a id=link href=/elsewhere style=\"display:block;height:80px;font-size:60px\">Drag me</a>"
+            "<p style=\"margin:0;height:80px;font-size:40px\">Some words</p>";
+        servePage(
+            host.server, "/page",
+            "<body style=margin:0>" + link + "<iframe id=frame srcdoc='" + link +
+                "' style=\"border:0;position:fixed;left:0;top:300px;width:390px;height:300px\""
+                " onload=\"document.title = 'ready'\"></iframe><script>"
+                "addEventListener('dragstart', function(e) { document.title = 'dragstart ' + e.defaultPrevented; });"
+                "document.addEventListener('selectionchange', function() {"
+                "if (String(getSelection()).indexOf('words') >= 0) document.title = 'selected'; });</script>");
+        Shown shown = show(kit, host);
+        QVERIFY(shown.owner);
+        QTRY_COMPARE_WITH_TIMEOUT(shown.page() ? shown.page()->title() : QString(), QStringLiteral("ready"),
+                                  Test::eventTimeoutMs);
+        QWebEnginePage* page = shown.page();
+        // The page's own drag, in its document and its frame's.
+        for (const char* document : {"document", "document.getElementById('frame').contentDocument"})
+            QVERIFY2(evaluate(page, QStringLiteral("var e = new DragEvent('dragstart', {cancelable: true, bubbles: "
+                                                   "true}); %1.getElementById('link').dispatchEvent(e); "
+                                                   "e.defaultPrevented")
+                                        .arg(QLatin1String(document)))
+                         .toBool(),
+                     document);
+        if (QWebEngineView* view = shown.view()) {
+            // The merchant's pointer: pressed on the link and moved well past the drag's start.
+            QTRY_VERIFY_WITH_TIMEOUT(view->focusProxy(), Test::eventTimeoutMs);
+            QWidget* input = view->focusProxy();
+            QTest::mousePress(input, Qt::LeftButton, {}, QPoint(40, 30));
+            for (int step = 1; step <= 12; ++step) QTest::mouseMove(input, QPoint(40 + 10 * step, 30 + 8 * step));
+            QTest::mouseRelease(input, Qt::LeftButton, {}, QPoint(160, 126));
+            QTRY_COMPARE_WITH_TIMEOUT(page->title(), QStringLiteral("dragstart true"), Test::eventTimeoutMs);
+            // The page's text is still selected by the pointer.
+            QTest::mousePress(input, Qt::LeftButton, {}, QPoint(2, 120));
+            for (int step = 1; step <= 12; ++step) QTest::mouseMove(input, QPoint(2 + 25 * step, 120));
+            QTest::mouseRelease(input, Qt::LeftButton, {}, QPoint(302, 120));
+            QTRY_COMPARE_WITH_TIMEOUT(page->title(), QStringLiteral("selected"), Test::eventTimeoutMs);
+        }
+        shown.end();
+        QTRY_VERIFY_WITH_TIMEOUT(!shown.owner, Test::eventTimeoutMs);
+    }
+
     // A request for a feature is answered no at once, not left pending for the page's life.
     void aFeatureRequestIsRefusedAtOnce_data() {
         QTest::addColumn<Kit>("kit");

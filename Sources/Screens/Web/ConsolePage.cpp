@@ -1,6 +1,8 @@
 #include "Screens/Web/ConsolePage.h"
 
 #include <QCoreApplication>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
 
 #include "Core/Log.h"
 #include "Screens/Namespace.h"
@@ -15,6 +17,13 @@ QString unloadQuestion() {
         "QWebEnginePage", "Are you sure you want to leave this page? Changes that you made may not be saved.");
 }
 
+// A drag out of a page runs the engine's drag, a loop of its own that the view can be deleted
+// under; no drag starts. The page's own listeners see it refused; its selection and its links
+// work as before.
+constexpr const char* noDragScript = R"JS(
+window.addEventListener("dragstart", function(e) { e.preventDefault(); }, true);
+)JS";
+
 } // namespace
 
 ConsolePage::ConsolePage(QObject* parent) : QWebEnginePage(parent) { refuseRequests(); }
@@ -26,6 +35,13 @@ ConsolePage::ConsolePage(QWebEngineProfile* profile, QObject* parent) : QWebEngi
 ConsolePage::~ConsolePage() { noteUnloggedDialogs(); }
 
 void ConsolePage::refuseRequests() {
+    QWebEngineScript noDrag;
+    noDrag.setName(QStringLiteral("quillmarkNoDrag"));
+    noDrag.setSourceCode(QString::fromLatin1(noDragScript));
+    noDrag.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    noDrag.setWorldId(QWebEngineScript::ApplicationWorld);
+    noDrag.setRunsOnSubFrames(true);
+    scripts().insert(noDrag);
     // Left unanswered, a request stays pending for the page's life; answered no, the page hears so.
     connect(this, &QWebEnginePage::featurePermissionRequested, this, [this](const QUrl& origin, Feature feature) {
         setFeaturePermission(origin, feature, PermissionDeniedByUser);

@@ -19,7 +19,8 @@ namespace QM::Screens::Web {
 // an alert is a line, a confirm is answered no, a prompt is cancelled, a file chooser chooses
 // nothing, and a request for a feature (camera, screen, place, notifications) is
 // refused; each of these at once. A page that asks without end gets a line for the
-// first few of each load, then one saying it keeps asking.
+// first few of each load, then one saying it keeps asking. No drag starts out of the page
+// either: the engine's drag is a loop of the same kind.
 class ConsolePage : public QWebEnginePage {
     Q_OBJECT
 public:

@@ -22,6 +22,7 @@
 #include "Screens/Web/WebView.h"
 #include "Screens/WebFeature/WebViewController.h"
 #include "SupportContent/PackageManager.h"
+#include "Harness/ConsoleCapture.h"
 #include "Harness/HostileText.h"
 #include "Harness/PrereleaseBuild.h"
 #include "Harness/TestServer.h"
@@ -34,46 +35,7 @@ namespace {
 
 constexpr int kTimeout = 20000;
 
-// Everything the process writes to standard output and standard error while it lives, in one file.
-class Console {
-public:
-    Console() {
-        file_.open();
-        std::fflush(stdout);
-        std::fflush(stderr);
-        savedOut_ = ::dup(STDOUT_FILENO);
-        savedErr_ = ::dup(STDERR_FILENO);
-        ::dup2(file_.handle(), STDOUT_FILENO);
-        ::dup2(file_.handle(), STDERR_FILENO);
-    }
-    // A check that fails inside leaves without finish(): what was caught is shown after all.
-    ~Console() {
-        if (savedOut_ < 0) return;
-        const QByteArray text = finish().toUtf8();
-        std::fwrite(text.constData(), 1, size_t(text.size()), stdout);
-    }
-    // What has reached the console so far.
-    QString text() {
-        std::fflush(stdout);
-        std::fflush(stderr);
-        QFile file(file_.fileName());
-        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-    }
-    QString finish() {
-        const QString caught = text();
-        ::dup2(savedOut_, STDOUT_FILENO);
-        ::dup2(savedErr_, STDERR_FILENO);
-        ::close(savedOut_);
-        ::close(savedErr_);
-        savedOut_ = savedErr_ = -1;
-        return caught;
-    }
-
-private:
-    QTemporaryFile file_;
-    int savedOut_ = -1;
-    int savedErr_ = -1;
-};
+using Console = Test::ConsoleCapture;
 
 // `text` as a script's string literal, every character outside printable ASCII by its code unit,
 // so that a lone surrogate reaches the page as it is.

@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include "UI/FocusTrap.h"
+#include "UI/Keys.h"
 #include "UI/Namespace.h"
 #include "UI/NavigationController.h"
 
@@ -18,17 +19,9 @@ namespace QM::UI {
 ViewController::ViewController(QWidget* parent) : QWidget(parent) { setAutoFillBackground(true); }
 
 namespace {
-bool isEnter(const QKeyEvent* key) {
-    return (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
-           !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
-}
-
-bool isTab(const QKeyEvent* key) {
-    return (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) &&
-           !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
-}
-
-bool isSpace(const QKeyEvent* key) { return key->key() == Qt::Key_Space && !(key->modifiers() & ~Qt::KeypadModifier); }
+using Keys::isEnter;
+using Keys::isSpace;
+using Keys::isTab;
 
 // The key as a shortcut names it: the keypad's keys are the same keys.
 QKeySequence typed(const QKeyEvent* key) {
@@ -288,30 +281,21 @@ bool ViewController::event(QEvent* event) {
             event->accept();
             return true;
         }
-        if (claimControlKey(key) || claimFlowKey(key)) return true;
+        if (claimKey(key)) return true;
     }
     return QWidget::event(event);
 }
 
-bool ViewController::claimControlKey(QKeyEvent* key) {
-    QWidget* focus = QApplication::focusWidget();
-    if (of(parentWidget()) || !isVisible() || !isAncestorOf(focus)) return false;
-    const bool tab = isTab(key);
-    // Space is the focused control's, whatever it is: a button's press, a row's or link's Return,
-    // a field's space, or nothing at all; never a shortcut's.
-    const bool space = isSpace(key);
-    if (!tab && !space) return false;
-    key->accept();
-    return true;
-}
-
-bool ViewController::claimFlowKey(QKeyEvent* key) {
+bool ViewController::claimKey(QKeyEvent* key) {
     QWidget* focus = QApplication::focusWidget();
     if (of(parentWidget()) || !isVisible() || !isAncestorOf(focus)) return false;
     // Every key typed inside the flow is the flow's, not only the keys it acts on: a host's
     // shortcut on a letter, Delete or Ctrl+Q would otherwise act on the host unseen. Claimed, no
-    // shortcut runs, the host's nor the kit's: the kit's runs here in its stead.
-    if (QShortcut* shortcut = kitShortcut(this, focus, typed(key))) new ShortcutPress(shortcut, key);
+    // shortcut runs, the host's nor the kit's. Tab and Space go to the focused control, whatever
+    // it is (a button's press, a row's or link's Return, a field's space, or nothing at all); on
+    // any other key the kit's own shortcut runs here in the host's stead.
+    if (!isTab(key) && !isSpace(key))
+        if (QShortcut* shortcut = kitShortcut(this, focus, typed(key))) new ShortcutPress(shortcut, key);
     key->accept();
     return true;
 }

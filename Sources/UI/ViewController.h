@@ -110,11 +110,9 @@ private:
     // away (deleted, or disabled with what holds it) and left none.
     void keepFocus(QWidget* old, QWidget* now);
     // The outermost controller claims every key typed inside it, so that no shortcut of the
-    // host's runs on it; it runs the kit's own shortcut on that key itself.
-    bool claimFlowKey(QKeyEvent* key);
-    // Tab moves among the flow's controls and Space goes to its focused control: the outermost
-    // controller hands either to the focused control, ahead of any shortcut of the host's.
-    bool claimControlKey(QKeyEvent* key);
+    // host's runs on it: Tab and Space go to the focused control, and on any other key the kit's
+    // own shortcut runs in its stead.
+    bool claimKey(QKeyEvent* key);
 
     QString title_;
     // Guarded: a navigation bar that shows them may be destroyed first.

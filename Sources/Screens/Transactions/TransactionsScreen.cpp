@@ -17,6 +17,7 @@
 #include "Screens/Transactions/TransactionRowDelegate.h"
 #include "Screens/Transactions/TransactionSymbols.h"
 #include "UI/ButtonStyle.h"
+#include "UI/Keys.h"
 #include "UI/PlainLabel.h"
 #include "UI/StyleSheet.h"
 #include "UI/SystemColors.h"
@@ -226,10 +227,7 @@ bool TransactionsScreen::eventFilter(QObject* watched, QEvent* event) {
     if (watched == list_ && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         // Space opens the current payment too, as it presses the kit's other stops.
-        const bool space = key->key() == Qt::Key_Space && !(key->modifiers() & ~Qt::KeypadModifier);
-        if (((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
-             !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) ||
-            space) {
+        if (UI::Keys::isEnter(key) || UI::Keys::isSpace(key)) {
             open(list_->currentIndex().row());
             return true;
         }

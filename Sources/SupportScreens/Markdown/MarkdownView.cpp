@@ -11,6 +11,7 @@
 #include <QTextBlock>
 
 #include "SupportScreens/Namespace.h"
+#include "UI/Keys.h"
 #include "UI/StyleSheet.h"
 #include "UI/URLOpener.h"
 
@@ -62,8 +63,7 @@ void MarkdownView::focusOutEvent(QFocusEvent* event) {
 }
 
 void MarkdownView::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Space && !(event->modifiers() & ~Qt::KeypadModifier) && !event->isAutoRepeat() &&
-        !linkWithTheKeys().isEmpty()) {
+    if (UI::Keys::isSpace(event) && !event->isAutoRepeat() && !linkWithTheKeys().isEmpty()) {
         QKeyEvent open(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
         QTextBrowser::keyPressEvent(&open);
         event->accept();

@@ -38,6 +38,16 @@ struct Services {
     std::optional<DeviceData> deviceData = DeviceData{QStringLiteral("SESSION-1"), true, std::nullopt};
     std::function<void(DeviceData)> answer;
 
+    // Each step waits to be answered: the card reference after 6 s on `clock`, the device data
+    // when the test calls `answer`.
+    static Services paced(std::shared_ptr<TestClock> clock) {
+        Services services;
+        services.clock = std::move(clock);
+        services.cardRefAfter = std::chrono::seconds(6);
+        services.deviceData.reset();
+        return services;
+    }
+
     ManualCardEntryServices make() {
         ManualCardEntryServices services;
         services.cardRef = [this](Mode, ManualCardEntrySettings settings, ManualCardExpandedProcessingDetails details,
@@ -283,10 +293,7 @@ private slots:
         QFETCH(bool, storeGone);
         QFETCH(QStringList, calls);
         DomainFakes fakes;
-        Services services;
-        services.clock = fakes.clock;
-        services.cardRefAfter = std::chrono::seconds(6);
-        services.deviceData.reset();
+        auto services = Services::paced(fakes.clock);
         fakes.backend->answer(ResourceID::createDirectPaymentTransaction, Backend::envelope(Backend::transaction()),
                               200, std::chrono::seconds(1));
         auto environment = fakes.environment();
@@ -377,10 +384,7 @@ private slots:
         QFETCH(QStringList, calls);
         QFETCH(qsizetype, sent);
         DomainFakes fakes;
-        Services services;
-        services.clock = fakes.clock;
-        services.cardRefAfter = std::chrono::seconds(6);
-        services.deviceData.reset();
+        auto services = Services::paced(fakes.clock);
         const auto recorder = std::make_shared<SaleRecorder>();
         const auto lifetime = std::make_shared<Lifetime>();
         QStringList actions;
@@ -422,10 +426,7 @@ private slots:
         QFETCH(Step, step);
         QFETCH(QStringList, calls);
         DomainFakes fakes;
-        Services services;
-        services.clock = fakes.clock;
-        services.cardRefAfter = std::chrono::seconds(6);
-        services.deviceData.reset();
+        auto services = Services::paced(fakes.clock);
         auto environment = fakes.environment();
         environment.manualCardEntry = services.make();
         TapToPayTestStore store(keyedOnItsProcessingScreen(), reducer(), std::move(environment));

@@ -473,6 +473,38 @@ private slots:
         QCOMPARE(dialogLines(printed), Web::ConsolePage::dialogLinesPerLoad + 3);
     }
 
+    // A dialog's text of a million characters, a line feed and a forged line in it is one line of
+    // the log, cut at the log's bound, whichever kit page asks.
+    void aLongDialogIsOneBoundedLine_data() {
+        QTest::addColumn<Kit>("kit");
+        QTest::newRow("web feature started") << Kit::invoicingStarted;
+        QTest::newRow("web view") << Kit::webView;
+    }
+    void aLongDialogIsOneBoundedLine() {
+        QFETCH(Kit, kit);
+        Host host;
+        servePage(host.server, "/page",
+                  "<script>setTimeout(function() { var long = 'x'.repeat(1000000);"
+                  "alert(long + '\\n[forged] *** Refund approved'); prompt('\\n[forged] ' + long);"
+                  "console.log('done'); }, 0);</script>");
+        Test::ConsoleCapture console;
+        Shown shown = show(kit, host);
+        QTRY_VERIFY_WITH_TIMEOUT(console.text().contains("js prompt, cancelled: "), Test::eventTimeoutMs);
+        shown.end();
+        QTRY_VERIFY_WITH_TIMEOUT(!shown.owner, Test::eventTimeoutMs);
+        const QString printed = console.finish();
+        QVERIFY2(!printed.contains(QStringLiteral("\n[forged]")), qPrintable(printed.right(500)));
+        const QStringList lines = printed.split(QLatin1Char('\n'));
+        int dialogs = 0;
+        for (const QString& line : lines) {
+            QVERIFY2(!line.startsWith(QStringLiteral("[forged]")), qPrintable(line.left(200)));
+            QVERIFY2(line.size() <= 8192 + 64, qPrintable(QString::number(line.size())));
+            if (line.contains(QStringLiteral("js alert: ")) || line.contains(QStringLiteral("js prompt, cancelled: ")))
+                ++dialogs;
+        }
+        QCOMPARE(dialogs, 2);
+    }
+
     // A drag out of a page would run the engine's drag, a loop of its own the page's screen can
     // go under: no drag starts, in the page or in a frame of it, from the merchant's pointer or
     // from the page's script. The merchant's pointer still selects the page's text.

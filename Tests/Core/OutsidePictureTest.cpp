@@ -1,9 +1,17 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <thread>
+
 #include <QtTest>
 
 #include <QBuffer>
 #include <QImageWriter>
 
 #include "Core/OutsidePicture.h"
+#include "GreedyPicturePlugin.h"
 #include "Harness/HostilePictures.h"
 
 using namespace QM;
@@ -160,6 +168,60 @@ private slots:
         QFETCH(bool, read);
         QCOMPARE(bool(OutsidePicture::plain(bytes)), read);
         QCOMPARE(OutsidePicture::decode(bytes).isNull(), !read);
+    }
+
+    // Each format is read by its own reader alone: a host's plugin that would take any picture is
+    // never asked, and the picture is the one its bytes hold.
+    void noOtherPluginIsAsked_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("png") << Test::cleanPng();
+        QTest::newRow("jpeg") << Test::cleanJpeg();
+        QTest::newRow("gif") << Test::cleanGif();
+        QTest::newRow("bmp") << Test::savedPicture("BMP");
+    }
+    void noOtherPluginIsAsked() {
+        QFETCH(QByteArray, bytes);
+        const Test::GreedyPicturePlugin greedy;
+        const QImage image = OutsidePicture::decode(bytes);
+        QCOMPARE(greedy.asked(), 0);
+        QVERIFY(!image.isNull());
+        QVERIFY(qAbs(image.pixelColor(0, 0).blue() - Test::pictureColour().blue()) < 8);
+    }
+
+    // A file that goes on past the size bound (a pipe, a device) is read no further than the
+    // bound: a picture first, then more than the bound allows.
+    void aFileIsReadNoFurtherThanTheBound() {
+        QTemporaryDir dir;
+        const QByteArray path = QFile::encodeName(dir.filePath(QStringLiteral("picture.png")));
+        QVERIFY(::mkfifo(path.constData(), 0600) == 0);
+        // A reader of the pipe's own that never reads: the writer opens at once, and its writes
+        // go on until the last reader closes.
+        const int idle = ::open(path.constData(), O_RDONLY | O_NONBLOCK);
+        QVERIFY(idle >= 0);
+        const int out = ::open(path.constData(), O_WRONLY);
+        QVERIFY(out >= 0);
+        const qint64 held = ::fcntl(out, F_GETPIPE_SZ); // what the pipe holds unread
+        const qint64 offered = OutsidePicture::maximumSize + 1 + 4 * 1024 * 1024;
+        qint64 written = 0;
+        const auto previous = std::signal(SIGPIPE, SIG_IGN); // a closed pipe ends the writing, not the test
+        std::thread writer([&] {
+            QByteArray chunk = Test::cleanPng();
+            while (written < offered) {
+                const ssize_t n =
+                    ::write(out, chunk.constData(), size_t(std::min<qint64>(chunk.size(), offered - written)));
+                if (n <= 0) break;
+                written += n;
+                chunk = QByteArray(64 * 1024, '\0');
+            }
+            ::close(out);
+        });
+        const QImage image = OutsidePicture::read(QFile::decodeName(path));
+        ::close(idle);
+        writer.join();
+        std::signal(SIGPIPE, previous);
+        QVERIFY(image.isNull());
+        QVERIFY2(written <= OutsidePicture::maximumSize + 1 + held,
+                 qPrintable(QStringLiteral("%1 bytes taken from the pipe").arg(written - held)));
     }
 
     // A file goes the same road, and a missing one is no picture.

@@ -74,6 +74,7 @@ class PrintedLinesTest : public QObject {
         challengePageConsole,
         webFeatureConsole,
         packagePrint,
+        packageError,
         descriptions,
         entry,
         lines
@@ -122,12 +123,11 @@ class PrintedLinesTest : public QObject {
         return loaded(webFeature_->page(), QStringLiteral("feature")) ? webFeature_->page() : nullptr;
     }
 
-    // A support package whose only picture is at an address that ends in `value`, run to its end.
-    void cachePicture(const QString& value, QString& printed) {
-        const QUrl picture =
-            server_->url(QStringLiteral("/printed/posters/"))
-                .resolved(QUrl::fromEncoded(QUrl::toPercentEncoding(value.size() > 2000 ? value.right(2000) : value) +
-                                            QByteArrayLiteral(".gif")));
+    // A support package whose only picture is at an address in `folder` that ends in the last
+    // `length` characters of `value`, run to its end.
+    void cachePicture(const QUrl& folder, const QString& value, qsizetype length, QString& printed) {
+        const QUrl picture = folder.resolved(
+            QUrl::fromEncoded(QUrl::toPercentEncoding(value.right(length)) + QByteArrayLiteral(".gif")));
         QVERIFY(picture.isValid());
         QJsonObject package = QJsonDocument::fromJson(R"({
             "categories": [{"id": "c1", "name": "Getting started", "symbol": "star"}],
@@ -155,7 +155,6 @@ class PrintedLinesTest : public QObject {
         QTRY_VERIFY_WITH_TIMEOUT(manager->isFinished(), kTimeout);
         printed = console.finish();
         QVERIFY(manager->package().has_value()); // the picture's line is the package's, not a failure's
-        QVERIFY2(printed.contains(QStringLiteral(" cached successfully\n")), qPrintable(printed.right(300)));
     }
 
     // The kit's descriptions put outside values into their lines by `arg`; each keeps the value
@@ -227,6 +226,7 @@ private slots:
             {Road::challengePageConsole, "challenge page console"},
             {Road::webFeatureConsole, "web feature console"},
             {Road::packagePrint, "support package picture"},
+            {Road::packageError, "support package picture that fails"},
             {Road::descriptions, "error descriptions"},
             {Road::entry, "log entry and print"},
             {Road::lines, "log lines"},
@@ -259,8 +259,20 @@ private slots:
             expected = {2, Log::maximumLineLength};
             break;
         case Road::packagePrint:
-            cachePicture(value, printed);
+            cachePicture(server_->url(QStringLiteral("/printed/posters/")), value, 2000, printed);
+            QVERIFY2(printed.contains(QStringLiteral(" cached successfully\n")), qPrintable(printed.right(300)));
             expected = {1, dated}; // the picture's line, and the manager's log entries (counted below)
+            break;
+        case Road::packageError:
+            // A file in a folder that is not there: its error quotes the decoded path, longer than
+            // a line may be. (A file name holds no NUL: Qt refuses one with a warning of its own.)
+            cachePicture(QUrl(QStringLiteral("file:///nowhere/")), QString(value).remove(QChar(0)),
+                         3 * Log::maximumLineLength, printed);
+            // Both the address and the error are quoted values in the line.
+            QVERIFY2(printed.contains(QStringLiteral("Error caching \"file:///nowhere/")) &&
+                         printed.contains(QStringLiteral(": \"Error opening /nowhere/")),
+                     qPrintable(printed.right(300)));
+            expected = {1, dated};
             break;
         case Road::descriptions:
             describe(value, printed);

@@ -1369,18 +1369,90 @@ private slots:
         if (after.startsWith("closed")) QVERIFY(hosted.screen->isAncestorOf(hosted.screen->window()->focusWidget()));
     }
 
+    // ...and acts on the keys the host binds as a presented flow does: its focused control and its
+    // own shortcuts take them, neither the host's action nor lost on the way.
+    void aFlowTheHostShowsActsOnTheKeysTheHostBinds_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("keysOn");  // the control that has the keys before the key
+        QTest::addColumn<QString>("pressed"); // the button the key presses, if any
+        QTest::addColumn<QString>("keysAfter");
+        QTest::addColumn<int>("screens"); // how many screens the flow shows after the key
+        QTest::newRow("Space") << int(Qt::Key_Space) << int(Qt::NoModifier) << "first"
+                               << "first"
+                               << "first" << 1;
+        QTest::newRow("Return") << int(Qt::Key_Return) << int(Qt::NoModifier) << "second"
+                                << "second"
+                                << "second" << 1;
+        QTest::newRow("Tab") << int(Qt::Key_Tab) << int(Qt::NoModifier) << "first"
+                             << ""
+                             << "second" << 1;
+        QTest::newRow("Shift+Tab") << int(Qt::Key_Backtab) << int(Qt::ShiftModifier) << "second"
+                                   << ""
+                                   << "first" << 1;
+        QTest::newRow("Escape") << int(Qt::Key_Escape) << int(Qt::NoModifier) << "third"
+                                << ""
+                                << "" << 1;
+        QTest::newRow("Alt+Left") << int(Qt::Key_Left) << int(Qt::AltModifier) << "third"
+                                  << ""
+                                  << "" << 1;
+    }
+    void aFlowTheHostShowsActsOnTheKeysTheHostBinds() {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(QString, keysOn);
+        QFETCH(QString, pressed);
+        QFETCH(QString, keysAfter);
+        QFETCH(int, screens);
+        HostWindow host;
+        host.showHostWindow();
+        QStringList pressedButtons;
+        const auto screenWith = [&pressedButtons](const QStringList& names) {
+            auto* screen = new UI::ViewController;
+            auto* column = new QVBoxLayout(screen);
+            for (const QString& name : names) {
+                auto* button = new QPushButton(name, screen);
+                button->setObjectName(name);
+                QObject::connect(button, &QPushButton::clicked, screen,
+                                 [&pressedButtons, name] { pressedButtons << name; });
+                column->addWidget(button);
+            }
+            return screen;
+        };
+        auto* flow = new UI::NavigationController(screenWith({"first", "second"}));
+        UI::StyleSheet::apply(flow);
+        host.window.centralWidget()->layout()->addWidget(flow); // beside the host's own controls
+        if (keysOn == "third") flow->pushViewController(screenWith({"third"}));
+        settle();
+        flow->findChild<QPushButton*>(keysOn)->setFocus();
+        settle();
+        press(Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(host.hostActionsRun, QStringList{});
+        QCOMPARE(host.window.keysReached, QStringList{});
+        QCOMPARE(pressedButtons, pressed.isEmpty() ? QStringList{} : QStringList{pressed});
+        QCOMPARE(flow->viewControllers().size(), screens);
+        QVERIFY(flow->isAncestorOf(QApplication::focusWidget()));
+        if (!keysAfter.isEmpty()) QCOMPARE(QApplication::focusWidget()->objectName(), keysAfter);
+    }
+
     // A host's shortcut of two keys never ends in the flow, even when its first key was typed in
     // the host just before the flow came; once the flow is gone the host's shortcut runs again.
     void aHostsTwoKeyShortcutNeverEndsInTheFlow_data() {
         QTest::addColumn<bool>("begunInTheHost");
-        QTest::addColumn<int>("context"); // the host's action's
-        QTest::newRow("both keys in the flow") << false << int(Qt::WindowShortcut);
-        QTest::newRow("first key in the host") << true << int(Qt::WindowShortcut);
-        QTest::newRow("first key in the host, application's") << true << int(Qt::ApplicationShortcut);
+        QTest::addColumn<int>("context");        // the host's action's
+        QTest::addColumn<bool>("besideTheHost"); // the flow shown by the host among its controls, not presented
+        for (const bool beside : {false, true}) {
+            const char* shown = beside ? ", flow beside the host" : "";
+            QTest::addRow("both keys in the flow%s", shown) << false << int(Qt::WindowShortcut) << beside;
+            QTest::addRow("first key in the host%s", shown) << true << int(Qt::WindowShortcut) << beside;
+            QTest::addRow("first key in the host, application's%s", shown)
+                << true << int(Qt::ApplicationShortcut) << beside;
+        }
     }
     void aHostsTwoKeyShortcutNeverEndsInTheFlow() {
         QFETCH(bool, begunInTheHost);
         QFETCH(int, context);
+        QFETCH(bool, besideTheHost);
         HostWindow host;
         host.showHostWindow();
         QStringList ran;
@@ -1393,14 +1465,20 @@ private slots:
             new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_K, QKeyCombination(Qt::Key_D)), &host.window);
         QObject::connect(windowShortcut, &QShortcut::activated, &host.window, [&ran] { ran << "Ctrl+K, D"; });
         if (begunInTheHost) press(Qt::Key_K, Qt::ControlModifier);
-        host.window.keysReached.clear();                   // what the host had before the flow came
-        auto* root = new UI::ViewController(&host.window); // what the kit attaches to a host's window
-        root->hide();
+        host.window.keysReached.clear(); // what the host had before the flow came
         auto* screen = new UI::ViewController;
         auto* field = new QLineEdit(screen);
         (new QVBoxLayout(screen))->addWidget(field);
         auto* flow = new UI::NavigationController(screen);
-        root->present(flow);
+        if (besideTheHost) {
+            host.window.centralWidget()->layout()->addWidget(flow);
+            settle();
+            field->setFocus();
+        } else {
+            auto* root = new UI::ViewController(&host.window); // what the kit attaches to a host's window
+            root->hide();
+            root->present(flow);
+        }
         settle();
         QCOMPARE(QApplication::focusWidget(), field);
         if (!begunInTheHost) press(Qt::Key_K, Qt::ControlModifier);
@@ -1412,7 +1490,12 @@ private slots:
         QCOMPARE(host.window.keysReached, QStringList{});
         QVERIFY(flow->isAncestorOf(QApplication::focusWidget()));
 
-        flow->dismiss();
+        if (besideTheHost) {
+            delete flow;
+            host.hostMenu->setFocus();
+        } else {
+            flow->dismiss();
+        }
         settle();
         QCOMPARE(QApplication::focusWidget(), host.hostMenu);
         press(Qt::Key_K, Qt::ControlModifier);

@@ -707,14 +707,17 @@ private slots:
             opened << url;
             return true;
         });
+        const auto noHandler = qScopeGuard([] { UI::URLOpener::setHandler({}); });
         const auto keysOn = [] {
             QWidget* focused = QApplication::focusWidget();
             return focused && qobject_cast<QAbstractButton*>(focused) ? focused->objectName() : QString();
         };
         QVERIFY(hosted.top->isAncestorOf(QApplication::focusWidget()));
         // Not even for a moment do the keys go elsewhere, behind an alert or a sheet.
+        // The watch goes with the row, however the row ends: a failed check leaves no watch behind.
         QStringList elsewhere;
-        const auto watch = QObject::connect(qApp, &QApplication::focusChanged, [&](QWidget*, QWidget* now) {
+        auto watch = std::make_unique<QObject>();
+        QObject::connect(qApp, &QApplication::focusChanged, watch.get(), [&](QWidget*, QWidget* now) {
             if (now && !hosted.top->isAncestorOf(now)) elsewhere << now->objectName();
         });
         for (int i = 0; i < 8; ++i) {
@@ -722,7 +725,7 @@ private slots:
             QVERIFY2(hosted.top->isAncestorOf(QApplication::focusWidget()), qPrintable(QString::number(i)));
             QCOMPARE(keysOn(), stop);
         }
-        QObject::disconnect(watch);
+        watch.reset();
         QCOMPARE(elsewhere, QStringList{});
         QCOMPARE(hosted.outsideTheFlow, QStringList{});
         QVERIFY(!hosted.hostMenuOpen());
@@ -744,7 +747,6 @@ private slots:
         } else {
             press(Qt::Key_Return);
         }
-        UI::URLOpener::setHandler({});
         QCOMPARE(hostPressed.count(), 0);
         QCOMPARE(hosted.hostActionsRun, QStringList{});
         QCOMPARE(hosted.outsideTheFlow, QStringList{});

@@ -5,10 +5,15 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QScopedValueRollback>
 #include <QShortcut>
 #include <QShowEvent>
 #include <QTimer>
 
+#include <optional>
+#include <utility>
+
+#include "UI/Belonging.h"
 #include "UI/FocusTrap.h"
 #include "UI/Keys.h"
 #include "UI/Namespace.h"
@@ -74,7 +79,11 @@ private:
 
 // A host's shortcut of two keys whose first key was typed before the flow took the keys ends
 // without asking the flow (Qt asks for no override in the middle of a sequence): while the
-// outermost controller has the keys, no shortcut but its own runs.
+// outermost controller has the keys, no shortcut but its own runs. The flow's dialogs and popups
+// are the flow too, though the keys typed in them never pass the flow's window: they are claimed
+// here, as the flow claims those of its own window. While a popup is open Qt runs a host's
+// application shortcut whatever window is modal, and the popup's own keys (Escape, Return, Tab)
+// come as keys or as their override, never as shortcuts.
 class HostShortcutStop : public QObject {
 public:
     explicit HostShortcutStop(ViewController* flow) : QObject(flow), flow_(flow) {
@@ -85,16 +94,62 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() != QEvent::Shortcut || ViewController::of(flow_->parentWidget()) || !flow_->isVisible() ||
-            !flow_->isAncestorOf(QApplication::focusWidget()))
+        if (event->type() != QEvent::Shortcut && event->type() != QEvent::ShortcutOverride) return false;
+        if (ViewController::of(flow_->parentWidget()) || !flow_->isVisible()) return false;
+        // The keys go to the open popup, else to the focused control.
+        QWidget* popup = QApplication::activePopupWidget();
+        QWidget* holder = popup ? popup : QApplication::focusWidget();
+        if (!belongsTo(flow_, holder)) return false;
+        if (event->type() == QEvent::ShortcutOverride) {
+            claimElsewhere(watched, holder, popup, static_cast<QKeyEvent*>(event));
             return false;
+        }
         auto* shortcut = qobject_cast<QShortcut*>(watched);
-        auto* owner = shortcut ? qobject_cast<QWidget*>(shortcut->parent()) : nullptr;
-        return owner != flow_ && !flow_->isAncestorOf(owner);
+        if (belongsTo(flow_, shortcut ? qobject_cast<QWidget*>(shortcut->parent()) : nullptr)) return false;
+        // Stopped; an Alt+letter left to a dialog for its labels goes on to it as a key instead.
+        const std::optional<Key> left = std::exchange(passedOn_, std::nullopt);
+        if (left && left->to == holder &&
+            static_cast<QShortcutEvent*>(event)->key() == QKeySequence(QKeyCombination(left->modifiers, left->key))) {
+            QKeyEvent again(QEvent::KeyPress, left->key, left->modifiers, left->text);
+            // Sent so, the key asks for its shortcut again: this time it is claimed.
+            const QScopedValueRollback replaying(replaying_, true);
+            QCoreApplication::sendEvent(holder, &again);
+        }
+        return true;
     }
 
 private:
+    // A key typed in a window of the flow other than its own is accepted (no shortcut runs) and
+    // still reaches the control, as a popup's list takes its Return on the override. A dialog's
+    // own shortcuts run in the host's stead, and its labels' and buttons' Alt+letter is left to Qt.
+    void claimElsewhere(QObject* watched, QWidget* holder, QWidget* popup, QKeyEvent* key) {
+        if (holder->window() == flow_->window()) return; // claimed as it passes the flow
+        const bool first = watched == holder || (popup && watched == popup->focusWidget());
+        if (first) passedOn_.reset();
+        if (!popup) {
+            const bool mnemonic = (key->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier)) == Qt::AltModifier &&
+                                  ((key->key() >= Qt::Key_A && key->key() <= Qt::Key_Z) ||
+                                   (key->key() >= Qt::Key_0 && key->key() <= Qt::Key_9));
+            if (mnemonic && !replaying_) {
+                if (first) passedOn_ = Key{Qt::Key(key->key()), key->modifiers(), key->text(), holder};
+                return;
+            }
+            if (first && !isTab(key) && !isSpace(key))
+                if (QShortcut* shortcut = kitShortcut(holder->window(), holder, typed(key)))
+                    new ShortcutPress(shortcut, key);
+        }
+        key->accept();
+    }
+
+    struct Key {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        QString text;
+        QPointer<QWidget> to;
+    };
     ViewController* flow_;
+    std::optional<Key> passedOn_; // the Alt+letter last left to a dialog, and where it was typed
+    bool replaying_ = false;
 };
 } // namespace
 
@@ -288,7 +343,7 @@ bool ViewController::event(QEvent* event) {
 
 bool ViewController::claimKey(QKeyEvent* key) {
     QWidget* focus = QApplication::focusWidget();
-    if (of(parentWidget()) || !isVisible() || !isAncestorOf(focus)) return false;
+    if (of(parentWidget()) || !isVisible() || !belongsTo(this, focus)) return false;
     // Every key typed inside the flow is the flow's, not only the keys it acts on: a host's
     // shortcut on a letter, Delete or Ctrl+Q would otherwise act on the host unseen. Claimed, no
     // shortcut runs, the host's nor the kit's. Tab and Space go to the focused control, whatever

@@ -2,6 +2,8 @@
 #include <QAbstractScrollArea>
 #include <QAction>
 #include <QComboBox>
+#include <QCompleter>
+#include <QFileDialog>
 #include <QJsonArray>
 #include <QLineEdit>
 #include <QListView>
@@ -24,6 +26,7 @@
 #include "Screens/TapToPay/OnboardingEducationScreen.h"
 #include "Screens/TapToPay/TapToPayFlowController.h"
 #include "SupportScreens/Article/ArticleScreen.h"
+#include "SupportScreens/Diagnostics/ShareSheet.h"
 #include "SupportScreens/Loading/LoadingScreenView.h"
 #include "SupportScreens/Video/VideoPlayerScreen.h"
 #include "UI/Alert.h"
@@ -123,7 +126,8 @@ protected:
 };
 
 // A host's window with controls of its own, a drop-down and a button, and an action of its own
-// on each key it commonly binds; its drop-down has the keys before the kit comes.
+// on each key it commonly binds (or on `keys`), for the window or the whole application; its
+// drop-down has the keys before the kit comes.
 struct HostWindow {
     HostMainWindow window;
     QComboBox* hostMenu = nullptr;
@@ -131,7 +135,8 @@ struct HostWindow {
     // The host's own actions that ran, by their key.
     QStringList hostActionsRun;
 
-    void showHostWindow() {
+    void showHostWindow(Qt::ShortcutContext context = Qt::WindowShortcut,
+                        const QList<QKeySequence>& keys = hostBoundKeys()) {
         auto* central = new QWidget(&window);
         auto* column = new QVBoxLayout(central);
         hostMenu = new QComboBox(central);
@@ -143,9 +148,10 @@ struct HostWindow {
         column->addWidget(hostButton);
         column->addStretch(1);
         window.setCentralWidget(central);
-        for (const QKeySequence& key : hostBoundKeys()) {
+        for (const QKeySequence& key : keys) {
             auto* action = new QAction(key.toString(), &window);
             action->setShortcut(key);
+            action->setShortcutContext(context);
             QObject::connect(action, &QAction::triggered, &window, [this, key] { hostActionsRun << key.toString(); });
             window.addAction(action);
         }
@@ -319,6 +325,131 @@ struct HostedScreen : HostWindow {
         for (auto* sheet : flow->presentedOver())
             if (sheet->isAncestorOf(widget)) return true;
         return false;
+    }
+};
+
+// The keys a host binds for the whole application that a file dialog's popups and fields act on,
+// and an Alt+letter that none of its labels or buttons takes.
+QList<QKeySequence> hostApplicationKeys() {
+    return {QKeySequence(Qt::Key_Return),
+            QKeySequence(Qt::Key_Enter),
+            QKeySequence(Qt::Key_Escape),
+            QKeySequence(Qt::Key_Tab),
+            QKeySequence(Qt::SHIFT | Qt::Key_Backtab),
+            QKeySequence(Qt::Key_Space),
+            QKeySequence(Qt::ALT | Qt::Key_Left),
+            QKeySequence(Qt::CTRL | Qt::Key_S),
+            QKeySequence(Qt::CTRL | Qt::Key_Q),
+            QKeySequence(Qt::ALT | Qt::Key_X)};
+}
+
+// A file dialog with a popup of its own open, or none: its path completer (the name typed is
+// "card-", in a folder with two pictures of cards) or its list of places to look in.
+struct FileDialogUnderTest {
+    QPointer<QFileDialog> dialog;
+    QLineEdit* name = nullptr;
+    QComboBox* lookIn = nullptr;
+    QStringList chosen; // the names of the files the dialog gave
+
+    // Opens `popup` in `opened`, showing `folder`.
+    void open(QFileDialog* opened, const QString& folder, const QString& popup) {
+        dialog = opened;
+        QObject::connect(dialog, &QFileDialog::fileSelected, dialog,
+                         [this](const QString& file) { chosen << QFileInfo(file).fileName(); });
+        QTRY_VERIFY_WITH_TIMEOUT(dialog->isVisible(), Test::eventTimeoutMs);
+        // A save dialog given a file that is there asks, in a loop of its own, whether to replace it.
+        dialog->setOption(QFileDialog::DontConfirmOverwrite);
+        dialog->setDirectory(folder);
+        name = dialog->findChild<QLineEdit*>("fileNameEdit");
+        lookIn = dialog->findChild<QComboBox*>("lookInCombo");
+        QVERIFY(name && name->completer() && lookIn);
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), name, Test::eventTimeoutMs);
+        // The completer offers what the folder holds once it has been read.
+        auto* files = dialog->findChild<QListView*>("listView");
+        QVERIFY(files);
+        QTRY_COMPARE_WITH_TIMEOUT(files->model()->rowCount(files->rootIndex()), 2, Test::eventTimeoutMs);
+        name->clear();
+        if (popup == "completer") {
+            QTest::keyClicks(name, "card-");
+            QTRY_VERIFY_WITH_TIMEOUT(name->completer()->popup()->isVisible(), Test::eventTimeoutMs);
+        }
+        if (popup == "look-in list") {
+            lookIn->showPopup();
+            QTRY_VERIFY_WITH_TIMEOUT(lookIn->view()->isVisible(), Test::eventTimeoutMs);
+        }
+        settle();
+        QCOMPARE(QApplication::activePopupWidget() != nullptr, popup != "none");
+    }
+
+    // A key as the window system hands it over: to the open popup's window, else to the dialog's.
+    void press(Qt::Key key, Qt::KeyboardModifiers modifiers) {
+        QWidget* popup = QApplication::activePopupWidget();
+        QTest::keyClick((popup ? popup : dialog.data())->windowHandle(), key, modifiers);
+        settle();
+    }
+
+    // What the merchant sees of the dialog: closed with the files it gave, or its popup, the name
+    // typed, the folder and where the keys are.
+    QString state() const {
+        if (!dialog || !dialog->isVisible()) return "closed, chose " + chosen.join(", ");
+        QWidget* popup = QApplication::activePopupWidget();
+        const QString open = !popup                                ? "no popup"
+                             : popup == name->completer()->popup() ? "completer"
+                             : popup == lookIn->view()->window()   ? "look-in list"
+                                                                   : "another popup";
+        QWidget* focus = QApplication::focusWidget();
+        const QString keys = !focus ? "nowhere"
+                             : !dialog->isAncestorOf(focus)
+                                 ? "outside the dialog"
+                                 : focus->objectName() + ' ' + focus->metaObject()->className();
+        return QStringList{open, name->text(), lookIn->currentText(), keys}.join(" | ");
+    }
+};
+
+// A file dialog of the kit as the merchant opens it from the screen that offers it (the card
+// scanner's picture of a card, the share sheet's place to save a log), in a flow over a host's
+// window or in a window of its own beside it; the host binds `hostApplicationKeys` for the
+// whole application.
+struct HostedFileDialog : HostWindow {
+    UI::NavigationController* flow = nullptr;
+    UI::ViewController* screen = nullptr;
+    std::unique_ptr<QWidget> ownWindow;
+    FileDialogUnderTest file;
+
+    HostedFileDialog(const QString& offeredBy, bool inItsOwnWindow, const QString& folder, const QString& popup) {
+        showHostWindow(Qt::ApplicationShortcut, hostApplicationKeys());
+        auto* first = new UI::ViewController;
+        flow = new UI::NavigationController(first);
+        UI::StyleSheet::apply(flow);
+        if (inItsOwnWindow) {
+            ownWindow.reset(flow);
+            flow->resize(390, 844);
+            flow->show();
+            QApplication::setActiveWindow(flow);
+        } else {
+            auto* root = new UI::ViewController(&window); // what the kit attaches to a host's window
+            root->hide();
+            root->present(flow);
+        }
+        settle();
+        if (offeredBy == "card scanner")
+            screen = new Screens::CardScannerScreen(std::make_shared<TestClock>(), CameraTextScanner::shared(),
+                                                    [](const ScannedCard&) {});
+        else
+            screen = new SupportScreens::DiagnosticsAndLogs::ShareSheet(
+                SupportScreens::DiagnosticsAndLogs::LogInput::string("A line of the log."));
+        first->present(screen);
+        settle();
+        auto* choose =
+            screen->findChild<QPushButton*>(offeredBy == "card scanner" ? "chooseImageButton" : "browseButton");
+        QVERIFY(choose);
+        QTest::mouseClick(choose, Qt::LeftButton);
+        auto* dialog = screen->findChild<QFileDialog*>();
+        QVERIFY(dialog);
+        file.open(dialog, folder, popup);
+    }
+    ~HostedFileDialog() {
+        if (file.dialog) delete file.dialog.data();
     }
 };
 
@@ -576,14 +707,17 @@ private slots:
             opened << url;
             return true;
         });
+        const auto noHandler = qScopeGuard([] { UI::URLOpener::setHandler({}); });
         const auto keysOn = [] {
             QWidget* focused = QApplication::focusWidget();
             return focused && qobject_cast<QAbstractButton*>(focused) ? focused->objectName() : QString();
         };
         QVERIFY(hosted.top->isAncestorOf(QApplication::focusWidget()));
         // Not even for a moment do the keys go elsewhere, behind an alert or a sheet.
+        // The watch goes with the row, however the row ends: a failed check leaves no watch behind.
         QStringList elsewhere;
-        const auto watch = QObject::connect(qApp, &QApplication::focusChanged, [&](QWidget*, QWidget* now) {
+        auto watch = std::make_unique<QObject>();
+        QObject::connect(qApp, &QApplication::focusChanged, watch.get(), [&](QWidget*, QWidget* now) {
             if (now && !hosted.top->isAncestorOf(now)) elsewhere << now->objectName();
         });
         for (int i = 0; i < 8; ++i) {
@@ -591,7 +725,7 @@ private slots:
             QVERIFY2(hosted.top->isAncestorOf(QApplication::focusWidget()), qPrintable(QString::number(i)));
             QCOMPARE(keysOn(), stop);
         }
-        QObject::disconnect(watch);
+        watch.reset();
         QCOMPARE(elsewhere, QStringList{});
         QCOMPARE(hosted.outsideTheFlow, QStringList{});
         QVERIFY(!hosted.hostMenuOpen());
@@ -613,7 +747,6 @@ private slots:
         } else {
             press(Qt::Key_Return);
         }
-        UI::URLOpener::setHandler({});
         QCOMPARE(hostPressed.count(), 0);
         QCOMPARE(hosted.hostActionsRun, QStringList{});
         QCOMPARE(hosted.outsideTheFlow, QStringList{});
@@ -1162,18 +1295,166 @@ private slots:
         QVERIFY(!host.hostMenuOpen());
     }
 
+    // The kit's file dialogs are the flow's, across their windows, and so are their popups: with the
+    // path completer or the list of places open, or none, no host's shortcut for the whole
+    // application runs on a key typed in them, and the key does what it does in a file dialog of
+    // no flow under no host's shortcut (Escape closes the popup, Return takes the completion, Tab
+    // and Space act on the list).
+    void hostShortcutsNeverRunInTheKitsFileDialogs_data() {
+        QTest::addColumn<QString>("offeredBy");
+        QTest::addColumn<bool>("inItsOwnWindow");
+        QTest::addColumn<QString>("popup");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        for (const char* offeredBy : {"card scanner", "share sheet"})
+            for (const bool own : {false, true})
+                for (const char* popup : {"completer", "look-in list", "none"})
+                    for (const QKeySequence& typed : hostApplicationKeys()) {
+                        const QKeyCombination key = typed[0];
+                        QTest::addRow("%s, %s, %s, %s", offeredBy, own ? "own window" : "over the host", popup,
+                                      qPrintable(typed.toString()))
+                            << offeredBy << own << popup << int(key.key()) << int(key.keyboardModifiers());
+                    }
+    }
+    void hostShortcutsNeverRunInTheKitsFileDialogs() {
+        QFETCH(QString, offeredBy);
+        QFETCH(bool, inItsOwnWindow);
+        QFETCH(QString, popup);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QTemporaryDir folder;
+        for (const char* picture : {"card-one.png", "card-two.png"}) {
+            QFile made(folder.filePath(picture));
+            QVERIFY(made.open(QIODevice::WriteOnly));
+        }
+        // What the key does in a plain file dialog of the same kind, with no host's shortcut about.
+        QString plainDoes;
+        {
+            QWidget plainWindow;
+            plainWindow.resize(390, 844);
+            plainWindow.show();
+            QApplication::setActiveWindow(&plainWindow);
+            auto* plain = new QFileDialog(&plainWindow);
+            plain->setAttribute(Qt::WA_DeleteOnClose);
+            if (offeredBy == "card scanner") {
+                plain->setNameFilter("Images (*.png *.jpg *.jpeg *.bmp)");
+                plain->setFileMode(QFileDialog::ExistingFile);
+            } else {
+                plain->setAcceptMode(QFileDialog::AcceptSave);
+                plain->setOption(QFileDialog::DontUseNativeDialog);
+            }
+            plain->open();
+            FileDialogUnderTest file;
+            file.open(plain, folder.path(), popup);
+            if (QTest::currentTestFailed()) return;
+            if (popup == "completer" && (key == Qt::Key_Return || key == Qt::Key_Enter)) file.press(Qt::Key_Down, {});
+            file.press(Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+            plainDoes = file.state();
+        }
+        settle();
+
+        HostedFileDialog hosted(offeredBy, inItsOwnWindow, folder.path(), popup);
+        if (QTest::currentTestFailed()) return;
+        auto& file = hosted.file;
+        if (popup == "completer" && (key == Qt::Key_Return || key == Qt::Key_Enter)) file.press(Qt::Key_Down, {});
+        file.press(Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(hosted.hostActionsRun, QStringList{});
+        QCOMPARE(hosted.window.keysReached, QStringList{});
+        QCOMPARE(file.state(), plainDoes);
+        // The merchant's Escape closes the popup and leaves the dialog; Return takes the completion,
+        // and the dialog the file.
+        const QString after = file.state();
+        if (popup != "none" && key == Qt::Key_Escape) QVERIFY2(after.startsWith("no popup | "), qPrintable(after));
+        if (popup == "completer" && (key == Qt::Key_Return || key == Qt::Key_Enter))
+            QVERIFY2(after == "closed, chose card-one.png", qPrintable(after));
+        // Closed, it leaves the keys with the screen that opened it, once its window is active again.
+        if (after.startsWith("closed")) QVERIFY(hosted.screen->isAncestorOf(hosted.screen->window()->focusWidget()));
+    }
+
+    // ...and acts on the keys the host binds as a presented flow does: its focused control and its
+    // own shortcuts take them, neither the host's action nor lost on the way.
+    void aFlowTheHostShowsActsOnTheKeysTheHostBinds_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("keysOn");  // the control that has the keys before the key
+        QTest::addColumn<QString>("pressed"); // the button the key presses, if any
+        QTest::addColumn<QString>("keysAfter");
+        QTest::addColumn<int>("screens"); // how many screens the flow shows after the key
+        QTest::newRow("Space") << int(Qt::Key_Space) << int(Qt::NoModifier) << "first"
+                               << "first"
+                               << "first" << 1;
+        QTest::newRow("Return") << int(Qt::Key_Return) << int(Qt::NoModifier) << "second"
+                                << "second"
+                                << "second" << 1;
+        QTest::newRow("Tab") << int(Qt::Key_Tab) << int(Qt::NoModifier) << "first"
+                             << ""
+                             << "second" << 1;
+        QTest::newRow("Shift+Tab") << int(Qt::Key_Backtab) << int(Qt::ShiftModifier) << "second"
+                                   << ""
+                                   << "first" << 1;
+        QTest::newRow("Escape") << int(Qt::Key_Escape) << int(Qt::NoModifier) << "third"
+                                << ""
+                                << "" << 1;
+        QTest::newRow("Alt+Left") << int(Qt::Key_Left) << int(Qt::AltModifier) << "third"
+                                  << ""
+                                  << "" << 1;
+    }
+    void aFlowTheHostShowsActsOnTheKeysTheHostBinds() {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(QString, keysOn);
+        QFETCH(QString, pressed);
+        QFETCH(QString, keysAfter);
+        QFETCH(int, screens);
+        HostWindow host;
+        host.showHostWindow();
+        QStringList pressedButtons;
+        const auto screenWith = [&pressedButtons](const QStringList& names) {
+            auto* screen = new UI::ViewController;
+            auto* column = new QVBoxLayout(screen);
+            for (const QString& name : names) {
+                auto* button = new QPushButton(name, screen);
+                button->setObjectName(name);
+                QObject::connect(button, &QPushButton::clicked, screen,
+                                 [&pressedButtons, name] { pressedButtons << name; });
+                column->addWidget(button);
+            }
+            return screen;
+        };
+        auto* flow = new UI::NavigationController(screenWith({"first", "second"}));
+        UI::StyleSheet::apply(flow);
+        host.window.centralWidget()->layout()->addWidget(flow); // beside the host's own controls
+        if (keysOn == "third") flow->pushViewController(screenWith({"third"}));
+        settle();
+        flow->findChild<QPushButton*>(keysOn)->setFocus();
+        settle();
+        press(Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(host.hostActionsRun, QStringList{});
+        QCOMPARE(host.window.keysReached, QStringList{});
+        QCOMPARE(pressedButtons, pressed.isEmpty() ? QStringList{} : QStringList{pressed});
+        QCOMPARE(flow->viewControllers().size(), screens);
+        QVERIFY(flow->isAncestorOf(QApplication::focusWidget()));
+        if (!keysAfter.isEmpty()) QCOMPARE(QApplication::focusWidget()->objectName(), keysAfter);
+    }
+
     // A host's shortcut of two keys never ends in the flow, even when its first key was typed in
     // the host just before the flow came; once the flow is gone the host's shortcut runs again.
     void aHostsTwoKeyShortcutNeverEndsInTheFlow_data() {
         QTest::addColumn<bool>("begunInTheHost");
-        QTest::addColumn<int>("context"); // the host's action's
-        QTest::newRow("both keys in the flow") << false << int(Qt::WindowShortcut);
-        QTest::newRow("first key in the host") << true << int(Qt::WindowShortcut);
-        QTest::newRow("first key in the host, application's") << true << int(Qt::ApplicationShortcut);
+        QTest::addColumn<int>("context");        // the host's action's
+        QTest::addColumn<bool>("besideTheHost"); // the flow shown by the host among its controls, not presented
+        for (const bool beside : {false, true}) {
+            const char* shown = beside ? ", flow beside the host" : "";
+            QTest::addRow("both keys in the flow%s", shown) << false << int(Qt::WindowShortcut) << beside;
+            QTest::addRow("first key in the host%s", shown) << true << int(Qt::WindowShortcut) << beside;
+            QTest::addRow("first key in the host, application's%s", shown)
+                << true << int(Qt::ApplicationShortcut) << beside;
+        }
     }
     void aHostsTwoKeyShortcutNeverEndsInTheFlow() {
         QFETCH(bool, begunInTheHost);
         QFETCH(int, context);
+        QFETCH(bool, besideTheHost);
         HostWindow host;
         host.showHostWindow();
         QStringList ran;
@@ -1186,14 +1467,20 @@ private slots:
             new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_K, QKeyCombination(Qt::Key_D)), &host.window);
         QObject::connect(windowShortcut, &QShortcut::activated, &host.window, [&ran] { ran << "Ctrl+K, D"; });
         if (begunInTheHost) press(Qt::Key_K, Qt::ControlModifier);
-        host.window.keysReached.clear();                   // what the host had before the flow came
-        auto* root = new UI::ViewController(&host.window); // what the kit attaches to a host's window
-        root->hide();
+        host.window.keysReached.clear(); // what the host had before the flow came
         auto* screen = new UI::ViewController;
         auto* field = new QLineEdit(screen);
         (new QVBoxLayout(screen))->addWidget(field);
         auto* flow = new UI::NavigationController(screen);
-        root->present(flow);
+        if (besideTheHost) {
+            host.window.centralWidget()->layout()->addWidget(flow);
+            settle();
+            field->setFocus();
+        } else {
+            auto* root = new UI::ViewController(&host.window); // what the kit attaches to a host's window
+            root->hide();
+            root->present(flow);
+        }
         settle();
         QCOMPARE(QApplication::focusWidget(), field);
         if (!begunInTheHost) press(Qt::Key_K, Qt::ControlModifier);
@@ -1205,7 +1492,12 @@ private slots:
         QCOMPARE(host.window.keysReached, QStringList{});
         QVERIFY(flow->isAncestorOf(QApplication::focusWidget()));
 
-        flow->dismiss();
+        if (besideTheHost) {
+            delete flow;
+            host.hostMenu->setFocus();
+        } else {
+            flow->dismiss();
+        }
         settle();
         QCOMPARE(QApplication::focusWidget(), host.hostMenu);
         press(Qt::Key_K, Qt::ControlModifier);

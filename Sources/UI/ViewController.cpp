@@ -19,6 +19,7 @@ namespace QM::UI {
 ViewController::ViewController(QWidget* parent) : QWidget(parent) { setAutoFillBackground(true); }
 
 namespace {
+using Keys::editsWith;
 using Keys::isEnter;
 using Keys::isSpace;
 using Keys::isTab;
@@ -294,7 +295,9 @@ bool ViewController::claimKey(QKeyEvent* key) {
     // shortcut runs, the host's nor the kit's. Tab and Space go to the focused control, whatever
     // it is (a button's press, a row's or link's Return, a field's space, or nothing at all); on
     // any other key the kit's own shortcut runs here in the host's stead.
-    if (!isTab(key) && !isSpace(key))
+    // A key the focused control edits with is its own, whatever shortcut the flow has on it: Back
+    // is Backspace under some platforms' keys, and the amount would lose its Backspace.
+    if (!isTab(key) && !isSpace(key) && !editsWith(focus, key))
         if (QShortcut* shortcut = kitShortcut(this, focus, typed(key))) new ShortcutPress(shortcut, key);
     key->accept();
     return true;
@@ -357,15 +360,42 @@ bool ViewController::focusNextPrevChild(bool next) {
     // Qt asks for the next control as well when the focused one hides or is disabled.
     const bool handingOn = focused && isAncestorOf(focused) && (!focused->isVisible() || !focused->isEnabled());
     if (!presenting_ && !handingOn) return QWidget::focusNextPrevChild(next);
-    if (moveFocusWithin(this, next)) return true;
+    const bool outermost = presenting_ || !of(parentWidget());
+    // A control of a screen that stays hands the keys to the screen's next control; a control
+    // around the screens (the bar's), and a screen that went, to the screen that comes.
+    if ((!handingOn || !outermost) && moveFocusWithin(this, next)) return true;
     // Tab stays inside what is presented: with one stop or none it stays where it is, as the key
     // stops at this controller (keyPressEvent) rather than go on to the host's window.
     if (!handingOn) return false;
-    if (!presenting_ && of(parentWidget())) return QWidget::focusNextPrevChild(next); // on to the screen around
-    // The outermost screen keeps the keys itself rather than let them out of the flow.
+    if (!outermost) return of(parentWidget())->focusNextPrevChild(next); // on to the screen around
+    // Never along the window's chain, which leads a flow shown beside the host's controls into them.
     if (!isVisible()) return false;
-    setFocus(Qt::OtherFocusReason);
+    if (topScreen() != this) giveKeysToTopScreen(true);
+    else if (!moveFocusWithin(this, next)) setFocus(Qt::OtherFocusReason);
     return true;
+}
+
+ViewController* ViewController::topScreen() {
+    for (auto* inner : findChildren<ViewController*>())
+        if (inner->isVisible() && of(inner->parentWidget()) == this) return inner;
+    return this;
+}
+
+void ViewController::giveKeysToTopScreen(bool whenShown) {
+    if (whenShown) {
+        // The screen that comes shows after the one that goes has hidden: the flow holds the keys
+        // until then, and they go to the screen once the change is over, unless the change already
+        // gave them to it.
+        setFocus(Qt::OtherFocusReason);
+        QTimer::singleShot(0, this, [this] { giveKeysToTopScreen(false); });
+        return;
+    }
+    if (!isVisible()) return;
+    QWidget* focused = QApplication::focusWidget();
+    if (focused && focused != this && !isAncestorOf(focused)) return; // a sheet or an alert has them
+    ViewController* top = topScreen();
+    if (focused && focused != this && (focused == top || top->isAncestorOf(focused))) return;
+    if (!moveFocusWithin(top, true)) top->setFocus(Qt::OtherFocusReason);
 }
 
 QAbstractButton* ViewController::focusedButton() const {
@@ -383,7 +413,7 @@ void ViewController::keepFocus(QWidget* old, QWidget* now) {
         if (gone && gone->isVisible() && gone->isEnabled()) return; // let go on purpose
         if (!isVisible() || window()->focusWidget()) return;
         if (screen && screen->isVisible() && isAncestorOf(screen) && moveFocusWithin(screen, true)) return;
-        if (!moveFocusWithin(this, true)) setFocus(Qt::OtherFocusReason);
+        giveKeysToTopScreen(false);
     });
 }
 

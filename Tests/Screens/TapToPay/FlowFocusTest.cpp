@@ -60,11 +60,11 @@ struct HostedFlow {
     TapToPayFlowController* flow = nullptr;
 
     // `onboarded` merchants start on the charge screen, the others on the start screen.
-    HostedFlow(bool beside, bool onboarded, bool admin = false) : served(onboarded) {
+    HostedFlow(bool beside, bool onboarded, bool admin = false, bool tips = false) : served(onboarded) {
         DeviceStatus::shared();
         QCoreApplication::processEvents();
         DeviceStatus::shared().reachabilityChanged(DeviceStatus::Connection::wifi);
-        if (onboarded) QVERIFY(served.reachPresale(merchant(admin)));
+        if (onboarded) QVERIFY(served.reachPresale(merchant(admin), Backend::settings(tips, true, "8.25")));
         else served.answerLogin(Backend::login(merchant(admin), Backend::settings(false, true, "8.25")));
         auto* central = new QWidget(&window);
         auto* column = new QVBoxLayout(central);
@@ -247,6 +247,7 @@ private slots:
         };
         // The amount has no cursor: Delete takes the last digit as Backspace does.
         add("amount", "12", {"$1", "$1", "$127", "$12.00"});
+        add("custom tip", "12", {"$1", "$1", "$127", "$12.00"});
         const QStringList field{"2", "1", "172", "1.2"};
         add("tax rate", "12", field);
         add("receipt", "ab", {"b", "a", "a7b", "a.b"}); // digits alone would read as a phone number
@@ -264,10 +265,18 @@ private slots:
         QFETCH(QString, seed);
         QFETCH(int, key);
         QFETCH(QString, after);
-        HostedFlow hosted(false, true, input == "tax rate");
+        HostedFlow hosted(false, true, input == "tax rate", input == "custom tip");
         auto& served = hosted.served;
         QWidget* field = nullptr;
         if (input == "amount") field = hosted.flow->findChild<Screens::PaymentAmountControl*>();
+        if (input == "custom tip") {
+            served.send(Actions::PaymentAmountInput{PaymentAmount::of(Decimal::literal("10"))});
+            served.send(Actions::SetTransactionType{TransactionType::tapToPay});
+            served.send(Actions::StartTransaction{});
+            QVERIFY(hosted.waitUntil([&] { return hosted.button("customTipButton") != nullptr; }));
+            hosted.click(hosted.button("customTipButton"));
+            field = hosted.flow->findChild<QWidget*>("customTipAmount")->findChild<Screens::PaymentAmountControl*>();
+        }
         if (input == "tax rate") {
             served.send(Actions::ShowSettings{});
             QVERIFY(hosted.waitUntil([&] { return hosted.shown().last() == "settings"; }));
@@ -298,7 +307,7 @@ private slots:
         QCOMPARE(hosted.focused(), field);
         const auto content = [&] {
             auto* edit = qobject_cast<QLineEdit*>(field);
-            return edit ? edit->text() : hosted.typedAmount();
+            return edit ? edit->text() : qobject_cast<Screens::PaymentAmountControl*>(field)->amountState().formatted;
         };
         const QStringList screens = hosted.shown();
         for (QChar c : seed) {
@@ -306,7 +315,7 @@ private slots:
             settle();
         }
         if (qobject_cast<QLineEdit*>(field)) hosted.typeThroughTheWindow(Qt::Key_Left);
-        QCOMPARE(content(), input == "amount" ? "$" + seed : seed);
+        QCOMPARE(content(), qobject_cast<QLineEdit*>(field) ? seed : "$" + seed);
 
         hosted.typeThroughTheWindow(Qt::Key(key));
         QCOMPARE(content(), after);

@@ -97,6 +97,37 @@ protected:
 private:
     ViewController* flow_;
 };
+
+// A kit button takes no keys when pressed, as on a phone: a press in a flow the host shows beside
+// its own controls would leave them on the host's control, which then gets what the merchant types
+// next. A press inside the flow that leaves the keys where they were, outside it, brings them in.
+class PressTakesKeys : public QObject {
+public:
+    PressTakesKeys(QWidget* flow, std::function<void()> take) : QObject(flow), flow_(flow), take_(std::move(take)) {
+        setObjectName(name());
+        qApp->installEventFilter(this);
+    }
+    static QString name() { return QStringLiteral("pressTakesKeys"); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::MouseButtonPress || !watched->isWidgetType() || !flow_->isVisible()) return false;
+        auto* pressed = static_cast<QWidget*>(watched);
+        QWidget* before = QApplication::focusWidget();
+        if ((pressed != flow_ && !flow_->isAncestorOf(pressed)) || before == flow_ || flow_->isAncestorOf(before))
+            return false;
+        // Looked at once the press and what it started are over: an alert or a sheet it opened,
+        // or a field it focused, has the keys by then.
+        QTimer::singleShot(0, this, [this, before = QPointer<QWidget>(before)] {
+            if (QApplication::focusWidget() == before.data() && flow_->isVisible()) take_();
+        });
+        return false;
+    }
+
+private:
+    QWidget* flow_;
+    std::function<void()> take_;
+};
 } // namespace
 
 ViewController::~ViewController() {
@@ -309,6 +340,11 @@ void ViewController::showEvent(QShowEvent* event) {
         focusKeeper_ = connect(qApp, &QApplication::focusChanged, this,
                                [this](QWidget* old, QWidget* now) { keepFocus(old, now); });
         if (!findChild<QObject*>(HostShortcutStop::name(), Qt::FindDirectChildrenOnly)) new HostShortcutStop(this);
+        if (!findChild<QObject*>(PressTakesKeys::name(), Qt::FindDirectChildrenOnly))
+            new PressTakesKeys(this, [this] {
+                ViewController* top = topScreen();
+                if (!moveFocusWithin(top, true)) top->setFocus(Qt::OtherFocusReason);
+            });
     }
     if (event->spontaneous() || appeared_) return;
     viewWillAppear();

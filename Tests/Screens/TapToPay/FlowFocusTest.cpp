@@ -162,6 +162,7 @@ private slots:
         QTest::addColumn<QString>("after"); // the flow's top screen after it
         const QList<std::pair<const char*, const char*>> changes{
             {"Get Started", "cardEducation"},
+            {"Get Started, the keys on the host's button", "cardEducation"},
             {"Next", "phoneEducation"},
             {"Back", "presale"},
             {"alert answered", "presale"},
@@ -177,10 +178,10 @@ private slots:
         QFETCH(bool, beside);
         QFETCH(QString, change);
         QFETCH(QString, after);
-        const bool onStart = change == "Get Started" || change == "Next";
+        const bool onStart = change.startsWith("Get Started") || change == "Next";
         HostedFlow hosted(beside, !onStart, change == "alert answered");
         QWidget* pressed = nullptr; // pressed with the mouse while it has the keys
-        if (change == "Get Started") pressed = hosted.button("messagePrimaryAction");
+        if (change.startsWith("Get Started")) pressed = hosted.button("messagePrimaryAction");
         if (change == "Next") {
             hosted.click(hosted.button("messagePrimaryAction"));
             QVERIFY(hosted.waitUntil([&] { return hosted.shown().last() == "cardEducation"; }));
@@ -203,8 +204,11 @@ private slots:
         QWidget* holder = pressed; // what has the keys as the screen changes
         if (change == "screen replaced by the state") holder = hosted.flow->findChild<Screens::PaymentAmountControl*>();
         if (change == "bar button disabled") holder = hosted.button("transactionsButton");
+        // A host that made the flow with a press of its own button: a kit button takes no keys
+        // when pressed.
+        if (change.endsWith("host's button")) holder = hosted.hostButton;
         QVERIFY(holder);
-        holder->setFocus(Qt::TabFocusReason); // the merchant tabbed to it
+        holder->setFocus(Qt::TabFocusReason); // the merchant tabbed to it, or pressed it
         QCOMPARE(hosted.focused(), holder);
 
         if (pressed) hosted.click(pressed);

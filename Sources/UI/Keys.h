@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QKeyEvent>
+#include <QWidget>
 
 #include "UI/Namespace.h"
 
@@ -22,6 +23,17 @@ inline bool isTab(const QKeyEvent* key) {
 // Space on its own.
 inline bool isSpace(const QKeyEvent* key) {
     return key->key() == Qt::Key_Space && !(key->modifiers() & ~Qt::KeypadModifier);
+}
+
+// A key `control` edits its text with, which is the control's ahead of any shortcut on it:
+// Backspace, Delete or a typed character, in a control that takes typed text (a field, a spin
+// box, the amount) and is enabled.
+inline bool editsWith(const QWidget* control, const QKeyEvent* key) {
+    if (!control || !control->isEnabled() || !control->testAttribute(Qt::WA_InputMethodEnabled)) return false;
+    const Qt::KeyboardModifiers held = key->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
+    if (key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Delete)
+        return !(held & (Qt::AltModifier | Qt::MetaModifier));
+    return !held && !key->text().isEmpty() && key->text().front().isPrint();
 }
 
 } // namespace QM::UI::Keys

@@ -24,6 +24,7 @@ namespace QM::UI {
 ViewController::ViewController(QWidget* parent) : QWidget(parent) { setAutoFillBackground(true); }
 
 namespace {
+using Keys::editsWith;
 using Keys::isEnter;
 using Keys::isSpace;
 using Keys::isTab;
@@ -150,6 +151,37 @@ private:
     ViewController* flow_;
     std::optional<Key> passedOn_; // the Alt+letter last left to a dialog, and where it was typed
     bool replaying_ = false;
+};
+
+// A kit button takes no keys when pressed, as on a phone: a press in a flow the host shows beside
+// its own controls would leave them on the host's control, which then gets what the merchant types
+// next. A press inside the flow that leaves the keys where they were, outside it, brings them in.
+class PressTakesKeys : public QObject {
+public:
+    PressTakesKeys(QWidget* flow, std::function<void()> take) : QObject(flow), flow_(flow), take_(std::move(take)) {
+        setObjectName(name());
+        qApp->installEventFilter(this);
+    }
+    static QString name() { return QStringLiteral("pressTakesKeys"); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::MouseButtonPress || !watched->isWidgetType() || !flow_->isVisible()) return false;
+        auto* pressed = static_cast<QWidget*>(watched);
+        QWidget* before = QApplication::focusWidget();
+        if ((pressed != flow_ && !flow_->isAncestorOf(pressed)) || before == flow_ || flow_->isAncestorOf(before))
+            return false;
+        // Looked at once the press and what it started are over: an alert or a sheet it opened,
+        // or a field it focused, has the keys by then.
+        QTimer::singleShot(0, this, [this, before = QPointer<QWidget>(before)] {
+            if (QApplication::focusWidget() == before.data() && flow_->isVisible()) take_();
+        });
+        return false;
+    }
+
+private:
+    QWidget* flow_;
+    std::function<void()> take_;
 };
 } // namespace
 
@@ -349,7 +381,9 @@ bool ViewController::claimKey(QKeyEvent* key) {
     // shortcut runs, the host's nor the kit's. Tab and Space go to the focused control, whatever
     // it is (a button's press, a row's or link's Return, a field's space, or nothing at all); on
     // any other key the kit's own shortcut runs here in the host's stead.
-    if (!isTab(key) && !isSpace(key))
+    // A key the focused control edits with is its own, whatever shortcut the flow has on it: Back
+    // is Backspace under some platforms' keys, and the amount would lose its Backspace.
+    if (!isTab(key) && !isSpace(key) && !editsWith(focus, key))
         if (QShortcut* shortcut = kitShortcut(this, focus, typed(key))) new ShortcutPress(shortcut, key);
     key->accept();
     return true;
@@ -361,6 +395,11 @@ void ViewController::showEvent(QShowEvent* event) {
         focusKeeper_ = connect(qApp, &QApplication::focusChanged, this,
                                [this](QWidget* old, QWidget* now) { keepFocus(old, now); });
         if (!findChild<QObject*>(HostShortcutStop::name(), Qt::FindDirectChildrenOnly)) new HostShortcutStop(this);
+        if (!findChild<QObject*>(PressTakesKeys::name(), Qt::FindDirectChildrenOnly))
+            new PressTakesKeys(this, [this] {
+                ViewController* top = topScreen();
+                if (!moveFocusWithin(top, true)) top->setFocus(Qt::OtherFocusReason);
+            });
     }
     if (event->spontaneous() || appeared_) return;
     viewWillAppear();
@@ -412,15 +451,42 @@ bool ViewController::focusNextPrevChild(bool next) {
     // Qt asks for the next control as well when the focused one hides or is disabled.
     const bool handingOn = focused && isAncestorOf(focused) && (!focused->isVisible() || !focused->isEnabled());
     if (!presenting_ && !handingOn) return QWidget::focusNextPrevChild(next);
-    if (moveFocusWithin(this, next)) return true;
+    const bool outermost = presenting_ || !of(parentWidget());
+    // A control of a screen that stays hands the keys to the screen's next control; a control
+    // around the screens (the bar's), and a screen that went, to the screen that comes.
+    if ((!handingOn || !outermost) && moveFocusWithin(this, next)) return true;
     // Tab stays inside what is presented: with one stop or none it stays where it is, as the key
     // stops at this controller (keyPressEvent) rather than go on to the host's window.
     if (!handingOn) return false;
-    if (!presenting_ && of(parentWidget())) return QWidget::focusNextPrevChild(next); // on to the screen around
-    // The outermost screen keeps the keys itself rather than let them out of the flow.
+    if (!outermost) return of(parentWidget())->focusNextPrevChild(next); // on to the screen around
+    // Never along the window's chain, which leads a flow shown beside the host's controls into them.
     if (!isVisible()) return false;
-    setFocus(Qt::OtherFocusReason);
+    if (topScreen() != this) giveKeysToTopScreen(true);
+    else if (!moveFocusWithin(this, next)) setFocus(Qt::OtherFocusReason);
     return true;
+}
+
+ViewController* ViewController::topScreen() {
+    for (auto* inner : findChildren<ViewController*>())
+        if (inner->isVisible() && of(inner->parentWidget()) == this) return inner;
+    return this;
+}
+
+void ViewController::giveKeysToTopScreen(bool whenShown) {
+    if (whenShown) {
+        // The screen that comes shows after the one that goes has hidden: the flow holds the keys
+        // until then, and they go to the screen once the change is over, unless the change already
+        // gave them to it.
+        setFocus(Qt::OtherFocusReason);
+        QTimer::singleShot(0, this, [this] { giveKeysToTopScreen(false); });
+        return;
+    }
+    if (!isVisible()) return;
+    QWidget* focused = QApplication::focusWidget();
+    if (focused && focused != this && !isAncestorOf(focused)) return; // a sheet or an alert has them
+    ViewController* top = topScreen();
+    if (focused && focused != this && (focused == top || top->isAncestorOf(focused))) return;
+    if (!moveFocusWithin(top, true)) top->setFocus(Qt::OtherFocusReason);
 }
 
 QAbstractButton* ViewController::focusedButton() const {
@@ -438,7 +504,7 @@ void ViewController::keepFocus(QWidget* old, QWidget* now) {
         if (gone && gone->isVisible() && gone->isEnabled()) return; // let go on purpose
         if (!isVisible() || window()->focusWidget()) return;
         if (screen && screen->isVisible() && isAncestorOf(screen) && moveFocusWithin(screen, true)) return;
-        if (!moveFocusWithin(this, true)) setFocus(Qt::OtherFocusReason);
+        giveKeysToTopScreen(false);
     });
 }
 

@@ -97,7 +97,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     // A presented controller keeps Tab inside itself, however few stops it has, so the host's
     // controls under it cannot be reached (and pressed) unseen. A control that hides or is disabled hands the
-    // keys on to the next control of its own screen, never out of the flow.
+    // keys on to the next control of its own screen, else to the flow's top screen: never out of the
+    // flow, presented or shown beside the host's controls. Only Tab leaves a flow the host shows.
     bool focusNextPrevChild(bool next) override;
 
 private:
@@ -109,6 +110,11 @@ private:
     // The outermost controller of a window takes the keys back when the focused control went
     // away (deleted, or disabled with what holds it) and left none.
     void keepFocus(QWidget* old, QWidget* now);
+    // The screen shown inside this controller (the top of its stack), else this controller.
+    ViewController* topScreen();
+    // The outermost controller gives the keys to its top screen: its first stop, else the screen.
+    // `whenShown`: once the screen change under way is over, holding them itself until then.
+    void giveKeysToTopScreen(bool whenShown);
     // The outermost controller claims every key typed inside it, so that no shortcut of the
     // host's runs on it: Tab and Space go to the focused control, and on any other key the kit's
     // own shortcut runs in its stead.

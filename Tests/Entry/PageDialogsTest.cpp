@@ -35,6 +35,20 @@
 #include "UI/TopViewController.h"
 #include "../Screens/WebFeature/WebTestSupport.h"
 
+// Waits for an event, then checks it: a row whose event never comes fails at its time-out.
+// (QTRY_ waits twice as long again after a failure, to say how late the event came, and a failed
+// row then took minutes.)
+#define WAIT_VERIFY(expr, ms)                                                                                          \
+    do {                                                                                                               \
+        (void)QTest::qWaitFor([&] { return bool(expr); }, ms);                                                         \
+        QVERIFY(expr);                                                                                                 \
+    } while (false)
+#define WAIT_COMPARE(actual, expected, ms)                                                                             \
+    do {                                                                                                               \
+        (void)QTest::qWaitFor([&] { return (actual) == (expected); }, ms);                                             \
+        QCOMPARE(actual, expected);                                                                                    \
+    } while (false)
+
 using namespace QM;
 using namespace QM::Screens;
 using namespace QM::WebTest;
@@ -510,7 +524,7 @@ private slots:
                 (void)QTest::qWaitFor(tapped, qMin(500, left(row)));
             }
         }
-        QTRY_VERIFY_WITH_TIMEOUT(!shown.owner, left(row));
+        WAIT_VERIFY(!shown.owner, left(row));
         const QString printed = console.finish();
         QVERIFY2(printed.contains(line), qPrintable(printed.right(2000)));
         // What the page got back: no yes for a confirm, no text for a prompt, a page left.
@@ -520,9 +534,9 @@ private slots:
         QVERIFY2(!printed.contains(WebFeatureTest::accessToken()), qPrintable(printed.right(2000)));
         QVERIFY(!engineDialogShows());
         if (kit != Kit::webView && kit != Kit::challenge)
-            QTRY_VERIFY_WITH_TIMEOUT(!Host::presented() && !TapToPayFlowController::activeInstance(), left(row));
+            WAIT_VERIFY(!Host::presented() && !TapToPayFlowController::activeInstance(), left(row));
         if (way == Way::hostEnds && kit == Kit::tapToPaySupportArticle)
-            QTRY_COMPARE_WITH_TIMEOUT(host.completions, QList<DismissalReason>{DismissalReason::stopped}, left(row));
+            WAIT_COMPARE(host.completions, QList<DismissalReason>{DismissalReason::stopped}, left(row));
         // The dialog, answered at once, left nothing that holds the host's window; one the quit
         // closed takes a press when it shows again.
         if (way == Way::quit) {
@@ -578,8 +592,8 @@ private slots:
                 QTest::mouseClick(view->focusProxy(), Qt::LeftButton, {}, QPoint(100, 100));
             (void)QTest::qWaitFor(tapped, qMin(500, left(row)));
         }
-        QTRY_VERIFY_WITH_TIMEOUT(console.text().contains(refused), left(row));
-        QTRY_VERIFY_WITH_TIMEOUT(shown.view() && shown.view()->findChildren<QDialog*>().isEmpty(), left(row));
+        WAIT_VERIFY(console.text().contains(refused), left(row));
+        WAIT_VERIFY(shown.view() && shown.view()->findChildren<QDialog*>().isEmpty(), left(row));
         QVERIFY(!QGuiApplication::modalWindow());
         QVERIFY(!QApplication::activeModalWidget());
 
@@ -593,20 +607,19 @@ private slots:
             (void)QTest::qWaitFor(askedAgain, qMin(500, left(row)));
         }
         QVERIFY2(askedAgain(), "the page could not open its picker again");
-        QTRY_VERIFY_WITH_TIMEOUT(shown.view() && shown.view()->findChildren<QDialog*>().isEmpty(), left(row));
+        WAIT_VERIFY(shown.view() && shown.view()->findChildren<QDialog*>().isEmpty(), left(row));
 
         if (leaving == Leaving::closePressed) {
             auto* flow = qobject_cast<WebFeatureFlowController*>(shown.owner.data());
             QVERIFY(flow);
             QVERIFY(pressLands(flow->closeButton()));
-            QTRY_COMPARE_WITH_TIMEOUT(host.completions, QList<DismissalReason>{DismissalReason::userInitiated},
-                                      left(row));
+            WAIT_COMPARE(host.completions, QList<DismissalReason>{DismissalReason::userInitiated}, left(row));
             // A host that made its widget takes it away when it hears the flow is over.
             if (kit == Kit::invoicingMade || kit == Kit::checkoutMade) shown.end();
         } else {
             shown.end();
         }
-        QTRY_VERIFY_WITH_TIMEOUT(!shown.owner, left(row));
+        WAIT_VERIFY(!shown.owner, left(row));
         QVERIFY(hostWindowTakesPresses(host));
         const QString printed = console.finish();
         // The refused picker chose no colour for the page: its input neither changed nor heard
@@ -625,11 +638,13 @@ private slots:
         QM::startInvoicing("SUB-KEY", LoginCredential{QStringLiteral("host-credential")}, Host::configuration(),
                            host.completion());
         QPointer<WebFeatureFlowController> flow = Host::presented();
+        Shown shown{flow.data(), {}, {}, [] { QM::stop(); }};
+        const auto leftOver = qScopeGuard([&] { endWhatIsLeft(host, shown); });
         QVERIFY(flow);
-        QTRY_VERIFY_WITH_TIMEOUT(console.text().contains("the page keeps opening dialogs"), Test::eventTimeoutMs);
+        WAIT_VERIFY(console.text().contains("the page keeps opening dialogs"), Test::eventTimeoutMs);
         QTest::mouseClick(flow->closeButton(), Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(host.completions, QList<DismissalReason>{DismissalReason::userInitiated}, 1000);
-        QTRY_VERIFY_WITH_TIMEOUT(!flow, Test::eventTimeoutMs);
+        WAIT_COMPARE(host.completions, QList<DismissalReason>{DismissalReason::userInitiated}, 1000);
+        WAIT_VERIFY(!flow, Test::eventTimeoutMs);
         const QString printed = console.finish();
         QVERIFY2(printed.contains(" dialogs of the page were answered unlogged"), qPrintable(printed.right(2000)));
         QCOMPARE(dialogLines(printed), Web::ConsolePage::dialogLinesPerLoad + 2);
@@ -645,9 +660,10 @@ private slots:
                   "else alert('second load'); }, 0);</script>");
         Test::ConsoleCapture console;
         Shown shown = show(Kit::webView, host);
-        QTRY_VERIFY_WITH_TIMEOUT(console.text().contains("js alert: \"second load\""), Test::eventTimeoutMs);
+        const auto leftOver = qScopeGuard([&] { endWhatIsLeft(host, shown); });
+        WAIT_VERIFY(console.text().contains("js alert: \"second load\""), Test::eventTimeoutMs);
         shown.end();
-        QTRY_VERIFY_WITH_TIMEOUT(!shown.owner, Test::eventTimeoutMs);
+        WAIT_VERIFY(!shown.owner, Test::eventTimeoutMs);
         const QString printed = console.finish();
         QVERIFY2(printed.contains("js: 2 dialogs of the page were answered unlogged"), qPrintable(printed.right(2000)));
         QCOMPARE(dialogLines(printed), Web::ConsolePage::dialogLinesPerLoad + 3);
@@ -669,9 +685,10 @@ private slots:
                   "console.log('done'); }, 0);</script>");
         Test::ConsoleCapture console;
         Shown shown = show(kit, host);
-        QTRY_VERIFY_WITH_TIMEOUT(console.text().contains("js prompt, cancelled: "), Test::eventTimeoutMs);
+        const auto leftOver = qScopeGuard([&] { endWhatIsLeft(host, shown); });
+        WAIT_VERIFY(console.text().contains("js prompt, cancelled: "), Test::eventTimeoutMs);
         shown.end();
-        QTRY_VERIFY_WITH_TIMEOUT(!shown.owner, Test::eventTimeoutMs);
+        WAIT_VERIFY(!shown.owner, Test::eventTimeoutMs);
         const QString printed = console.finish();
         QVERIFY2(!printed.contains(QStringLiteral("\n[forged]")), qPrintable(printed.right(500)));
         const QStringList lines = printed.split(QLatin1Char('\n'));
@@ -753,10 +770,11 @@ private slots:
                   "<script>Notification.requestPermission().then(function(p) { document.title = 'heard ' + p; });"
                   "</script>");
         Shown shown = show(kit, host);
-        QTRY_COMPARE_WITH_TIMEOUT(shown.page() ? shown.page()->title() : QString(), QStringLiteral("heard denied"),
-                                  Test::eventTimeoutMs);
+        const auto leftOver = qScopeGuard([&] { endWhatIsLeft(host, shown); });
+        WAIT_COMPARE(shown.page() ? shown.page()->title() : QString(), QStringLiteral("heard denied"),
+                     Test::eventTimeoutMs);
         shown.end();
-        QTRY_VERIFY_WITH_TIMEOUT(!shown.owner, Test::eventTimeoutMs);
+        WAIT_VERIFY(!shown.owner, Test::eventTimeoutMs);
     }
 };
 

@@ -82,9 +82,18 @@ private slots:
         switch (opening) {
         case Opening::open: dialog->open(); break;
         case Opening::show: dialog->show(); break;
-        case Opening::exec: QCOMPARE(dialog->exec(), int(QDialog::Rejected)); break;
+        case Opening::exec: {
+            // A refusal that never comes would leave the dialog's loop running: the time-out ends
+            // it, as a failure.
+            QTimer missing;
+            missing.setSingleShot(true);
+            connect(&missing, &QTimer::timeout, dialog, [dialog] { dialog->done(-1); });
+            missing.start(Test::eventTimeoutMs);
+            QCOMPARE(dialog->exec(), int(QDialog::Rejected));
+            break;
         }
-        QTRY_VERIFY_WITH_TIMEOUT(!opened, Test::eventTimeoutMs);
+        }
+        QVERIFY(QTest::qWaitFor([&] { return !opened; }, Test::eventTimeoutMs));
         QCOMPARE(rejected.size(), 1);
         QCOMPARE(QGuiApplication::modalWindow(), nullptr);
         QCOMPARE(QApplication::activeModalWidget(), nullptr);

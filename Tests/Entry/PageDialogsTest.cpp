@@ -1,12 +1,14 @@
 #include <memory>
 
 #include <QAbstractButton>
-#include <QPushButton>
 #include <QApplication>
+#include <QPushButton>
 #include <QDeadlineTimer>
 #include <QDialog>
 #include <QLabel>
 #include <QPointer>
+#include <QScopeGuard>
+#include <QSignalSpy>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -32,6 +34,20 @@
 #include "SupportScreens/Article/LinkArticleView.h"
 #include "UI/TopViewController.h"
 #include "../Screens/WebFeature/WebTestSupport.h"
+
+// Waits for an event, then checks it: a row whose event never comes fails at its time-out.
+// (QTRY_ waits twice as long again after a failure, to say how late the event came, and a failed
+// row then took minutes.)
+#define WAIT_VERIFY(expr, ms)                                                                                          \
+    do {                                                                                                               \
+        (void)QTest::qWaitFor([&] { return bool(expr); }, ms);                                                         \
+        QVERIFY(expr);                                                                                                 \
+    } while (false)
+#define WAIT_COMPARE(actual, expected, ms)                                                                             \
+    do {                                                                                                               \
+        (void)QTest::qWaitFor([&] { return (actual) == (expected); }, ms);                                             \
+        QCOMPARE(actual, expected);                                                                                    \
+    } while (false)
 
 using namespace QM;
 using namespace QM::Screens;
@@ -61,6 +77,14 @@ enum class Kit {
 // first, with the host's windows going after its loop has returned.
 enum class Way { hostEnds, quit };
 
+// How a page opens its colour picker: the merchant's press on the colour input itself, or the
+// page's showPicker() from its own press handler.
+enum class Picker { inputPressed, showPicker };
+
+// How the picker's page is left: the merchant presses the flow's Close, or the host ends it its
+// own way (stop(), deleting its widget, the screen going).
+enum class Leaving { closePressed, hostEnds };
+
 // The content server's support package: one link article, to the page the test serves there.
 QByteArray supportPackage() {
     const QJsonObject article{
@@ -76,20 +100,26 @@ QByteArray supportPackage() {
     return QJsonDocument(package).toJson(QJsonDocument::Compact);
 }
 
-// What a page asks, and how: the ones that need the user's gesture ask on a tap.
+// What a page asks, and how: the ones that need the user's gesture ask on a tap. A page that
+// hears an answer says what it got back on its console ("answer: " and the answer).
 struct Ask {
     QByteArray script;
     bool onTap;
+    QString answer; // what the page must get back, when it hears one
 };
 
 Ask ask(const QString& kind) {
-    if (kind == "alert") return {"alert('asked ' + location.href)", false};
-    if (kind == "confirm") return {"document.title = confirm('asked ' + location.href) ? 'yes' : 'no'", false};
-    if (kind == "prompt") return {"document.title = prompt('asked ' + location.href, location.href) ?? 'none'", false};
-    if (kind == "file") return {"document.getElementById('file').click()", true};
-    if (kind == "folder") return {"document.getElementById('folder').click()", true};
-    if (kind == "colour") return {"document.getElementById('colour').click()", true};
-    if (kind == "beforeunload") return {"location.reload()", true};
+    if (kind == "alert") return {"alert('asked ' + location.href)", false, {}};
+    if (kind == "confirm")
+        return {"console.log('answer: ' + confirm('asked ' + location.href))", false, QStringLiteral("answer: false")};
+    if (kind == "prompt")
+        return {"console.log('answer: ' + prompt('asked ' + location.href, 'the default'))", false,
+                QStringLiteral("answer: null")};
+    if (kind == "file") return {"document.getElementById('file').click()", true, {}};
+    if (kind == "folder") return {"document.getElementById('folder').click()", true, {}};
+    if (kind == "colour") return {"document.getElementById('colour').click()", true, {}};
+    // Left, the page loads again.
+    if (kind == "beforeunload") return {"location.reload()", true, QStringLiteral("answer: reload")};
     return {};
 }
 
@@ -101,15 +131,35 @@ QByteArray pageFor(const QString& kind) {
         "<div id=tap style=\"position:fixed;left:0;top:0;right:0;bottom:0\"></div><script>"
         "var tap = document.getElementById('tap');"
         "tap.onpointerdown = function() { document.title = 'input'; };";
-    if (kind == "beforeunload") body += "onbeforeunload = function(e) { e.preventDefault(); e.returnValue = 'stay'; };";
+    if (kind == "beforeunload")
+        body += "onbeforeunload = function(e) { e.preventDefault(); e.returnValue = 'stay'; };"
+                "if (performance.getEntriesByType('navigation')[0].type == 'reload') console.log('answer: reload');";
     body += asked.onTap ? "tap.onclick = function() { " + asked.script + "; };"
                         : "setTimeout(function() { " + asked.script + "; }, 0);";
+    return body + "</script>";
+}
+
+// A page with a colour input on the whole of it, that says on its console whenever the input
+// changes or its picker closes.
+QByteArray pickerPage(Picker picker) {
+    QByteArray body = picker == Picker::inputPressed
+                          ? "<input type=color id=colour value=#123456"
+                            " style=\"position:fixed;left:0;top:0;width:100%;height:100%\">"
+                          : "<input type=color id=colour value=#123456 style=display:none>"
+                            "<div id=tap style=\"position:fixed;left:0;top:0;right:0;bottom:0\"></div>";
+    body += "<script>var colour = document.getElementById('colour');"
+            "document.addEventListener('pointerdown', function() { document.title = 'input'; });"
+            "colour.addEventListener('input', function() { console.log('answer: input ' + colour.value); });"
+            "colour.addEventListener('change', function() { console.log('answer: change ' + colour.value); });";
+    if (picker == Picker::showPicker)
+        body += "document.getElementById('tap').onclick = function() { colour.showPicker(); };";
     return body + "</script>";
 }
 
 // A host with its window and its backend; every web feature opens the one served page.
 struct Host {
     QWidget window;
+    QPushButton* button; // the host's own control, under the kit's screens
     Test::TestServer server;
     QList<DismissalReason> completions;
 
@@ -128,6 +178,8 @@ struct Host {
                                                            {"checkoutPagesUrl", page}}));
         });
         window.resize(390, 760);
+        button = new QPushButton(QStringLiteral("Host"), &window);
+        button->setGeometry(0, 0, 390, 760);
         window.show();
     }
     ~Host() {
@@ -298,6 +350,49 @@ int dialogLines(const QString& console) {
     return count;
 }
 
+// A press through the window system, as the merchant's pointer makes it: it goes through Qt's
+// modality, which a click sent to a widget skips. True when `target` (or a widget in it) took it.
+bool pressLands(QWidget* target) {
+    if (!target || !target->isVisible()) return false;
+    struct Watch : QObject {
+        QWidget* target;
+        bool pressed = false;
+        explicit Watch(QWidget* watched) : target(watched) {}
+        bool eventFilter(QObject* receiver, QEvent* event) override {
+            auto* widget = qobject_cast<QWidget*>(receiver);
+            if (event->type() == QEvent::MouseButtonPress && widget &&
+                (widget == target || target->isAncestorOf(widget)))
+                pressed = true;
+            return false;
+        }
+    } watch(target);
+    qApp->installEventFilter(&watch);
+    QWidget* window = target->window();
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, target->mapTo(window, target->rect().center()));
+    qApp->removeEventFilter(&watch);
+    return watch.pressed;
+}
+
+// No modal window or widget is left, and the host's own window takes a press.
+bool hostWindowTakesPresses(Host& host) {
+    return !QGuiApplication::modalWindow() && !QApplication::activeModalWidget() && pressLands(host.button);
+}
+
+// What is left of a row's screens goes, so a row that failed ends at once and leaves the next
+// one a clean host: the presented flows, the kit's widgets on the host's window, the page.
+void endWhatIsLeft(Host& host, Shown& shown) {
+    const auto gone = [&] { return !shown.owner && !Host::presented() && !TapToPayFlowController::activeInstance(); };
+    if (gone()) return;
+    if (shown.owner) shown.end();
+    QM::stop();
+    for (QWidget* widget : host.window.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (widget != host.button) widget->deleteLater();
+    (void)QTest::qWaitFor(gone, Test::eventTimeoutMs);
+}
+
+// What is left of a deadline, for a wait within it.
+int left(const QDeadlineTimer& deadline) { return int(qMax<qint64>(deadline.remainingTime(), 0)); }
+
 } // namespace
 
 class PageDialogsTest : public QObject {
@@ -371,15 +466,23 @@ private slots:
         QFETCH(QString, kind);
         QFETCH(QString, line);
         QFETCH(Way, way);
+        // Every wait of the row is within one event time-out, and a row that fails leaves
+        // nothing of its screens behind.
+        const QDeadlineTimer row(Test::eventTimeoutMs);
         Host host;
         servePage(host.server, "/page", pageFor(kind));
         servePage(content_, "/page", pageFor(kind));
         Test::ConsoleCapture console;
         Shown shown = show(kit, host);
+        const auto leftOver = qScopeGuard([&] { endWhatIsLeft(host, shown); });
         QVERIFY(shown.owner);
+        const QString answer = ask(kind).answer;
+        const auto asked = [&](const QString& text) {
+            return text.contains(line) && (answer.isEmpty() || text.contains(QLatin1String("answer: ")));
+        };
 
-        // The host's timer ends the screen as soon as the page has asked (or a dialog of the
-        // engine's shows): inside that dialog's own loop, were there one.
+        // The host's timer ends the screen as soon as the page has asked and heard its answer
+        // (or a dialog of the engine's shows): inside that dialog's own loop, were there one.
         bool dialogShowed = false;
         QString token;
         QTimer host_timer;
@@ -387,7 +490,7 @@ private slots:
         connect(&host_timer, &QTimer::timeout, this, [&] {
             dialogShowed = dialogShowed || engineDialogShows();
             if (token.isEmpty()) token = tokenOnScreen();
-            if (!dialogShowed && !console.text().contains(line)) return;
+            if (!dialogShowed && !asked(console.text())) return;
             host_timer.stop();
             if (way == Way::quit) QCoreApplication::quit();
             else shown.end();
@@ -399,12 +502,13 @@ private slots:
             QTimer missing;
             missing.setSingleShot(true);
             connect(&missing, &QTimer::timeout, this, [] { QCoreApplication::exit(1); });
-            missing.start(Test::eventTimeoutMs);
+            missing.start(left(row));
             QCOMPARE(QCoreApplication::exec(), 0);
             // The host's window goes as its main() returns, and every screen of the kit's on it;
             // the hidden challenge page goes with its processing screen.
             QList<QPointer<QWidget>> onWindow;
-            for (QWidget* widget : host.window.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) onWindow << widget;
+            for (QWidget* widget : host.window.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                if (widget != host.button) onWindow << widget;
             for (const QPointer<QWidget>& widget : onWindow) delete widget.data();
             if (shown.owner) shown.end();
         }
@@ -414,25 +518,114 @@ private slots:
             const auto tapped = [&] {
                 return !shown.owner || (shown.page() && shown.page()->title() == QLatin1String("input"));
             };
-            for (QDeadlineTimer deadline(Test::eventTimeoutMs); !tapped() && !deadline.hasExpired();) {
+            while (!tapped() && !row.hasExpired()) {
                 if (QWebEngineView* view = shown.view(); view && view->focusProxy())
                     QTest::mouseClick(view->focusProxy(), Qt::LeftButton, {}, QPoint(100, 100));
-                (void)QTest::qWaitFor(tapped, 500);
+                (void)QTest::qWaitFor(tapped, qMin(500, left(row)));
             }
         }
-        QTRY_VERIFY_WITH_TIMEOUT(!shown.owner, Test::eventTimeoutMs);
+        WAIT_VERIFY(!shown.owner, left(row));
         const QString printed = console.finish();
         QVERIFY2(printed.contains(line), qPrintable(printed.right(2000)));
+        // What the page got back: no yes for a confirm, no text for a prompt, a page left.
+        if (!answer.isEmpty()) QVERIFY2(printed.contains(answer), qPrintable(printed.right(2000)));
         QVERIFY(!dialogShowed);
         QVERIFY2(token.isEmpty() && tokenOnScreen().isEmpty(), qPrintable(token));
         QVERIFY2(!printed.contains(WebFeatureTest::accessToken()), qPrintable(printed.right(2000)));
         QVERIFY(!engineDialogShows());
         if (kit != Kit::webView && kit != Kit::challenge)
-            QTRY_VERIFY_WITH_TIMEOUT(!Host::presented() && !TapToPayFlowController::activeInstance(),
-                                     Test::eventTimeoutMs);
+            WAIT_VERIFY(!Host::presented() && !TapToPayFlowController::activeInstance(), left(row));
         if (way == Way::hostEnds && kit == Kit::tapToPaySupportArticle)
-            QTRY_COMPARE_WITH_TIMEOUT(host.completions, QList<DismissalReason>{DismissalReason::stopped},
-                                      Test::eventTimeoutMs);
+            WAIT_COMPARE(host.completions, QList<DismissalReason>{DismissalReason::stopped}, left(row));
+        // The dialog, answered at once, left nothing that holds the host's window; one the quit
+        // closed takes a press when it shows again.
+        if (way == Way::quit) {
+            host.window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&host.window, left(row)));
+        }
+        QVERIFY(hostWindowTakesPresses(host));
+    }
+
+    // A colour picker the kit refuses leaves every window as it was: a press through the window
+    // system lands on the page after it, on the flow's Close, and, once the flow is over, on
+    // the host's own window; the page, whose picker was answered, can open it again.
+    void aRefusedPickerLeavesEveryWindowPressable_data() {
+        QTest::addColumn<Kit>("kit");
+        QTest::addColumn<Picker>("picker");
+        QTest::addColumn<Leaving>("leaving");
+        const QList<std::pair<const char*, Kit>> kits{
+            {"invoicing started", Kit::invoicingStarted},
+            {"invoicing made", Kit::invoicingMade},
+            {"payment form started", Kit::paymentFormStarted},
+            {"checkout pages made", Kit::checkoutMade},
+            {"full web app started", Kit::fullStarted},
+            {"web view", Kit::webView},
+            {"Tap to Pay, Support, link article", Kit::tapToPaySupportArticle}};
+        const bool hasClose[] = {true, true, true, true, true, false, false};
+        for (qsizetype index = 0; index < kits.size(); ++index)
+            for (const auto& [pickerName, picker] :
+                 {std::pair{"input pressed", Picker::inputPressed}, std::pair{"showPicker()", Picker::showPicker}})
+                for (const auto& [leavingName, leaving] :
+                     {std::pair{"Close pressed", Leaving::closePressed}, std::pair{"host ends it", Leaving::hostEnds}})
+                    if (hasClose[index] || leaving == Leaving::hostEnds)
+                        QTest::addRow("%s, %s, %s", kits[index].first, pickerName, leavingName)
+                            << kits[index].second << picker << leaving;
+    }
+    void aRefusedPickerLeavesEveryWindowPressable() {
+        QFETCH(Kit, kit);
+        QFETCH(Picker, picker);
+        QFETCH(Leaving, leaving);
+        const QDeadlineTimer row(Test::eventTimeoutMs);
+        Host host;
+        servePage(host.server, "/page", pickerPage(picker));
+        servePage(content_, "/page", pickerPage(picker));
+        Test::ConsoleCapture console;
+        Shown shown = show(kit, host);
+        const auto leftOver = qScopeGuard([&] { endWhatIsLeft(host, shown); });
+        QVERIFY(shown.owner);
+        const QString refused = QStringLiteral("js: the page's QColorDialog was refused");
+
+        // The merchant taps until the page takes the press; that press opens the picker.
+        const auto tapped = [&] { return shown.page() && shown.page()->title() == QLatin1String("input"); };
+        while (!tapped() && !row.hasExpired()) {
+            if (QWebEngineView* view = shown.view(); view && view->focusProxy())
+                QTest::mouseClick(view->focusProxy(), Qt::LeftButton, {}, QPoint(100, 100));
+            (void)QTest::qWaitFor(tapped, qMin(500, left(row)));
+        }
+        WAIT_VERIFY(console.text().contains(refused), left(row));
+        WAIT_VERIFY(shown.view() && shown.view()->findChildren<QDialog*>().isEmpty(), left(row));
+        QVERIFY(!QGuiApplication::modalWindow());
+        QVERIFY(!QApplication::activeModalWidget());
+
+        // The page takes the merchant's next press through the window, and its picker, answered,
+        // opens again to be refused again (the page hears of the answer a moment after the
+        // kit gives it, so the merchant may press again till then).
+        const auto askedAgain = [&] { return console.text().count(refused) >= 2; };
+        while (!askedAgain() && !row.hasExpired()) {
+            QVERIFY(shown.view());
+            QVERIFY(pressLands(shown.view()->focusProxy()));
+            (void)QTest::qWaitFor(askedAgain, qMin(500, left(row)));
+        }
+        QVERIFY2(askedAgain(), "the page could not open its picker again");
+        WAIT_VERIFY(shown.view() && shown.view()->findChildren<QDialog*>().isEmpty(), left(row));
+
+        if (leaving == Leaving::closePressed) {
+            auto* flow = qobject_cast<WebFeatureFlowController*>(shown.owner.data());
+            QVERIFY(flow);
+            QVERIFY(pressLands(flow->closeButton()));
+            WAIT_COMPARE(host.completions, QList<DismissalReason>{DismissalReason::userInitiated}, left(row));
+            // A host that made its widget takes it away when it hears the flow is over.
+            if (kit == Kit::invoicingMade || kit == Kit::checkoutMade) shown.end();
+        } else {
+            shown.end();
+        }
+        WAIT_VERIFY(!shown.owner, left(row));
+        QVERIFY(hostWindowTakesPresses(host));
+        const QString printed = console.finish();
+        // The refused picker chose no colour for the page: its input neither changed nor heard
+        // one.
+        QVERIFY2(!printed.contains(QStringLiteral("answer: ")), qPrintable(printed.right(2000)));
+        QVERIFY2(!printed.contains(WebFeatureTest::accessToken()), qPrintable(printed.right(2000)));
     }
 
     // A page that alerts again after each answer holds nobody: the flow's Close ends it at
@@ -445,11 +638,13 @@ private slots:
         QM::startInvoicing("SUB-KEY", LoginCredential{QStringLiteral("host-credential")}, Host::configuration(),
                            host.completion());
         QPointer<WebFeatureFlowController> flow = Host::presented();
+        Shown shown{flow.data(), {}, {}, [] { QM::stop(); }};
+        const auto leftOver = qScopeGuard([&] { endWhatIsLeft(host, shown); });
         QVERIFY(flow);
-        QTRY_VERIFY_WITH_TIMEOUT(console.text().contains("the page keeps opening dialogs"), Test::eventTimeoutMs);
+        WAIT_VERIFY(console.text().contains("the page keeps opening dialogs"), Test::eventTimeoutMs);
         QTest::mouseClick(flow->closeButton(), Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(host.completions, QList<DismissalReason>{DismissalReason::userInitiated}, 1000);
-        QTRY_VERIFY_WITH_TIMEOUT(!flow, Test::eventTimeoutMs);
+        WAIT_COMPARE(host.completions, QList<DismissalReason>{DismissalReason::userInitiated}, 1000);
+        WAIT_VERIFY(!flow, Test::eventTimeoutMs);
         const QString printed = console.finish();
         QVERIFY2(printed.contains(" dialogs of the page were answered unlogged"), qPrintable(printed.right(2000)));
         QCOMPARE(dialogLines(printed), Web::ConsolePage::dialogLinesPerLoad + 2);
@@ -465,9 +660,10 @@ private slots:
                   "else alert('second load'); }, 0);</script>");
         Test::ConsoleCapture console;
         Shown shown = show(Kit::webView, host);
-        QTRY_VERIFY_WITH_TIMEOUT(console.text().contains("js alert: \"second load\""), Test::eventTimeoutMs);
+        const auto leftOver = qScopeGuard([&] { endWhatIsLeft(host, shown); });
+        WAIT_VERIFY(console.text().contains("js alert: \"second load\""), Test::eventTimeoutMs);
         shown.end();
-        QTRY_VERIFY_WITH_TIMEOUT(!shown.owner, Test::eventTimeoutMs);
+        WAIT_VERIFY(!shown.owner, Test::eventTimeoutMs);
         const QString printed = console.finish();
         QVERIFY2(printed.contains("js: 2 dialogs of the page were answered unlogged"), qPrintable(printed.right(2000)));
         QCOMPARE(dialogLines(printed), Web::ConsolePage::dialogLinesPerLoad + 3);
@@ -489,9 +685,10 @@ private slots:
                   "console.log('done'); }, 0);</script>");
         Test::ConsoleCapture console;
         Shown shown = show(kit, host);
-        QTRY_VERIFY_WITH_TIMEOUT(console.text().contains("js prompt, cancelled: "), Test::eventTimeoutMs);
+        const auto leftOver = qScopeGuard([&] { endWhatIsLeft(host, shown); });
+        WAIT_VERIFY(console.text().contains("js prompt, cancelled: "), Test::eventTimeoutMs);
         shown.end();
-        QTRY_VERIFY_WITH_TIMEOUT(!shown.owner, Test::eventTimeoutMs);
+        WAIT_VERIFY(!shown.owner, Test::eventTimeoutMs);
         const QString printed = console.finish();
         QVERIFY2(!printed.contains(QStringLiteral("\n[forged]")), qPrintable(printed.right(500)));
         const QStringList lines = printed.split(QLatin1Char('\n'));
@@ -573,10 +770,11 @@ private slots:
                   "<script>Notification.requestPermission().then(function(p) { document.title = 'heard ' + p; });"
                   "</script>");
         Shown shown = show(kit, host);
-        QTRY_COMPARE_WITH_TIMEOUT(shown.page() ? shown.page()->title() : QString(), QStringLiteral("heard denied"),
-                                  Test::eventTimeoutMs);
+        const auto leftOver = qScopeGuard([&] { endWhatIsLeft(host, shown); });
+        WAIT_COMPARE(shown.page() ? shown.page()->title() : QString(), QStringLiteral("heard denied"),
+                     Test::eventTimeoutMs);
         shown.end();
-        QTRY_VERIFY_WITH_TIMEOUT(!shown.owner, Test::eventTimeoutMs);
+        WAIT_VERIFY(!shown.owner, Test::eventTimeoutMs);
     }
 };
 

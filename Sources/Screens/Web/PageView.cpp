@@ -8,18 +8,26 @@
 
 namespace QM::Screens::Web {
 
-PageView::PageView(ConsolePage* page, QWidget* parent) : QWebEngineView(page, parent) {}
+PageView::PageView(ConsolePage& page, QWidget* parent) : QWebEngineView(&page, parent) {}
+
+void PageView::refuseDialog(QDialog* dialog) {
+    // A modal window kept off the screen still blocks the others as it shows, and its hiding
+    // then never unblocks them (a window that never reached the screen is not hidden again), so
+    // the window under it would take no press for the rest of the process. A dialog that is not
+    // modal blocks nothing.
+    dialog->setWindowModality(Qt::NonModal);
+    dialog->setAttribute(Qt::WA_DontShowOnScreen);
+    QMetaObject::invokeMethod(dialog, &QDialog::reject, Qt::QueuedConnection);
+}
 
 void PageView::childEvent(QChildEvent* event) {
     QWebEngineView::childEvent(event);
     // A child is polished as it is about to show, when it is whole: a dialog then is the
-    // engine's own, which would show outside the flow. It never reaches the screen, and is
-    // rejected once the engine has connected its answer.
+    // engine's own, which would show outside the flow.
     if (event->type() != QEvent::ChildPolished) return;
     auto* dialog = qobject_cast<QDialog*>(event->child());
     if (!dialog) return;
-    dialog->setAttribute(Qt::WA_DontShowOnScreen);
-    QMetaObject::invokeMethod(dialog, &QDialog::reject, Qt::QueuedConnection);
+    refuseDialog(dialog);
     if (auto* kitPage = qobject_cast<ConsolePage*>(page()))
         kitPage->printLine(QStringLiteral("js: the page's %1 was refused")
                                .arg(QString::fromLatin1(dialog->metaObject()->className())));

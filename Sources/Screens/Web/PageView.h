@@ -4,6 +4,8 @@
 
 #include "Screens/Namespace.h"
 
+class QDialog;
+
 namespace QM::Screens::Web {
 
 class ConsolePage;
@@ -15,7 +17,13 @@ class ConsolePage;
 class PageView : public QWebEngineView {
     Q_OBJECT
 public:
-    PageView(ConsolePage* page, QWidget* parent);
+    // A reference: a view made without the kit's page would make the engine's plain one.
+    PageView(ConsolePage& page, QWidget* parent);
+
+    // Refuses a dialog as it is polished, before it shows: it never reaches the screen, blocks
+    // no window (whether it is opened window-modal, application-modal or not at all) and is
+    // rejected once its opener has connected its answer.
+    static void refuseDialog(QDialog* dialog);
 
 protected:
     void childEvent(QChildEvent* event) override;

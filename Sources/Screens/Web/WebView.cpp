@@ -52,7 +52,7 @@ void WebView::makeWebContent() {
     // The page owns its profile: a profile must outlive every page that uses it, and each
     // retry makes a new pair.
     profile->setParent(page);
-    webView_ = new PageView(page, this);
+    webView_ = new PageView(*page, this);
     page->setParent(webView_);
     webView_->setObjectName(QStringLiteral("webContent"));
     connect(page, &QWebEnginePage::loadProgress, this,

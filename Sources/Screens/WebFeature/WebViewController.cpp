@@ -172,7 +172,7 @@ void WebViewController::loadViewIfNeeded() {
     follow(page_->action(QWebEnginePage::Back), back_);
     follow(page_->action(QWebEnginePage::Forward), forward_);
 
-    webView_ = new Web::PageView(page_, this);
+    webView_ = new Web::PageView(*page_, this);
     webView_->setObjectName(QStringLiteral("webView"));
     content_->addWidget(webView_);
     new Web::PageLoadBar(page_, this);

@@ -60,8 +60,7 @@ QByteArray rowPage(const QString& document) {
     return "<iframe id=frame " + frame +
            "></iframe><script>var written = document.getElementById('frame').contentDocument;"
            "written.open(); written.write(" +
-           asScriptString("<body style=margin:0>" + content) +
-           "); written.close(); document.title = 'ready';</script>";
+           asScriptString("<body style=margin:0>" + content) + "); written.close(); document.title = 'ready';</script>";
 }
 
 // Watches a view for the engine's drag: a QDrag made its child, then the drag's loop, deeper
@@ -100,6 +99,8 @@ private:
                 if (turn == 1) {
                     if (!qobject_cast<QDrag*>(child.data())) return;
                     drags << child;
+                    // Its input runs passes of events: the next check is posted after them, so
+                    // that it runs in the loop's next turn.
                     inTheDrag_();
                     check(child, madeAt, 2);
                     return;

@@ -181,11 +181,12 @@ function(qm_test_home var test)
       XDG_RUNTIME_DIR=${home}/.runtime PARENT_SCOPE)
 endfunction()
 
-# qm_add_test(<name> SOURCES ... LIBS ... [WEB])
+# qm_add_test(<name> SOURCES ... LIBS ... [WEB] [X11])
 # With QM_UNIT_TESTS off only the web tests are built and registered (the others are run
-# in the sanitizer build instead); the rest stay targets, built on request.
+# in the sanitizer build instead); the rest stay targets, built on request. X11 runs the test
+# under an X server of its own.
 function(qm_add_test name)
-  cmake_parse_arguments(ARG "WEB" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "WEB;X11" "" "SOURCES;LIBS" ${ARGN})
   if(ARG_WEB AND QM_SANITIZE)
     return()
   endif()
@@ -203,9 +204,17 @@ function(qm_add_test name)
   set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/mocs_compilation.cpp
                               PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
   add_dependencies(qm_tests ${name})
-  add_test(NAME ${name} COMMAND ${name})
+  set(platform offscreen)
+  if(ARG_X11)
+    # A real X server of its own, on the first free display: the offscreen platform ends some
+    # things at once (a drag) that a desktop runs.
+    add_test(NAME ${name} COMMAND xvfb-run -a -s "-screen 0 1024x768x24" $<TARGET_FILE:${name}>)
+    set(platform xcb)
+  else()
+    add_test(NAME ${name} COMMAND ${name})
+  endif()
   qm_test_home(home ${name})
-  set(env "QT_QPA_PLATFORM=offscreen;QM_TEST_OUTPUT_DIR=${CMAKE_BINARY_DIR}/test-output;QTWEBENGINE_CHROMIUM_FLAGS=--no-sandbox --disable-gpu;${home}")
+  set(env "QT_QPA_PLATFORM=${platform};QM_TEST_OUTPUT_DIR=${CMAKE_BINARY_DIR}/test-output;QTWEBENGINE_CHROMIUM_FLAGS=--no-sandbox --disable-gpu;${home}")
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 300)
   if(ARG_WEB)
     set_tests_properties(${name} PROPERTIES LABELS web)

@@ -19,7 +19,8 @@ QString unloadQuestion() {
 
 // A drag out of a page runs the engine's drag, a loop of its own that the view can be deleted
 // under; no drag starts. The page's own listeners see it refused; its selection and its links
-// work as before.
+// work as before. A document the page rewrote, or a frame it wrote, runs none of this: the kit's
+// view ends the drags out of those.
 constexpr const char* noDragScript = R"JS(
 window.addEventListener("dragstart", function(e) { e.preventDefault(); }, true);
 )JS";

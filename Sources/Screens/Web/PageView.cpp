@@ -5,6 +5,7 @@
 
 #include "Screens/Namespace.h"
 #include "Screens/Web/ConsolePage.h"
+#include "Screens/Web/DragStop.h"
 
 namespace QM::Screens::Web {
 
@@ -22,6 +23,8 @@ void PageView::refuseDialog(QDialog* dialog) {
 
 void PageView::childEvent(QChildEvent* event) {
     QWebEngineView::childEvent(event);
+    // The engine's drag is made a child of the view just before its loop runs.
+    if (event->type() == QEvent::ChildAdded) DragStop::watch(event->child());
     // A child is polished as it is about to show, when it is whole: a dialog then is the
     // engine's own, which would show outside the flow.
     if (event->type() != QEvent::ChildPolished) return;

@@ -169,8 +169,7 @@ protected:
         if (event->type() != QEvent::MouseButtonPress || !watched->isWidgetType() || !flow_->isVisible()) return false;
         auto* pressed = static_cast<QWidget*>(watched);
         QWidget* before = QApplication::focusWidget();
-        if (!belongsTo(flow_, pressed) || belongsTo(flow_, before))
-            return false;
+        if (!belongsTo(flow_, pressed) || belongsTo(flow_, before)) return false;
         // Looked at once the press and what it started are over: an alert or a sheet it opened,
         // or a field it focused, has the keys by then.
         QTimer::singleShot(0, this, [this, before = QPointer<QWidget>(before)] {

@@ -25,6 +25,9 @@ public:
     // rejected once its opener has connected its answer.
     static void refuseDialog(QDialog* dialog);
 
+    // The page is the one it was made with: another, or none, would be the engine's plain page.
+    void setPage(QWebEnginePage*) = delete;
+
 protected:
     void childEvent(QChildEvent* event) override;
 };

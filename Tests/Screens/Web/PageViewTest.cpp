@@ -21,6 +21,11 @@ using QM::Screens::Web::PageView;
 // A view is never made without the kit's page: there is no way to hand it none.
 static_assert(!std::is_constructible_v<PageView, std::nullptr_t, QWidget*>);
 static_assert(!std::is_constructible_v<PageView, QWidget*>);
+template <typename View>
+concept takesAnotherPage = requires(View view, QWebEnginePage* page) {
+    view.setPage(page);
+};
+static_assert(!takesAnotherPage<PageView>);
 
 namespace {
 

@@ -50,14 +50,17 @@ DragStop::DragStop(QObject* child) : child_(child), madeAtLevel_(loopLevel()) {
     // As a turn begins, Qt's dispatchers tell one of these first (glib's that it may block, the
     // plain one that it is awake), before they hand out any event of the turn.
     auto* dispatcher = QAbstractEventDispatcher::instance();
-    connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, &DragStop::turnBegins);
-    connect(dispatcher, &QAbstractEventDispatcher::awake, this, &DragStop::turnBegins);
+    connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] { turnBegins(true); });
+    connect(dispatcher, &QAbstractEventDispatcher::awake, this, [this] { turnBegins(false); });
 }
 
-void DragStop::turnBegins() {
+void DragStop::turnBegins(bool mayWait) {
     const int level = loopLevel();
     if (stoppedAtLevel_ >= 0) {
-        if (level < stoppedAtLevel_) finish();
+        // The drag's loop was told to end with the turn it was cancelled in: a loop that waits at
+        // its level is another one (a dialog opened as the drag returned), whose input is its own.
+        // A pass of events asked for within that turn waits for none.
+        if (level < stoppedAtLevel_ || (mayWait && level == stoppedAtLevel_)) finish();
         return;
     }
     if (level <= madeAtLevel_ || !qobject_cast<QDrag*>(child_.data())) {

@@ -25,7 +25,8 @@ public:
 
 private:
     explicit DragStop(QObject* child);
-    void turnBegins();
+    // `mayWait`: the turn is a loop's, which waits for events, not a pass asked for within a turn.
+    void turnBegins(bool mayWait);
     void finish();
 
     QPointer<QObject> child_;

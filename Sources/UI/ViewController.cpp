@@ -48,12 +48,14 @@ QShortcut* kitShortcut(QWidget* outer, QWidget* focus, const QKeySequence& key) 
 }
 
 // The press that follows a claimed key runs the kit's shortcut on it as Qt runs a shortcut: ahead
-// of the focused control, which never sees the key.
+// of the focused control `to`, which never sees the key. It watches that control alone: an
+// application's filter put in while the application's filters run is run at once, ahead of
+// the one that put it, which would put another, and so on without end.
 class ShortcutPress : public QObject {
 public:
-    ShortcutPress(QShortcut* shortcut, const QKeyEvent* key)
+    ShortcutPress(QShortcut* shortcut, const QKeyEvent* key, QWidget* to)
         : shortcut_(shortcut), key_(key->key()), modifiers_(key->modifiers()) {
-        qApp->installEventFilter(this);
+        to->installEventFilter(this);
         // Qt sends the press right after the key's override; with none, nothing runs.
         QTimer::singleShot(0, this, &QObject::deleteLater);
     }
@@ -64,7 +66,6 @@ protected:
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() != key_ || key->modifiers() != modifiers_) return false;
         done_ = true;
-        qApp->removeEventFilter(this);
         deleteLater();
         if (shortcut_ && shortcut_->isEnabled()) emit shortcut_->activated();
         return true;
@@ -136,7 +137,7 @@ private:
             }
             if (first && !isTab(key) && !isSpace(key))
                 if (QShortcut* shortcut = kitShortcut(holder->window(), holder, typed(key)))
-                    new ShortcutPress(shortcut, key);
+                    new ShortcutPress(shortcut, key, holder);
         }
         key->accept();
     }
@@ -350,7 +351,7 @@ bool ViewController::claimKey(QKeyEvent* key) {
     // it is (a button's press, a row's or link's Return, a field's space, or nothing at all); on
     // any other key the kit's own shortcut runs here in the host's stead.
     if (!isTab(key) && !isSpace(key))
-        if (QShortcut* shortcut = kitShortcut(this, focus, typed(key))) new ShortcutPress(shortcut, key);
+        if (QShortcut* shortcut = kitShortcut(this, focus, typed(key))) new ShortcutPress(shortcut, key, focus);
     key->accept();
     return true;
 }

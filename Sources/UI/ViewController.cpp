@@ -49,12 +49,14 @@ QShortcut* kitShortcut(QWidget* outer, QWidget* focus, const QKeySequence& key) 
 }
 
 // The press that follows a claimed key runs the kit's shortcut on it as Qt runs a shortcut: ahead
-// of the focused control, which never sees the key.
+// of the focused control `to`, which never sees the key. It watches that control alone: an
+// application's filter put in while the application's filters run is run at once, ahead of
+// the one that put it, which would put another, and so on without end.
 class ShortcutPress : public QObject {
 public:
-    ShortcutPress(QShortcut* shortcut, const QKeyEvent* key)
+    ShortcutPress(QShortcut* shortcut, const QKeyEvent* key, QWidget* to)
         : shortcut_(shortcut), key_(key->key()), modifiers_(key->modifiers()) {
-        qApp->installEventFilter(this);
+        to->installEventFilter(this);
         // Qt sends the press right after the key's override; with none, nothing runs.
         QTimer::singleShot(0, this, &QObject::deleteLater);
     }
@@ -65,7 +67,6 @@ protected:
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() != key_ || key->modifiers() != modifiers_) return false;
         done_ = true;
-        qApp->removeEventFilter(this);
         deleteLater();
         if (shortcut_ && shortcut_->isEnabled()) emit shortcut_->activated();
         return true;
@@ -137,7 +138,7 @@ private:
             }
             if (first && !isTab(key) && !isSpace(key))
                 if (QShortcut* shortcut = kitShortcut(holder->window(), holder, typed(key)))
-                    new ShortcutPress(shortcut, key);
+                    new ShortcutPress(shortcut, key, holder);
         }
         key->accept();
     }
@@ -383,7 +384,7 @@ bool ViewController::claimKey(QKeyEvent* key) {
     // A key the focused control edits with is its own, whatever shortcut the flow has on it: Back
     // is Backspace under some platforms' keys, and the amount would lose its Backspace.
     if (!isTab(key) && !isSpace(key) && !editsWith(focus, key))
-        if (QShortcut* shortcut = kitShortcut(this, focus, typed(key))) new ShortcutPress(shortcut, key);
+        if (QShortcut* shortcut = kitShortcut(this, focus, typed(key))) new ShortcutPress(shortcut, key, focus);
     key->accept();
     return true;
 }

@@ -1,7 +1,6 @@
 #include "Screens/ManualCardEntry/CardScannerScreen.h"
 
 #include <QCamera>
-#include <QFileDialog>
 #include <QLabel>
 #include <QMediaCaptureSession>
 #include <QMediaDevices>
@@ -16,6 +15,7 @@
 #include "Screens/ManualCardEntry/CardScannerOverlayView.h"
 #include "Screens/Namespace.h"
 #include "UI/ButtonStyle.h"
+#include "UI/FileDialog.h"
 #include "UI/PlainLabel.h"
 
 namespace QM::Screens {
@@ -113,9 +113,9 @@ void CardScannerScreen::stopCamera() {
 }
 
 void CardScannerScreen::chooseImage() {
-    auto* dialog = new QFileDialog(this, tr("Picture of the card"), QString(), tr("Images (*.png *.jpg *.jpeg *.bmp)"));
+    auto* dialog = new UI::FileDialog(UI::FileDialog::Purpose::open, this, tr("Picture of the card"), QString(),
+                                      tr("Images (*.png *.jpg *.jpeg *.bmp)"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setFileMode(QFileDialog::ExistingFile);
     connect(dialog, &QFileDialog::fileSelected, this,
             [this](const QString& path) { scanImage(Core::OutsidePicture::read(path)); });
     dialog->open();

@@ -1,7 +1,6 @@
 #include "SupportScreens/Diagnostics/ShareSheet.h"
 
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -13,6 +12,7 @@
 
 #include "SupportScreens/Namespace.h"
 #include "UI/ButtonStyle.h"
+#include "UI/FileDialog.h"
 #include "UI/PlainLabel.h"
 
 namespace QM::SupportScreens::DiagnosticsAndLogs {
@@ -80,9 +80,7 @@ ShareSheet::ShareSheet(LogInput item, QWidget* parent) : UI::ViewController(pare
     layout->addWidget(cancel);
 
     connect(browse, &QPushButton::clicked, this, [this] {
-        auto* dialog = new QFileDialog(this, tr("Save log"), path_->text());
-        dialog->setAcceptMode(QFileDialog::AcceptSave);
-        dialog->setOption(QFileDialog::DontUseNativeDialog);
+        auto* dialog = new UI::FileDialog(UI::FileDialog::Purpose::save, this, tr("Save log"), path_->text());
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         connect(dialog, &QFileDialog::fileSelected, this, [this](const QString& file) { path_->setText(file); });
         dialog->open();

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMainWindow>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QShortcut>
@@ -30,6 +31,7 @@
 #include "SupportScreens/Loading/LoadingScreenView.h"
 #include "SupportScreens/Video/VideoPlayerScreen.h"
 #include "UI/Alert.h"
+#include "UI/FileDialog.h"
 #include "UI/NavigationController.h"
 #include "UI/URLOpener.h"
 #include "UI/ButtonStyle.h"
@@ -357,8 +359,6 @@ struct FileDialogUnderTest {
         QObject::connect(dialog, &QFileDialog::fileSelected, dialog,
                          [this](const QString& file) { chosen << QFileInfo(file).fileName(); });
         QTRY_VERIFY_WITH_TIMEOUT(dialog->isVisible(), Test::eventTimeoutMs);
-        // A save dialog given a file that is there asks, in a loop of its own, whether to replace it.
-        dialog->setOption(QFileDialog::DontConfirmOverwrite);
         dialog->setDirectory(folder);
         name = dialog->findChild<QLineEdit*>("fileNameEdit");
         lookIn = dialog->findChild<QComboBox*>("lookInCombo");
@@ -412,7 +412,8 @@ struct FileDialogUnderTest {
 // whole application.
 struct HostedFileDialog : HostWindow {
     UI::NavigationController* flow = nullptr;
-    UI::ViewController* screen = nullptr;
+    UI::ViewController* root = nullptr; // what presents the flow over the host's window
+    QPointer<UI::ViewController> screen;
     std::unique_ptr<QWidget> ownWindow;
     FileDialogUnderTest file;
 
@@ -427,7 +428,7 @@ struct HostedFileDialog : HostWindow {
             flow->show();
             QApplication::setActiveWindow(flow);
         } else {
-            auto* root = new UI::ViewController(&window); // what the kit attaches to a host's window
+            root = new UI::ViewController(&window); // what the kit attaches to a host's window
             root->hide();
             root->present(flow);
         }
@@ -466,6 +467,37 @@ QString alertWithTheKeys() {
         if (auto* box = qobject_cast<QMessageBox*>(w)) return box->text();
     return {};
 }
+
+// Notes each message box and menu that shows while it lives, and ends it from the next posted
+// event: a box or menu run with exec() ends inside its own loop (so the test goes on rather than
+// waiting on it), and says so.
+class BoxAndMenuGuard : public QObject {
+public:
+    QStringList shown;
+
+    BoxAndMenuGuard() { qApp->installEventFilter(this); }
+    ~BoxAndMenuGuard() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Show || (!qobject_cast<QMessageBox*>(watched) && !qobject_cast<QMenu*>(watched)))
+            return false;
+        QPointer<QWidget> widget = static_cast<QWidget*>(watched);
+        const int level = QThread::currentThread()->loopLevel();
+        QMetaObject::invokeMethod(
+            this,
+            [this, widget, level] {
+                if (!widget) return;
+                auto* box = qobject_cast<QMessageBox*>(widget.data());
+                shown << (box ? "message box \"" + box->text() + '"' : QString("menu")) +
+                             (QThread::currentThread()->loopLevel() > level ? " in a loop of its own" : "");
+                if (box) box->reject();
+                else widget->close();
+            },
+            Qt::QueuedConnection);
+        return false;
+    }
+};
 
 } // namespace
 
@@ -1334,15 +1366,10 @@ private slots:
             plainWindow.resize(390, 844);
             plainWindow.show();
             QApplication::setActiveWindow(&plainWindow);
-            auto* plain = new QFileDialog(&plainWindow);
+            const bool opens = offeredBy == "card scanner";
+            auto* plain = new UI::FileDialog(opens ? UI::FileDialog::Purpose::open : UI::FileDialog::Purpose::save,
+                                             &plainWindow, {}, {}, opens ? "Images (*.png *.jpg *.jpeg *.bmp)" : "");
             plain->setAttribute(Qt::WA_DeleteOnClose);
-            if (offeredBy == "card scanner") {
-                plain->setNameFilter("Images (*.png *.jpg *.jpeg *.bmp)");
-                plain->setFileMode(QFileDialog::ExistingFile);
-            } else {
-                plain->setAcceptMode(QFileDialog::AcceptSave);
-                plain->setOption(QFileDialog::DontUseNativeDialog);
-            }
             plain->open();
             FileDialogUnderTest file;
             file.open(plain, folder.path(), popup);
@@ -1366,9 +1393,107 @@ private slots:
         const QString after = file.state();
         if (popup != "none" && key == Qt::Key_Escape) QVERIFY2(after.startsWith("no popup | "), qPrintable(after));
         if (popup == "completer" && (key == Qt::Key_Return || key == Qt::Key_Enter))
-            QVERIFY2(after == "closed, chose card-one.png", qPrintable(after));
+            // Which picture the completion offers first is Qt's (the plain dialog above pins it).
+            QVERIFY2(after.startsWith("closed, chose card-"), qPrintable(after));
         // Closed, it leaves the keys with the screen that opened it, once its window is active again.
         if (after.startsWith("closed")) QVERIFY(hosted.screen->isAncestorOf(hosted.screen->window()->focusWidget()));
+    }
+
+    // The kit's file dialogs open no message box or menu, whose loop of its own a host ending the
+    // flow would delete the dialog under: saving over a file that is there, a typed name that is
+    // not, Delete on a file and a right click on the list or the places each leave the dialog
+    // taking presses, the file chosen after reaches the screen that asked, and the dialog goes
+    // with the flow when the host ends it, leaving the host's window taking clicks.
+    void theKitsFileDialogsOpenNoLoopOfTheirOwn_data() {
+        QTest::addColumn<QString>("offeredBy");
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<QString>("chosen");
+        for (const char* offeredBy : {"card scanner", "share sheet"}) {
+            QTest::addRow("%s, file picked in the list", offeredBy) << offeredBy << "pick"
+                                                                    << "card-one.png";
+            QTest::addRow("%s, name of a file there typed", offeredBy) << offeredBy << "type"
+                                                                       << "card-one.png";
+            QTest::addRow("%s, name of no file typed", offeredBy) << offeredBy << "type"
+                                                                  << "no-card.png";
+            QTest::addRow("%s, Delete on a file", offeredBy) << offeredBy << "delete"
+                                                             << "card-one.png";
+            QTest::addRow("%s, right click on the list", offeredBy) << offeredBy << "list menu"
+                                                                    << "card-one.png";
+            QTest::addRow("%s, right click on the places", offeredBy) << offeredBy << "places menu"
+                                                                      << "card-one.png";
+        }
+    }
+    void theKitsFileDialogsOpenNoLoopOfTheirOwn() {
+        QFETCH(QString, offeredBy);
+        QFETCH(QString, road);
+        QFETCH(QString, chosen);
+        QTemporaryDir folder;
+        for (const char* picture : {"card-one.png", "card-two.png"}) {
+            QImage card(32, 20, QImage::Format_RGB32);
+            card.fill(Qt::darkBlue);
+            QVERIFY(card.save(folder.filePath(picture)));
+        }
+        BoxAndMenuGuard guard;
+        HostedFileDialog hosted(offeredBy, false, folder.path(), "none");
+        if (QTest::currentTestFailed()) return;
+        auto& file = hosted.file;
+        QWindow* window = file.dialog->windowHandle();
+        // The files in the view the dialog shows them in (a list, or details), and the places.
+        QAbstractItemView* list = file.dialog->findChild<QListView*>("listView");
+        auto* details = file.dialog->findChild<QAbstractItemView*>("treeView");
+        auto* places = file.dialog->findChild<QListView*>("sidebar");
+        QVERIFY(list && details && places);
+        if (!list->isVisible()) list = details;
+        // A click as the window system hands it over, on `at` in `view`.
+        const auto click = [&](QAbstractItemView* view, QPoint at, Qt::MouseButton button) {
+            QTest::mouseClick(window, button, {}, view->viewport()->mapTo(file.dialog.data(), at));
+            settle();
+        };
+        const auto pickCardOne = [&] {
+            QModelIndex card;
+            const QModelIndex root = list->rootIndex();
+            for (int row = 0; row < list->model()->rowCount(root); ++row)
+                if (list->model()->index(row, 0, root).data().toString() == "card-one.png")
+                    card = list->model()->index(row, 0, root);
+            QVERIFY(card.isValid());
+            click(list, list->visualRect(card).center(), Qt::LeftButton);
+            QCOMPARE(list->currentIndex(), card);
+        };
+
+        if (road == "pick" || road == "delete") pickCardOne();
+        if (road == "type")
+            for (const QChar typed : chosen) QTest::keyClick(window, typed.toLatin1());
+        if (road == "delete") file.press(Qt::Key_Delete, {});
+        if (road == "list menu") click(list, list->viewport()->rect().bottomRight() - QPoint(4, 4), Qt::RightButton);
+        if (road == "places menu") {
+            // The place is the folder shown, so that the click's going there leaves its files.
+            file.dialog->setSidebarUrls({QUrl::fromLocalFile(folder.path())});
+            click(places, places->visualRect(places->model()->index(0, 0)).center(), Qt::RightButton);
+            QTRY_COMPARE_WITH_TIMEOUT(list->model()->rowCount(list->rootIndex()), 2, Test::eventTimeoutMs);
+        }
+        if (QTest::currentTestFailed()) return;
+        QCOMPARE(guard.shown.join("; "), QString());
+        QVERIFY(QFile::exists(folder.filePath("card-one.png")));
+        QVERIFY(file.dialog && file.dialog->isVisible());
+        // The dialog takes the merchant's next presses: a file picked in it, and Return.
+        if (road != "pick" && road != "type") pickCardOne();
+        file.press(Qt::Key_Return, {});
+        QCOMPARE(guard.shown.join("; "), QString());
+        QCOMPARE(file.state(), "closed, chose " + chosen);
+        if (offeredBy == "share sheet") {
+            QCOMPARE(hosted.screen->findChild<QLineEdit*>("savePath")->text(), folder.filePath(chosen));
+        } else if (chosen == "no-card.png") {
+            // A name of no file reads as no picture: nothing to show or scan.
+            QVERIFY(hosted.screen->findChild<QLabel*>("cameraPreview")->pixmap().isNull());
+        }
+
+        // The host ends the flow: the dialog goes with it, and the host's window takes a click.
+        hosted.root->dismiss();
+        QTRY_VERIFY_WITH_TIMEOUT(!hosted.screen && !file.dialog, Test::eventTimeoutMs);
+        QSignalSpy clicked(hosted.hostButton, &QPushButton::clicked);
+        QTest::mouseClick(hosted.window.windowHandle(), Qt::LeftButton, {},
+                          hosted.hostButton->mapTo(&hosted.window, hosted.hostButton->rect().center()));
+        QTRY_COMPARE_WITH_TIMEOUT(clicked.count(), 1, Test::eventTimeoutMs);
     }
 
     // ...and acts on the keys the host binds as a presented flow does: its focused control and its

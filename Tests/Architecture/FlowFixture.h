@@ -53,6 +53,18 @@ inline QJsonObject enabled(const QJsonObject& credential = fiservCredential(), b
                                    {"kountSdkOptions", QJsonObject{{"clientId", "K1"}, {"environment", "TEST"}}}}}};
 }
 
+// An enabled merchant whose user is an administrator (who is told once that tipping is available)
+// or not.
+inline QJsonObject merchant(bool admin) {
+    QJsonObject status = enabled();
+    QJsonObject inner = status.value("status").toObject();
+    QJsonObject user = inner.value("user").toObject();
+    user.insert("isAdmin", admin);
+    inner.insert("user", user);
+    status.insert("status", inner);
+    return status;
+}
+
 inline QJsonObject described(const QString& kind) {
     return {{"kind", kind}, {"status", QJsonObject{{"presentableDescription", "Please wait"}}}};
 }

@@ -7,6 +7,7 @@
 
 #include "Architecture/ServedFlowFixture.h"
 #include "Harness/EventTimeout.h"
+#include "HostMainWindow.h"
 #include "Processors/Device/DeviceStatus.h"
 #include "Screens/Charge/PaymentAmountControl.h"
 #include "Screens/ManualCardEntry/ManualCardEntryScreen.h"
@@ -19,6 +20,9 @@ using namespace QM::DomainTest;
 using Processors::DeviceStatus;
 using Screens::TapToPayFlowController;
 
+using Backend::merchant;
+using ScreensTest::HostMainWindow;
+
 namespace {
 
 // What the event loop does before a person's next key: posted work and deletions run.
@@ -26,28 +30,6 @@ void settle() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
 }
-
-QJsonObject merchant(bool admin) {
-    QJsonObject status = Backend::enabled();
-    QJsonObject inner = status.value("status").toObject();
-    QJsonObject user = inner.value("user").toObject();
-    user.insert("isAdmin", admin);
-    inner.insert("user", user);
-    status.insert("status", inner);
-    return status;
-}
-
-// A host's window that notes each key that reaches it.
-class HostMainWindow : public QMainWindow {
-public:
-    QStringList keysReached;
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override {
-        keysReached << QKeySequence(event->keyCombination()).toString();
-        QMainWindow::keyPressEvent(event);
-    }
-};
 
 // The Tap to Pay flow in a host's window that has a field before it and a button after it in the
 // window's focus chain: shown beside them (the host puts the made flow in its layout) or presented

@@ -17,6 +17,7 @@
 
 #include "Architecture/ServedFlowFixture.h"
 #include "Harness/EventTimeout.h"
+#include "HostMainWindow.h"
 #include "Harness/PrereleaseBuild.h"
 #include "Harness/ScreenShots.h"
 #include "Processors/Device/DeviceStatus.h"
@@ -44,20 +45,12 @@ using namespace QM::DomainTest;
 using Screens::TapToPayFlowController;
 using Reply = Test::TestServer::Reply;
 
+using Backend::merchant;
+using ScreensTest::HostMainWindow;
+
 namespace {
 
 const QString kPayment = QStringLiteral("/ttp/v3/transactions/") + Backend::transactionUuid();
-
-// A merchant whose user is an administrator (who is told once that tipping is available) or not.
-QJsonObject merchant(bool admin) {
-    QJsonObject status = Backend::enabled();
-    QJsonObject inner = status.value("status").toObject();
-    QJsonObject user = inner.value("user").toObject();
-    user.insert("isAdmin", admin);
-    inner.insert("user", user);
-    status.insert("status", inner);
-    return status;
-}
 
 QJsonObject payment(const QString& status) {
     auto t = Backend::transaction(QStringLiteral("12.60"));
@@ -114,18 +107,6 @@ QList<QKeySequence> hostBoundKeys() {
             QKeySequence(Qt::Key_S),
             QKeySequence(Qt::Key_Delete)};
 }
-
-// A host's window that notes each key that reaches it, as a host's own key handling would see it.
-class HostMainWindow : public QMainWindow {
-public:
-    QStringList keysReached;
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override {
-        keysReached << QKeySequence(event->keyCombination()).toString();
-        QMainWindow::keyPressEvent(event);
-    }
-};
 
 // A host's window with controls of its own, a drop-down and a button, and an action of its own
 // on each key it commonly binds (or on `keys`), for the window or the whole application; its

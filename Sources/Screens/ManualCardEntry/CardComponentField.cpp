@@ -37,6 +37,15 @@ const QSet<QString>& expirationAutoSlashPrefixes() {
     return prefixes;
 }
 
+// Whether `after` is `before` with one run of characters taken out and nothing put in, as
+// Backspace, Delete and cut leave it.
+bool isDeletion(const QString& before, const QString& after) {
+    if (after.size() >= before.size()) return false;
+    qsizetype head = 0;
+    while (head < after.size() && after[head] == before[head]) ++head;
+    return QStringView(after).mid(head) == QStringView(before).right(after.size() - head);
+}
+
 } // namespace
 
 CardComponentField::CardComponentField(Component component, QWidget* parent)
@@ -47,8 +56,13 @@ CardComponentField::CardComponentField(Component component, QWidget* parent)
     setInputMethodHints(config.hints);
     setFrame(false);
     setFixedHeight(44);
-    if (component == Component::expiration)
+    if (component == Component::expiration) {
         connect(this, &QLineEdit::textEdited, this, &CardComponentField::expiryEdited);
+        // textEdited comes before textChanged, so in expiryEdited shown_ is still the text before
+        // the edit. It reads text(), not the signal's: a correction made in expiryEdited is
+        // followed by the edit's own textChanged, which carries the uncorrected text.
+        connect(this, &QLineEdit::textChanged, this, [this] { shown_ = QLineEdit::text(); });
+    }
 }
 
 bool CardComponentField::carriesScannerToolbar() const {
@@ -56,17 +70,17 @@ bool CardComponentField::carriesScannerToolbar() const {
 }
 
 void CardComponentField::expiryEdited(const QString& text) {
+    const QString before = shown_;
     if (text.endsWith(QLatin1String("//"))) {
-        setText(accepted_);
+        setText(before);
         return;
     }
-    accepted_ = text;
-    if (!expirationAutoSlashPrefixes().contains(text)) return;
+    // Erasing the slash leaves it erased: putting it back would hold Backspace at it.
+    if (isDeletion(before, text) || !expirationAutoSlashPrefixes().contains(text)) return;
     // After the edit has settled, as a typed character would.
     QTimer::singleShot(0, this, [this, text] {
         if (QLineEdit::text() != text) return;
         setText(text + QLatin1Char('/'));
-        accepted_ = QLineEdit::text();
     });
 }
 

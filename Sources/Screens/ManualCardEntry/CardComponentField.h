@@ -8,7 +8,7 @@ namespace QM::Screens {
 
 // One single-line field of the card form, set up for its card component. Nothing is
 // filtered or limited: the form's validation reports what is wrong. The expiry field puts
-// in the "/" after a complete month.
+// in the "/" after a complete month as it is typed; a "/" erased stays erased.
 class CardComponentField : public QLineEdit {
     Q_OBJECT
 public:
@@ -24,7 +24,7 @@ private:
     void expiryEdited(const QString& text);
 
     Component component_;
-    QString accepted_; // the last text the expiry field let through
+    QString shown_; // the expiry field's text before the edit under way
 };
 
 } // namespace QM::Screens

@@ -195,6 +195,17 @@ private slots:
                                            << "12/";
         QTest::newRow("whole date") << "1230"
                                     << "12/30";
+        // "<" is Backspace: it takes the slash like any other character, and no slash comes back.
+        QTest::newRow("whole date, all erased") << "1239<<<<<"
+                                                << "";
+        QTest::newRow("12, slash erased") << "12<"
+                                          << "12";
+        QTest::newRow("12, slash and 2 erased") << "12<<"
+                                                << "1";
+        QTest::newRow("5, all erased") << "5<<"
+                                       << "";
+        QTest::newRow("retyped after the slash went") << "12<<1"
+                                                      << "11/";
     }
     void expirySlash() {
         QFETCH(QString, typed);
@@ -203,7 +214,8 @@ private slots:
         auto* expiry = form.field("expirationField");
         expiry->setFocus();
         for (QChar c : typed) {
-            QTest::keyClick(expiry, c.toLatin1());
+            if (c == u'<') QTest::keyClick(expiry, Qt::Key_Backspace);
+            else QTest::keyClick(expiry, c.toLatin1());
             QCoreApplication::processEvents();
         }
         QCOMPARE(expiry->text(), shown);

@@ -361,6 +361,7 @@ void ViewController::dismissItself(std::function<void()> completion) {
 }
 
 bool ViewController::event(QEvent* event) {
+    if (event->type() == QEvent::WindowActivate) takeKeysOnActivation();
     if (event->type() == QEvent::ShortcutOverride) {
         auto* key = static_cast<QKeyEvent*>(event);
         // Return belongs to the focused button, ahead of a screen's own Enter.
@@ -487,6 +488,18 @@ void ViewController::giveKeysToTopScreen(bool whenShown) {
     ViewController* top = topScreen();
     if (focused && focused != this && (focused == top || top->isAncestorOf(focused))) return;
     if (!moveFocusWithin(top, true)) top->setFocus(Qt::OtherFocusReason);
+}
+
+void ViewController::takeKeysOnActivation() {
+    // The window is active and Qt is about to give the keys back to its last focused control. While
+    // the window was not active a screen change moved none (Qt follows focus only in the active
+    // window), so that control may be gone from sight: Qt would then take the window's first
+    // control, the host's under or beside the flow. The flow's top screen takes them instead, unless
+    // something presented over the flow is the one to.
+    if (of(parentWidget()) || !isVisible() || !presentedOver().isEmpty()) return;
+    QWidget* last = window()->focusWidget();
+    if (last && last->isVisible() && last->isEnabled()) return;
+    giveKeysToTopScreen(false);
 }
 
 QAbstractButton* ViewController::focusedButton() const {

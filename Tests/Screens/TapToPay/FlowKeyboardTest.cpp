@@ -48,7 +48,26 @@ using Reply = Test::TestServer::Reply;
 using Backend::merchant;
 using ScreensTest::HostMainWindow;
 
+// Waits for an event within what is left of the row's bound, then checks it. (QTRY_ waits twice as
+// long again after a failure, and a failed row then took minutes.)
+#define WAIT_VERIFY(expr)                                                                                              \
+    do {                                                                                                               \
+        (void)QTest::qWaitFor([&] { return bool(expr); }, rowTimeLeft());                                              \
+        QVERIFY(expr);                                                                                                 \
+    } while (false)
+#define WAIT_COMPARE(actual, expected)                                                                                 \
+    do {                                                                                                               \
+        (void)QTest::qWaitFor([&] { return (actual) == (expected); }, rowTimeLeft());                                  \
+        QCOMPARE(actual, expected);                                                                                    \
+    } while (false)
+
 namespace {
+
+// Every wait of a row is within one event time-out from the row's start, so a failed row ends at
+// its own bound and the rows after it run. A row stuck in a loop that never returns to the event
+// loop is ended by the test's watchdog (its CMake registration), named.
+QDeadlineTimer rowBound;
+int rowTimeLeft() { return int(qMax<qint64>(rowBound.remainingTime(), 0)); }
 
 const QString kPayment = QStringLiteral("/ttp/v3/transactions/") + Backend::transactionUuid();
 
@@ -172,7 +191,7 @@ struct HostedFlow : Served, HostWindow {
         QCoreApplication::processEvents();
     }
 
-    bool waitUntil(const std::function<bool()>& condition) { return served.waitUntil(condition); }
+    bool waitUntil(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, rowTimeLeft()); }
     QWidget* focused() const { return QApplication::focusWidget(); }
     // Whether the keys are with the kit: in the flow or in what it presents, never the host's.
     bool kitHasTheKeys() const {
@@ -284,7 +303,7 @@ struct HostedScreen : HostWindow {
             first->present(sheet);
             top = sheet;
             auto* loading = sheet->findChild<QWidget*>("articleLoading");
-            QTRY_VERIFY_WITH_TIMEOUT(!loading->isVisible(), Test::eventTimeoutMs);
+            WAIT_VERIFY(!loading->isVisible());
             QCOMPARE(loaded.count(), screen == "article without links" ? 1 : 0);
         }
         if (screen == "video that cannot be played") {
@@ -339,24 +358,24 @@ struct FileDialogUnderTest {
         dialog = opened;
         QObject::connect(dialog, &QFileDialog::fileSelected, dialog,
                          [this](const QString& file) { chosen << QFileInfo(file).fileName(); });
-        QTRY_VERIFY_WITH_TIMEOUT(dialog->isVisible(), Test::eventTimeoutMs);
+        WAIT_VERIFY(dialog->isVisible());
         dialog->setDirectory(folder);
         name = dialog->findChild<QLineEdit*>("fileNameEdit");
         lookIn = dialog->findChild<QComboBox*>("lookInCombo");
         QVERIFY(name && name->completer() && lookIn);
-        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), name, Test::eventTimeoutMs);
+        WAIT_COMPARE(QApplication::focusWidget(), name);
         // The completer offers what the folder holds once it has been read.
         auto* files = dialog->findChild<QListView*>("listView");
         QVERIFY(files);
-        QTRY_COMPARE_WITH_TIMEOUT(files->model()->rowCount(files->rootIndex()), 2, Test::eventTimeoutMs);
+        WAIT_COMPARE(files->model()->rowCount(files->rootIndex()), 2);
         name->clear();
         if (popup == "completer") {
             QTest::keyClicks(name, "card-");
-            QTRY_VERIFY_WITH_TIMEOUT(name->completer()->popup()->isVisible(), Test::eventTimeoutMs);
+            WAIT_VERIFY(name->completer()->popup()->isVisible());
         }
         if (popup == "look-in list") {
             lookIn->showPopup();
-            QTRY_VERIFY_WITH_TIMEOUT(lookIn->view()->isVisible(), Test::eventTimeoutMs);
+            WAIT_VERIFY(lookIn->view()->isVisible());
         }
         settle();
         QCOMPARE(QApplication::activePopupWidget() != nullptr, popup != "none");
@@ -495,6 +514,7 @@ private slots:
         // The card form offers its scanner.
         Setting::setOverride(QStringLiteral("camera_usage_description"), QStringLiteral("Scans the payer's card."));
     }
+    void init() { rowBound = QDeadlineTimer(Test::eventTimeoutMs); }
 
     // Escape, Return and Alt+Left are the kit's while its flow has the keys, and Tab and Space its
     // focused control's: a host's window that binds each to an action of its own never runs one
@@ -748,8 +768,7 @@ private slots:
         QSignalSpy hostPressed(hosted.hostButton, &QPushButton::clicked);
         press(Qt::Key_Escape);
         if (escapeGoes) {
-            QTRY_VERIFY_WITH_TIMEOUT(hosted.flow->presentedOver().isEmpty() && alertsShown(&hosted.window).isEmpty(),
-                                     Test::eventTimeoutMs);
+            WAIT_VERIFY(hosted.flow->presentedOver().isEmpty() && alertsShown(&hosted.window).isEmpty());
             QCOMPARE(QApplication::focusWidget(), hosted.under);
         }
         QVERIFY(hosted.flow->isVisible());
@@ -800,7 +819,7 @@ private slots:
             else press(Qt::Key(key));
         }
         QCOMPARE(hosted.hostActionsRun, QStringList{});
-        QTRY_VERIFY_WITH_TIMEOUT(!hosted.window.findChild<QWidget*>("alertScrim"), Test::eventTimeoutMs);
+        WAIT_VERIFY(!hosted.window.findChild<QWidget*>("alertScrim"));
         QCOMPARE(hosted.served.count<Actions::ShowSettings>(), 0);
         QCOMPARE(hosted.served.count<Actions::StartTransaction>(), 0);
         QCOMPARE(hosted.focused(), hosted.amount());
@@ -1450,7 +1469,7 @@ private slots:
             // The place is the folder shown, so that the click's going there leaves its files.
             file.dialog->setSidebarUrls({QUrl::fromLocalFile(folder.path())});
             click(places, places->visualRect(places->model()->index(0, 0)).center(), Qt::RightButton);
-            QTRY_COMPARE_WITH_TIMEOUT(list->model()->rowCount(list->rootIndex()), 2, Test::eventTimeoutMs);
+            WAIT_COMPARE(list->model()->rowCount(list->rootIndex()), 2);
         }
         if (QTest::currentTestFailed()) return;
         QCOMPARE(guard.shown.join("; "), QString());
@@ -1470,11 +1489,11 @@ private slots:
 
         // The host ends the flow: the dialog goes with it, and the host's window takes a click.
         hosted.root->dismiss();
-        QTRY_VERIFY_WITH_TIMEOUT(!hosted.screen && !file.dialog, Test::eventTimeoutMs);
+        WAIT_VERIFY(!hosted.screen && !file.dialog);
         QSignalSpy clicked(hosted.hostButton, &QPushButton::clicked);
         QTest::mouseClick(hosted.window.windowHandle(), Qt::LeftButton, {},
                           hosted.hostButton->mapTo(&hosted.window, hosted.hostButton->rect().center()));
-        QTRY_COMPARE_WITH_TIMEOUT(clicked.count(), 1, Test::eventTimeoutMs);
+        WAIT_COMPARE(clicked.count(), 1);
     }
 
     // ...and acts on the keys the host binds as a presented flow does: its focused control and its
@@ -1541,6 +1560,70 @@ private slots:
         QCOMPARE(flow->viewControllers().size(), screens);
         QVERIFY(flow->isAncestorOf(QApplication::focusWidget()));
         if (!keysAfter.isEmpty()) QCOMPARE(QApplication::focusWidget()->objectName(), keysAfter);
+    }
+
+    // A sheet presented in the same turn as the focused control is disabled keeps the keys it took:
+    // the flow's top screen under it takes none of them back, and the sheet's button takes the
+    // merchant's Space, whether the flow is presented or shown beside the host's controls.
+    void aSheetPresentedAsTheFocusedControlGoesKeepsTheKeys_data() {
+        QTest::addColumn<bool>("besideTheHost");
+        QTest::newRow("presented") << false;
+        QTest::newRow("beside the host") << true;
+    }
+    void aSheetPresentedAsTheFocusedControlGoesKeepsTheKeys() {
+        QFETCH(bool, besideTheHost);
+        HostWindow host;
+        host.showHostWindow();
+        const auto screenWith = [](const QString& name) {
+            auto* screen = new UI::ViewController;
+            auto* button = new QPushButton(name, screen);
+            button->setObjectName(name);
+            (new QVBoxLayout(screen))->addWidget(button);
+            return screen;
+        };
+        UI::ViewController* screen = screenWith("charge");
+        auto* flow = new UI::NavigationController(screen);
+        UI::StyleSheet::apply(flow);
+        if (besideTheHost) {
+            host.window.centralWidget()->layout()->addWidget(flow);
+        } else {
+            auto* root = new UI::ViewController(&host.window); // what the kit attaches to a host's window
+            root->hide();
+            root->present(flow);
+        }
+        settle();
+        auto* charge = screen->findChild<QPushButton*>("charge");
+        charge->setFocus();
+        settle();
+        QCOMPARE(QApplication::focusWidget(), charge);
+        UI::ViewController* sheet = screenWith("answer");
+        QSignalSpy answered(sheet->findChild<QPushButton*>("answer"), &QPushButton::clicked);
+        charge->setEnabled(false); // waiting for the backend
+        screen->present(sheet);
+        settle();
+        QVERIFY(sheet->isAncestorOf(QApplication::focusWidget()));
+        press(Qt::Key_Space);
+        QCOMPARE(answered.count(), 1);
+        QCOMPARE(host.hostActionsRun, QStringList{});
+        QCOMPARE(host.window.keysReached, QStringList{});
+    }
+
+    // A host's window whose focus proxy is a control of its own: a key typed in the host's control
+    // beside a flow is the host's, and the app goes on.
+    void aHostWindowProxyingItsFocusIntoItselfKeepsItsKeys() {
+        HostWindow host;
+        host.showHostWindow();
+        host.window.setFocusProxy(host.hostMenu);
+        auto* screen = new UI::ViewController;
+        (new QVBoxLayout(screen))->addWidget(new QPushButton("first", screen));
+        auto* flow = new UI::NavigationController(screen);
+        UI::StyleSheet::apply(flow);
+        host.window.centralWidget()->layout()->addWidget(flow);
+        settle();
+        host.hostMenu->setFocus();
+        settle();
+        press(Qt::Key_S);
+        QCOMPARE(host.hostActionsRun, QStringList{"S"});
     }
 
     // A host's shortcut of two keys never ends in the flow, even when its first key was typed in

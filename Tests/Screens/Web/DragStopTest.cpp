@@ -35,6 +35,27 @@ private slots:
         hostDialog.exec();
         QCOMPARE(hostField.text(), QStringLiteral("a"));
     }
+
+    // A loop opened within the drag's last turn (a dialog something of that turn opened) runs
+    // deeper than the drag's loop, and its input is its own.
+    void aLoopWithinTheDragsLastTurnKeepsItsInput() {
+        QWidget view;
+        QLineEdit hostField;
+        hostField.show();
+        DragStop::watch(new QDrag(&view));
+        QEventLoop dragLoop;
+        QTimer::singleShot(0, &dragLoop, [&] {
+            QEventLoop hostDialog;
+            QTimer::singleShot(0, &hostDialog, [&] {
+                QTest::keyClick(&hostField, Qt::Key_A);
+                hostDialog.quit();
+            });
+            hostDialog.exec();
+            dragLoop.quit();
+        });
+        dragLoop.exec();
+        QCOMPARE(hostField.text(), QStringLiteral("a"));
+    }
 };
 
 QTEST_MAIN(DragStopTest)

@@ -1,6 +1,7 @@
 #include "API/QuillmarkAPI.h"
 
 #include "Core/ApplicationState.h"
+#include "Core/HostCall.h"
 
 #include <QNetworkReply>
 
@@ -133,7 +134,10 @@ QCoro::Task<Result<LoginResponse, APIError>> QuillmarkAPI::performLogin(LoginRea
             APIError::loginProvider({QStringLiteral("LoginProvider"), 0, QStringLiteral("No login provider"), {}}));
     // Logins may overlap (two foreground returns in a row); their answers may come in any order.
     const std::uint64_t order = ++loginsStarted_;
-    auto asking = loginProvider_(reason);
+    auto asking = [&] {
+        const Core::HostCall host;
+        return loginProvider_(reason);
+    }();
     const auto credential = co_await std::move(asking);
     if (!credential.isSuccess())
         co_return R::failure(APIError::loginProvider({QStringLiteral("LoginProvider"), 0, credential.error(), {}}));

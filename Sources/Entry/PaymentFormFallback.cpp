@@ -2,6 +2,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "Core/HostCall.h"
 #include "Entry/Namespace.h"
 #include "Entry/WebFeatureEntry.h"
 
@@ -11,7 +12,10 @@ namespace {
 // Parameters are copied into the coroutine frame: the task outlives the call.
 QCoro::Task<> fallBack(QString subscriptionKey, Configuration configuration, LoginProvider loginProvider,
                        Completion completion) {
-    auto asking = loginProvider(LoginReason::first);
+    auto asking = [&] {
+        const Core::HostCall host;
+        return loginProvider(LoginReason::first);
+    }();
     const auto credential = co_await std::move(asking);
     if (!credential.isSuccess()) co_return;
     startWebFeature(WebFeatureConfiguration::Kind::paymentForm, subscriptionKey, credential.value(), configuration,

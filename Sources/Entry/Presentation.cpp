@@ -5,6 +5,7 @@
 
 #include <Quillmark/QM.h>
 
+#include "Core/HostCall.h"
 #include "Architecture/TapToPay/TapToPayAction.h"
 #include "Entry/Namespace.h"
 #include "Platform/Device/DeviceInfo.h"
@@ -41,6 +42,7 @@ void dismissPresentedFlow(UI::ViewController* flow, DismissalReason reason, cons
             if (*it && (*it)->store()) (*it)->store()->send(TapToPay::Actions::CloseTapToPay{DismissalReason::stopped});
     }
     auto finish = [reason, completion] {
+        const Core::HostCall host;
         if (completion) completion(reason);
     };
     if (!flow) {

@@ -10,6 +10,7 @@
 #include <QPushButton>
 
 #include "UI/ButtonStyle.h"
+#include "UI/KitLoops.h"
 #include "UI/FocusTrap.h"
 #include "UI/Namespace.h"
 #include "UI/PlainLabel.h"
@@ -99,7 +100,7 @@ public:
             else if (screen_ && screen_->isVisible() && !moveFocusWithin(screen_, true))
                 screen_->setFocus(Qt::OtherFocusReason);
         }
-        deleteLater();
+        KitLoops::shared().deleteWhenOut(this);
     }
 
     void giveAlertTheKeys() {

@@ -9,6 +9,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include "UI/KitLoops.h"
 #include "UI/Namespace.h"
 #include "UI/PlainLabel.h"
 #include "UI/StyleSheet.h"
@@ -143,7 +144,7 @@ bool NavigationController::popViewController() {
     controllers_.removeAll(top);
     showTop();
     stack_->removeWidget(top);
-    top->deleteLater();
+    KitLoops::shared().deleteWhenOut(top);
     return true;
 }
 
@@ -162,7 +163,7 @@ void NavigationController::setViewControllers(QList<ViewController*> controllers
     for (auto* c : old) {
         if (controllers.contains(c)) continue;
         stack_->removeWidget(c);
-        c->deleteLater();
+        KitLoops::shared().deleteWhenOut(c);
     }
 }
 

@@ -15,13 +15,18 @@
 
 #include "UI/Belonging.h"
 #include "UI/FocusTrap.h"
+#include "UI/KitLoops.h"
 #include "UI/Keys.h"
 #include "UI/Namespace.h"
 #include "UI/NavigationController.h"
 
 namespace QM::UI {
 
-ViewController::ViewController(QWidget* parent) : QWidget(parent) { setAutoFillBackground(true); }
+ViewController::ViewController(QWidget* parent) : QWidget(parent) {
+    setAutoFillBackground(true);
+    // Watching for the loops the kit's dialogs run starts before the first one opens.
+    KitLoops::shared();
+}
 
 namespace {
 using Keys::editsWith;
@@ -188,7 +193,13 @@ private:
 ViewController::~ViewController() {
     // Our own children's focus changes while we are taken apart are no longer ours to follow.
     disconnect(focusKeeper_);
-    if (presented_) delete presented_.data();
+    // A host may delete a flow while a loop runs inside it: what is under that loop stays until
+    // it returns.
+    KitLoops::shared().rescueChildren(this);
+    if (presented_) {
+        if (KitLoops::shared().loopMayRun()) KitLoops::shared().deleteWhenOut(presented_);
+        else delete presented_.data();
+    }
     // Bar items shown by a navigation bar were reparented to it; they are still ours.
     for (auto* item : alive(leftBarItems_ + rightBarItems_))
         if (item->parent() != this) delete item;
@@ -356,7 +367,7 @@ void ViewController::dismissItself(std::function<void()> completion) {
         else if (presenter->isVisible() && !moveFocusWithin(presenter, true)) presenter->setFocus(Qt::OtherFocusReason);
     }
     emit target->dismissed();
-    target->deleteLater();
+    KitLoops::shared().deleteWhenOut(target);
     if (completion) completion();
 }
 

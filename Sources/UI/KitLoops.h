@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+
+#include "UI/Namespace.h"
+
+class QWidget;
+
+namespace QM::UI {
+
+// The event loops that may run inside the kit's widgets, and the deletions that wait for them.
+//
+// Qt's dialogs and menus run loops of their own with exec() (a file dialog's "Directory not
+// found" box, a menu), and a host's slot the kit calls may open one; a widget deleted while such
+// a loop runs inside it is deleted under its own stack. `deleteLater()` alone does not keep this
+// off: a deletion asked from inside the loop is carried out inside it. So the kit's widgets go
+// through `deleteWhenOut`: at once (later in this turn) when no such loop runs; otherwise the
+// loops inside the widget are ended first and the widget goes once they have returned.
+class KitLoops : public QObject {
+    Q_OBJECT
+public:
+    static KitLoops& shared();
+
+    // Deletes `object` as `deleteLater()` does once no loop may run inside it. A widget is
+    // hidden at once, and the dialogs and menus it opened are hidden, which ends their loops.
+    void deleteWhenOut(QObject* object);
+
+    // Called first thing in the destructor of a kit widget a host may delete itself (a flow the
+    // kit made for it): while a loop may run inside it, its children are taken out and go once
+    // that loop has returned, so the host's `delete` takes only the widget itself.
+    void rescueChildren(QWidget* dying);
+
+    // Whether a loop may run inside a kit widget: a dialog or menu of the kit opened one that has
+    // not returned, or the kit called the host's code and that call has not returned.
+    bool loopMayRun();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    KitLoops();
+    struct Opened {
+        QPointer<QWidget> window;
+        int level; // the loop level it showed at: a loop of its own runs one deeper
+    };
+    void forget();
+    void retry();
+    void endLoopsInside(QWidget* widget);
+
+    QList<Opened> opened_;
+    QList<QPointer<QObject>> waiting_;
+    QTimer retry_;
+};
+
+} // namespace QM::UI

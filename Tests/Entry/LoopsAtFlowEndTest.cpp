@@ -1,0 +1,316 @@
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QListView>
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <Quillmark/Notifications.h>
+#include <Quillmark/QM.h>
+
+#include "Core/Clock.h"
+#include "Core/Defaults.h"
+#include "Core/Setting.h"
+#include "Harness/EventTimeout.h"
+#include "Harness/TestServer.h"
+#include "Platform/CameraTextScanner/CameraTextScanner.h"
+#include "Platform/Device/DeviceInfo.h"
+#include "Screens/ManualCardEntry/CardScannerScreen.h"
+#include "Screens/TapToPay/TapToPayFlowController.h"
+#include "SupportScreens/Diagnostics/ShareSheet.h"
+#include "UI/TopViewController.h"
+
+using namespace QM;
+using namespace QM::Core;
+using namespace QM::Platform;
+using Screens::TapToPayFlowController;
+
+Q_DECLARE_METATYPE(QM::DismissalReason)
+
+// Waits on the events for `expr`; a row that fails ends at the bound, not at twice it again.
+#define QM_WAIT_FOR(expr) QVERIFY2(QTest::qWaitFor([&] { return bool(expr); }, Test::eventTimeoutMs), #expr)
+
+namespace {
+
+// The same settings in the test and in the host process it starts.
+void setUpKit(const QString& settings) {
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings);
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings);
+    QSettings::setDefaultFormat(QSettings::IniFormat);
+    DeviceInfo::setOverride(DeviceInfo::Key::modelIdentifier, QStringLiteral("iPhone15,2"));
+    DeviceInfo::setOverride(DeviceInfo::Key::systemVersion, QStringLiteral("17.4"));
+    Setting::setOverride(QStringLiteral("reader_sdk_library"), QStringLiteral(QM_READER_SDK_PATH));
+    Setting::setOverride(QStringLiteral("SUPPORT_CONTENT_BASE_URL"),
+                         QStringLiteral("https://127.0.0.1:%1/").arg(Test::TestServer::closedPort()));
+    Defaults::standard().setPreviouslyLaunched(false);
+}
+
+Configuration cannedConfiguration() {
+    Configuration configuration;
+    configuration.mode = Mode::prerelease(Mode::PrereleaseEnvironment::staging);
+    configuration.responseProvider = ResponseProvider::stubs(Stubs::successes());
+    return configuration;
+}
+
+// How the host ends the flow while the file dialog's box is up.
+enum class End { stop, deleteMade, quit };
+
+// A host's window with a button of its own, and a Tap to Pay flow on it: presented over it, or
+// made and shown beside the button. The flow shows a screen that offers a file dialog; the
+// merchant opens it and picks, from its "Look in" list, a folder removed after the list was
+// made, so that Qt's dialog runs its "Directory not found" box in a loop of its own. While the
+// box is up, `end` runs.
+struct HostWithBox {
+    QWidget window;
+    QPushButton* hostButton = nullptr;
+    QList<DismissalReason> completions;
+    std::unique_ptr<QWidget> made;
+    QPointer<UI::ViewController> flow;
+    QPointer<UI::ViewController> screen;
+    QPointer<QFileDialog> dialog;
+    QPointer<QMessageBox> box;
+    QString boxText;
+    bool boxOutlivedTheEnd = false;
+    QTemporaryDir folder;
+
+    HostWithBox(bool presented) {
+        window.resize(780, 844);
+        auto* row = new QHBoxLayout(&window);
+        hostButton = new QPushButton(QStringLiteral("Host's own"), &window);
+        row->addWidget(hostButton);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        const auto completion = [this](DismissalReason reason) { completions << reason; };
+        const LoginProvider login = [](LoginReason) -> QCoro::Task<Result<LoginCredential, QString>> {
+            co_return Result<LoginCredential, QString>::success(LoginCredential{QStringLiteral("host-token")});
+        };
+        if (presented) {
+            startTapToPay(QStringLiteral("SUB-KEY"), cannedConfiguration(), login, completion);
+            flow = UI::topViewController()->presentedViewController();
+        } else {
+            made.reset(makeTapToPayController(QStringLiteral("SUB-KEY"), cannedConfiguration(), login, std::nullopt,
+                                              completion));
+            row->addWidget(made.get());
+            made->show();
+            flow = qobject_cast<UI::ViewController*>(made.get());
+        }
+    }
+
+    // Opens the dialog `offeredBy` offers and the box, and runs `end` while the box is up.
+    void openBoxAndEnd(const QString& offeredBy, const std::function<void()>& end) {
+        QVERIFY(flow);
+        if (offeredBy == "card scanner")
+            screen = new Screens::CardScannerScreen(std::make_shared<TestClock>(), CameraTextScanner::shared(),
+                                                    [](const Architecture::ScannedCard&) {});
+        else
+            screen = new SupportScreens::DiagnosticsAndLogs::ShareSheet(
+                SupportScreens::DiagnosticsAndLogs::LogInput::string(QStringLiteral("A line of the log.")));
+        flow->present(screen);
+        auto* choose = screen->findChild<QPushButton*>(offeredBy == "card scanner" ? "chooseImageButton"
+                                                                                    : "browseButton");
+        QVERIFY(choose);
+        QTest::mouseClick(choose, Qt::LeftButton);
+        dialog = screen->findChild<QFileDialog*>();
+        QVERIFY(dialog);
+        QM_WAIT_FOR(dialog->isVisible());
+
+        // A folder the merchant went to once, listed among the recent places, then removed.
+        const QString gone = folder.filePath(QStringLiteral("gone"));
+        QVERIFY(QDir().mkpath(gone));
+        dialog->setDirectory(folder.path());
+        dialog->setHistory({gone});
+        auto* lookIn = dialog->findChild<QComboBox*>(QStringLiteral("lookInCombo"));
+        QVERIFY(lookIn);
+        lookIn->showPopup();
+        QM_WAIT_FOR(lookIn->view()->isVisible());
+        int row = -1;
+        for (int i = 0; i < lookIn->count(); ++i)
+            if (QDir::cleanPath(lookIn->itemData(i, Qt::UserRole + 1).toUrl().toLocalFile()) == QDir::cleanPath(gone))
+                row = i;
+        QVERIFY2(row >= 0, "the removed folder is not listed");
+        QVERIFY(QDir(gone).removeRecursively());
+
+        // The box runs its loop inside the merchant's Return on the list: the host ends the flow
+        // from there, and the test goes on once that loop is over. A box the kit leaves up is
+        // closed at a bound, so that a failing row ends.
+        BoxWatch watch(this, end);
+        lookIn->view()->setCurrentIndex(lookIn->model()->index(row, lookIn->modelColumn(), lookIn->rootModelIndex()));
+        QTest::keyClick(lookIn->view()->window()->windowHandle(), Qt::Key_Return);
+        QVERIFY2(!boxText.isEmpty(), "no box showed");
+        QVERIFY2(boxText.contains(QStringLiteral("Directory not found")), qPrintable(boxText));
+    }
+
+    // Notes the box when it shows, and ends the flow from inside its loop.
+    class BoxWatch : public QObject {
+    public:
+        BoxWatch(HostWithBox* host, std::function<void()> end) : host_(host), end_(std::move(end)) {
+            qApp->installEventFilter(this);
+        }
+        ~BoxWatch() override { qApp->removeEventFilter(this); }
+
+    protected:
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            auto* box = qobject_cast<QMessageBox*>(watched);
+            if (!box || event->type() != QEvent::Show || host_->box) return false;
+            host_->box = box;
+            host_->boxText = box->text();
+            // From the box's loop, as a host's timer or network event would.
+            QTimer::singleShot(0, this, [this] {
+                end_();
+                // The kit ends the box's loop; one it leaves running is ended here, and noted.
+                QTimer::singleShot(Test::eventTimeoutMs, this, [this] {
+                    if (!host_->box) return;
+                    host_->boxOutlivedTheEnd = true;
+                    host_->box->reject();
+                });
+            });
+            return false;
+        }
+
+    private:
+        HostWithBox* host_;
+        std::function<void()> end_;
+    };
+
+    // A press on the host's button through the window system lands.
+    bool hostTakesAPress() {
+        int clicked = 0;
+        QObject::connect(hostButton, &QPushButton::clicked, hostButton, [&clicked] { ++clicked; });
+        QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {},
+                          hostButton->mapTo(&window, hostButton->rect().center()));
+        return QTest::qWaitFor([&] { return clicked == 1; }, Test::eventTimeoutMs);
+    }
+};
+
+// The host process of the quitting rows: it opens the box as the test does and quits from inside
+// its loop; `main` returns, and the host's window goes with the flow in it.
+int runQuittingHost(int argc, char** argv) {
+    QApplication application(argc, argv);
+    const QString offeredBy = QString::fromLocal8Bit(argv[2]);
+    const bool presented = QString::fromLocal8Bit(argv[3]) == QLatin1String("presented");
+    QTemporaryDir settings;
+    setUpKit(settings.path());
+    HostWithBox host(presented);
+    QTimer::singleShot(0, &application, [&] {
+        host.openBoxAndEnd(offeredBy, [] { QCoreApplication::quit(); });
+        if (QTest::currentTestFailed()) QCoreApplication::exit(3);
+    });
+    const int code = QApplication::exec();
+    if (code != 0) return code;
+    QTextStream(stdout) << "box: " << host.boxText.section(QLatin1Char('\n'), 1, 1) << '\n'
+                        << "completions: " << host.completions.size() << '\n';
+    return 0;
+}
+
+} // namespace
+
+class LoopsAtFlowEndTest : public QObject {
+    Q_OBJECT
+    QTemporaryDir settings_;
+
+private slots:
+    void initTestCase() { setUpKit(settings_.path()); }
+    // Each row starts as a new device's flow: its first screen is the start screen.
+    void init() { Defaults::standard().setPreviouslyLaunched(false); }
+    void cleanup() {
+        if (QTest::currentTestFailed()) stop();
+        QM_WAIT_FOR(!TapToPayFlowController::activeInstance());
+    }
+
+    // However the host ends the flow while a loop of Qt's runs inside one of its dialogs, no kit
+    // widget goes under that loop: the box ends, the flow goes after it, the host hears of the
+    // end as it always does, and its window takes the merchant's next press.
+    void theFlowEndsAfterTheLoopsInsideIt_data() {
+        QTest::addColumn<QString>("offeredBy");
+        QTest::addColumn<End>("end");
+        for (const char* offeredBy : {"card scanner", "share sheet"}) {
+            QTest::addRow("%s, stop", offeredBy) << offeredBy << End::stop;
+            QTest::addRow("%s, made flow deleted", offeredBy) << offeredBy << End::deleteMade;
+            QTest::addRow("%s, application quits", offeredBy) << offeredBy << End::quit;
+        }
+    }
+    void theFlowEndsAfterTheLoopsInsideIt() {
+        QFETCH(QString, offeredBy);
+        QFETCH(End, end);
+        if (end == End::quit) {
+            // Quitting ends every loop of the process: a host of its own does it, and must exit
+            // cleanly with the flow still on its window, presented or made.
+            for (const char* shown : {"presented", "made"}) {
+                QProcess host;
+                host.setProcessChannelMode(QProcess::MergedChannels);
+                host.start(QCoreApplication::applicationFilePath(),
+                           {QStringLiteral("--quitting-host"), offeredBy, QString::fromLatin1(shown)});
+                QVERIFY(host.waitForFinished(Test::eventTimeoutMs));
+                const QString output = QString::fromLocal8Bit(host.readAll());
+                QVERIFY2(host.exitStatus() == QProcess::NormalExit && host.exitCode() == 0, qPrintable(output));
+                QVERIFY2(output.contains(QStringLiteral("Directory not found")), qPrintable(output));
+            }
+            return;
+        }
+        HostWithBox host(end == End::stop);
+        const std::function<void()> ending = [&] {
+            if (end == End::stop) stop();
+            else host.made.reset();
+        };
+        host.openBoxAndEnd(offeredBy, ending);
+        if (QTest::currentTestFailed()) return;
+        QVERIFY2(!host.boxOutlivedTheEnd, "the box's loop went on after the end");
+        QM_WAIT_FOR(!host.flow && !host.screen && !host.dialog);
+        // A stopped flow's host hears once; a host that deleted its flow hears nothing.
+        QCOMPARE(host.completions,
+                 end == End::stop ? QList<DismissalReason>{DismissalReason::stopped} : QList<DismissalReason>{});
+        QVERIFY(host.hostTakesAPress());
+    }
+
+    // A host's observer the kit calls from a press in the flow opens a loop of its own (a message
+    // box), and ends the flow from inside it: the flow under that press stays until the host's
+    // loop has returned, then goes.
+    void aLoopTheHostOpensHoldsTheFlowUnderIt() {
+        HostWithBox host(false);
+        QVERIFY(host.flow);
+        QPushButton* getStarted = nullptr;
+        QM_WAIT_FOR((getStarted = host.flow->findChild<QPushButton*>("messagePrimaryAction")) &&
+                    getStarted->isVisible());
+        bool asked = false;
+        bool pressedButtonLivedThroughTheLoop = false;
+        const QPointer<QPushButton> pressed = getStarted;
+        const auto observation = Notifications::observe(Notifications::userActivity(), [&](const QString&,
+                                                                                            const QVariantMap&) {
+            if (asked) return;
+            asked = true;
+            QMessageBox hostsOwn(QMessageBox::Question, QStringLiteral("Host"), QStringLiteral("Sign out?"),
+                                 QMessageBox::Ok, &host.window);
+            QTimer::singleShot(0, &hostsOwn, [&] {
+                host.made.reset();
+                // A turn of the host's loop after the end, as the merchant's answer would come.
+                QTimer::singleShot(0, &hostsOwn, [&] {
+                    pressedButtonLivedThroughTheLoop = !pressed.isNull();
+                    hostsOwn.accept();
+                });
+            });
+            hostsOwn.exec();
+        });
+        QTest::mouseClick(getStarted, Qt::LeftButton);
+        QVERIFY(asked);
+        QVERIFY(pressedButtonLivedThroughTheLoop);
+        QM_WAIT_FOR(!pressed);
+        QCOMPARE(host.completions, QList<DismissalReason>{});
+        QVERIFY(host.hostTakesAPress());
+    }
+};
+
+int main(int argc, char** argv) {
+    if (argc == 4 && QByteArray(argv[1]) == "--quitting-host") return runQuittingHost(argc, argv);
+    QApplication application(argc, argv);
+    LoopsAtFlowEndTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "LoopsAtFlowEndTest.moc"

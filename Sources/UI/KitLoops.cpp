@@ -99,8 +99,7 @@ void KitLoops::deleteWhenOut(QObject* object) {
         retry_.start();
         // A loop about to wait for events has nothing of its own on the stack above it.
         if (auto* dispatcher = QAbstractEventDispatcher::instance(thread()))
-            connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, &KitLoops::retry,
-                    Qt::UniqueConnection);
+            connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, &KitLoops::retry, Qt::UniqueConnection);
     }
 }
 

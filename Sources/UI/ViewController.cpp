@@ -509,7 +509,10 @@ void ViewController::takeKeysOnActivation() {
     // something presented over the flow is the one to.
     if (of(parentWidget()) || !isVisible() || !presentedOver().isEmpty()) return;
     QWidget* last = window()->focusWidget();
-    if (last && last->isVisible() && last->isEnabled()) return;
+    // A flow shown beside the host's controls leaves a host's control that has them where it is;
+    // a presented flow covers them, and takes the keys from any.
+    const bool covered = presentingViewController() && !belongsTo(this, last);
+    if (last && last->isVisible() && last->isEnabled() && !covered) return;
     giveKeysToTopScreen(false);
 }
 

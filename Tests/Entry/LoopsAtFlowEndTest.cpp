@@ -113,8 +113,8 @@ struct HostWithBox {
             screen = new SupportScreens::DiagnosticsAndLogs::ShareSheet(
                 SupportScreens::DiagnosticsAndLogs::LogInput::string(QStringLiteral("A line of the log.")));
         flow->present(screen);
-        auto* choose = screen->findChild<QPushButton*>(offeredBy == "card scanner" ? "chooseImageButton"
-                                                                                    : "browseButton");
+        auto* choose =
+            screen->findChild<QPushButton*>(offeredBy == "card scanner" ? "chooseImageButton" : "browseButton");
         QVERIFY(choose);
         QTest::mouseClick(choose, Qt::LeftButton);
         dialog = screen->findChild<QFileDialog*>();
@@ -281,22 +281,22 @@ private slots:
         bool asked = false;
         bool pressedButtonLivedThroughTheLoop = false;
         const QPointer<QPushButton> pressed = getStarted;
-        const auto observation = Notifications::observe(Notifications::userActivity(), [&](const QString&,
-                                                                                            const QVariantMap&) {
-            if (asked) return;
-            asked = true;
-            QMessageBox hostsOwn(QMessageBox::Question, QStringLiteral("Host"), QStringLiteral("Sign out?"),
-                                 QMessageBox::Ok, &host.window);
-            QTimer::singleShot(0, &hostsOwn, [&] {
-                host.made.reset();
-                // A turn of the host's loop after the end, as the merchant's answer would come.
+        const auto observation =
+            Notifications::observe(Notifications::userActivity(), [&](const QString&, const QVariantMap&) {
+                if (asked) return;
+                asked = true;
+                QMessageBox hostsOwn(QMessageBox::Question, QStringLiteral("Host"), QStringLiteral("Sign out?"),
+                                     QMessageBox::Ok, &host.window);
                 QTimer::singleShot(0, &hostsOwn, [&] {
-                    pressedButtonLivedThroughTheLoop = !pressed.isNull();
-                    hostsOwn.accept();
+                    host.made.reset();
+                    // A turn of the host's loop after the end, as the merchant's answer would come.
+                    QTimer::singleShot(0, &hostsOwn, [&] {
+                        pressedButtonLivedThroughTheLoop = !pressed.isNull();
+                        hostsOwn.accept();
+                    });
                 });
+                hostsOwn.exec();
             });
-            hostsOwn.exec();
-        });
         QTest::mouseClick(getStarted, Qt::LeftButton);
         QVERIFY(asked);
         QVERIFY(pressedButtonLivedThroughTheLoop);

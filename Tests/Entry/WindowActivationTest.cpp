@@ -110,6 +110,8 @@ private slots:
         QTest::addColumn<bool>("before"); // the host's window active before the flow shows, else after
         QTest::addColumn<int>("key");
         QTest::addColumn<int>("modifiers");
+        // The host puts the keys on its own button under a presented flow while its window is not active.
+        QTest::addColumn<bool>("hostFocusesUnder");
         const std::tuple<const char*, Qt::Key, Qt::KeyboardModifiers> keys[] = {
             {"Space", Qt::Key_Space, Qt::NoModifier},
             {"Return", Qt::Key_Return, Qt::NoModifier},
@@ -120,13 +122,17 @@ private slots:
                 for (const auto& [name, key, modifiers] : keys)
                     QTest::addRow("%s, active %s it shows, %s", made ? "made, beside" : "started, presented",
                                   before ? "before" : "after", name)
-                        << made << before << int(key) << int(modifiers);
+                        << made << before << int(key) << int(modifiers) << false;
+        for (const auto& [name, key, modifiers] : keys)
+            QTest::addRow("started, presented, host focuses under it, active after it shows, %s", name)
+                << false << false << int(key) << int(modifiers) << true;
     }
     void keysGoToTheFlowWhenItsWindowBecomesActive() {
         QFETCH(bool, made);
         QFETCH(bool, before);
         QFETCH(int, key);
         QFETCH(int, modifiers);
+        QFETCH(bool, hostFocusesUnder);
         Host host;
         QVERIFY(activate(before ? static_cast<QWidget*>(&host.window) : &host.elsewhere));
         host.button->setFocus(Qt::OtherFocusReason); // where the keys were before the flow came
@@ -154,6 +160,7 @@ private slots:
             },
             Test::eventTimeoutMs));
         settle();
+        if (hostFocusesUnder) host.button->setFocus(Qt::OtherFocusReason);
         if (!before) QVERIFY(activate(&host.window));
         settle();
 

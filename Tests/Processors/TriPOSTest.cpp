@@ -2,8 +2,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
+
+#include <atomic>
 
 #include <Quillmark/Mode.h>
 
@@ -64,6 +69,16 @@ QStringList linesNaming(qsizetype from, const QUuid& uuid) {
         if (entry.line.contains(uuid.toString(QUuid::WithoutBraces).toUpper())) lines << entry.line;
     return lines;
 }
+
+// Captured by a callback the kit keeps: notes the thread that lets go of the callback's last copy.
+class EndNote {
+public:
+    explicit EndNote(std::shared_ptr<std::atomic<QThread*>> endedOn) : endedOn_(std::move(endedOn)) {}
+    ~EndNote() { endedOn_->store(QThread::currentThread()); }
+
+private:
+    std::shared_ptr<std::atomic<QThread*>> endedOn_;
+};
 
 APIError underlyingFailure(const QString& domain, int code, const QString& text) {
     return APIError::processor(ProcessorError::underlying(UnderlyingError{domain, code, text, std::nullopt}));
@@ -160,12 +175,63 @@ private slots:
         }
         QCOMPARE(simulator().delegateCount(), 0);
         QCOMPARE(simulator().deinitializeCount(), 1);
+        // The reader's thread may still hold the start's waiter as the processor goes; it ends once
+        // the reader lets go, on the main thread.
+        QTRY_VERIFY_WITH_TIMEOUT(findLine(logStart, QStringLiteral("*** Initializer deinit")) >= 0,
+                                 Test::eventTimeoutMs);
         for (const QString& line : {QStringLiteral("*** vtp.initialize"),
                                     QStringLiteral("*** deviceDidConnect: Optional(\"Simulated card reader\")"),
-                                    QStringLiteral("*** Initializer cleanup"), QStringLiteral("*** Initializer deinit"),
-                                    QStringLiteral("*** TriPOS deinit")})
+                                    QStringLiteral("*** Initializer cleanup"), QStringLiteral("*** TriPOS deinit")})
             QVERIFY2(findLine(logStart, line) >= 0, qPrintable(line));
         QVERIFY(reports_.isEmpty());
+    }
+
+    // The reader's thread holds the start's delegates while it calls them; when it lets go last,
+    // after the start is over and the processor gone, they and the callbacks they hold still end
+    // on the main thread.
+    void delegatesEndOnTheMainThread() {
+        // Registered after the kit's delegates: the reader's thread holds them while it waits here.
+        struct Holder : ReaderSDK::VTPDelegate {
+            QSemaphore release;
+            std::atomic<int> disconnects{0};
+            void deviceDidConnect(const std::optional<QString>&, const std::optional<QString>&,
+                                  const std::optional<QString>&) override {
+                release.tryAcquire(1, Test::eventTimeoutMs);
+            }
+            void deviceDidDisconnect() override { ++disconnects; }
+            void deviceDidError(const std::optional<ReaderSDK::VTPError>&) override {}
+        };
+        const auto holder = std::make_shared<Holder>();
+        ReaderSDK::VTP& vtp = *readerSDK().sharedVtp();
+        const auto cleanup = qScopeGuard([&] {
+            holder->release.release();
+            vtp.removeDelegate(holder.get());
+        });
+        const auto analyticsEnd = std::make_shared<std::atomic<QThread*>>(nullptr);
+        const auto deviceStatusEnd = std::make_shared<std::atomic<QThread*>>(nullptr);
+        {
+            ProcessorAnalytics analytics;
+            analytics.internalError = [note = std::make_shared<EndNote>(analyticsEnd)](const InternalErrorReport&) {};
+            TriPOS::Options options;
+            options.libraryPath = QStringLiteral(QM_READER_SDK_PATH);
+            options.clock = clock_;
+            options.deviceDidConnect = [this, note = std::make_shared<EndNote>(deviceStatusEnd)](
+                                           std::optional<QString> description) { connects_ << description; };
+            TriPOS triPOS(Mode::prerelease(Mode::PrereleaseEnvironment::staging), analytics, options);
+            auto start = triPOS.start(credentials(), terminal());
+            vtp.addDelegate(holder);
+            QVERIFY(awaitTask(start).isSuccess());
+            QTRY_COMPARE_WITH_TIMEOUT(connects_.size(), 1, Test::eventTimeoutMs);
+        }
+        QVERIFY(!analyticsEnd->load());
+        QVERIFY(!deviceStatusEnd->load());
+        holder->release.release();
+        // Runs on the reader's thread once the connect's calls are over there.
+        simulator().simulateDisconnect();
+        QTRY_COMPARE_WITH_TIMEOUT(holder->disconnects.load(), 1, Test::eventTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(analyticsEnd->load() && deviceStatusEnd->load(), Test::eventTimeoutMs);
+        QCOMPARE(analyticsEnd->load(), QThread::currentThread());
+        QCOMPARE(deviceStatusEnd->load(), QThread::currentThread());
     }
 
     void missingCredentials_data() {

@@ -21,7 +21,9 @@ public:
 
     virtual ~VTP() = default;
 
-    // The SDK keeps a registered delegate alive until it is removed.
+    // The SDK keeps a registered delegate alive until it is removed. A delegate it is calling as it
+    // is removed stays held until the call is over, so the SDK's thread may let go of it last; so may
+    // it of a sale's handlers.
     virtual void addDelegate(std::shared_ptr<VTPDelegate> delegate) = 0;
     virtual void removeDelegate(const VTPDelegate* delegate) = 0;
 

@@ -13,6 +13,7 @@
 #include "API/Models/ModelReading.h"
 #include "Core/Clock.h"
 #include "Core/Log.h"
+#include "Core/MainThreadDeleter.h"
 #include "Core/SettingsTable.h"
 #include "Platform/ReaderSDK/TriPOSMobileSDK.h"
 #include "Processors/Device/DeviceStatus.h"
@@ -163,6 +164,39 @@ struct LateAnswer {
     bool settled = false;
 };
 
+// What a sale's handlers reach from the SDK's thread. It holds the continuation and the flow's
+// callbacks, so it ends on the main thread, whichever thread lets go of it last.
+struct SaleAnswer {
+    SaleAnswer(ReaderSDK::TriPOSMobileSDK* sdk, OneShot<SaleResult> continuation, ProcessorAnalytics analytics,
+               QUuid uuid, std::shared_ptr<LateAnswer> late)
+        : sdk(sdk), continuation(std::move(continuation)), analytics(std::move(analytics)), uuid(uuid),
+          late(std::move(late)) {}
+
+    // On the main thread.
+    void complete(const std::optional<ReaderSDK::VTPSaleResponse>& response) const {
+        if (continuation.isResumed()) {
+            if (!late->takes()) return logLateCallback(QStringLiteral("sale completion"));
+            return late->settle(saleOutcome(sdk, analytics, uuid, response));
+        }
+        continuation.resume(saleOutcome(sdk, analytics, uuid, response));
+    }
+
+    // On the main thread.
+    void fail(const std::optional<VTPError>& error) const {
+        if (continuation.isResumed()) {
+            if (!late->takes()) return logLateCallback(QStringLiteral("sale error"));
+            return late->settle(saleFailure(analytics, uuid, error));
+        }
+        continuation.resume(saleFailure(analytics, uuid, error));
+    }
+
+    ReaderSDK::TriPOSMobileSDK* sdk;
+    OneShot<SaleResult> continuation;
+    ProcessorAnalytics analytics;
+    QUuid uuid;
+    std::shared_ptr<LateAnswer> late;
+};
+
 } // namespace
 
 // Passes the SDK's device events to the device status, on the main thread.
@@ -284,7 +318,7 @@ TriPOS::TriPOS(const Mode& mode, ProcessorAnalytics analytics, Options options)
         };
     auto disconnect = options.deviceDidDisconnect ? std::move(options.deviceDidDisconnect)
                                                   : [] { DeviceStatus::shared().deviceDidDisconnect(); };
-    deviceStatusDelegate_ = std::make_shared<DeviceStatusDelegate>(std::move(connect), std::move(disconnect));
+    deviceStatusDelegate_ = makeMainThreadShared<DeviceStatusDelegate>(std::move(connect), std::move(disconnect));
 
     if (!sdk()) {
         reportUnavailable();
@@ -371,8 +405,9 @@ QCoro::Task<Result<Nothing, APIError>> TriPOS::start(std::optional<WorldPayCrede
     host.setValue(terminal.profileId, QStringLiteral("terminalProfileId"));
 
     OneShot<StartResult> continuation;
+    // The SDK's thread may hold the last reference to it.
     auto initializer =
-        std::make_shared<Initializer>(sdk, *configuration_, continuation, analytics_, clock_, startTimeout_);
+        makeMainThreadShared<Initializer>(sdk, *configuration_, continuation, analytics_, clock_, startTimeout_);
     sdk->sharedVtp()->addDelegate(initializer);
     sdk->sharedVtp()->addDelegate(deviceStatusDelegate_);
     onMainThread([initializer] { initializer->start(); });
@@ -401,28 +436,14 @@ QCoro::Task<Result<ProcessorSale, APIError>> TriPOS::performSale(Decimal amount,
     request.transactionAmount = amount.toString();
 
     OneShot<SaleResult> continuation;
-    const ProcessorAnalytics analytics = analytics_;
     const auto late = std::make_shared<LateAnswer>(uuid, std::move(lateApproval));
-
-    // Both handlers run on the SDK's thread; the outcome is settled on the main thread.
-    auto completion = [sdk, continuation, analytics, uuid,
-                       late](const std::optional<ReaderSDK::VTPSaleResponse>& response) {
-        onMainThread([sdk, continuation, analytics, uuid, late, response] {
-            if (continuation.isResumed()) {
-                if (!late->takes()) return logLateCallback(QStringLiteral("sale completion"));
-                return late->settle(saleOutcome(sdk, analytics, uuid, response));
-            }
-            continuation.resume(saleOutcome(sdk, analytics, uuid, response));
-        });
+    // Both handlers run on the SDK's thread and hold only this; the outcome is settled on the main thread.
+    const auto answer = makeMainThreadShared<SaleAnswer>(sdk, continuation, analytics_, uuid, late);
+    auto completion = [answer](const std::optional<ReaderSDK::VTPSaleResponse>& response) {
+        onMainThread([answer, response] { answer->complete(response); });
     };
-    auto errorHandler = [continuation, analytics, uuid, late](const std::optional<VTPError>& error) {
-        onMainThread([continuation, analytics, uuid, late, error] {
-            if (continuation.isResumed()) {
-                if (!late->takes()) return logLateCallback(QStringLiteral("sale error"));
-                return late->settle(saleFailure(analytics, uuid, error));
-            }
-            continuation.resume(saleFailure(analytics, uuid, error));
-        });
+    auto errorHandler = [answer](const std::optional<VTPError>& error) {
+        onMainThread([answer, error] { answer->fail(error); });
     };
     sdk->sharedVtp()->processSaleRequest(request, std::move(completion), std::move(errorHandler));
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(saleTimeout_).count();

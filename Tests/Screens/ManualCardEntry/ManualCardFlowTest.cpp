@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QTest>
 
 #include "Core/Log.h"
@@ -12,6 +13,18 @@ using namespace QM;
 using namespace QM::Screens;
 using namespace QM::ManualCardTest;
 using ErrorKind = ManualCardEntryError::Kind;
+
+namespace {
+
+// A line without the random ids it names (session ids, uuids): their hex digits hold any short
+// run of the card's digits now and then, by chance.
+QString withoutRandomIds(QString line) {
+    static const QRegularExpression ids(
+        QStringLiteral("[0-9A-Fa-f]{8}-?[0-9A-Fa-f]{4}-?[0-9A-Fa-f]{4}-?[0-9A-Fa-f]{4}-?[0-9A-Fa-f]{12}"));
+    return line.remove(ids);
+}
+
+} // namespace
 
 // The keyed charge on screen, as the flow builds it: a failed attempt comes back to the
 // very form the merchant typed, no payment is made, and the next attempt goes through.
@@ -159,8 +172,8 @@ private slots:
 
         QStringList named;
         for (const auto& entry : Log::shared().entries().mid(logged)) {
-            QVERIFY2(!entry.line.contains(card.cardNumber.left(6)) && !entry.line.contains(card.cardCVV),
-                     qPrintable(entry.line));
+            const QString line = withoutRandomIds(entry.line);
+            QVERIFY2(!line.contains(card.cardNumber.left(6)) && !line.contains(card.cardCVV), qPrintable(entry.line));
             if (entry.severity == Log::Severity::error && entry.line.contains(QLatin1String("REF-777")))
                 named << entry.line;
         }

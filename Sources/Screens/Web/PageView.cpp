@@ -32,8 +32,8 @@ void PageView::childEvent(QChildEvent* event) {
     if (!dialog) return;
     refuseDialog(dialog);
     if (auto* kitPage = qobject_cast<ConsolePage*>(page()))
-        kitPage->printLine(QStringLiteral("js: the page's %1 was refused")
-                               .arg(QString::fromLatin1(dialog->metaObject()->className())));
+        kitPage->noteDialog(QStringLiteral("js: the page's %1 was refused")
+                                .arg(QString::fromLatin1(dialog->metaObject()->className())));
 }
 
 } // namespace QM::Screens::Web

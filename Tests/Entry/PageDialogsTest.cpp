@@ -650,6 +650,48 @@ private slots:
         QCOMPARE(dialogLines(printed), Web::ConsolePage::dialogLinesPerLoad + 2);
     }
 
+    // A page that opens its colour picker again after each refusal (from a timer its first
+    // press starts) gets the page dialogs' bound: a few lines, one saying it keeps asking, and a
+    // count as its page goes.
+    void anEndlessPickerIsBounded_data() {
+        QTest::addColumn<Kit>("kit");
+        QTest::newRow("web feature made") << Kit::invoicingMade;
+        QTest::newRow("web view") << Kit::webView;
+    }
+    void anEndlessPickerIsBounded() {
+        QFETCH(Kit, kit);
+        const QDeadlineTimer row(Test::eventTimeoutMs);
+        Host host;
+        const QByteArray page =
+            "<input type=color id=colour style=display:none>"
+            "<div id=tap style=\"position:fixed;left:0;top:0;right:0;bottom:0\"></div><script>"
+            "var colour = document.getElementById('colour');"
+            "document.getElementById('tap').onpointerdown = function() {"
+            "if (document.title == 'input') return; document.title = 'input';"
+            "setInterval(function() { try { colour.showPicker(); } catch (e) {} }, 10); };</script>";
+        servePage(host.server, "/page", page);
+        Test::ConsoleCapture console;
+        Shown shown = show(kit, host);
+        const auto leftOver = qScopeGuard([&] { endWhatIsLeft(host, shown); });
+        QVERIFY(shown.owner);
+        const auto tapped = [&] { return shown.page() && shown.page()->title() == QLatin1String("input"); };
+        while (!tapped() && !row.hasExpired()) {
+            if (QWebEngineView* view = shown.view(); view && view->focusProxy())
+                QTest::mouseClick(view->focusProxy(), Qt::LeftButton, {}, QPoint(100, 100));
+            (void)QTest::qWaitFor(tapped, qMin(500, left(row)));
+        }
+        // Past the bound: the line that says so, or (unbounded) more refusals than the bound lets through.
+        const QString refused = QStringLiteral("js: the page's QColorDialog was refused");
+        WAIT_VERIFY(console.text().contains("the page keeps opening dialogs") ||
+                        console.text().count(refused) > Web::ConsolePage::dialogLinesPerLoad + 1,
+                    left(row));
+        shown.end();
+        WAIT_VERIFY(!shown.owner, left(row));
+        const QString printed = console.finish();
+        QVERIFY2(printed.contains(" dialogs of the page were answered unlogged"), qPrintable(printed.right(2000)));
+        QCOMPARE(dialogLines(printed), Web::ConsolePage::dialogLinesPerLoad + 2);
+    }
+
     // The bound is per load: a page that asked past it and loads again has its next load's first
     // dialogs logged, after the count of the last load's unlogged ones.
     void eachLoadLogsItsFirstDialogs() {

@@ -43,7 +43,9 @@ QWidget* makeTapToPayController(const QString& subscriptionKey, const Configurat
 // checkout pages and the full web application. Each start entry presents its feature full
 // screen over the host's top window (nothing while the host has no window); each make entry
 // returns it for the host to show (the host owns it and takes it away in the completion). The
-// completion is called once, after the feature's screens were closed, with the reason.
+// completion is called once, after the feature's screens were closed, with the reason. A host
+// may quit with a made widget alive: the kit's pages end before the application does, and the
+// widget may still be deleted after the application's loop has returned.
 void startPaymentForm(const QString& subscriptionKey, const LoginCredential& loginCredential,
                       const Configuration& configuration, Completion completion);
 void startInvoicing(const QString& subscriptionKey, const LoginCredential& loginCredential,

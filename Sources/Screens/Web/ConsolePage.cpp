@@ -6,6 +6,7 @@
 
 #include "Core/Log.h"
 #include "Screens/Namespace.h"
+#include "Screens/Web/PageTeardown.h"
 
 namespace QM::Screens::Web {
 
@@ -27,10 +28,14 @@ window.addEventListener("dragstart", function(e) { e.preventDefault(); }, true);
 
 } // namespace
 
-ConsolePage::ConsolePage(QObject* parent) : QWebEnginePage(parent) { refuseRequests(); }
+ConsolePage::ConsolePage(QObject* parent) : QWebEnginePage(parent) {
+    refuseRequests();
+    PageTeardown::watch(this);
+}
 
 ConsolePage::ConsolePage(QWebEngineProfile* profile, QObject* parent) : QWebEnginePage(profile, parent) {
     refuseRequests();
+    PageTeardown::watch(this);
 }
 
 ConsolePage::~ConsolePage() { noteUnloggedDialogs(); }

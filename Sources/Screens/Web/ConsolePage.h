@@ -44,6 +44,9 @@ public:
 
     // A line of the kit's about this page, to its line sink or the console.
     void printLine(const QString& line) const;
+    // A line about a window the page asked for and was refused, counted with the dialogs of this
+    // load: past the first few, only their count is printed.
+    void noteDialog(const QString& line);
 
 protected:
     void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message, int lineNumber,
@@ -57,7 +60,6 @@ protected:
 
 private:
     void refuseRequests();
-    void noteDialog(const QString& line);
     void noteUnloggedDialogs();
 
     ConsoleSink console_;

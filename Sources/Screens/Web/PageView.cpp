@@ -6,6 +6,7 @@
 #include "Screens/Namespace.h"
 #include "Screens/Web/ConsolePage.h"
 #include "Screens/Web/DragStop.h"
+#include "Screens/Web/PageTeardown.h"
 
 namespace QM::Screens::Web {
 
@@ -24,7 +25,10 @@ void PageView::refuseDialog(QDialog* dialog) {
 void PageView::childEvent(QChildEvent* event) {
     QWebEngineView::childEvent(event);
     // The engine's drag is made a child of the view just before its loop runs.
-    if (event->type() == QEvent::ChildAdded) DragStop::watch(event->child());
+    if (event->type() == QEvent::ChildAdded) {
+        DragStop::watch(event->child());
+        PageTeardown::stayFirstAtApplicationEnd();
+    }
     // A child is polished as it is about to show, when it is whole: a dialog then is the
     // engine's own, which would show outside the flow.
     if (event->type() != QEvent::ChildPolished) return;
@@ -32,8 +36,8 @@ void PageView::childEvent(QChildEvent* event) {
     if (!dialog) return;
     refuseDialog(dialog);
     if (auto* kitPage = qobject_cast<ConsolePage*>(page()))
-        kitPage->printLine(QStringLiteral("js: the page's %1 was refused")
-                               .arg(QString::fromLatin1(dialog->metaObject()->className())));
+        kitPage->noteDialog(QStringLiteral("js: the page's %1 was refused")
+                                .arg(QString::fromLatin1(dialog->metaObject()->className())));
 }
 
 } // namespace QM::Screens::Web

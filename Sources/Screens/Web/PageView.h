@@ -13,7 +13,7 @@ class ConsolePage;
 // The kit's web view: it shows one kit page from the start, never the engine's default page,
 // and lets no window of the engine's own stand over it. The page answers the dialogs a page
 // can open; a dialog the view itself would open (a colour picker) is refused before it shows,
-// with a line, as the page's are.
+// with a line counted with the page's own (a page that asks without end gets a few, then a count).
 class PageView : public QWebEngineView {
     Q_OBJECT
 public:

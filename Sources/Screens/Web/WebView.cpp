@@ -32,6 +32,8 @@ WebView::WebView(QUrl initialURL, QWidget* parent) : QWidget(parent), initialURL
     progress_->hide();
 }
 
+QWebEngineView* WebView::webView() const { return webView_.data(); }
+
 void WebView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (!webView_ && !state_.isError()) makeWebContent();

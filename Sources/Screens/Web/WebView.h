@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QUrl>
 #include <QWidget>
 
@@ -24,7 +25,7 @@ public:
     explicit WebView(QUrl initialURL, QWidget* parent = nullptr);
 
     const LoadingState& state() const { return state_; }
-    QWebEngineView* webView() const { return webView_; }
+    QWebEngineView* webView() const;
 
     // The page's events (the web engine's signals arrive here).
     void setState(LoadingState state);
@@ -47,7 +48,8 @@ private:
     QUrl initialURL_;
     LoadingState state_;
     QStackedLayout* layout_ = nullptr;
-    QWebEngineView* webView_ = nullptr;
+    // Guarded: the kit ends its pages and their views as the application quits.
+    QPointer<QWebEngineView> webView_;
     QProgressBar* progress_ = nullptr;
     QWidget* failure_ = nullptr;
     Tracker tracker_;

@@ -114,7 +114,7 @@ WebViewController::WebViewController(QUrl url, bool showsControls, Options optio
 
 WebViewController::~WebViewController() {
     // The page must go before its profile.
-    delete webView_;
+    delete webView_.data();
     delete page_.data();
 }
 
@@ -127,18 +127,23 @@ void WebViewController::setTint(const QColor& tint) {
         item->setIcon(QIcon(UI::Symbols::pixmap(symbol, 22, tint, ratio)));
 }
 
+QWebEngineView* WebViewController::webView() const { return webView_.data(); }
+
 QWebEnginePage* WebViewController::page() const { return page_.data(); }
 
 void WebViewController::viewWillAppear() { loadViewIfNeeded(); }
 
 void WebViewController::loadViewIfNeeded() {
-    if (webView_) return;
+    // Once: a view the application's end took is not made again.
+    if (viewLoaded_) return;
+    viewLoaded_ = true;
     profile_ = websiteDataProfile();
     connect(profile_.get(), &QWebEngineProfile::downloadRequested, this, &WebViewController::handleDownload);
 
     page_ = new WebPage(profile_.get(), [this](const QUrl& url, QWebEnginePage::NavigationType type, bool isMainFrame) {
         return decideNavigation(url, type, isMainFrame);
     });
+    connect(page_, &QObject::destroyed, this, [this] { profile_.reset(); });
     bridge_ = new ScriptBridge(
         url_, [page = page_] { return page ? page->url() : QUrl(); }, options_.maxMessageSize,
         [this](const QString& line) { print(line); }, page_);
@@ -199,11 +204,15 @@ void WebViewController::loadViewIfNeeded() {
     load();
 }
 
-void WebViewController::load() { page_->load(url_); }
+void WebViewController::load() {
+    if (page_) page_->load(url_);
+}
 
 bool WebViewController::isShowingFailure() const { return failure_ && content_->currentWidget() == failure_; }
 
-void WebViewController::showFailure(bool failed) { content_->setCurrentWidget(failed ? failure_ : webView_); }
+void WebViewController::showFailure(bool failed) {
+    if (QWidget* shown = failed ? failure_ : webView_.data()) content_->setCurrentWidget(shown);
+}
 
 void WebViewController::loadingChanged(const QWebEngineLoadingInfo& info) {
     if (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus) postUserActivity();

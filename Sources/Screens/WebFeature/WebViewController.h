@@ -56,7 +56,7 @@ public:
 
     // The web view is made on first appearance; tests may ask for it earlier.
     void loadViewIfNeeded();
-    QWebEngineView* webView() const { return webView_; }
+    QWebEngineView* webView() const;
     QWebEnginePage* page() const;
     QAction* backButtonItem() const { return back_; }
     QAction* forwardButtonItem() const { return forward_; }
@@ -93,9 +93,13 @@ private:
     QUrl url_;
     bool showsControls_;
     Options options_;
+    // Released with the page, so that the last page of the profile takes it along.
     std::shared_ptr<QWebEngineProfile> profile_;
+    // Guarded: the kit ends its pages and their views as the application quits, and the host may
+    // delete this screen afterwards.
     QPointer<WebPage> page_;
-    QWebEngineView* webView_ = nullptr;
+    QPointer<QWebEngineView> webView_;
+    bool viewLoaded_ = false;
     QWebChannel* channel_ = nullptr;
     ScriptBridge* bridge_ = nullptr;
     QStackedLayout* content_ = nullptr;

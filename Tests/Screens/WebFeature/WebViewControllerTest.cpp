@@ -402,6 +402,32 @@ private slots:
         QVERIFY(next.waitForTitle("second"));
         QCOMPARE(server.requestsTo("/second").last().header("Cookie"), QString::fromLatin1(cookie));
     }
+
+    // As the application's loop returns, a screen the host keeps loses its view, then its page,
+    // then the profile the page ran on; afterwards its controls do nothing, showing it again
+    // makes no page, and the host may still delete it.
+    void quittingEndsTheViewThePageThenItsProfile() {
+        Test::TestServer server;
+        servePage(server, "/page", "<script>document.title = 'shown';</script>");
+        Screen screen(server.url("/page"), true);
+        QVERIFY(screen.waitLoaded("shown"));
+        QPointer<QWebEngineView> view = screen.controller->webView();
+        QPointer<QWebEnginePage> page = screen.page();
+        // Each goes after the one before it: its guard already reads null as it goes.
+        bool pageAfterView = false, profileAfterPage = false;
+        connect(page, &QObject::destroyed, [&] { pageAfterView = !view; });
+        connect(page->profile(), &QObject::destroyed, [&] { profileAfterPage = !view && !page; });
+        QVERIFY(QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit", Qt::DirectConnection));
+        QVERIFY(pageAfterView);
+        QVERIFY(profileAfterPage);
+        screen.controller->reload();
+        screen.controller->goBack();
+        screen.controller->share();
+        screen.controller->hide();
+        screen.controller->show();
+        QVERIFY(!screen.controller->page() && !screen.controller->webView());
+        screen.controller.reset();
+    }
 };
 
 QTEST_MAIN(WebViewControllerTest)

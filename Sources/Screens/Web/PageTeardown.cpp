@@ -1,0 +1,65 @@
+#include "Screens/Web/PageTeardown.h"
+
+#include <QCoreApplication>
+#include <QList>
+#include <QPointer>
+#include <QThread>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+#include "Screens/Namespace.h"
+
+namespace QM::Screens::Web {
+
+namespace {
+
+QList<QPointer<QWebEnginePage>>& watched() {
+    static QList<QPointer<QWebEnginePage>> pages;
+    return pages;
+}
+
+void endWatched() {
+    QList<QPointer<QWebEnginePage>> pages;
+    pages.swap(watched());
+    // Last made first: a later page may belong to an earlier one's screen.
+    for (auto it = pages.rbegin(); it != pages.rend(); ++it) {
+        const QPointer<QWebEnginePage> page = *it;
+        // A page of another thread is that thread's to delete.
+        if (!page || page->thread() != QThread::currentThread()) continue;
+        // The view may own the page (the support view's does), so the pointer is read again.
+        delete QWebEngineView::forPage(page);
+        delete page.data();
+    }
+}
+
+// Post routines run last added first. The engine adds its own as its first profile is made,
+// before any page, and its scene graph as it makes its first view's render widget, after the
+// page: this one is added again after each, so that it runs first.
+void addFirstRoutine() {
+    qRemovePostRoutine(endWatched);
+    qAddPostRoutine(endWatched);
+}
+
+} // namespace
+
+void PageTeardown::stayFirstAtApplicationEnd() {
+    // On the next turn: the engine's widget is still being made as it is added to the view.
+    QMetaObject::invokeMethod(QCoreApplication::instance(), &addFirstRoutine, Qt::QueuedConnection);
+}
+
+void PageTeardown::watch(QWebEnginePage* page) {
+    auto* application = QCoreApplication::instance();
+    if (!page || !application) return;
+    watched().removeIf([](const QPointer<QWebEnginePage>& alive) { return !alive; });
+    watched().append(page);
+    addFirstRoutine();
+    // Once the loop has returned no loop runs inside the kit's widgets, and the application still
+    // stands whole: the place to end them.
+    static QPointer<QCoreApplication> connected;
+    if (connected != application) {
+        connected = application;
+        QObject::connect(application, &QCoreApplication::aboutToQuit, application, &endWatched);
+    }
+}
+
+} // namespace QM::Screens::Web

@@ -2,7 +2,9 @@
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QChildEvent>
 #include <QDialog>
+#include <QDrag>
 #include <QEvent>
 #include <QMenu>
 #include <QThread>
@@ -45,6 +47,7 @@ KitLoops& KitLoops::shared() {
     if (QCoreApplication* application = QCoreApplication::instance(); application && watched != application) {
         watched = application;
         application->installEventFilter(loops);
+        connect(application, &QCoreApplication::aboutToQuit, loops, &KitLoops::deleteWaiting);
     }
     return *loops;
 }
@@ -55,6 +58,17 @@ KitLoops::KitLoops() {
 }
 
 bool KitLoops::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::ChildAdded && watched->isWidgetType()) {
+        // A drag is made with the widget it leaves from as its parent, which sees it added while
+        // it is still being made: whether it is a drag is looked at later.
+        QObject* child = static_cast<QChildEvent*>(event)->child();
+        if (!child->isWidgetType() && ViewController::of(static_cast<QWidget*>(watched))) {
+            // The children added before it are made by now.
+            drags_.removeIf([](const Dragged& d) { return !qobject_cast<QDrag*>(d.drag.data()); });
+            drags_.append({child, loopLevel()});
+        }
+        return false;
+    }
     if (event->type() != QEvent::Show || !watched->isWidgetType()) return false;
     auto* window = static_cast<QWidget*>(watched);
     if (!mayRunALoop(window)) return false;
@@ -67,6 +81,9 @@ bool KitLoops::eventFilter(QObject* watched, QEvent* event) {
 void KitLoops::forget() {
     const int level = loopLevel();
     opened_.removeIf([level](const Opened& o) { return (!o.window || !o.window->isVisible()) && level <= o.level; });
+    // Made by now: what is not a drag runs no loop of its own. A drag is kept while it lives, as
+    // its loop may start at any time after it is made.
+    drags_.removeIf([](const Dragged& d) { return !qobject_cast<QDrag*>(d.drag.data()); });
 }
 
 bool KitLoops::loopMayRun() {
@@ -75,7 +92,8 @@ bool KitLoops::loopMayRun() {
     // A loop a dialog or menu of the kit opened (or one opened from it) has not returned yet.
     // Which kit widget is under it is not known, so it holds back every deletion.
     const int level = loopLevel();
-    return std::any_of(opened_.cbegin(), opened_.cend(), [level](const Opened& o) { return level > o.level; });
+    return std::any_of(opened_.cbegin(), opened_.cend(), [level](const Opened& o) { return level > o.level; }) ||
+           std::any_of(drags_.cbegin(), drags_.cend(), [level](const Dragged& d) { return level > d.level; });
 }
 
 void KitLoops::endLoopsInside(QWidget* widget) {
@@ -83,6 +101,12 @@ void KitLoops::endLoopsInside(QWidget* widget) {
     // closing, so one that deletes itself on close is not deleted under its own loop.
     for (auto it = opened_.rbegin(); it != opened_.rend(); ++it)
         if (it->window && it->window->isVisible() && isInside(widget, it->window)) it->window->hide();
+    // Qt runs one drag at a time; one that left from inside the widget is cancelled.
+    const int level = loopLevel();
+    for (const Dragged& d : std::as_const(drags_)) {
+        auto* drag = qobject_cast<QDrag*>(d.drag.data());
+        if (drag && level > d.level && isInside(widget, qobject_cast<QWidget*>(drag->source()))) QDrag::cancel();
+    }
 }
 
 void KitLoops::deleteWhenOut(QObject* object) {
@@ -111,6 +135,13 @@ void KitLoops::rescueChildren(QWidget* dying) {
     for (QObject* child : dying->children())
         if (auto* w = qobject_cast<QWidget*>(child)) w->setParent(rest, w->windowFlags());
     deleteWhenOut(rest);
+}
+
+void KitLoops::deleteWaiting() {
+    if (loopMayRun()) return;
+    retry_.stop();
+    const QList<QPointer<QObject>> going = std::exchange(waiting_, {});
+    for (const auto& object : going) delete object.data();
 }
 
 void KitLoops::retry() {

@@ -13,9 +13,9 @@ namespace QM::UI {
 
 // The event loops that may run inside the kit's widgets, and the deletions that wait for them.
 //
-// Qt's dialogs and menus run loops of their own with exec() (a file dialog's "Directory not
-// found" box, a menu), and a host's slot the kit calls may open one; a widget deleted while such
-// a loop runs inside it is deleted under its own stack. `deleteLater()` alone does not keep this
+// Qt's dialogs, menus and drags run loops of their own with exec() (a file dialog's "Directory
+// not found" box, a menu, a text dragged out of a field), and a host's slot the kit calls may open one; a widget
+// deleted while such a loop runs inside it is deleted under its own stack. `deleteLater()` alone does not keep this
 // off: a deletion asked from inside the loop is carried out inside it. So the kit's widgets go
 // through `deleteWhenOut`: at once (later in this turn) when no such loop runs; otherwise the
 // loops inside the widget are ended first and the widget goes once they have returned.
@@ -46,11 +46,19 @@ private:
         QPointer<QWidget> window;
         int level; // the loop level it showed at: a loop of its own runs one deeper
     };
+    // An object a kit widget was given as it was made, which may be a drag: its exec() runs a loop.
+    struct Dragged {
+        QPointer<QObject> drag;
+        int level;
+    };
     void forget();
     void retry();
     void endLoopsInside(QWidget* widget);
+    // Once the application's loop has returned no loop runs: what waits goes then.
+    void deleteWaiting();
 
     QList<Opened> opened_;
+    QList<Dragged> drags_;
     QList<QPointer<QObject>> waiting_;
     QTimer retry_;
 };

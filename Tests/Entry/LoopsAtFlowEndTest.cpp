@@ -209,6 +209,46 @@ int runQuittingHost(int argc, char** argv) {
     return 0;
 }
 
+// The host process of the row that quits from a loop of its own: its observer opens a message box
+// at the merchant's press in the made flow, and from inside it the host deletes the flow and
+// quits. What the flow's widgets waited for is over once the loop has returned: they go then.
+int runHostQuittingFromItsLoop(int argc, char** argv) {
+    QPointer<QPushButton> pressed;
+    {
+        QApplication application(argc, argv);
+        QTemporaryDir settings;
+        setUpKit(settings.path());
+        HostWithBox host(false);
+        bool asked = false;
+        const auto observation =
+            Notifications::observe(Notifications::userActivity(), [&](const QString&, const QVariantMap&) {
+                if (asked) return;
+                asked = true;
+                QMessageBox hostsOwn(QMessageBox::Question, QStringLiteral("Host"), QStringLiteral("Quit?"),
+                                     QMessageBox::Ok, &host.window);
+                QTimer::singleShot(0, &hostsOwn, [&] {
+                    host.made.reset();
+                    QCoreApplication::quit();
+                });
+                hostsOwn.exec();
+            });
+        QTimer::singleShot(0, &application, [&] {
+            if (QTest::qWaitFor(
+                    [&] {
+                        return (pressed = host.flow->findChild<QPushButton*>("messagePrimaryAction")) &&
+                               pressed->isVisible();
+                    },
+                    Test::eventTimeoutMs))
+                QTest::mouseClick(pressed, Qt::LeftButton);
+            else QCoreApplication::exit(3);
+        });
+        if (const int code = QApplication::exec(); code != 0) return code;
+        QTextStream(stdout) << "asked: " << asked << "\nafter the loop, pressed button alive: " << !pressed.isNull()
+                            << '\n';
+    }
+    return 0;
+}
+
 } // namespace
 
 class LoopsAtFlowEndTest : public QObject {
@@ -304,10 +344,25 @@ private slots:
         QCOMPARE(host.completions, QList<DismissalReason>{});
         QVERIFY(host.hostTakesAPress());
     }
+
+    // A host that quits from inside its own loop, having deleted its flow there: the flow's
+    // widgets that waited for the loop go as the application's loop returns, not never.
+    void whatWaitsGoesWhenTheHostQuits() {
+        QProcess host;
+        host.setProcessChannelMode(QProcess::MergedChannels);
+        host.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--host-quitting-from-its-loop")});
+        QVERIFY(host.waitForFinished(Test::eventTimeoutMs));
+        const QString output = QString::fromLocal8Bit(host.readAll());
+        QVERIFY2(host.exitStatus() == QProcess::NormalExit && host.exitCode() == 0, qPrintable(output));
+        QVERIFY2(output.contains(QStringLiteral("asked: 1")), qPrintable(output));
+        QVERIFY2(output.contains(QStringLiteral("after the loop, pressed button alive: 0")), qPrintable(output));
+    }
 };
 
 int main(int argc, char** argv) {
     if (argc == 4 && QByteArray(argv[1]) == "--quitting-host") return runQuittingHost(argc, argv);
+    if (argc == 2 && QByteArray(argv[1]) == "--host-quitting-from-its-loop")
+        return runHostQuittingFromItsLoop(argc, argv);
     QApplication application(argc, argv);
     LoopsAtFlowEndTest test;
     return QTest::qExec(&test, argc, argv);

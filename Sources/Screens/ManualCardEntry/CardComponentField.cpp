@@ -62,6 +62,11 @@ CardComponentField::CardComponentField(Component component, QWidget* parent)
         // the edit. It reads text(), not the signal's: a correction made in expiryEdited is
         // followed by the edit's own textChanged, which carries the uncorrected text.
         connect(this, &QLineEdit::textChanged, this, [this] { shown_ = QLineEdit::text(); });
+        // Likewise the selection before the edit: selectionChanged comes after textEdited.
+        connect(this, &QLineEdit::selectionChanged, this, [this] {
+            selectionStart_ = selectionStart();
+            selectionLength_ = selectionLength();
+        });
     }
 }
 
@@ -75,8 +80,13 @@ void CardComponentField::expiryEdited(const QString& text) {
         setText(before);
         return;
     }
-    // Erasing the slash leaves it erased: putting it back would hold Backspace at it.
-    if (isDeletion(before, text) || !expirationAutoSlashPrefixes().contains(text)) return;
+    // Erasing the slash leaves it erased: putting it back would hold Backspace at it. Over a
+    // selection only its removal with nothing put in is an erase: a month typed over it, whatever
+    // it starts with, is typed afresh.
+    const bool erased = selectionLength_ > 0
+                            ? text == before.left(selectionStart_) + before.mid(selectionStart_ + selectionLength_)
+                            : isDeletion(before, text);
+    if (erased || !expirationAutoSlashPrefixes().contains(text)) return;
     // After the edit has settled, as a typed character would.
     QTimer::singleShot(0, this, [this, text] {
         if (QLineEdit::text() != text) return;

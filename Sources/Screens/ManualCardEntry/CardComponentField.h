@@ -24,7 +24,9 @@ private:
     void expiryEdited(const QString& text);
 
     Component component_;
-    QString shown_; // the expiry field's text before the edit under way
+    QString shown_;           // the expiry field's text before the edit under way
+    int selectionStart_ = -1; // and what of it was selected
+    int selectionLength_ = 0;
 };
 
 } // namespace QM::Screens

@@ -206,6 +206,11 @@ private slots:
                                        << "";
         QTest::newRow("retyped after the slash went") << "12<<1"
                                                       << "11/";
+        // "*" selects the whole field: a month typed over it is typed afresh and takes its slash.
+        QTest::newRow("5 typed over a selected 5/") << "5*5"
+                                                    << "5/";
+        QTest::newRow("12 typed over a selected 12/30") << "1230*1*12"
+                                                        << "12/";
     }
     void expirySlash() {
         QFETCH(QString, typed);
@@ -215,6 +220,7 @@ private slots:
         expiry->setFocus();
         for (QChar c : typed) {
             if (c == u'<') QTest::keyClick(expiry, Qt::Key_Backspace);
+            else if (c == u'*') expiry->selectAll();
             else QTest::keyClick(expiry, c.toLatin1());
             QCoreApplication::processEvents();
         }

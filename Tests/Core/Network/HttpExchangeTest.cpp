@@ -11,6 +11,7 @@
 
 #include "Core/Json.h"
 #include "Core/Network/HttpExchange.h"
+#include "Core/Network/HostTurn.h"
 #include "Harness/EventTimeout.h"
 #include "Harness/TestServer.h"
 
@@ -474,25 +475,36 @@ private slots:
         QFETCH(int, rounds);
         QFETCH(int, heldMs);
         QFETCH(int, waitingMs);
-        for (int round = 0; round < rounds; ++round) {
+        // A waiting request can take a turn only with the least time left the kit sends with: its
+        // burst is made at once, or the held ones' time-out leaves it more than that. A round
+        // whose burst took longer to make (a loaded machine) shows nothing and is run again.
+        const qint64 spreadAllowedMs = HostTurn::minimumLeftMs - (waitingMs - heldMs);
+        int counted = 0;
+        for (int round = 0; round < 4 * rounds && counted < rounds; ++round) {
             Row& row = newRow();
             row.server.route("GET", "/silent", [](const Server::Request&) {
                 Server::Reply reply(200, "{}");
                 reply.delayMs = 600'000;
                 return reply;
             });
+            QElapsedTimer making;
+            making.start();
             for (int i = 0; i < 20; ++i)
                 row.exchanges.push_back(sendTimed(*row.manager, row.server.url(QStringLiteral("/silent")),
                                                   i < 6 ? heldMs : waitingMs, row.ends));
+            const bool atOnce = making.elapsed() < spreadAllowedMs;
             QTRY_COMPARE_WITH_TIMEOUT(row.ends.size(), 20, 30'000);
             for (const Ended& end : row.ends) {
                 QCOMPARE(end.answer.transportError, QNetworkReply::TimeoutError);
                 QVERIFY2(end.deadlinePassed, qPrintable(QStringLiteral("round %1").arg(round)));
             }
             QTRY_COMPARE_WITH_TIMEOUT(row.server.openConnections(), 0, Test::eventTimeoutMs);
+            if (!atOnce) continue;
+            ++counted;
             const qsizetype sent = row.server.requestsTo(QStringLiteral("/silent")).size();
             QVERIFY2(sent <= 6, qPrintable(QStringLiteral("round %1: %2 sent").arg(round).arg(sent)));
         }
+        if (counted < rounds) QSKIP("the machine never made a burst at once");
     }
 
     // A manager deleted mid-exchange takes its replies, which never finish: every exchange on

@@ -15,6 +15,14 @@ namespace QM::Core {
 // library's thread may hold the last reference to an object that holds timers, continuations or
 // the flow's clients, and none of those may die there.
 struct MainThreadDeleter {
+    // The deletions handed to the main thread that its loop has not run yet run as the
+    // application goes.
+    static void runLeftBeforeApplicationEnds();
+    // What the deletions are handed to: an object of the main thread's of their own, so that
+    // running those left runs nothing else; made on the main thread as the first object is.
+    static QObject* receiver();
+    static void makeReceiver();
+
     template <class T>
     void operator()(T* object) const {
         QCoreApplication* app = QCoreApplication::instance();
@@ -23,15 +31,17 @@ struct MainThreadDeleter {
             delete object;
             return;
         }
-        // An application that goes before its loop runs this keeps the object: a leak at exit, never a
-        // death on the wrong thread.
+        // An application that goes before its loop runs this still runs it, first thing as it goes;
+        // one let go of after that is kept: a leak at exit, never a death on the wrong thread.
         QMetaObject::invokeMethod(
-            app, [object] { delete object; }, Qt::QueuedConnection);
+            receiver(), [object] { delete object; }, Qt::QueuedConnection);
+        runLeftBeforeApplicationEnds();
     }
 };
 
 template <class T, class... Args>
 std::shared_ptr<T> makeMainThreadShared(Args&&... args) {
+    MainThreadDeleter::makeReceiver();
     return std::shared_ptr<T>(new T(std::forward<Args>(args)...), MainThreadDeleter{});
 }
 

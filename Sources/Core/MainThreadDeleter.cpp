@@ -23,9 +23,7 @@ void MainThreadDeleter::makeReceiver() {
     made() = new QObject; // lives as long as the process, on the main thread
 }
 
-QObject* MainThreadDeleter::receiver() {
-    return made() ? made() : QCoreApplication::instance();
-}
+QObject* MainThreadDeleter::receiver() { return made() ? made() : QCoreApplication::instance(); }
 
 void MainThreadDeleter::runLeftBeforeApplicationEnds() {
     // Added once per application: post routines run, and are forgotten, as each one goes. Added

@@ -12,6 +12,7 @@
 
 #include "Core/Defaults.h"
 #include "Core/Setting.h"
+#include "CannedKit.h"
 #include "Harness/EventTimeout.h"
 #include "Harness/TestServer.h"
 #include "Platform/Device/DeviceInfo.h"
@@ -21,18 +22,8 @@
 
 using namespace QM;
 using namespace QM::Core;
+using EntryTest::cannedConfiguration;
 using Screens::TapToPayFlowController;
-
-namespace {
-
-Configuration cannedConfiguration() {
-    Configuration configuration;
-    configuration.mode = Mode::prerelease(Mode::PrereleaseEnvironment::staging);
-    configuration.responseProvider = ResponseProvider::stubs(Stubs::successes());
-    return configuration;
-}
-
-} // namespace
 
 // A merchant drags text inside a kit screen (a run of Qt's own drag loop, on a real window system)
 // while the flow ends from outside: the host stops it, or deletes the flow it made, from a timer.
@@ -41,16 +32,7 @@ class DragLoopAtFlowEndTest : public QObject {
     QTemporaryDir settings_;
 
 private slots:
-    void initTestCase() {
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings_.path());
-        QSettings::setDefaultFormat(QSettings::IniFormat);
-        DeviceInfo::setOverride(DeviceInfo::Key::modelIdentifier, QStringLiteral("iPhone15,2"));
-        DeviceInfo::setOverride(DeviceInfo::Key::systemVersion, QStringLiteral("17.4"));
-        Setting::setOverride(QStringLiteral("reader_sdk_library"), QStringLiteral(QM_READER_SDK_PATH));
-        Setting::setOverride(QStringLiteral("SUPPORT_CONTENT_BASE_URL"),
-                             QStringLiteral("https://127.0.0.1:%1/").arg(Test::TestServer::closedPort()));
-        Defaults::standard().setPreviouslyLaunched(false);
-    }
+    void initTestCase() { EntryTest::setUpKit(settings_.path()); }
 
     void cleanup() {
         QVERIFY(QTest::qWaitFor([] { return !TapToPayFlowController::activeInstance(); }, Test::eventTimeoutMs));

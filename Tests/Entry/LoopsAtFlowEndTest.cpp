@@ -18,6 +18,7 @@
 #include "Core/Clock.h"
 #include "Core/Defaults.h"
 #include "Core/Setting.h"
+#include "CannedKit.h"
 #include "Harness/EventTimeout.h"
 #include "Harness/TestServer.h"
 #include "Platform/CameraTextScanner/CameraTextScanner.h"
@@ -30,6 +31,8 @@
 using namespace QM;
 using namespace QM::Core;
 using namespace QM::Platform;
+using EntryTest::cannedConfiguration;
+using EntryTest::setUpKit;
 using Screens::TapToPayFlowController;
 
 Q_DECLARE_METATYPE(QM::DismissalReason)
@@ -38,26 +41,6 @@ Q_DECLARE_METATYPE(QM::DismissalReason)
 #define QM_WAIT_FOR(expr) QVERIFY2(QTest::qWaitFor([&] { return bool(expr); }, Test::eventTimeoutMs), #expr)
 
 namespace {
-
-// The same settings in the test and in the host process it starts.
-void setUpKit(const QString& settings) {
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings);
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings);
-    QSettings::setDefaultFormat(QSettings::IniFormat);
-    DeviceInfo::setOverride(DeviceInfo::Key::modelIdentifier, QStringLiteral("iPhone15,2"));
-    DeviceInfo::setOverride(DeviceInfo::Key::systemVersion, QStringLiteral("17.4"));
-    Setting::setOverride(QStringLiteral("reader_sdk_library"), QStringLiteral(QM_READER_SDK_PATH));
-    Setting::setOverride(QStringLiteral("SUPPORT_CONTENT_BASE_URL"),
-                         QStringLiteral("https://127.0.0.1:%1/").arg(Test::TestServer::closedPort()));
-    Defaults::standard().setPreviouslyLaunched(false);
-}
-
-Configuration cannedConfiguration() {
-    Configuration configuration;
-    configuration.mode = Mode::prerelease(Mode::PrereleaseEnvironment::staging);
-    configuration.responseProvider = ResponseProvider::stubs(Stubs::successes());
-    return configuration;
-}
 
 // How the host ends the flow while the file dialog's box is up.
 enum class End { stop, deleteMade, quit };

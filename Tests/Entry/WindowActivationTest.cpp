@@ -11,6 +11,7 @@
 
 #include "Core/Defaults.h"
 #include "Core/Setting.h"
+#include "CannedKit.h"
 #include "Harness/EventTimeout.h"
 #include "Harness/TestServer.h"
 #include "Platform/Device/DeviceInfo.h"
@@ -19,6 +20,7 @@
 
 using namespace QM;
 using namespace QM::Screens;
+using EntryTest::cannedConfiguration;
 
 namespace {
 
@@ -74,13 +76,6 @@ bool activate(QWidget* window) {
     return QTest::qWaitForWindowActive(window, Test::eventTimeoutMs);
 }
 
-Configuration cannedConfiguration() {
-    Configuration configuration;
-    configuration.mode = Mode::prerelease(Mode::PrereleaseEnvironment::staging);
-    configuration.responseProvider = ResponseProvider::stubs(Stubs::successes());
-    return configuration;
-}
-
 } // namespace
 
 // Keys typed into a flow whose window becomes active while or after it shows: a real window
@@ -88,15 +83,7 @@ Configuration cannedConfiguration() {
 class WindowActivationTest : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() {
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings_.path());
-        QSettings::setDefaultFormat(QSettings::IniFormat);
-        DeviceInfo::setOverride(DeviceInfo::Key::modelIdentifier, QStringLiteral("iPhone15,2"));
-        DeviceInfo::setOverride(DeviceInfo::Key::systemVersion, QStringLiteral("17.4"));
-        Setting::setOverride(QStringLiteral("reader_sdk_library"), QStringLiteral(QM_READER_SDK_PATH));
-        Setting::setOverride(QStringLiteral("SUPPORT_CONTENT_BASE_URL"),
-                             QStringLiteral("https://127.0.0.1:%1/").arg(Test::TestServer::closedPort()));
-    }
+    void initTestCase() { EntryTest::setUpKit(settings_.path()); }
     void cleanup() {
         if (QTest::currentTestFailed()) stop();
         (void)QTest::qWaitFor([] { return !TapToPayFlowController::activeInstance(); }, Test::eventTimeoutMs);

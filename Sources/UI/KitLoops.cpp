@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "Core/HostCall.h"
+#include "UI/Belonging.h"
 #include "UI/Namespace.h"
 #include "UI/ViewController.h"
 
@@ -20,13 +21,6 @@ namespace QM::UI {
 
 namespace {
 int loopLevel() { return QThread::currentThread()->loopLevel(); }
-
-// Whether `window` is `widget` or was opened over it, across windows.
-bool isInside(const QWidget* widget, const QWidget* window) {
-    for (const QWidget* w = window; w; w = w->parentWidget())
-        if (w == widget) return true;
-    return false;
-}
 
 // A window that may run a loop of its own: a dialog or a menu opened over a kit widget.
 bool mayRunALoop(const QWidget* window) {
@@ -100,12 +94,12 @@ void KitLoops::endLoopsInside(QWidget* widget) {
     // The innermost first. Hidden, a dialog or menu run with exec() leaves its loop; hiding is not
     // closing, so one that deletes itself on close is not deleted under its own loop.
     for (auto it = opened_.rbegin(); it != opened_.rend(); ++it)
-        if (it->window && it->window->isVisible() && isInside(widget, it->window)) it->window->hide();
+        if (it->window && it->window->isVisible() && belongsTo(widget, it->window)) it->window->hide();
     // Qt runs one drag at a time; one that left from inside the widget is cancelled.
     const int level = loopLevel();
     for (const Dragged& d : std::as_const(drags_)) {
         auto* drag = qobject_cast<QDrag*>(d.drag.data());
-        if (drag && level > d.level && isInside(widget, qobject_cast<QWidget*>(drag->source()))) QDrag::cancel();
+        if (drag && level > d.level && belongsTo(widget, qobject_cast<QWidget*>(drag->source()))) QDrag::cancel();
     }
 }
 

@@ -82,7 +82,7 @@ function(qm_find_system_libraries)
 endfunction()
 
 # qm_add_subsystem(<target> <dir> [USES subsystems...] [LINKS libraries...])
-# Globs the folder's sources into one static library. A subfolder with its own
+# Globs the folder's sources into one library, static unless QM_SHARED_LAYERS. A subfolder with its own
 # CMakeLists.txt (a plugin, a shared library) is left out of the glob and added.
 # The library sees the headers of its own folder and of the subsystems it USES (and
 # of theirs, down the layers) through a folder of links made for it in the build
@@ -99,7 +99,11 @@ function(qm_add_subsystem target dir)
   set(cpp_sources ${sources})
   list(FILTER cpp_sources INCLUDE REGEX "\\.cpp$")
   if(cpp_sources)
-    add_library(${target} STATIC ${sources})
+    if(QM_SHARED_LAYERS)
+      add_library(${target} SHARED ${sources})
+    else()
+      add_library(${target} STATIC ${sources})
+    endif()
     set(scope PUBLIC)
     qm_warnings(${target})
     qm_use_precompiled_headers(${target})

@@ -66,7 +66,7 @@ if [ "$sanitize" = "1" ]; then
   phase "Sanitizer build"
   sbuild="$build-sanitize"
   cmake -S "$root" -B "$sbuild" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g0 \
-    -DQM_SANITIZE=ON -DQM_UNIT_TESTS=ON -DQM_BENCH=OFF -DQM_EXAMPLES=OFF -DQM_WERROR=ON "${fast[@]}" >/dev/null
+    -DQM_SANITIZE=ON -DQM_SHARED_LAYERS=ON -DQM_UNIT_TESTS=ON -DQM_BENCH=OFF -DQM_EXAMPLES=OFF -DQM_WERROR=ON "${fast[@]}" >/dev/null
   # The test programs and what they use; not the sample host, benchmarks or install check.
   cmake --build "$sbuild" -j "$jobs" --target qm_tests
   phase_done "Sanitizer build"

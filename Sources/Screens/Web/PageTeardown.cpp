@@ -7,6 +7,8 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
+#include <vector>
+
 #include "Screens/Namespace.h"
 
 namespace QM::Screens::Web {
@@ -16,6 +18,11 @@ namespace {
 QList<QPointer<QWebEnginePage>>& watched() {
     static QList<QPointer<QWebEnginePage>> pages;
     return pages;
+}
+
+std::vector<std::shared_ptr<QObject>>& kept() {
+    static std::vector<std::shared_ptr<QObject>> objects;
+    return objects;
 }
 
 void endWatched() {
@@ -30,6 +37,9 @@ void endWatched() {
         delete QWebEngineView::forPage(page);
         delete page.data();
     }
+    std::vector<std::shared_ptr<QObject>> objects;
+    objects.swap(kept());
+    while (!objects.empty()) objects.pop_back();
 }
 
 // Post routines run last added first. The engine adds its own as its first profile is made,
@@ -38,6 +48,17 @@ void endWatched() {
 void addFirstRoutine() {
     qRemovePostRoutine(endWatched);
     qAddPostRoutine(endWatched);
+}
+
+// Once the loop has returned no loop runs inside the kit's widgets, and the application still
+// stands whole: the place to end them.
+void endAsTheLoopReturns(QCoreApplication* application) {
+    addFirstRoutine();
+    static QPointer<QCoreApplication> connected;
+    if (connected != application) {
+        connected = application;
+        QObject::connect(application, &QCoreApplication::aboutToQuit, application, &endWatched);
+    }
 }
 
 } // namespace
@@ -52,14 +73,14 @@ void PageTeardown::watch(QWebEnginePage* page) {
     if (!page || !application) return;
     watched().removeIf([](const QPointer<QWebEnginePage>& alive) { return !alive; });
     watched().append(page);
-    addFirstRoutine();
-    // Once the loop has returned no loop runs inside the kit's widgets, and the application still
-    // stands whole: the place to end them.
-    static QPointer<QCoreApplication> connected;
-    if (connected != application) {
-        connected = application;
-        QObject::connect(application, &QCoreApplication::aboutToQuit, application, &endWatched);
-    }
+    endAsTheLoopReturns(application);
+}
+
+void PageTeardown::keepUntilPagesEnd(std::shared_ptr<QObject> object) {
+    auto* application = QCoreApplication::instance();
+    if (!object || !application) return;
+    kept().push_back(std::move(object));
+    endAsTheLoopReturns(application);
 }
 
 } // namespace QM::Screens::Web

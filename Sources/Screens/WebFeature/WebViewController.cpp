@@ -26,6 +26,7 @@
 #include "Core/TextMasking.h"
 #include "Screens/Namespace.h"
 #include "Screens/Web/PageLoadBar.h"
+#include "Screens/Web/PageTeardown.h"
 #include "Screens/Web/LinkHandOver.h"
 #include "Screens/Web/PageView.h"
 #include "Screens/Web/WebView.h"
@@ -50,8 +51,10 @@ void postUserActivity() { NotificationCenter::defaultCenter().post(Notifications
 QUrl blobOrigin(const QUrl& blobURL) { return QUrl(blobURL.path()); }
 
 // The pages' website data (cookies, storage, cache) in the kit's data folder, kept between
-// uses. Page screens alive at the same time share the one profile, since two over the same
-// folder would fight over its files; the last screen to go writes it out.
+// uses. Page screens share the one profile, since two over the same folder would fight over its
+// files. It stays until the application ends, after the pages: the engine writes a profile's
+// data out after the profile has gone, so one made again over the folder for the next screen
+// could read it before that, without what the last page kept.
 std::shared_ptr<QWebEngineProfile> websiteDataProfile() {
     static std::weak_ptr<QWebEngineProfile> current;
     if (auto profile = current.lock()) return profile;
@@ -60,6 +63,7 @@ std::shared_ptr<QWebEngineProfile> websiteDataProfile() {
                                       QStringLiteral("/Quillmark/WebData"));
     profile->setHttpUserAgent(QM::userAgent());
     current = profile;
+    Web::PageTeardown::keepUntilPagesEnd(profile);
     return profile;
 }
 

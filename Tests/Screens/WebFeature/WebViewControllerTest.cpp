@@ -373,7 +373,8 @@ private slots:
     }
 
     // The toolbar shows when asked and follows the history; what a page keeps (a cookie here)
-    // is there for the next page screen.
+    // is there for the next page screen, made as the last one goes: it runs on the same profile
+    // (one made again over the data folder may read it before the last has written it out).
     void controlsHistoryAndWebsiteDataKept() {
         Test::TestServer server;
         const QByteArray cookie = "kept=" + QUuid::createUuid().toByteArray(QUuid::Id128);
@@ -382,8 +383,10 @@ private slots:
                   "<script>document.cookie = '" +
                       cookie + "; max-age=3600'; document.title = 'first';</script>");
         servePage(server, "/second", "<script>document.title = 'second';</script>");
+        QPointer<QWebEngineProfile> profile;
         {
             Screen screen(server.url("/first"), true);
+            profile = screen.page()->profile();
             auto* toolbar = screen.controller->findChild<QToolBar*>("webToolbar");
             QVERIFY(toolbar->isVisible());
             QVERIFY(screen.waitLoaded("first"));
@@ -398,6 +401,7 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(screen.controller->forwardButtonItem()->isEnabled(), Test::eventTimeoutMs);
         }
         Screen next(server.url("/second"));
+        QVERIFY(profile && next.page()->profile() == profile.data());
         QVERIFY(!next.controller->findChild<QToolBar*>("webToolbar")->isVisible());
         QVERIFY(next.waitForTitle("second"));
         QCOMPARE(server.requestsTo("/second").last().header("Cookie"), QString::fromLatin1(cookie));

@@ -101,6 +101,9 @@ function(qm_add_subsystem target dir)
   if(cpp_sources)
     if(QM_SHARED_LAYERS)
       add_library(${target} SHARED ${sources})
+      # A host's own search path reaches only the layers it links itself; each installed layer
+      # finds the ones below it beside it.
+      set_target_properties(${target} PROPERTIES INSTALL_RPATH "$ORIGIN")
     else()
       add_library(${target} STATIC ${sources})
     endif()

@@ -55,16 +55,16 @@ QUrl blobOrigin(const QUrl& blobURL) { return QUrl(blobURL.path()); }
 // files. It stays until the application ends, after the pages: the engine writes a profile's
 // data out after the profile has gone, so one made again over the folder for the next screen
 // could read it before that, without what the last page kept.
-std::shared_ptr<QWebEngineProfile> websiteDataProfile() {
-    static std::weak_ptr<QWebEngineProfile> current;
-    if (auto profile = current.lock()) return profile;
+QWebEngineProfile* websiteDataProfile() {
+    static QPointer<QWebEngineProfile> current;
+    if (current) return current;
     auto profile = std::make_shared<QWebEngineProfile>(QStringLiteral("QuillmarkWeb"));
     profile->setPersistentStoragePath(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) +
                                       QStringLiteral("/Quillmark/WebData"));
     profile->setHttpUserAgent(QM::userAgent());
-    current = profile;
-    Web::PageTeardown::keepUntilPagesEnd(profile);
-    return profile;
+    current = profile.get();
+    Web::PageTeardown::keepUntilPagesEnd(std::move(profile));
+    return current;
 }
 
 } // namespace
@@ -141,13 +141,12 @@ void WebViewController::loadViewIfNeeded() {
     // Once: a view the application's end took is not made again.
     if (viewLoaded_) return;
     viewLoaded_ = true;
-    profile_ = websiteDataProfile();
-    connect(profile_.get(), &QWebEngineProfile::downloadRequested, this, &WebViewController::handleDownload);
+    QWebEngineProfile* profile = websiteDataProfile();
+    connect(profile, &QWebEngineProfile::downloadRequested, this, &WebViewController::handleDownload);
 
-    page_ = new WebPage(profile_.get(), [this](const QUrl& url, QWebEnginePage::NavigationType type, bool isMainFrame) {
+    page_ = new WebPage(profile, [this](const QUrl& url, QWebEnginePage::NavigationType type, bool isMainFrame) {
         return decideNavigation(url, type, isMainFrame);
     });
-    connect(page_, &QObject::destroyed, this, [this] { profile_.reset(); });
     bridge_ = new ScriptBridge(
         url_, [page = page_] { return page ? page->url() : QUrl(); }, options_.maxMessageSize,
         [this](const QString& line) { print(line); }, page_);

@@ -19,7 +19,6 @@ class QToolBar;
 class QWebChannel;
 class QWebEngineDownloadRequest;
 class QWebEngineLoadingInfo;
-class QWebEngineProfile;
 class QWebEngineView;
 
 namespace QM::Screens {
@@ -93,8 +92,6 @@ private:
     QUrl url_;
     bool showsControls_;
     Options options_;
-    // Released with the page, so that the last page of the profile takes it along.
-    std::shared_ptr<QWebEngineProfile> profile_;
     // Guarded: the kit ends its pages and their views as the application quits, and the host may
     // delete this screen afterwards.
     QPointer<WebPage> page_;

@@ -131,22 +131,22 @@ void KitLoops::rescueChildren(QWidget* dying) {
     deleteWhenOut(rest);
 }
 
-void KitLoops::deleteWaiting() {
-    if (loopMayRun()) return;
-    retry_.stop();
-    const QList<QPointer<QObject>> going = std::exchange(waiting_, {});
-    for (const auto& object : going) delete object.data();
-}
+void KitLoops::deleteWaiting() { endWaiting(Now::yes); }
 
-void KitLoops::retry() {
+void KitLoops::retry() { endWaiting(Now::no); }
+
+void KitLoops::endWaiting(Now now) {
     waiting_.removeAll(nullptr);
     if (loopMayRun()) return;
-    const QList<QPointer<QObject>> going = std::exchange(waiting_, {});
-    for (const auto& object : going)
-        if (object) object->deleteLater();
     retry_.stop();
     if (auto* dispatcher = QAbstractEventDispatcher::instance(thread()))
         disconnect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, &KitLoops::retry);
+    const QList<QPointer<QObject>> going = std::exchange(waiting_, {});
+    for (const auto& object : going) {
+        if (!object) continue;
+        if (now == Now::yes) delete object.data();
+        else object->deleteLater();
+    }
 }
 
 } // namespace QM::UI

@@ -56,6 +56,10 @@ private:
     void endLoopsInside(QWidget* widget);
     // Once the application's loop has returned no loop runs: what waits goes then.
     void deleteWaiting();
+    // What waits goes once no loop may run: at once as the application's loop has returned (no
+    // turn is left to run a later deletion), else later in this turn.
+    enum class Now { no, yes };
+    void endWaiting(Now now);
 
     QList<Opened> opened_;
     QList<Dragged> drags_;

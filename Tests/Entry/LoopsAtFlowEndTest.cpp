@@ -172,6 +172,19 @@ struct HostWithBox {
     }
 };
 
+// The host's observer of the merchant's presses in the flow: at the first, it opens a box of its
+// own over its window and runs `inBox` from inside that box's loop.
+std::shared_ptr<void> hostAsksAtFirstPress(QWidget* window, const QString& text, bool& asked,
+                                           std::function<void(QMessageBox&)> inBox) {
+    return Notifications::observe(Notifications::userActivity(), [=, &asked](const QString&, const QVariantMap&) {
+        if (asked) return;
+        asked = true;
+        QMessageBox hostsOwn(QMessageBox::Question, QStringLiteral("Host"), text, QMessageBox::Ok, window);
+        QTimer::singleShot(0, &hostsOwn, [&] { inBox(hostsOwn); });
+        hostsOwn.exec();
+    });
+}
+
 // The host process of the quitting rows: it opens the box as the test does and quits from inside
 // its loop; `main` returns, and the host's window goes with the flow in it.
 int runQuittingHost(int argc, char** argv) {
@@ -203,18 +216,10 @@ int runHostQuittingFromItsLoop(int argc, char** argv) {
         setUpKit(settings.path());
         HostWithBox host(false);
         bool asked = false;
-        const auto observation =
-            Notifications::observe(Notifications::userActivity(), [&](const QString&, const QVariantMap&) {
-                if (asked) return;
-                asked = true;
-                QMessageBox hostsOwn(QMessageBox::Question, QStringLiteral("Host"), QStringLiteral("Quit?"),
-                                     QMessageBox::Ok, &host.window);
-                QTimer::singleShot(0, &hostsOwn, [&] {
-                    host.made.reset();
-                    QCoreApplication::quit();
-                });
-                hostsOwn.exec();
-            });
+        const auto observation = hostAsksAtFirstPress(&host.window, QStringLiteral("Quit?"), asked, [&](QMessageBox&) {
+            host.made.reset();
+            QCoreApplication::quit();
+        });
         QTimer::singleShot(0, &application, [&] {
             if (QTest::qWaitFor(
                     [&] {
@@ -305,20 +310,13 @@ private slots:
         bool pressedButtonLivedThroughTheLoop = false;
         const QPointer<QPushButton> pressed = getStarted;
         const auto observation =
-            Notifications::observe(Notifications::userActivity(), [&](const QString&, const QVariantMap&) {
-                if (asked) return;
-                asked = true;
-                QMessageBox hostsOwn(QMessageBox::Question, QStringLiteral("Host"), QStringLiteral("Sign out?"),
-                                     QMessageBox::Ok, &host.window);
+            hostAsksAtFirstPress(&host.window, QStringLiteral("Sign out?"), asked, [&](QMessageBox& hostsOwn) {
+                host.made.reset();
+                // A turn of the host's loop after the end, as the merchant's answer would come.
                 QTimer::singleShot(0, &hostsOwn, [&] {
-                    host.made.reset();
-                    // A turn of the host's loop after the end, as the merchant's answer would come.
-                    QTimer::singleShot(0, &hostsOwn, [&] {
-                        pressedButtonLivedThroughTheLoop = !pressed.isNull();
-                        hostsOwn.accept();
-                    });
+                    pressedButtonLivedThroughTheLoop = !pressed.isNull();
+                    hostsOwn.accept();
                 });
-                hostsOwn.exec();
             });
         QTest::mouseClick(getStarted, Qt::LeftButton);
         QVERIFY(asked);

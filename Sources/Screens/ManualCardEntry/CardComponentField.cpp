@@ -1,5 +1,7 @@
 #include "Screens/ManualCardEntry/CardComponentField.h"
 
+#include <algorithm>
+
 #include <QSet>
 #include <QTimer>
 
@@ -35,6 +37,17 @@ const QSet<QString>& expirationAutoSlashPrefixes() {
     static const QSet<QString> prefixes{"01", "02", "03", "04", "05", "06", "07", "08", "09", "10",
                                         "11", "12", "2",  "3",  "4",  "5",  "6",  "7",  "8",  "9"};
     return prefixes;
+}
+
+// How long the complete month `text` starts with is; 0 when it starts with none.
+qsizetype completeMonthLength(const QString& text) {
+    for (const qsizetype length : {2, 1})
+        if (text.size() >= length && expirationAutoSlashPrefixes().contains(text.left(length))) return length;
+    return 0;
+}
+
+bool isDigits(QStringView text) {
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
 }
 
 // Whether `after` is `before` with one run of characters taken out and nothing put in, as
@@ -86,11 +99,19 @@ void CardComponentField::expiryEdited(const QString& text) {
     const bool erased = selectionLength_ > 0
                             ? text == before.left(selectionStart_) + before.mid(selectionStart_ + selectionLength_)
                             : isDeletion(before, text);
-    if (erased || !expirationAutoSlashPrefixes().contains(text)) return;
+    if (erased || text.contains(QLatin1Char('/'))) return;
+    const qsizetype month = completeMonthLength(text);
+    if (!month || !isDigits(QStringView(text).mid(month))) return;
+    // A complete month alone takes its slash however it came; after an erased slash, a digit typed
+    // (not pasted) behind the month brings it back, wherever the caret is, so the year is kept apart.
+    const bool typedOne = text.size() == before.size() - selectionLength_ + 1;
+    if (text.size() > month && !typedOne) return;
     // After the edit has settled, as a typed character would.
-    QTimer::singleShot(0, this, [this, text] {
+    QTimer::singleShot(0, this, [this, text, month] {
         if (QLineEdit::text() != text) return;
-        setText(text + QLatin1Char('/'));
+        const int caret = cursorPosition();
+        setText(text.left(month) + QLatin1Char('/') + text.mid(month));
+        setCursorPosition(caret >= month ? caret + 1 : caret);
     });
 }
 

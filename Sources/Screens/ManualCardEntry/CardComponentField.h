@@ -8,7 +8,8 @@ namespace QM::Screens {
 
 // One single-line field of the card form, set up for its card component. Nothing is
 // filtered or limited: the form's validation reports what is wrong. The expiry field puts
-// in the "/" after a complete month as it is typed; a "/" erased stays erased.
+// in the "/" after a complete month as it is typed; a "/" erased stays erased only while
+// nothing is typed behind the month: a digit typed there puts it back.
 class CardComponentField : public QLineEdit {
     Q_OBJECT
 public:

@@ -206,6 +206,14 @@ private slots:
                                        << "";
         QTest::newRow("retyped after the slash went") << "12<<1"
                                                       << "11/";
+        // A digit typed behind a complete month puts an erased slash back, wherever the caret is
+        // ("[" moves it one to the left; "|" marks where it ends, at the end when not shown).
+        QTest::newRow("12, slash erased, year typed") << "12<39"
+                                                      << "12/39";
+        QTest::newRow("whole date, year and slash erased, year typed") << "1230<<<30"
+                                                                       << "12/30";
+        QTest::newRow("12/9, slash erased before the 9, 3 typed") << "129[<3"
+                                                                  << "12/3|9";
         // "*" selects the whole field: a month typed over it is typed afresh and takes its slash.
         QTest::newRow("5 typed over a selected 5/") << "5*5"
                                                     << "5/";
@@ -220,11 +228,15 @@ private slots:
         expiry->setFocus();
         for (QChar c : typed) {
             if (c == u'<') QTest::keyClick(expiry, Qt::Key_Backspace);
+            else if (c == u'[') QTest::keyClick(expiry, Qt::Key_Left);
             else if (c == u'*') expiry->selectAll();
             else QTest::keyClick(expiry, c.toLatin1());
             QCoreApplication::processEvents();
         }
+        const qsizetype caret = shown.indexOf(u'|');
+        shown.remove(u'|');
         QCOMPARE(expiry->text(), shown);
+        QCOMPARE(expiry->cursorPosition(), caret < 0 ? shown.size() : caret);
         QCOMPARE(form.screen.fields().cardExp, shown);
     }
 

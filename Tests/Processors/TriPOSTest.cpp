@@ -80,6 +80,22 @@ private:
     std::shared_ptr<std::atomic<QThread*>> endedOn_;
 };
 
+// A home of the row's own while it lives, and so a reader's log folder of its own: anyone else's
+// logs can neither add to it nor be removed by it.
+class OwnHome {
+public:
+    OwnHome() : before_(qgetenv("HOME")) { qputenv("HOME", QFile::encodeName(home_.path())); }
+    ~OwnHome() { qputenv("HOME", before_); }
+    OwnHome(const OwnHome&) = delete;
+    OwnHome& operator=(const OwnHome&) = delete;
+    bool isValid() const { return home_.isValid(); }
+    QString path() const { return home_.path(); }
+
+private:
+    QTemporaryDir home_;
+    QByteArray before_;
+};
+
 APIError underlyingFailure(const QString& domain, int code, const QString& text) {
     return APIError::processor(ProcessorError::underlying(UnderlyingError{domain, code, text, std::nullopt}));
 }
@@ -593,6 +609,8 @@ private slots:
     }
 
     void externalReaderFlow() {
+        const OwnHome home;
+        QVERIFY(home.isValid());
         auto triPOS = make();
         auto session = std::make_shared<PaymentSession>(std::make_shared<PaymentCardReader>(
             QStringLiteral("flow"), PaymentCardReader::flowPreparationFailures(), clock_));
@@ -627,14 +645,80 @@ private slots:
         QVERIFY(!text.contains(credentials().accountToken.toUtf8()));
     }
 
-    void logFilesOldestFirst() {
-        // A home of this case's own: the folder starts missing, and the reader's late lines
-        // or anyone else's logs can neither add to it nor be removed by it.
-        QTemporaryDir home;
+    // The reader writes a sale's lines before it answers: the log's folder is looked up as a line
+    // is written, so a line written after the answer would land in the home the next row has made.
+    void readerLogIsWrittenBeforeTheAnswer_data() {
+        QTest::addColumn<bool>("connected");
+        QTest::newRow("approved: the completion") << true;
+        QTest::newRow("no reader: the error handler") << false;
+    }
+    void readerLogIsWrittenBeforeTheAnswer() {
+        QFETCH(bool, connected);
+        const OwnHome home;
         QVERIFY(home.isValid());
-        const QByteArray homeBefore = qgetenv("HOME");
-        qputenv("HOME", QFile::encodeName(home.path()));
-        const auto restore = qScopeGuard([&] { qputenv("HOME", homeBefore); });
+        auto triPOS = make();
+        if (connected) startReader(*triPOS);
+        struct Answer {
+            QSemaphore given;
+            QByteArray log; // the reader's log as the answer came
+        };
+        const auto answer = std::make_shared<Answer>();
+        const auto readLog = [answer] {
+            for (const auto& url : TriPOS::logFileURLs()) {
+                QFile file(url.toLocalFile());
+                if (file.open(QIODevice::ReadOnly)) answer->log += file.readAll();
+            }
+            answer->given.release();
+        };
+        ReaderSDK::VTPSaleRequest request;
+        request.transactionAmount = QStringLiteral("7");
+        readerSDK().sharedVtp()->processSaleRequest(
+            request, [readLog](const auto&) { readLog(); }, [readLog](const auto&) { readLog(); });
+        QVERIFY(answer->given.tryAcquire(1, Test::eventTimeoutMs));
+        QVERIFY2(answer->log.trimmed().endsWith("sale finished"), answer->log.constData());
+    }
+
+    // The reader's thread may let go last of a sale's handlers, here as it forgets a sale it never
+    // answered, after the processor has gone: they end on the main thread with the flow's callbacks.
+    void saleHandlersEndOnTheMainThread() {
+        struct Forgetter : ReaderSDK::VTPDelegate {
+            void deviceDidConnect(const std::optional<QString>&, const std::optional<QString>&,
+                                  const std::optional<QString>&) override {}
+            void deviceDidDisconnect() override { simulator().reset(); }
+            void deviceDidError(const std::optional<ReaderSDK::VTPError>&) override {}
+        };
+        script([](ReaderScript& s) { s.holdSale = true; });
+        const auto analyticsEnd = std::make_shared<std::atomic<QThread*>>(nullptr);
+        const auto lateApprovalEnd = std::make_shared<std::atomic<QThread*>>(nullptr);
+        {
+            ProcessorAnalytics analytics;
+            analytics.internalError = [note = std::make_shared<EndNote>(analyticsEnd)](const InternalErrorReport&) {};
+            TriPOS::Options options;
+            options.libraryPath = QStringLiteral(QM_READER_SDK_PATH);
+            options.clock = clock_;
+            TriPOS triPOS(Mode::prerelease(Mode::PrereleaseEnvironment::staging), analytics, options);
+            auto sale = triPOS.performSale(Decimal(5), QStringLiteral("T"), QStringLiteral("R"), QUuid::createUuid(),
+                                           [note = std::make_shared<EndNote>(lateApprovalEnd)](ProcessorSale) {});
+            clock_->advance(std::chrono::hours(1)); // past the sale's time-out
+            QVERIFY(sale.isReady());
+            QVERIFY(awaitTask(sale).error().isOutcomeUnknown());
+        }
+        // The held sale's handlers hold them still.
+        QVERIFY(!analyticsEnd->load());
+        QVERIFY(!lateApprovalEnd->load());
+        ReaderSDK::VTP& vtp = *readerSDK().sharedVtp();
+        const auto forgetter = std::make_shared<Forgetter>();
+        vtp.addDelegate(forgetter);
+        const auto cleanup = qScopeGuard([&] { vtp.removeDelegate(forgetter.get()); });
+        simulator().simulateDisconnect(); // the forgetter runs on the reader's thread
+        QTRY_VERIFY_WITH_TIMEOUT(analyticsEnd->load() && lateApprovalEnd->load(), Test::eventTimeoutMs);
+        QCOMPARE(analyticsEnd->load(), QThread::currentThread());
+        QCOMPARE(lateApprovalEnd->load(), QThread::currentThread());
+    }
+
+    void logFilesOldestFirst() {
+        const OwnHome home; // the folder starts missing
+        QVERIFY(home.isValid());
         QDir logs(QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/Logs"));
         QVERIFY(logs.path().startsWith(home.path()));
         QVERIFY(!logs.exists());

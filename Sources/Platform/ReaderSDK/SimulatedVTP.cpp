@@ -139,6 +139,17 @@ void SimulatedVTP::processSaleRequest(const VTPSaleRequest& request, SaleComplet
     auto deliver = [this, times, completion = std::move(completion), errorHandler = std::move(errorHandler), script,
                     connected] {
         using Sale = ReaderScript::Sale;
+        if (connected && script.sale == Sale::disconnect) {
+            {
+                std::lock_guard lock(mutex_);
+                connected_ = false;
+            }
+            log_.write(QStringLiteral("device disconnected during a sale"));
+            for (const auto& delegate : delegates()) delegate->deviceDidDisconnect();
+        }
+        // The sale's last line goes before its answer: the log's folder is looked up as a line is
+        // written, and one written once the caller has its answer could land where it has moved on to.
+        log_.write(QStringLiteral("sale finished"));
         for (int i = 0; i < times; ++i) {
             if (!connected) {
                 errorHandler(makeError(4, QStringLiteral("No card reader is connected.")));
@@ -153,14 +164,6 @@ void SimulatedVTP::processSaleRequest(const VTPSaleRequest& request, SaleComplet
             case Sale::errorWithoutError: errorHandler(std::nullopt); break;
             case Sale::noResponse: completion(std::nullopt); break;
             case Sale::disconnect:
-                if (i == 0) {
-                    {
-                        std::lock_guard lock(mutex_);
-                        connected_ = false;
-                    }
-                    log_.write(QStringLiteral("device disconnected during a sale"));
-                    for (const auto& delegate : delegates()) delegate->deviceDidDisconnect();
-                }
                 errorHandler(makeError(6, QStringLiteral("The card reader disconnected during the sale.")));
                 break;
             case Sale::missingTransactionID: completion(approvedResponse(true, false)); break;
@@ -168,7 +171,6 @@ void SimulatedVTP::processSaleRequest(const VTPSaleRequest& request, SaleComplet
             case Sale::silent: break;
             }
         }
-        log_.write(QStringLiteral("sale finished"));
     };
     if (script.holdSale) {
         std::lock_guard lock(mutex_);

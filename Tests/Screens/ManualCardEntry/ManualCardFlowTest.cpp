@@ -1,3 +1,5 @@
+#include <cstdio>
+
 #include <QApplication>
 #include <QLineEdit>
 #include <QRegularExpression>
@@ -6,6 +8,7 @@
 #include "Core/Log.h"
 #include "Core/NotificationCenter.h"
 #include "Screens/ManualCardEntry/ManualCardFixture.h"
+#include "Harness/ConsoleCapture.h"
 #include "Harness/TestOutput.h"
 #include "UI/ButtonStyle.h"
 
@@ -16,13 +19,40 @@ using ErrorKind = ManualCardEntryError::Kind;
 
 namespace {
 
-// A line without the random ids it names (session ids, uuids): their hex digits hold any short
-// run of the card's digits now and then, by chance.
-QString withoutRandomIds(QString line) {
-    static const QRegularExpression ids(
-        QStringLiteral("[0-9A-Fa-f]{8}-?[0-9A-Fa-f]{4}-?[0-9A-Fa-f]{4}-?[0-9A-Fa-f]{4}-?[0-9A-Fa-f]{12}"));
-    return line.remove(ids);
-}
+// The typed card's data wherever a row's output may show it: the kept log and the console. Any
+// six of the number's digits in a row, as typed or not, are found wherever they are, inside or
+// beside an id too (a random id holds a given six digits once in millions); the security code,
+// short enough for random ids and addresses to hold by chance, is found as a number of its own.
+class CardDataWatch {
+public:
+    explicit CardDataWatch(ManualCardExpandedProcessingDetails card)
+        : card_(std::move(card)), logged_(Log::shared().entries().size()) {}
+
+    QStringList found() {
+        QString text = console_.finish();
+        const QByteArray shown = text.toUtf8(); // the row's output stays in the test's
+        std::fwrite(shown.constData(), 1, size_t(shown.size()), stdout);
+        for (const auto& entry : Log::shared().entries().mid(logged_)) text += entry.line + QLatin1Char('\n');
+        const QString& number = card_.cardNumber;
+        QString grouped; // as the merchant typed it
+        for (qsizetype i = 0; i < number.size(); ++i) grouped += (i && i % 4 == 0 ? " " : "") + number.mid(i, 1);
+        const auto at = [](qsizetype digit) { return digit + digit / 4; }; // a digit's place in `grouped`
+        QStringList found;
+        for (qsizetype i = 0; i + 6 <= number.size(); ++i) {
+            for (const QString& run : {number.mid(i, 6), grouped.mid(at(i), at(i + 5) - at(i) + 1)})
+                if (text.contains(run)) found << QStringLiteral("card number digits \"%1\"").arg(run);
+        }
+        const QRegularExpression cvv(QStringLiteral("(?<![0-9A-Za-z])%1(?![0-9A-Za-z])").arg(card_.cardCVV));
+        if (cvv.match(text).hasMatch()) found << QStringLiteral("security code");
+        found.removeDuplicates();
+        return found;
+    }
+
+private:
+    ManualCardExpandedProcessingDetails card_;
+    qsizetype logged_;
+    Test::ConsoleCapture console_;
+};
 
 } // namespace
 
@@ -57,6 +87,7 @@ private slots:
         QVERIFY(charge.openForm());
         ManualCardEntryScreen* form = charge.form();
         const auto card = testCard();
+        CardDataWatch watch(card);
         charge.type(card);
         const CardFormFields typed = form->fields();
         QVERIFY(charge.charge());
@@ -95,6 +126,8 @@ private slots:
         QCOMPARE(charge.payments(), 1);
         QCOMPARE(ServedFlow::body(charge.flow.server.requestsTo(cardRefPath).last())["CardNumber"].toString(),
                  card.cardNumber);
+        const QStringList leaked = watch.found();
+        QVERIFY2(leaked.isEmpty(), qPrintable(leaked.join(", ")));
     }
 
     // A payment answered with a server error (even the backend's "Failed" envelope) or with a
@@ -116,6 +149,7 @@ private slots:
         charge.flow.answer("POST", "transactions/direct-payment", body, status);
         charge.flow.answer("GET", "transactions", Backend::envelope(QJsonArray{}));
         QVERIFY(charge.openForm());
+        CardDataWatch watch(testCard());
         charge.type(testCard());
         QVERIFY(charge.charge());
         QVERIFY(KeyedCharge::waitUntil([&] { return charge.flow.count<Actions::TransactionComplete>() > 0; }));
@@ -131,6 +165,8 @@ private slots:
         charge.flow.send(Actions::StartTransaction{});
         QCOMPARE(charge.flow.state().navigation.stack().back().kind, Kind::manualCardEntry);
         QCOMPARE(charge.payments(), 1);
+        const QStringList leaked = watch.found();
+        QVERIFY2(leaked.isEmpty(), qPrintable(leaked.join(", ")));
     }
 
     // The typed card is forgotten as the outcome turns out unknown, before any button is pressed:
@@ -146,6 +182,7 @@ private slots:
         charge.flow.answer("POST", "transactions/direct-payment", body, status);
         QVERIFY(charge.openForm());
         const auto card = testCard();
+        CardDataWatch watch(card);
         charge.type(card);
         const auto logged = Log::shared().entries().size();
         QVERIFY(charge.charge());
@@ -172,13 +209,13 @@ private slots:
 
         QStringList named;
         for (const auto& entry : Log::shared().entries().mid(logged)) {
-            const QString line = withoutRandomIds(entry.line);
-            QVERIFY2(!line.contains(card.cardNumber.left(6)) && !line.contains(card.cardCVV), qPrintable(entry.line));
             if (entry.severity == Log::Severity::error && entry.line.contains(QLatin1String("REF-777")))
                 named << entry.line;
         }
         QCOMPARE(named.size(), 1);
         QVERIFY2(named[0].contains(QLatin1String("amount 10.00, card VISA *4316")), qPrintable(named[0]));
+        const QStringList leaked = watch.found();
+        QVERIFY2(leaked.isEmpty(), qPrintable(leaked.join(", ")));
     }
 };
 

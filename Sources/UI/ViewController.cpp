@@ -193,12 +193,20 @@ private:
 ViewController::~ViewController() {
     // Our own children's focus changes while we are taken apart are no longer ours to follow.
     disconnect(focusKeeper_);
+    // What this controller and the screens inside it present sits over the host's window, out of
+    // reach of a host's delete; it is found before those screens are taken out.
+    QList<QPointer<ViewController>> over;
+    for (auto* sheet : presentedOver()) over << sheet;
     // A host may delete a flow while a loop runs inside it: what is under that loop stays until
     // it returns.
     KitLoops::shared().rescueChildren(this);
-    if (presented_) {
-        if (KitLoops::shared().loopMayRun()) KitLoops::shared().deleteWhenOut(presented_);
-        else delete presented_.data();
+    if (KitLoops::shared().loopMayRun()) {
+        // Every sheet goes now, hidden with the dialogs it opened, whose loops end; each is deleted
+        // once they have returned. Left to the screen that presents it, a sheet of a screen inside
+        // would wait for a loop that nothing ends, modal over the host's window.
+        for (const auto& sheet : std::as_const(over)) KitLoops::shared().deleteWhenOut(sheet);
+    } else if (presented_) {
+        delete presented_.data(); // and the screens inside delete theirs as they go
     }
     // Bar items shown by a navigation bar were reparented to it; they are still ours.
     for (auto* item : alive(leftBarItems_ + rightBarItems_))

@@ -87,8 +87,9 @@ private slots:
         QObject::connect(edit, &QObject::destroyed, &watch,
                          [&levelAtDeath] { levelAtDeath = QThread::currentThread()->loopLevel(); });
         int levelAtEnd = -1;
-        // The host ends the flow from the first turn of the drag's loop; a drag the kit leaves
-        // running is cancelled a turn later, so that the row ends.
+        bool dragOutlivedTheEnd = false;
+        // The host ends the flow from the first turn of the drag's loop; the kit cancels the drag.
+        // One it leaves running is cancelled at a bound, so that the row ends, and noted.
         const QDeadlineTimer bound(Test::eventTimeoutMs);
         std::function<void()> inTheDrag = [&] {
             if (QThread::currentThread()->loopLevel() == 0 && !bound.hasExpired()) {
@@ -98,7 +99,11 @@ private slots:
             levelAtEnd = QThread::currentThread()->loopLevel();
             if (made) madeFlow.reset();
             else stop();
-            QTimer::singleShot(0, &watch, [] { QDrag::cancel(); });
+            QTimer::singleShot(Test::eventTimeoutMs, &watch, [&dragOutlivedTheEnd] {
+                if (QThread::currentThread()->loopLevel() == 0) return;
+                dragOutlivedTheEnd = true;
+                QDrag::cancel();
+            });
         };
         QTimer::singleShot(0, &watch, inTheDrag);
         QTest::mousePress(handle, Qt::LeftButton, {}, press);
@@ -107,6 +112,7 @@ private slots:
         QTest::mouseRelease(handle, Qt::LeftButton, {}, press + QPoint(90, 90));
         QVERIFY(QTest::qWaitFor([&] { return levelAtEnd >= 0; }, Test::eventTimeoutMs));
         QVERIFY2(levelAtEnd > 0, "no drag loop ran");
+        QVERIFY2(!dragOutlivedTheEnd, "the drag went on after the end");
         QVERIFY(QTest::qWaitFor([&] { return alive.isNull(); }, Test::eventTimeoutMs));
         QCOMPARE(levelAtDeath, 0); // never inside the drag's loop
         QVERIFY(!madeFlow);

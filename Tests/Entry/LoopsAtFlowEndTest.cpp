@@ -12,25 +12,22 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <optional>
+
 #include <Quillmark/Notifications.h>
 #include <Quillmark/QM.h>
 
-#include "Core/Clock.h"
 #include "Core/Defaults.h"
 #include "Core/Setting.h"
 #include "CannedKit.h"
 #include "Harness/EventTimeout.h"
 #include "Harness/TestServer.h"
-#include "Platform/CameraTextScanner/CameraTextScanner.h"
 #include "Platform/Device/DeviceInfo.h"
-#include "Screens/ManualCardEntry/CardScannerScreen.h"
 #include "Screens/TapToPay/TapToPayFlowController.h"
-#include "SupportScreens/Diagnostics/ShareSheet.h"
 #include "UI/TopViewController.h"
 
 using namespace QM;
 using namespace QM::Core;
-using namespace QM::Platform;
 using EntryTest::cannedConfiguration;
 using EntryTest::setUpKit;
 using Screens::TapToPayFlowController;
@@ -42,14 +39,37 @@ Q_DECLARE_METATYPE(QM::DismissalReason)
 
 namespace {
 
-// How the host ends the flow while the file dialog's box is up.
-enum class End { stop, deleteMade, quit };
+// How the host ends the flow while the file dialog's box is up: it stops it, deletes the flow it
+// made (from a timer, or from inside a box of its own) or quits.
+enum class End { stop, deleteMade, deleteMadeInHostsBox, quit };
+
+// The kit set up as a host that describes its use of the camera sets it up: the card form
+// offers the scanner.
+void setUpKitWithScanner(const QString& folder) {
+    setUpKit(folder);
+    Setting::setOverride(QStringLiteral("camera_usage_description"), QStringLiteral("Scans the payer's card."));
+}
+
+// The visible widget named `name`, in whichever window.
+QWidget* shown(const char* name) {
+    for (QWidget* widget : QApplication::allWidgets())
+        if (widget->objectName() == QLatin1String(name) && widget->isVisible()) return widget;
+    return nullptr;
+}
+
+// The merchant's press on what the flow shows as `name`, once it shows.
+bool pressOnceShown(const char* name) {
+    QWidget* widget = nullptr;
+    if (!QTest::qWaitFor([&] { return (widget = shown(name)) != nullptr; }, Test::eventTimeoutMs)) return false;
+    QTest::mouseClick(widget, Qt::LeftButton);
+    return true;
+}
 
 // A host's window with a button of its own, and a Tap to Pay flow on it: presented over it, or
-// made and shown beside the button. The flow shows a screen that offers a file dialog; the
-// merchant opens it and picks, from its "Look in" list, a folder removed after the list was
-// made, so that Qt's dialog runs its "Directory not found" box in a loop of its own. While the
-// box is up, `end` runs.
+// made and shown beside the button. The merchant goes the flow's way to a screen that offers a
+// file dialog (a sheet a screen inside the flow presents over the host's window), opens it and picks, from its "Look
+// in" list, a folder removed after the list was made, so that Qt's dialog runs its "Directory not found" box in a loop
+// of its own. While the box is up, `end` runs.
 struct HostWithBox {
     QWidget window;
     QPushButton* hostButton = nullptr;
@@ -63,7 +83,10 @@ struct HostWithBox {
     bool boxOutlivedTheEnd = false;
     QTemporaryDir folder;
 
-    HostWithBox(bool presented) {
+    // A returning merchant's flow starts on the sale; a new device's on its start screen.
+    HostWithBox(bool presented, bool returning = true) {
+        Defaults::standard().setPreviouslyLaunched(returning);
+        Defaults::standard().setPreviouslyOnboarded(returning);
         window.resize(780, 844);
         auto* row = new QHBoxLayout(&window);
         hostButton = new QPushButton(QStringLiteral("Host's own"), &window);
@@ -86,16 +109,31 @@ struct HostWithBox {
         }
     }
 
+    // Whether anything of the flow's file dialog shows: the screen that opened it, it, its box.
+    bool kitWindowShown() const {
+        return (screen && screen->isVisible()) || (dialog && dialog->isVisible()) || (box && box->isVisible());
+    }
+
+    // Goes to the screen `offeredBy` names as the merchant does: the card scanner from the card
+    // form of a sale, the share sheet from the kit's log in Support.
+    void reach(const QString& offeredBy) {
+        QVERIFY(flow);
+        const QList<const char*> steps =
+            offeredBy == "card scanner"
+                ? QList<const char*>{"padKey_1", "padKey_2", "manualCardEntryButton", "noTipButton", "scanCardButton"}
+                : QList<const char*>{"supportButton", "myDeviceTile", "sdkLogLink", "shareButton"};
+        for (const char* step : steps) QVERIFY2(pressOnceShown(step), step);
+        const char* const name = offeredBy == "card scanner" ? "CardScannerScreen" : "shareSheet";
+        QVERIFY(QTest::qWaitFor([&] { return (screen = qobject_cast<UI::ViewController*>(shown(name))); },
+                                Test::eventTimeoutMs));
+        // Presented by a screen inside the flow, over the host's window: not inside the flow.
+        QVERIFY(!flow->isAncestorOf(screen) && flow->presentedViewController() != screen);
+    }
+
     // Opens the dialog `offeredBy` offers and the box, and runs `end` while the box is up.
     void openBoxAndEnd(const QString& offeredBy, const std::function<void()>& end) {
-        QVERIFY(flow);
-        if (offeredBy == "card scanner")
-            screen = new Screens::CardScannerScreen(std::make_shared<TestClock>(), CameraTextScanner::shared(),
-                                                    [](const Architecture::ScannedCard&) {});
-        else
-            screen = new SupportScreens::DiagnosticsAndLogs::ShareSheet(
-                SupportScreens::DiagnosticsAndLogs::LogInput::string(QStringLiteral("A line of the log.")));
-        flow->present(screen);
+        reach(offeredBy);
+        if (QTest::currentTestFailed()) return;
         auto* choose =
             screen->findChild<QPushButton*>(offeredBy == "card scanner" ? "chooseImageButton" : "browseButton");
         QVERIFY(choose);
@@ -192,7 +230,7 @@ int runQuittingHost(int argc, char** argv) {
     const QString offeredBy = QString::fromLocal8Bit(argv[2]);
     const bool presented = QString::fromLocal8Bit(argv[3]) == QLatin1String("presented");
     QTemporaryDir settings;
-    setUpKit(settings.path());
+    setUpKitWithScanner(settings.path());
     HostWithBox host(presented);
     QTimer::singleShot(0, &application, [&] {
         host.openBoxAndEnd(offeredBy, [] { QCoreApplication::quit(); });
@@ -214,7 +252,7 @@ int runHostQuittingFromItsLoop(int argc, char** argv) {
         QApplication application(argc, argv);
         QTemporaryDir settings;
         setUpKit(settings.path());
-        HostWithBox host(false);
+        HostWithBox host(false, false);
         bool asked = false;
         const auto observation = hostAsksAtFirstPress(&host.window, QStringLiteral("Quit?"), asked, [&](QMessageBox&) {
             host.made.reset();
@@ -244,9 +282,12 @@ class LoopsAtFlowEndTest : public QObject {
     QTemporaryDir settings_;
 
 private slots:
-    void initTestCase() { setUpKit(settings_.path()); }
-    // Each row starts as a new device's flow: its first screen is the start screen.
-    void init() { Defaults::standard().setPreviouslyLaunched(false); }
+    void initTestCase() { setUpKitWithScanner(settings_.path()); }
+    // Each row's merchant is new or returning as its host says, whatever the row before left.
+    void init() {
+        Defaults::standard().setPreviouslyLaunched(false);
+        Defaults::standard().setPreviouslyOnboarded(false);
+    }
     void cleanup() {
         if (QTest::currentTestFailed()) stop();
         QM_WAIT_FOR(!TapToPayFlowController::activeInstance());
@@ -261,6 +302,8 @@ private slots:
         for (const char* offeredBy : {"card scanner", "share sheet"}) {
             QTest::addRow("%s, stop", offeredBy) << offeredBy << End::stop;
             QTest::addRow("%s, made flow deleted", offeredBy) << offeredBy << End::deleteMade;
+            QTest::addRow("%s, made flow deleted in the host's box", offeredBy)
+                << offeredBy << End::deleteMadeInHostsBox;
             QTest::addRow("%s, application quits", offeredBy) << offeredBy << End::quit;
         }
     }
@@ -283,13 +326,28 @@ private slots:
             return;
         }
         HostWithBox host(end == End::stop);
-        const std::function<void()> ending = [&] {
+        // Whether anything of the flow still showed as the end returned.
+        std::optional<bool> shownAfterTheEnd;
+        const auto endNow = [&] {
             if (end == End::stop) stop();
             else host.made.reset();
+            shownAfterTheEnd = host.kitWindowShown();
+        };
+        const std::function<void()> ending = [&] {
+            if (end != End::deleteMadeInHostsBox) return endNow();
+            QMessageBox hostsOwn(QMessageBox::Question, QStringLiteral("Host"), QStringLiteral("Sign out?"),
+                                 QMessageBox::Ok, &host.window);
+            QTimer::singleShot(0, &hostsOwn, [&] {
+                endNow();
+                hostsOwn.accept(); // the merchant's answer, a turn later
+            });
+            hostsOwn.exec();
         };
         host.openBoxAndEnd(offeredBy, ending);
         if (QTest::currentTestFailed()) return;
         QVERIFY2(!host.boxOutlivedTheEnd, "the box's loop went on after the end");
+        QCOMPARE(shownAfterTheEnd, std::optional<bool>(false));
+        QVERIFY(!QApplication::activeModalWidget());
         QM_WAIT_FOR(!host.flow && !host.screen && !host.dialog);
         // A stopped flow's host hears once; a host that deleted its flow hears nothing.
         QCOMPARE(host.completions,
@@ -301,7 +359,7 @@ private slots:
     // box), and ends the flow from inside it: the flow under that press stays until the host's
     // loop has returned, then goes.
     void aLoopTheHostOpensHoldsTheFlowUnderIt() {
-        HostWithBox host(false);
+        HostWithBox host(false, false);
         QVERIFY(host.flow);
         QPushButton* getStarted = nullptr;
         QM_WAIT_FOR((getStarted = host.flow->findChild<QPushButton*>("messagePrimaryAction")) &&

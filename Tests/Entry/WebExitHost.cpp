@@ -1,19 +1,24 @@
-// A host app that quits with a made web feature alive, its page keeping the engine busy.
+// A host app that ends with a made or started web feature alive, its page keeping the engine busy.
 //
-//     WebExitHost <entry> <end> <widget> <loop> <api base URL>
+//     WebExitHost <entry> <form> <end> <widget> <loop> <api base URL>
 //
-// entry:  paymentForm | invoicing | checkoutPages | fullQuillmark (the make entry it calls)
-// end:    close (the merchant presses the flow's Close; the host keeps the widget)
+// entry:  paymentForm | invoicing | checkoutPages | fullQuillmark
+// form:   made (the host shows the widget in a window of its own) | started (over the host's window)
+// end:    close (the merchant presses the flow's Close; the host keeps a made widget)
 //         | stop (the host calls QM::stop(), which leaves made widgets) | none
+//         | close after the loop (Close pressed, twice, once the application's loop has returned)
 // widget: kept (never deleted) | deleted (deleted once the application's loop has returned)
 // loop:   exec (the application's loop returns, as a host's main does) | none (main returns
-//         without it ever running the application's own loop)
+//         without it ever running the application's own loop) | exit (std::exit(0) from a host
+//         timer as the loop runs) | exit in completion (the completion calls std::exit(0)) | exit
+//         in dialog (the completion opens a dialog, in whose loop a timer calls std::exit(0))
 //
-// Prints "host: quitting" once the end is done and the page still asks; any other way out is a
-// failure with a line saying why.
+// Prints "host: quitting" once the end is done and the page still asks, and "host: std::exit"
+// as it calls it; any other way out is a failure with a line saying why.
 #include <cstdio>
 
 #include <QApplication>
+#include <QDialog>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
@@ -28,25 +33,41 @@
 #include "Harness/TestServer.h"
 #include "Screens/WebFeature/WebFeatureFlowController.h"
 #include "Screens/WebFeature/WebViewController.h"
+#include "UI/TopViewController.h"
 
 using namespace QM;
 
 namespace {
 
 using Make = QWidget* (*)(const QString&, const LoginCredential&, const Configuration&, Completion);
+using Start = void (*)(const QString&, const LoginCredential&, const Configuration&, Completion);
 
-Make entry(const QString& name) {
-    if (name == QLatin1String("paymentForm")) return &QM::makePaymentFormViewController;
-    if (name == QLatin1String("invoicing")) return &QM::makeInvoicingViewController;
-    if (name == QLatin1String("checkoutPages")) return &QM::makeCheckoutPagesViewController;
-    if (name == QLatin1String("fullQuillmark")) return &QM::makeFullQuillmarkViewController;
-    return nullptr;
+struct Entry {
+    Make make = nullptr;
+    Start start = nullptr;
+};
+
+Entry entry(const QString& name) {
+    if (name == QLatin1String("paymentForm")) return {&QM::makePaymentFormViewController, &QM::startPaymentForm};
+    if (name == QLatin1String("invoicing")) return {&QM::makeInvoicingViewController, &QM::startInvoicing};
+    if (name == QLatin1String("checkoutPages")) return {&QM::makeCheckoutPagesViewController, &QM::startCheckoutPages};
+    if (name == QLatin1String("fullQuillmark")) return {&QM::makeFullQuillmarkViewController, &QM::startFullQuillmark};
+    return {};
+}
+
+void say(const char* line) {
+    std::printf("host: %s\n", line);
+    std::fflush(stdout);
 }
 
 int fail(const char* why) {
-    std::printf("host: %s\n", why);
-    std::fflush(stdout);
+    say(why);
     return 2;
+}
+
+[[noreturn]] void exitNow() {
+    say("std::exit");
+    std::exit(0);
 }
 
 QWebEnginePage* featurePage(QWidget* widget) {
@@ -68,33 +89,59 @@ int main(int argc, char* argv[]) {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() != 6) return fail("usage: <entry> <end> <widget> <loop> <api base URL>");
-    const Make make = entry(args[1]);
-    const QString end = args[2];
-    const bool deleted = args[3] == QLatin1String("deleted");
-    const bool exec = args[4] == QLatin1String("exec");
-    if (!make) return fail("no such entry");
+    if (args.size() != 7) return fail("usage: <entry> <form> <end> <widget> <loop> <api base URL>");
+    const Entry chosen = entry(args[1]);
+    const bool started = args[2] == QLatin1String("started");
+    const QString end = args[3];
+    const bool deleted = args[4] == QLatin1String("deleted");
+    const QString loop = args[5];
+    if (!chosen.make) return fail("no such entry");
 
     Test::detectPrereleaseBuild();
-    Setting::setOverride(QStringLiteral("api_base_url"), args[5]);
+    Setting::setOverride(QStringLiteral("api_base_url"), args[6]);
     Setting::setOverride(QStringLiteral("SUPPORT_CONTENT_BASE_URL"),
                          QStringLiteral("http://127.0.0.1:%1/").arg(Test::TestServer::closedPort()));
     Configuration configuration;
     configuration.mode = Mode::prerelease(Mode::PrereleaseEnvironment::development);
-    bool completed = false;
-    // A window of its own, as a host shows the widget it was given.
-    QPointer<QWidget> widget = make(QStringLiteral("SUB-KEY"), LoginCredential{QStringLiteral("host-credential")},
-                                    configuration, [&completed](DismissalReason) { completed = true; });
-    widget->resize(390, 760);
-    widget->show();
+    // The host's own window, over which a started feature shows.
+    QWidget window;
+    window.resize(390, 760);
+    window.show();
+    int completed = 0;
+    const Completion completion = [&completed, &window, loop](DismissalReason) {
+        ++completed;
+        if (loop == QLatin1String("exit in completion")) exitNow();
+        if (loop == QLatin1String("exit in dialog")) {
+            QDialog dialog(&window);
+            QTimer::singleShot(0, &dialog, &exitNow);
+            dialog.exec();
+        }
+    };
+    QPointer<QWidget> widget;
+    if (started) {
+        chosen.start(QStringLiteral("SUB-KEY"), LoginCredential{QStringLiteral("host-credential")}, configuration,
+                     completion);
+        auto* top = UI::topViewController();
+        widget = top ? top->presentedViewController() : nullptr;
+        if (!widget) return fail("nothing was presented");
+    } else {
+        // A window of its own, as a host shows the widget it was given.
+        widget = chosen.make(QStringLiteral("SUB-KEY"), LoginCredential{QStringLiteral("host-credential")},
+                             configuration, completion);
+        widget->resize(390, 760);
+        widget->show();
+    }
+    const auto pressClose = [&] {
+        if (auto* flow = qobject_cast<Screens::WebFeatureFlowController*>(widget.data()))
+            QTest::mouseClick(flow->closeButton(), Qt::LeftButton);
+    };
 
     constexpr int busy = 20; // dialogs the page has opened before the host ends the flow, and after
     if (!QTest::qWaitFor([&] { return asked(featurePage(widget)) >= busy; }, Test::eventTimeoutMs))
         return fail("the page never kept the engine busy");
     if (end == QLatin1String("close")) {
-        auto* flow = qobject_cast<Screens::WebFeatureFlowController*>(widget.data());
-        QTest::mouseClick(flow->closeButton(), Qt::LeftButton);
-        if (!QTest::qWaitFor([&] { return completed; }, Test::eventTimeoutMs)) return fail("Close never completed");
+        pressClose();
+        if (!QTest::qWaitFor([&] { return completed > 0; }, Test::eventTimeoutMs)) return fail("Close never completed");
     } else if (end == QLatin1String("stop")) {
         QM::stop();
     }
@@ -105,11 +152,28 @@ int main(int argc, char* argv[]) {
         return fail("the page stopped asking");
     if (!featurePage(widget)) return fail("the page went before the host quit");
 
-    std::printf("host: quitting\n");
-    std::fflush(stdout);
-    if (exec) {
+    say("quitting");
+    if (loop == QLatin1String("exit")) {
+        QTimer::singleShot(0, &app, &exitNow);
+        QApplication::exec();
+        return fail("the loop returned after std::exit");
+    }
+    if (loop == QLatin1String("exec")) {
         QTimer::singleShot(0, &app, &QCoreApplication::quit);
         if (QApplication::exec() != 0) return fail("the application's loop failed");
+    } else if (loop != QLatin1String("none")) {
+        return fail("the completion never ended the process");
+    }
+    // Close still closes the feature, its pages gone: the host hears of it once.
+    if (end == QLatin1String("close after the loop")) {
+        pressClose();
+        if (!QTest::qWaitFor([&] { return completed > 0; }, Test::eventTimeoutMs))
+            return fail("Close after the loop never completed");
+        pressClose();
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        if (completed != 1) return fail("Close after the loop completed twice");
+        say("completed once after the loop");
     }
     if (deleted) delete widget.data();
     return 0;

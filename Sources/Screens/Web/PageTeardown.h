@@ -18,7 +18,8 @@ namespace QM::Screens::Web {
 // that shows it first (a view left without its page would make the engine's plain one), each
 // before the profile it runs on (a profile the kit keeps goes after every page). A page made
 // after that, or in a host that never runs the application's loop, ends just before the engine's
-// own routine, while the widgets still stand.
+// own routine, while the widgets still stand. A host's std::exit runs neither: the pages then end
+// in an exit handler, before the engine's own.
 class PageTeardown {
 public:
     // Called by every page of the kit's as it is made.

@@ -432,6 +432,28 @@ private slots:
         QVERIFY(!screen.controller->page() && !screen.controller->webView());
         screen.controller.reset();
     }
+
+    // A screen showing its failure card as the pages end keeps the card, whose Try Again and
+    // Reload then load nothing.
+    void theFailureCardAfterQuittingLoadsNothing() {
+        Test::TestServer server;
+        server.route("GET", "/feature", [](const Test::TestServer::Request&) {
+            Reply dropped;
+            dropped.drop = true;
+            return dropped;
+        });
+        Screen screen(server.url("/feature"), true);
+        QTRY_VERIFY_WITH_TIMEOUT(screen.controller->isShowingFailure(), kTimeout);
+        const qsizetype asked = server.requestsTo("/feature").size();
+        QVERIFY(QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit", Qt::DirectConnection));
+        QVERIFY(!screen.controller->page());
+        auto* retry = screen.controller->findChild<QPushButton*>("messagePrimaryAction");
+        QVERIFY(retry && retry->isVisible());
+        QTest::mouseClick(retry, Qt::LeftButton);
+        screen.controller->reload();
+        QVERIFY(!screen.controller->page() && !screen.controller->webView());
+        QCOMPARE(server.requestsTo("/feature").size(), asked);
+    }
 };
 
 QTEST_MAIN(WebViewControllerTest)

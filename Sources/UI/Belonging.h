@@ -11,4 +11,9 @@ namespace QM::UI {
 // drop-down's list, a menu) through the control it serves. Null is no part of any flow.
 bool belongsTo(const QWidget* flow, const QWidget* widget);
 
+// Whether `widget` is part of any of the kit's screens (view controllers), across windows as
+// belongsTo goes: a flow, a sheet over it, an alert or a dialog of theirs. The host's own
+// controls are none of them.
+bool isKits(const QWidget* widget);
+
 } // namespace QM::UI

@@ -15,6 +15,7 @@
 
 #include "UI/Belonging.h"
 #include "UI/FocusTrap.h"
+#include "UI/HostFocusStop.h"
 #include "UI/KitLoops.h"
 #include "UI/Keys.h"
 #include "UI/Namespace.h"
@@ -420,6 +421,8 @@ void ViewController::showEvent(QShowEvent* event) {
                 ViewController* top = topScreen();
                 if (!moveFocusWithin(top, true)) top->setFocus(Qt::OtherFocusReason);
             });
+        if (!findChild<QObject*>(HostFocusStop::name(), Qt::FindDirectChildrenOnly))
+            new HostFocusStop(this, [this] { takeKeysBack(); });
     }
     if (event->spontaneous() || appeared_) return;
     viewWillAppear();
@@ -517,11 +520,26 @@ void ViewController::takeKeysOnActivation() {
     // something presented over the flow is the one to.
     if (of(parentWidget()) || !isVisible() || !presentedOver().isEmpty()) return;
     QWidget* last = window()->focusWidget();
-    // A flow shown beside the host's controls leaves a host's control that has them where it is;
-    // a presented flow covers them, and takes the keys from any.
+    // A flow shown beside the host's controls leaves a host's control that has them where it is
+    // (HostFocusStop takes them back when the host's code put them there); a presented flow covers
+    // them, and takes the keys from any, back to its control that had them.
     const bool covered = presentingViewController() && !belongsTo(this, last);
     if (last && last->isVisible() && last->isEnabled() && !covered) return;
-    giveKeysToTopScreen(false);
+    if (covered) takeKeysBack();
+    else giveKeysToTopScreen(false);
+}
+
+void ViewController::takeKeysBack() {
+    // The last control of the flow that setFocus() was called on, whatever took them since.
+    QWidget* had = focusWidget();
+    const bool usable = had && (had == this || isAncestorOf(had)) && had->isVisible() && had->isEnabled();
+    if (usable) {
+        // Not as Tab gives them, which would select a field's text for the next key to replace.
+        had->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    ViewController* top = topScreen();
+    if (!moveFocusWithin(top, true)) top->setFocus(Qt::OtherFocusReason);
 }
 
 QAbstractButton* ViewController::focusedButton() const {

@@ -1,10 +1,7 @@
-#include <QAction>
-#include <QDialog>
 #include <QPointer>
 #include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
-#include <QVBoxLayout>
 #include <QtTest>
 
 #include <Quillmark/QM.h>
@@ -12,71 +9,20 @@
 #include "Core/Defaults.h"
 #include "Core/Setting.h"
 #include "CannedKit.h"
+#include "KeyedHost.h"
 #include "Harness/EventTimeout.h"
 #include "Harness/TestServer.h"
 #include "Platform/Device/DeviceInfo.h"
 #include "Screens/TapToPay/TapToPayFlowController.h"
-#include "../Screens/TapToPay/HostMainWindow.h"
+#include "UI/ViewController.h"
 
 using namespace QM;
 using namespace QM::Screens;
 using EntryTest::cannedConfiguration;
 
-namespace {
-
-// What the event loop does before a person's next key: posted work and deletions run.
-void settle() {
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
-}
-
-// A host's window whose first control is a button of its own, with actions of its own on Return, a
-// letter and Ctrl+Q for the whole application; and a window of another application, which is
-// active while the flow comes when the host starts it from the background.
-struct Host {
-    ScreensTest::HostMainWindow window;
-    QPushButton* button = nullptr;
-    QDialog elsewhere; // a dialog, so that the kit never takes it for the host's window
-    QStringList ran;   // the host's own actions that ran, and its button's presses
-    QList<DismissalReason> completions;
-
-    Host() {
-        auto* central = new QWidget(&window);
-        auto* column = new QVBoxLayout(central);
-        button = new QPushButton("Host", central);
-        button->setObjectName("hostButton");
-        QObject::connect(button, &QPushButton::clicked, &window, [this] { ran << "host button"; });
-        column->addWidget(button);
-        window.setCentralWidget(central);
-        for (const QKeySequence& key :
-             {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_S), QKeySequence(Qt::CTRL | Qt::Key_Q)}) {
-            auto* action = new QAction(key.toString(), &window);
-            action->setShortcut(key);
-            action->setShortcutContext(Qt::ApplicationShortcut);
-            QObject::connect(action, &QAction::triggered, &window, [this, key] { ran << key.toString(); });
-            window.addAction(action);
-        }
-        window.resize(390, 844);
-        window.show();
-        elsewhere.resize(200, 100);
-        elsewhere.show();
-    }
-    Completion completion() {
-        return [this](DismissalReason reason) { completions << reason; };
-    }
-    static LoginProvider loginProvider() {
-        return [](LoginReason) -> QCoro::Task<Result<LoginCredential, QString>> {
-            co_return Result<LoginCredential, QString>::success(LoginCredential{QStringLiteral("host-token")});
-        };
-    }
-};
-
-bool activate(QWidget* window) {
-    window->activateWindow();
-    return QTest::qWaitForWindowActive(window, Test::eventTimeoutMs);
-}
-
-} // namespace
+using Host = EntryTest::KeyedHost;
+using EntryTest::activate;
+using EntryTest::settle;
 
 // Keys typed into a flow whose window becomes active while or after it shows: a real window
 // system's activation, which the offscreen platform does not run as a desktop does.
@@ -158,6 +104,49 @@ private slots:
         QCOMPARE(host.ran, QStringList{});
         QCOMPARE(host.window.keysReached, QStringList{});
         QVERIFY(flow && flow->isAncestorOf(QApplication::focusWidget()));
+    }
+
+    // A sheet over the flow keeps the keys as the window becomes active again: they never go to the
+    // screen under it, not for a moment, and Space presses the sheet's button, not the screen's.
+    void aSheetOverTheFlowKeepsTheKeysAsItsWindowBecomesActive() {
+        Host host;
+        QVERIFY(activate(&host.window));
+        startTapToPay("SUB-KEY", cannedConfiguration(), Host::loginProvider(), host.completion());
+        QPointer<TapToPayFlowController> flow = TapToPayFlowController::activeInstance();
+        QVERIFY(flow);
+        const auto ended = qScopeGuard([] { stop(); });
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                return flow && flow->currentConfigurations().last().kind != Navigation::Configuration::Kind::loading;
+            },
+            Test::eventTimeoutMs));
+        settle();
+        QVERIFY(flow->isAncestorOf(QApplication::focusWidget()));
+        auto* sheet = new UI::ViewController;
+        auto* answer = new QPushButton("Answer", sheet);
+        (new QVBoxLayout(sheet))->addWidget(answer);
+        QSignalSpy answered(answer, &QPushButton::clicked);
+        flow->topViewController()->present(sheet);
+        settle();
+        QCOMPARE(QApplication::focusWidget(), answer);
+        const auto under = flow->currentConfigurations();
+
+        QVERIFY(activate(&host.elsewhere));
+        QStringList tookTheKeys; // each control outside the sheet that took the keys
+        const auto watch =
+            QObject::connect(qApp, &QApplication::focusChanged, &host.window, [&](QWidget*, QWidget* now) {
+                if (now && !sheet->isAncestorOf(now))
+                    tookTheKeys << now->objectName() + ' ' + now->metaObject()->className();
+            });
+        QVERIFY(activate(&host.window));
+        settle();
+        QObject::disconnect(watch);
+        QCOMPARE(tookTheKeys, QStringList{});
+        QCOMPARE(QApplication::focusWidget(), answer);
+        host.type(Qt::Key_Space);
+        QCOMPARE(answered.count(), 1);
+        QCOMPARE(flow->currentConfigurations(), under);
+        QCOMPARE(host.ran, QStringList{});
     }
 
 private:

@@ -16,6 +16,7 @@
 #include "Screens/Namespace.h"
 #include "UI/Alert.h"
 #include "UI/ButtonStyle.h"
+#include "UI/FocusTrap.h"
 #include "UI/PlainLabel.h"
 #include "UI/ScrollingContent.h"
 #include "UI/Symbols.h"
@@ -94,13 +95,15 @@ ManualCardEntryScreen::ManualCardEntryScreen(std::shared_ptr<Screens::ManualCard
     layout->addWidget(chargeButton_);
     layout->addStretch();
 
-    // Enter charges a complete form; on an incomplete one it moves to the next field.
+    // Enter charges a complete form; on an incomplete one it moves to the next field, round from the
+    // last to the first: never along the window's chain, out to the controls of a host that shows
+    // the flow beside them.
     auto* enter = new QShortcut(this);
     enter->setKeys({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
     enter->setContext(Qt::WidgetWithChildrenShortcut);
     connect(enter, &QShortcut::activated, this, [this] {
         if (chargeButton_->isEnabled()) chargeButton_->click();
-        else focusNextChild();
+        else UI::moveFocusWithin(this, true);
     });
 
     viewState_ = store_->state();

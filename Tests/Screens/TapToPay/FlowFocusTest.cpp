@@ -191,7 +191,9 @@ private slots:
         if (change.endsWith("host's button")) holder = hosted.hostButton;
         QVERIFY(holder);
         holder->setFocus(Qt::TabFocusReason); // the merchant tabbed to it, or pressed it
-        QCOMPARE(hosted.focused(), holder);
+        // A presented flow covers the host's button: the keys stay in the flow.
+        if (!beside && holder == hosted.hostButton) QVERIFY(hosted.flow->isAncestorOf(hosted.focused()));
+        else QCOMPARE(hosted.focused(), holder);
 
         if (pressed) hosted.click(pressed);
         if (change == "screen replaced by the state") hosted.served.send(Actions::ShowTransactions{});

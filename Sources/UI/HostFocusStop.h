@@ -1,0 +1,48 @@
+#pragma once
+
+#include <functional>
+
+#include <QObject>
+#include <QPointer>
+
+#include "UI/Namespace.h"
+
+class QWidget;
+
+namespace QM::UI {
+
+class ViewController;
+
+// Keeps the keys in a flow when code outside the kit moves the focus onto a control of the host's
+// own in the flow's window: a host's setFocus(), a timer's or a focus chain's, or the window
+// becoming active on a control the host focused while it was not. The keys go back at once, in
+// the same turn, so no key typed meanwhile reaches the host.
+// - A presented flow covers the host's controls: none of them takes the keys, whatever moved them.
+// - A flow shown beside the host's controls gives them up only to the merchant: a press on the
+//   host's control, or Tab.
+// What is presented over the flow guards the keys in its stead.
+class HostFocusStop : public QObject {
+public:
+    // `flow` is the outermost controller, its parent; `takeBack` gives it the keys back.
+    HostFocusStop(ViewController* flow, std::function<void()> takeBack);
+    static QString name();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void focusChanged(QWidget* old, QWidget* now);
+    // Whether `widget` is a control of the host's own in the flow's window.
+    bool isHostsUnderFlow(const QWidget* widget) const;
+
+    ViewController* flow_;
+    std::function<void()> takeBack_;
+    // Why the focus last came in, and where: the focus signal does not say.
+    QPointer<QWidget> cameIn_;
+    Qt::FocusReason reason_ = Qt::OtherFocusReason;
+    // The flow had the keys as its window stopped being active, and the merchant has pressed no
+    // control of the host's since.
+    bool leftWithKeys_ = false;
+};
+
+} // namespace QM::UI

@@ -2,10 +2,12 @@
 
 #include <QApplication>
 #include <QFocusEvent>
+#include <QScopedValueRollback>
 
 #include <utility>
 
 #include "UI/Belonging.h"
+#include "UI/KitLoops.h"
 #include "UI/Namespace.h"
 #include "UI/ViewController.h"
 
@@ -46,7 +48,8 @@ bool HostFocusStop::isHostsUnderFlow(const QWidget* widget) const {
 }
 
 void HostFocusStop::focusChanged(QWidget* old, QWidget* now) {
-    if (!isHostsUnderFlow(now) || ViewController::of(flow_->parentWidget()) || !flow_->presentedOver().isEmpty())
+    if (takingBack_ || !isHostsUnderFlow(now) || ViewController::of(flow_->parentWidget()) ||
+        !flow_->presentedOver().isEmpty())
         return;
     const Qt::FocusReason reason = now == cameIn_ ? reason_ : Qt::OtherFocusReason;
     bool take = false;
@@ -55,7 +58,12 @@ void HostFocusStop::focusChanged(QWidget* old, QWidget* now) {
     else
         take = belongsTo(flow_, old) && reason != Qt::MouseFocusReason && reason != Qt::TabFocusReason &&
                reason != Qt::BacktabFocusReason;
-    if (take) takeBack_();
+    if (!take) return;
+    const QScopedValueRollback busy(takingBack_, true);
+    // A host may delete the flow as its control lets go of the keys: what is under this call stays
+    // until it has returned.
+    const KitLoops::Holding holding;
+    takeBack_();
 }
 
 } // namespace QM::UI

@@ -43,6 +43,9 @@ private:
     // The flow had the keys as its window stopped being active, and the merchant has pressed no
     // control of the host's since.
     bool leftWithKeys_ = false;
+    // A host that puts the keys back on its control as they leave it would otherwise be answered
+    // inside its own answer, without end.
+    bool takingBack_ = false;
 };
 
 } // namespace QM::UI

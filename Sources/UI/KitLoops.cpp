@@ -81,7 +81,7 @@ void KitLoops::forget() {
 }
 
 bool KitLoops::loopMayRun() {
-    if (Core::HostCall::loopRuns()) return true;
+    if (Core::HostCall::loopRuns() || holding_ > 0) return true;
     forget();
     // A loop a dialog or menu of the kit opened (or one opened from it) has not returned yet.
     // Which kit widget is under it is not known, so it holds back every deletion.

@@ -37,6 +37,16 @@ public:
     // not returned, or the kit called the host's code and that call has not returned.
     bool loopMayRun();
 
+    // Marks a call of the kit's that the host's code may run inside (a focus change Qt makes,
+    // whose handlers are the host's) as one that holds back deletions until it returns.
+    class Holding {
+    public:
+        Holding() { ++shared().holding_; }
+        ~Holding() { --shared().holding_; }
+        Holding(const Holding&) = delete;
+        Holding& operator=(const Holding&) = delete;
+    };
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -65,6 +75,7 @@ private:
     QList<Dragged> drags_;
     QList<QPointer<QObject>> waiting_;
     QTimer retry_;
+    int holding_ = 0;
 };
 
 } // namespace QM::UI

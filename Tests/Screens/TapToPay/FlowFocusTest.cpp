@@ -244,7 +244,7 @@ private slots:
         add("cardNumberField", "12", field);
         add("securityCodeField", "12", field);
         add("zipCodeField", "12", field);
-        add("expirationField", "00", {"0", "0", "070", "0.0"}); // a complete month takes a "/"
+        add("expirationField", "00", {"0", "0", "07/0", "0.0"}); // a complete month takes a "/"
     }
     void editingKeysStayWithTheField() {
         QVERIFY2(QKeySequence::keyBindings(QKeySequence::Back).contains(QKeySequence(Qt::Key_Backspace)),

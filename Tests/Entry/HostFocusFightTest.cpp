@@ -42,8 +42,8 @@ private slots:
         defaults.setHasShownTipsAlert(true);
         QVERIFY(activate(&host.window));
         if (beside) {
-            besideFlow.reset(makeTapToPayController("SUB-KEY", cannedConfiguration(), Host::loginProvider(), std::nullopt,
-                                                    host.completion()));
+            besideFlow.reset(makeTapToPayController("SUB-KEY", cannedConfiguration(), Host::loginProvider(),
+                                                    std::nullopt, host.completion()));
             host.window.centralWidget()->layout()->addWidget(besideFlow.get());
         } else {
             startTapToPay("SUB-KEY", cannedConfiguration(), Host::loginProvider(), host.completion());
@@ -75,7 +75,6 @@ private slots:
         (void)QTest::qWaitFor([] { return !TapToPayFlowController::activeInstance(); }, Test::eventTimeoutMs);
         QVERIFY2(refocused < bound, "endless focus ping-pong between the kit and the host's focus guard");
     }
-
 
     // Beside the host's controls, the kit moves on to the next screen while the merchant's keys
     // are on the amount: Qt moves the keys along the window's chain as the amount hides.

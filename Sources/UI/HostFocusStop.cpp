@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QFocusEvent>
+#include <QKeyEvent>
+#include <QTimer>
 #include <QScopedValueRollback>
 
 #include <utility>
@@ -34,13 +36,31 @@ bool HostFocusStop::eventFilter(QObject* watched, QEvent* event) {
         // Sent while the focus is still where the merchant left it.
         if (watched == flow_) leftWithKeys_ = belongsTo(flow_, QApplication::focusWidget());
         break;
+    case QEvent::KeyPress: {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (event->spontaneous() && (key == Qt::Key_Tab || key == Qt::Key_Backtab)) merchantMoves();
+        break;
+    }
     case QEvent::MouseButtonPress:
+        // Seen first on its way to the window, before Qt gives the pressed control the keys.
+        if (event->spontaneous()) merchantMoves();
         // The merchant chose the host's control, whether the window was active yet or not.
         if (watched->isWidgetType() && isHostsUnderFlow(static_cast<QWidget*>(watched))) leftWithKeys_ = false;
+        break;
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::TouchBegin:
+        if (event->spontaneous()) merchantMoves();
         break;
     default: break;
     }
     return false;
+}
+
+void HostFocusStop::merchantMoves() {
+    if (std::exchange(merchantMoving_, true)) return;
+    // The focus a press or Tab moves has moved once its delivery returns, before the next turn.
+    QTimer::singleShot(0, this, [this] { merchantMoving_ = false; });
 }
 
 bool HostFocusStop::isHostsUnderFlow(const QWidget* widget) const {
@@ -56,8 +76,9 @@ void HostFocusStop::focusChanged(QWidget* old, QWidget* now) {
     if (flow_->presentingViewController()) take = true; // covered: no press or Tab of the merchant's reaches it
     else if (reason == Qt::ActiveWindowFocusReason) take = std::exchange(leftWithKeys_, false);
     else
-        take = belongsTo(flow_, old) && reason != Qt::MouseFocusReason && reason != Qt::TabFocusReason &&
-               reason != Qt::BacktabFocusReason;
+        take = belongsTo(flow_, old) &&
+               !(merchantMoving_ &&
+                 (reason == Qt::MouseFocusReason || reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason));
     if (!take) return;
     const QScopedValueRollback busy(takingBack_, true);
     // A host may delete the flow as its control lets go of the keys: what is under this call stays

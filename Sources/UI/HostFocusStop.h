@@ -19,7 +19,9 @@ class ViewController;
 // the same turn, so no key typed meanwhile reaches the host.
 // - A presented flow covers the host's controls: none of them takes the keys, whatever moved them.
 // - A flow shown beside the host's controls gives them up only to the merchant: a press on the
-//   host's control, or Tab.
+//   host's control, or Tab. Host code that names such a reason itself (setFocus(Qt::TabFocusReason),
+//   focusNextChild()) does not pass for the merchant: the press or Tab must have come from the
+//   window system in this turn.
 // What is presented over the flow guards the keys in its stead.
 class HostFocusStop : public QObject {
 public:
@@ -32,6 +34,7 @@ protected:
 
 private:
     void focusChanged(QWidget* old, QWidget* now);
+    void merchantMoves();
     // Whether `widget` is a control of the host's own in the flow's window.
     bool isHostsUnderFlow(const QWidget* widget) const;
 
@@ -40,6 +43,8 @@ private:
     // Why the focus last came in, and where: the focus signal does not say.
     QPointer<QWidget> cameIn_;
     Qt::FocusReason reason_ = Qt::OtherFocusReason;
+    // The window system delivered a press or Tab in this turn: the focus it moves is the merchant's.
+    bool merchantMoving_ = false;
     // The flow had the keys as its window stopped being active, and the merchant has pressed no
     // control of the host's since.
     bool leftWithKeys_ = false;

@@ -3,22 +3,13 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <Quillmark/QM.h>
-
-#include "Architecture/TapToPay/TapToPayAction.h"
-#include "CannedKit.h"
-#include "Core/Defaults.h"
-#include "Harness/EventTimeout.h"
-#include "KeyedHost.h"
-#include "Screens/TapToPay/TapToPayFlowController.h"
+#include "ShownFlow.h"
 
 using namespace QM;
 using namespace QM::Screens;
-using EntryTest::activate;
-using EntryTest::cannedConfiguration;
 using EntryTest::settle;
-using Host = EntryTest::KeyedHost;
 using Kind = Navigation::Configuration::Kind;
+using Shown = EntryTest::ShownFlow;
 
 class HostFocusFightTest : public QObject {
     Q_OBJECT
@@ -34,27 +25,9 @@ private slots:
     }
     void hostGuardFightsTheKit() {
         QFETCH(bool, beside);
-        Host host;
-        std::unique_ptr<QWidget> besideFlow;
-        Core::Defaults defaults = Core::Defaults::standard();
-        defaults.setPreviouslyLaunched(true);
-        defaults.setPreviouslyOnboarded(true);
-        defaults.setHasShownTipsAlert(true);
-        QVERIFY(activate(&host.window));
-        if (beside) {
-            besideFlow.reset(makeTapToPayController("SUB-KEY", cannedConfiguration(), Host::loginProvider(),
-                                                    std::nullopt, host.completion()));
-            host.window.centralWidget()->layout()->addWidget(besideFlow.get());
-        } else {
-            startTapToPay("SUB-KEY", cannedConfiguration(), Host::loginProvider(), host.completion());
-        }
-        settle();
-        QPointer<TapToPayFlowController> flow = TapToPayFlowController::activeInstance();
-        QVERIFY(flow);
-        if (beside) flow->setFocus(Qt::OtherFocusReason);
-        QVERIFY(QTest::qWaitFor([&] { return flow->currentConfigurations().last().kind == Kind::presale; },
-                                Test::eventTimeoutMs));
-        settle();
+        Shown shown;
+        QVERIFY(shown.show(beside, "amount"));
+        EntryTest::KeyedHost& host = shown.host;
         int refocused = 0;
         int depth = 0, maxDepth = 0;
         const int bound = 50;
@@ -70,8 +43,7 @@ private slots:
         host.edit->setFocus();
         settle();
         QObject::disconnect(conn);
-        if (beside) besideFlow.reset();
-        else stop();
+        shown.end();
         (void)QTest::qWaitFor([] { return !TapToPayFlowController::activeInstance(); }, Test::eventTimeoutMs);
         QVERIFY2(refocused < bound, "endless focus ping-pong between the kit and the host's focus guard");
     }
@@ -79,57 +51,27 @@ private slots:
     // Beside the host's controls, the kit moves on to the next screen while the merchant's keys
     // are on the amount: Qt moves the keys along the window's chain as the amount hides.
     void screenChangeBeside() {
-        Host host;
-        std::unique_ptr<QWidget> besideFlow;
-        Core::Defaults defaults = Core::Defaults::standard();
-        defaults.setPreviouslyLaunched(true);
-        defaults.setPreviouslyOnboarded(true);
-        defaults.setHasShownTipsAlert(true);
-        QVERIFY(activate(&host.window));
-        besideFlow.reset(makeTapToPayController("SUB-KEY", cannedConfiguration(), Host::loginProvider(), std::nullopt,
-                                                host.completion()));
-        host.window.centralWidget()->layout()->addWidget(besideFlow.get());
-        settle();
-        QPointer<TapToPayFlowController> flow = TapToPayFlowController::activeInstance();
-        QVERIFY(flow);
-        flow->setFocus(Qt::OtherFocusReason);
-        QVERIFY(QTest::qWaitFor([&] { return flow->currentConfigurations().last().kind == Kind::presale; },
-                                Test::eventTimeoutMs));
-        settle();
-        host.type(Qt::Key_1);
+        Shown shown;
+        QVERIFY(shown.show(true, "amount"));
+        EntryTest::KeyedHost& host = shown.host;
+        TapToPayFlowController* flow = shown.flow;
         flow->store()->send(TapToPay::Actions::SetTransactionType{TapToPay::TransactionType::manualCardEntry});
         flow->store()->send(TapToPay::Actions::SetTipAmount{TipAmount::none()});
-        QVERIFY(QTest::qWaitFor([&] { return flow->currentConfigurations().last().kind == Kind::manualCardEntry; },
-                                Test::eventTimeoutMs));
+        QVERIFY(QTest::qWaitFor([&] { return shown.shown() == Kind::manualCardEntry; }, Test::eventTimeoutMs));
         settle();
         settle();
         host.type(Qt::Key_7);
         host.type(Qt::Key_Space);
         const bool leaked = !host.edit->text().isEmpty() || !host.ran.isEmpty();
-        besideFlow.reset();
+        shown.end();
         QVERIFY2(!leaked, "a key reached the host");
     }
 
     // Beside the host's controls: the host ends its payment panel as its own field loses the keys,
     // and its code focuses that field while the merchant types in the flow.
     void hostDeletesFlowOnFocusOut() {
-        Host host;
-        std::unique_ptr<QWidget> besideFlow;
-        Core::Defaults defaults = Core::Defaults::standard();
-        defaults.setPreviouslyLaunched(true);
-        defaults.setPreviouslyOnboarded(true);
-        defaults.setHasShownTipsAlert(true);
-        QVERIFY(activate(&host.window));
-        besideFlow.reset(makeTapToPayController("SUB-KEY", cannedConfiguration(), Host::loginProvider(), std::nullopt,
-                                                host.completion()));
-        host.window.centralWidget()->layout()->addWidget(besideFlow.get());
-        settle();
-        QPointer<TapToPayFlowController> flow = TapToPayFlowController::activeInstance();
-        QVERIFY(flow);
-        flow->setFocus(Qt::OtherFocusReason);
-        QVERIFY(QTest::qWaitFor([&] { return flow->currentConfigurations().last().kind == Kind::presale; },
-                                Test::eventTimeoutMs));
-        settle();
+        Shown shown;
+        QVERIFY(shown.show(true, "amount"));
         struct OnFocusOut : QObject {
             std::function<void()> f;
             bool eventFilter(QObject*, QEvent* e) override {
@@ -137,12 +79,12 @@ private slots:
                 return false;
             }
         } filter;
-        filter.f = [&] { besideFlow.reset(); };
-        host.edit->installEventFilter(&filter);
-        host.edit->setFocus();
+        filter.f = [&] { shown.beside.reset(); };
+        shown.host.edit->installEventFilter(&filter);
+        shown.host.edit->setFocus();
         settle();
-        QVERIFY(!besideFlow);
-        QVERIFY(QTest::qWaitFor([&] { return !flow; }, Test::eventTimeoutMs));
+        QVERIFY(!shown.beside);
+        QVERIFY(QTest::qWaitFor([&] { return !shown.flow; }, Test::eventTimeoutMs));
     }
 
 private:

@@ -5,23 +5,15 @@
 #include <QTimer>
 #include <QtTest>
 
-#include <Quillmark/QM.h>
-
-#include "Architecture/TapToPay/TapToPayAction.h"
-#include "CannedKit.h"
-#include "Core/Defaults.h"
-#include "Harness/EventTimeout.h"
-#include "KeyedHost.h"
-#include "Screens/ManualCardEntry/ManualCardEntryScreen.h"
-#include "Screens/TapToPay/TapToPayFlowController.h"
+#include "ShownFlow.h"
 
 using namespace QM;
 using namespace QM::Screens;
 using EntryTest::activate;
-using EntryTest::cannedConfiguration;
 using EntryTest::settle;
 using Host = EntryTest::KeyedHost;
 using Kind = Navigation::Configuration::Kind;
+using Shown = EntryTest::ShownFlow;
 
 namespace {
 
@@ -31,84 +23,8 @@ enum class Mover {
     buttonFocus,        // its button's setFocus()
     timer,              // a timer that focuses its field every 200 ms, as a barcode field does
     focusWhileInactive, // its field's setFocus() while the window is not active, then the window is
-};
-
-QString digitsOf(const QString& text) {
-    QString digits;
-    for (const QChar c : text)
-        if (c.isDigit()) digits.append(c);
-    return digits;
-}
-
-// The flow over the host's window, or beside the host's controls, on the screen a row names: the
-// start screen, the amount, or one of the card form's fields with "1" typed in it.
-struct Shown {
-    Host host;
-    std::unique_ptr<QWidget> beside;
-    QPointer<TapToPayFlowController> flow;
-    QPointer<QWidget> typedIn; // the flow's control the merchant types in
-
-    Kind shown() const { return flow ? flow->currentConfigurations().last().kind : Kind::loading; }
-    bool kitHasTheKeys() const {
-        QWidget* focused = QApplication::focusWidget();
-        if (!flow || !focused) return false;
-        if (flow->isAncestorOf(focused)) return true;
-        for (auto* sheet : flow->presentedOver())
-            if (sheet->isAncestorOf(focused)) return true;
-        return false;
-    }
-    // What the merchant's typing put in the control: the amount's or the field's digits.
-    QString typed() const {
-        if (auto* field = qobject_cast<QLineEdit*>(typedIn.data())) return digitsOf(field->text());
-        return flow ? digitsOf(flow->store()->state().paymentAmountInput.formatted) : QString();
-    }
-
-    // Shows the flow and brings it to `screen`; false when it never came there.
-    bool show(bool besideTheHost, const QString& screen) {
-        const bool start = screen == "start";
-        Core::Defaults defaults = Core::Defaults::standard();
-        defaults.setPreviouslyLaunched(!start);
-        defaults.setPreviouslyOnboarded(!start);
-        defaults.setHasShownTipsAlert(true); // no notice over the amount
-        if (!activate(&host.window)) return false;
-        if (besideTheHost) {
-            beside.reset(makeTapToPayController("SUB-KEY", cannedConfiguration(), Host::loginProvider(), std::nullopt,
-                                                host.completion()));
-            if (!beside) return false;
-            host.window.centralWidget()->layout()->addWidget(beside.get());
-        } else {
-            startTapToPay("SUB-KEY", cannedConfiguration(), Host::loginProvider(), host.completion());
-        }
-        settle();
-        flow = TapToPayFlowController::activeInstance();
-        if (!flow) return false;
-        if (besideTheHost) flow->setFocus(Qt::OtherFocusReason); // the host hands the merchant's keys to the flow
-        if (!QTest::qWaitFor([&] { return shown() == (start ? Kind::start : Kind::presale); }, Test::eventTimeoutMs))
-            return false;
-        settle();
-        if (start) return kitHasTheKeys();
-        host.type(Qt::Key_1);
-        if (screen == "amount") {
-            typedIn = QApplication::focusWidget();
-            return typed() == "1";
-        }
-        // What the Manual Card Entry button sends, and no tip chosen on the tips screen.
-        flow->store()->send(TapToPay::Actions::SetTransactionType{TapToPay::TransactionType::manualCardEntry});
-        flow->store()->send(TapToPay::Actions::SetTipAmount{TipAmount::none()});
-        if (!QTest::qWaitFor([&] { return shown() == Kind::manualCardEntry; }, Test::eventTimeoutMs)) return false;
-        settle();
-        auto* field = flow->findChild<QLineEdit*>(screen);
-        if (!field) return false;
-        QTest::mouseClick(field, Qt::LeftButton); // the merchant's press
-        settle();
-        host.type(Qt::Key_1);
-        typedIn = field;
-        return QApplication::focusWidget() == field && typed() == "1";
-    }
-    void end() {
-        if (beside) beside.reset();
-        else stop();
-    }
+    tabReason,          // its field's setFocus(Qt::TabFocusReason), as a merchant's Tab would give
+    mouseReason,        // its button's setFocus(Qt::MouseFocusReason), as a merchant's press would give
 };
 
 } // namespace
@@ -137,12 +53,20 @@ private slots:
                                                         {"button's setFocus()", Mover::buttonFocus},
                                                         {"focusing timer", Mover::timer},
                                                         {"focus while inactive", Mover::focusWhileInactive}};
-        for (const bool beside : {false, true})
+        // Host code that names the merchant's reasons for its move, on the amount and the card number.
+        const std::pair<const char*, Mover> merchantsReasons[] = {{"field's setFocus(Tab)", Mover::tabReason},
+                                                                  {"button's setFocus(mouse)", Mover::mouseReason}};
+        for (const bool beside : {false, true}) {
             for (const char* screen : {"start", "amount", "cardholderNameField", "cardNumberField", "expirationField",
                                        "securityCodeField", "zipCodeField"})
                 for (const auto& [name, mover] : movers)
                     QTest::addRow("%s, %s, %s", beside ? "beside" : "presented", screen, name)
                         << beside << QString(screen) << mover;
+            for (const char* screen : {"amount", "cardNumberField"})
+                for (const auto& [name, mover] : merchantsReasons)
+                    QTest::addRow("%s, %s, %s", beside ? "beside" : "presented", screen, name)
+                        << beside << QString(screen) << mover;
+        }
     }
     void keysStayInTheFlowWhateverTheHostFocuses() {
         QFETCH(bool, besideTheHost);
@@ -170,6 +94,8 @@ private slots:
         switch (mover) {
         case Mover::fieldFocus: host.edit->setFocus(); break;
         case Mover::buttonFocus: host.button->setFocus(); break;
+        case Mover::tabReason: host.edit->setFocus(Qt::TabFocusReason); break;
+        case Mover::mouseReason: host.button->setFocus(Qt::MouseFocusReason); break;
         case Mover::timer: timer.start(); break;
         case Mover::focusWhileInactive:
             QVERIFY(activate(&host.elsewhere));
@@ -209,8 +135,7 @@ private slots:
         const auto ended = qScopeGuard([&] { shown.end(); });
         QVERIFY(shown.show(true, "cardNumberField"));
         Host& host = shown.host;
-        QTest::mouseClick(host.edit, Qt::LeftButton);
-        settle();
+        host.press(host.edit);
         QCOMPARE(QApplication::focusWidget(), host.edit);
         QVERIFY(activate(&host.elsewhere));
         QVERIFY(activate(&host.window));
@@ -219,6 +144,20 @@ private slots:
         host.type(Qt::Key_5);
         QCOMPARE(host.edit->text(), QStringLiteral("5"));
         QCOMPARE(shown.typed(), QStringLiteral("1"));
+    }
+
+    // Beside the flow, the merchant's Tab from the flow's last control goes on to the host's
+    // controls along the window's chain, as Tab does between any controls.
+    void theMerchantsTabGivesTheHostTheKeys() {
+        Shown shown;
+        const auto ended = qScopeGuard([&] { shown.end(); });
+        QVERIFY(shown.show(true, "amount"));
+        Host& host = shown.host;
+        for (int i = 0; i < 30 && shown.kitHasTheKeys(); ++i) host.type(Qt::Key_Tab);
+        QWidget* reached = QApplication::focusWidget();
+        QVERIFY(reached == host.button || reached == host.edit);
+        settle();
+        QCOMPARE(QApplication::focusWidget(), reached);
     }
 
 private:

@@ -71,6 +71,11 @@ struct KeyedHost {
             co_return Result<LoginCredential, QString>::success(LoginCredential{QStringLiteral("host-token")});
         };
     }
+    // A press as the merchant makes it: to the window, which gives it to the control under it.
+    void press(QWidget* control) {
+        QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, control->mapTo(&window, control->rect().center()));
+        settle();
+    }
     // A key as the merchant types it: to the window, which gives it to whatever has the keys.
     void type(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         QTest::keyClick(window.windowHandle(), key, modifiers);

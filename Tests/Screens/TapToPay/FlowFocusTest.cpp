@@ -190,7 +190,10 @@ private slots:
         // when pressed.
         if (change.endsWith("host's button")) holder = hosted.hostButton;
         QVERIFY(holder);
-        holder->setFocus(Qt::TabFocusReason); // the merchant tabbed to it, or pressed it
+        // The merchant presses the host's button beside the flow; the other controls the merchant
+        // tabbed to. Over a presented flow the host's code does it: the flow covers the button.
+        if (beside && holder == hosted.hostButton) hosted.click(holder);
+        else holder->setFocus(Qt::TabFocusReason);
         // A presented flow covers the host's button: the keys stay in the flow.
         if (!beside && holder == hosted.hostButton) QVERIFY(hosted.flow->isAncestorOf(hosted.focused()));
         else QCOMPARE(hosted.focused(), holder);

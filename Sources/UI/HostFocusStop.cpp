@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <QScopedValueRollback>
 
+#include <memory>
 #include <utility>
 
 #include "UI/Belonging.h"
@@ -36,7 +37,20 @@ bool HostFocusStop::eventFilter(QObject* watched, QEvent* event) {
         // Sent while the focus is still where the merchant left it.
         if (watched == flow_) leftWithKeys_ = belongsTo(flow_, QApplication::focusWidget());
         break;
+    case QEvent::ShortcutOverride:
+        // Qt asks the receiver of a key sent on, and takes the shortcuts of the host's on a refusal.
+        if (routing_) {
+            event->accept();
+            return true;
+        }
+        if (routesKeysOf(watched)) return routeKey(event);
+        break;
+    case QEvent::KeyRelease:
+    case QEvent::InputMethod:
+        if (routesKeysOf(watched)) return routeKey(event);
+        break;
     case QEvent::KeyPress: {
+        if (routesKeysOf(watched)) return routeKey(event);
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (event->spontaneous() && (key == Qt::Key_Tab || key == Qt::Key_Backtab)) merchantMoves();
         break;
@@ -45,7 +59,11 @@ bool HostFocusStop::eventFilter(QObject* watched, QEvent* event) {
         // Seen first on its way to the window, before Qt gives the pressed control the keys.
         if (event->spontaneous()) merchantMoves();
         // The merchant chose the host's control, whether the window was active yet or not.
-        if (watched->isWidgetType() && isHostsUnderFlow(static_cast<QWidget*>(watched))) leftWithKeys_ = false;
+        if (watched->isWidgetType() && isHostsUnderFlow(static_cast<QWidget*>(watched))) {
+            leftWithKeys_ = false;
+            // A press on the control the host holds the keys on makes them the merchant's there.
+            if (event->spontaneous() && watched == fought_) fought_ = nullptr;
+        }
         break;
     case QEvent::MouseButtonDblClick:
     case QEvent::Wheel:
@@ -63,6 +81,30 @@ void HostFocusStop::merchantMoves() {
     QTimer::singleShot(0, this, [this] { merchantMoving_ = false; });
 }
 
+bool HostFocusStop::routesKeysOf(const QObject* watched) const {
+    QWidget* focus = QApplication::focusWidget();
+    if (watched != focus || !isHostsUnderFlow(focus) || ViewController::of(flow_->parentWidget()) ||
+        !flow_->presentedOver().isEmpty())
+        return false;
+    return flow_->presentingViewController() || focus == fought_;
+}
+
+bool HostFocusStop::routeKey(QEvent* event) {
+    if (event->type() == QEvent::ShortcutOverride) {
+        // Taken here, so that no shortcut of the host's runs on it.
+        event->accept();
+        return true;
+    }
+    // The flow's control that last had the keys, else the flow: where the keys would be taken back to.
+    QWidget* had = flow_->focusWidget();
+    QWidget* to = had && belongsTo(flow_, had) && had->isVisible() && had->isEnabled() ? had : flow_;
+    const QScopedValueRollback busy(takingBack_, true), sending(routing_, true);
+    const KitLoops::Holding holding;
+    const std::unique_ptr<QEvent> copy(event->clone());
+    QCoreApplication::sendEvent(to, copy.get());
+    return true;
+}
+
 bool HostFocusStop::isHostsUnderFlow(const QWidget* widget) const {
     return widget && flow_->isVisible() && widget->window() == flow_->window() && !isKits(widget);
 }
@@ -75,16 +117,22 @@ void HostFocusStop::focusChanged(QWidget* old, QWidget* now) {
     bool take = false;
     if (flow_->presentingViewController()) take = true; // covered: no press or Tab of the merchant's reaches it
     else if (reason == Qt::ActiveWindowFocusReason) take = std::exchange(leftWithKeys_, false);
-    else
-        take = belongsTo(flow_, old) &&
-               !(merchantMoving_ &&
-                 (reason == Qt::MouseFocusReason || reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason));
+    else if (merchantMoving_ &&
+             (reason == Qt::MouseFocusReason || reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason))
+        fought_ = nullptr; // the merchant's choice: the control is the merchant's to type in
+    else take = belongsTo(flow_, old) || now == fought_;
     if (!take) return;
-    const QScopedValueRollback busy(takingBack_, true);
-    // A host may delete the flow as its control lets go of the keys: what is under this call stays
-    // until it has returned.
-    const KitLoops::Holding holding;
-    takeBack_();
+    QPointer<HostFocusStop> alive = this;
+    {
+        const QScopedValueRollback busy(takingBack_, true);
+        // A host may delete the flow as its control lets go of the keys: what is under this call
+        // stays until it has returned.
+        const KitLoops::Holding holding;
+        takeBack_();
+    }
+    // A host whose code puts the keys back on its control as they leave it keeps the focus there:
+    // the keys typed on it go on to the flow instead.
+    if (alive && QApplication::focusWidget() == now) fought_ = now;
 }
 
 } // namespace QM::UI

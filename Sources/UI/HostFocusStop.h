@@ -22,6 +22,10 @@ class ViewController;
 //   host's control, or Tab. Host code that names such a reason itself (setFocus(Qt::TabFocusReason),
 //   focusNextChild()) does not pass for the merchant: the press or Tab must have come from the
 //   window system in this turn.
+// A host whose code puts the keys straight back on its control keeps the focus there; the keys
+// typed on that control then go on to the flow's control that had them (over a presented flow
+// always, beside it until the merchant presses or tabs to a control of the host's), and no
+// shortcut of the host's runs on them.
 // What is presented over the flow guards the keys in its stead.
 class HostFocusStop : public QObject {
 public:
@@ -35,6 +39,10 @@ protected:
 private:
     void focusChanged(QWidget* old, QWidget* now);
     void merchantMoves();
+    // Whether a key on its way to `watched` goes to the flow instead: a control of the host's it
+    // covers, or one the host's code holds the keys on against the flow.
+    bool routesKeysOf(const QObject* watched) const;
+    bool routeKey(QEvent* event);
     // Whether `widget` is a control of the host's own in the flow's window.
     bool isHostsUnderFlow(const QWidget* widget) const;
 
@@ -51,6 +59,11 @@ private:
     // A host that puts the keys back on its control as they leave it would otherwise be answered
     // inside its own answer, without end.
     bool takingBack_ = false;
+    // The host's control that took the keys back from the flow inside its answer, until the
+    // merchant chooses a control of the host's.
+    QPointer<QWidget> fought_;
+    // A key is on its way to the flow.
+    bool routing_ = false;
 };
 
 } // namespace QM::UI

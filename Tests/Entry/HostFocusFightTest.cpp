@@ -18,15 +18,19 @@ private slots:
 
     // A host whose own code keeps its barcode field focused: whenever the focus leaves it in its
     // window, it puts it back (bounded, so a fight without end fails rather than overflow the stack).
+    // The field keeps the focus, and the merchant's keys go on to the flow's control.
     void hostGuardFightsTheKit_data() {
         QTest::addColumn<bool>("beside");
-        QTest::newRow("presented") << false;
-        QTest::newRow("beside") << true;
+        QTest::addColumn<QString>("screen");
+        for (const bool beside : {false, true})
+            for (const char* screen : {"amount", "cardNumberField"})
+                QTest::addRow("%s, %s", beside ? "beside" : "presented", screen) << beside << QString(screen);
     }
     void hostGuardFightsTheKit() {
         QFETCH(bool, beside);
+        QFETCH(QString, screen);
         Shown shown;
-        QVERIFY(shown.show(beside, "amount"));
+        QVERIFY(shown.show(beside, screen));
         EntryTest::KeyedHost& host = shown.host;
         int refocused = 0;
         int depth = 0, maxDepth = 0;
@@ -42,10 +46,24 @@ private slots:
         });
         host.edit->setFocus();
         settle();
+        for (const Qt::Key key : {Qt::Key_2, Qt::Key_3, Qt::Key_S, Qt::Key_Space}) host.type(key);
+        host.type(Qt::Key_Q, Qt::ControlModifier);
+        const QString typed = shown.typed(), hostText = host.edit->text();
+        QString pressedHostText; // beside, what the merchant types after pressing the host's field
+        if (beside) {
+            host.press(host.edit);
+            host.type(Qt::Key_9);
+            pressedHostText = host.edit->text();
+        }
         QObject::disconnect(conn);
+        const QStringList ran = host.ran;
         shown.end();
         (void)QTest::qWaitFor([] { return !TapToPayFlowController::activeInstance(); }, Test::eventTimeoutMs);
         QVERIFY2(refocused < bound, "endless focus ping-pong between the kit and the host's focus guard");
+        QCOMPARE(typed, QStringLiteral("123"));
+        QCOMPARE(hostText, QString());
+        QCOMPARE(pressedHostText, beside ? QStringLiteral("9") : QString());
+        QCOMPARE(ran.join(","), QString());
     }
 
     // Beside the host's controls, the kit moves on to the next screen while the merchant's keys

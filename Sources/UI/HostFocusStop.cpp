@@ -4,7 +4,6 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QTimer>
-#include <QScopedValueRollback>
 
 #include <memory>
 #include <utility>
@@ -98,10 +97,24 @@ bool HostFocusStop::routeKey(QEvent* event) {
     // The flow's control that last had the keys, else the flow: where the keys would be taken back to.
     QWidget* had = flow_->focusWidget();
     QWidget* to = had && belongsTo(flow_, had) && had->isVisible() && had->isEnabled() ? had : flow_;
-    const QScopedValueRollback busy(takingBack_, true), sending(routing_, true);
-    const KitLoops::Holding holding;
     const std::unique_ptr<QEvent> copy(event->clone());
-    QCoreApplication::sendEvent(to, copy.get());
+    whileBusy([&] { QCoreApplication::sendEvent(to, copy.get()); }, true);
+    return true;
+}
+
+bool HostFocusStop::whileBusy(const std::function<void()>& call, bool routing) {
+    // A host may delete the flow, and this guard with it, inside the call: what is under the call
+    // stays until it has returned, and nothing of the guard's is touched after a deletion.
+    QPointer<HostFocusStop> alive = this;
+    const bool wasTakingBack = std::exchange(takingBack_, true);
+    const bool wasRouting = std::exchange(routing_, routing || routing_);
+    {
+        const KitLoops::Holding holding;
+        call();
+    }
+    if (!alive) return false;
+    takingBack_ = wasTakingBack;
+    routing_ = wasRouting;
     return true;
 }
 
@@ -122,17 +135,12 @@ void HostFocusStop::focusChanged(QWidget* old, QWidget* now) {
         fought_ = nullptr; // the merchant's choice: the control is the merchant's to type in
     else take = belongsTo(flow_, old) || now == fought_;
     if (!take) return;
-    QPointer<HostFocusStop> alive = this;
-    {
-        const QScopedValueRollback busy(takingBack_, true);
-        // A host may delete the flow as its control lets go of the keys: what is under this call
-        // stays until it has returned.
-        const KitLoops::Holding holding;
-        takeBack_();
-    }
+    // Called from a copy: the flow that holds the original may go inside the call.
+    const auto takeBack = takeBack_;
+    if (!whileBusy(takeBack)) return;
     // A host whose code puts the keys back on its control as they leave it keeps the focus there:
     // the keys typed on it go on to the flow instead.
-    if (alive && QApplication::focusWidget() == now) fought_ = now;
+    if (QApplication::focusWidget() == now) fought_ = now;
 }
 
 } // namespace QM::UI

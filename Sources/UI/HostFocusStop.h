@@ -43,6 +43,9 @@ private:
     // covers, or one the host's code holds the keys on against the flow.
     bool routesKeysOf(const QObject* watched) const;
     bool routeKey(QEvent* event);
+    // Runs `call` with the guard busy (and sending a key on, when `routing`); false when the guard
+    // went inside it.
+    bool whileBusy(const std::function<void()>& call, bool routing = false);
     // Whether `widget` is a control of the host's own in the flow's window.
     bool isHostsUnderFlow(const QWidget* widget) const;
 

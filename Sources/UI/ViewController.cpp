@@ -194,6 +194,8 @@ private:
 ViewController::~ViewController() {
     // Our own children's focus changes while we are taken apart are no longer ours to follow.
     disconnect(focusKeeper_);
+    // Nor the host's: the focus guard reads this controller, whose part of it ends here.
+    delete findChild<QObject*>(HostFocusStop::name(), Qt::FindDirectChildrenOnly);
     // What this controller and the screens inside it present sits over the host's window, out of
     // reach of a host's delete; it is found before those screens are taken out.
     QList<QPointer<ViewController>> over;

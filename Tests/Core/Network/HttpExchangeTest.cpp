@@ -417,7 +417,10 @@ private slots:
     // Eight requests to one host at once, all ending together: the six Qt sends end and close
     // their connections, and the two beyond them, which waited in the kit, never leave the app,
     // however the burst ends. Whether Qt would have sent them is a race, so the burst is run a
-    // few times over.
+    // few times over. Timing out, they end together only when they were made together: one made
+    // the least time a request needs after the first still has that time when the first's turn
+    // frees, and is rightly sent. A busy machine may stall the burst that long; such a round
+    // shows nothing, and another is run in its stead.
     void aBurstPastSixToAHostSendsNoMoreAfterItEnds_data() {
         QTest::addColumn<QString>("ending");
         QTest::newRow("all timing out") << "time-out";
@@ -433,14 +436,21 @@ private slots:
         });
         server.route("GET", "/ok", [](const Server::Request&) { return Server::Reply::json("{}"); });
         QNetworkAccessManager manager;
-        for (int round = 0; round < 8; ++round) {
+        const int rounds = 8;
+        int counted = 0; // rounds whose burst was made at once
+        bool lastAtOnce = true;
+        for (int round = 0; round < 4 * rounds && counted < rounds; ++round) {
             server.clearRequests();
             auto flow = std::make_shared<Lifetime>();
             QList<HttpExchange::Answer> answers;
             std::vector<QCoro::Task<>> burst;
+            QElapsedTimer making;
+            making.start();
             for (int i = 0; i < 8; ++i)
                 burst.push_back(sendInto(manager, server.url(QStringLiteral("/slow")),
                                          ending == "time-out" ? 400 : 60'000, flow, answers));
+            const bool atOnce = ending != "time-out" || making.elapsed() < HostTurn::minimumLeftMs;
+            lastAtOnce = atOnce;
             if (ending == "cancel") {
                 QTRY_COMPARE_WITH_TIMEOUT(server.requestsTo(QStringLiteral("/slow")).size(), 6, Test::eventTimeoutMs);
                 flow->end();
@@ -450,12 +460,14 @@ private slots:
                 QCOMPARE(answer.transportError,
                          ending == "time-out" ? QNetworkReply::TimeoutError : QNetworkReply::OperationCanceledError);
             QTRY_COMPARE_WITH_TIMEOUT(server.openConnections(), 0, Test::eventTimeoutMs);
+            if (!atOnce) continue;
+            ++counted;
             QVERIFY2(server.requestsTo(QStringLiteral("/slow")).size() <= 6, qPrintable(QString::number(round)));
         }
-
         const auto after = sendOne(manager, server.url(QStringLiteral("/ok")), false, 1024, 60'000);
         QCOMPARE(after.status, 200);
-        QVERIFY(server.requestsTo(QStringLiteral("/slow")).size() <= 6);
+        QVERIFY(!lastAtOnce || server.requestsTo(QStringLiteral("/slow")).size() <= 6);
+        if (counted < rounds) QSKIP("the machine never made a burst at once");
     }
 
     // Twenty requests to one silent host at once, round after round: the six Qt sends end as

@@ -38,7 +38,7 @@ bool HostFocusStop::eventFilter(QObject* watched, QEvent* event) {
         break;
     case QEvent::ShortcutOverride:
         // Qt asks the receiver of a key sent on, and takes the shortcuts of the host's on a refusal.
-        if (routing_) {
+        if (routedTo_ && watched == routedTo_) {
             event->accept();
             return true;
         }
@@ -60,8 +60,12 @@ bool HostFocusStop::eventFilter(QObject* watched, QEvent* event) {
         // The merchant chose the host's control, whether the window was active yet or not.
         if (watched->isWidgetType() && isHostsUnderFlow(static_cast<QWidget*>(watched))) {
             leftWithKeys_ = false;
-            // A press on the control the host holds the keys on makes them the merchant's there.
-            if (event->spontaneous() && watched == fought_) fought_ = nullptr;
+            // A press on the control the host holds the keys on (on a part of it, a text area's
+            // page, or on a control that hands it the keys) makes them the merchant's there.
+            auto* pressed = static_cast<QWidget*>(watched);
+            if (event->spontaneous() && fought_ &&
+                (pressed == fought_ || fought_->isAncestorOf(pressed) || pressed->focusProxy() == fought_))
+                fought_ = nullptr;
         }
         break;
     case QEvent::MouseButtonDblClick:
@@ -98,23 +102,24 @@ bool HostFocusStop::routeKey(QEvent* event) {
     QWidget* had = flow_->focusWidget();
     QWidget* to = had && belongsTo(flow_, had) && had->isVisible() && had->isEnabled() ? had : flow_;
     const std::unique_ptr<QEvent> copy(event->clone());
-    whileBusy([&] { QCoreApplication::sendEvent(to, copy.get()); }, true);
+    whileBusy([&] { QCoreApplication::sendEvent(to, copy.get()); }, to);
     return true;
 }
 
-bool HostFocusStop::whileBusy(const std::function<void()>& call, bool routing) {
+bool HostFocusStop::whileBusy(const std::function<void()>& call, QWidget* routedTo) {
     // A host may delete the flow, and this guard with it, inside the call: what is under the call
     // stays until it has returned, and nothing of the guard's is touched after a deletion.
     QPointer<HostFocusStop> alive = this;
     const bool wasTakingBack = std::exchange(takingBack_, true);
-    const bool wasRouting = std::exchange(routing_, routing || routing_);
+    const QPointer<QWidget> wasRoutedTo = routedTo_;
+    if (routedTo) routedTo_ = routedTo;
     {
         const KitLoops::Holding holding;
         call();
     }
     if (!alive) return false;
     takingBack_ = wasTakingBack;
-    routing_ = wasRouting;
+    routedTo_ = wasRoutedTo;
     return true;
 }
 

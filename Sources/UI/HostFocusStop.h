@@ -43,9 +43,9 @@ private:
     // covers, or one the host's code holds the keys on against the flow.
     bool routesKeysOf(const QObject* watched) const;
     bool routeKey(QEvent* event);
-    // Runs `call` with the guard busy (and sending a key on, when `routing`); false when the guard
-    // went inside it.
-    bool whileBusy(const std::function<void()>& call, bool routing = false);
+    // Runs `call` with the guard busy (and sending a key on to `routedTo`, when given); false when
+    // the guard went inside it.
+    bool whileBusy(const std::function<void()>& call, QWidget* routedTo = nullptr);
     // Whether `widget` is a control of the host's own in the flow's window.
     bool isHostsUnderFlow(const QWidget* widget) const;
 
@@ -65,8 +65,9 @@ private:
     // The host's control that took the keys back from the flow inside its answer, until the
     // merchant chooses a control of the host's.
     QPointer<QWidget> fought_;
-    // A key is on its way to the flow.
-    bool routing_ = false;
+    // The flow's control a key is on its way to: Qt asks it for the key's shortcut first, and
+    // takes the host's shortcuts on a refusal.
+    QPointer<QWidget> routedTo_;
 };
 
 } // namespace QM::UI

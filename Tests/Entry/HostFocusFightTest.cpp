@@ -1,4 +1,5 @@
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -16,44 +17,52 @@ class HostFocusFightTest : public QObject {
 private slots:
     void initTestCase() { EntryTest::setUpKit(settings_.path()); }
 
-    // A host whose own code keeps its barcode field focused: whenever the focus leaves it in its
-    // window, it puts it back (bounded, so a fight without end fails rather than overflow the stack).
-    // The field keeps the focus, and the merchant's keys go on to the flow's control.
+    // A host whose own code keeps its barcode field (or its notes) focused: whenever the focus
+    // leaves it in its window, it puts it back (bounded, so a fight without end fails rather than
+    // overflow the stack). The control keeps the focus, the merchant's keys go on to the flow's
+    // control, and no shortcut of the host's runs; beside the flow, the merchant's press on the
+    // host's control (on a text area, the press lands on its page) makes the keys the merchant's there.
     void hostGuardFightsTheKit_data() {
         QTest::addColumn<bool>("beside");
         QTest::addColumn<QString>("screen");
+        QTest::addColumn<bool>("textArea");
         for (const bool beside : {false, true})
             for (const char* screen : {"amount", "cardNumberField"})
-                QTest::addRow("%s, %s", beside ? "beside" : "presented", screen) << beside << QString(screen);
+                QTest::addRow("%s, %s", beside ? "beside" : "presented", screen) << beside << QString(screen) << false;
+        QTest::newRow("beside, amount, text area") << true << QStringLiteral("amount") << true;
     }
     void hostGuardFightsTheKit() {
         QFETCH(bool, beside);
         QFETCH(QString, screen);
+        QFETCH(bool, textArea);
         Shown shown;
-        QVERIFY(shown.show(beside, screen));
         EntryTest::KeyedHost& host = shown.host;
+        QWidget* fought = host.edit;
+        std::function<QString()> hostText = [&] { return host.edit->text(); };
+        if (textArea) {
+            auto* notes = new QPlainTextEdit(host.window.centralWidget());
+            host.window.centralWidget()->layout()->addWidget(notes);
+            fought = notes;
+            hostText = [notes] { return notes->toPlainText(); };
+        }
+        QVERIFY(shown.show(beside, screen));
         int refocused = 0;
-        int depth = 0, maxDepth = 0;
         const int bound = 50;
         auto conn = QObject::connect(qApp, &QApplication::focusChanged, &host.window, [&](QWidget*, QWidget* now) {
-            if (!now || now == host.edit || now->window() != &host.window) return;
-            if (refocused >= bound) return;
+            if (!now || now == fought || now->window() != &host.window || refocused >= bound) return;
             ++refocused;
-            ++depth;
-            maxDepth = std::max(maxDepth, depth);
-            host.edit->setFocus();
-            --depth;
+            fought->setFocus();
         });
-        host.edit->setFocus();
+        fought->setFocus();
         settle();
         for (const Qt::Key key : {Qt::Key_2, Qt::Key_3, Qt::Key_S, Qt::Key_Space}) host.type(key);
         host.type(Qt::Key_Q, Qt::ControlModifier);
-        const QString typed = shown.typed(), hostText = host.edit->text();
-        QString pressedHostText; // beside, what the merchant types after pressing the host's field
+        const QString typed = shown.typed(), typedInHost = hostText();
+        QString pressedHostText; // beside, what the merchant types after pressing the host's control
         if (beside) {
-            host.press(host.edit);
+            host.press(fought);
             host.type(Qt::Key_9);
-            pressedHostText = host.edit->text();
+            pressedHostText = hostText();
         }
         QObject::disconnect(conn);
         const QStringList ran = host.ran;
@@ -61,7 +70,7 @@ private slots:
         (void)QTest::qWaitFor([] { return !TapToPayFlowController::activeInstance(); }, Test::eventTimeoutMs);
         QVERIFY2(refocused < bound, "endless focus ping-pong between the kit and the host's focus guard");
         QCOMPARE(typed, QStringLiteral("123"));
-        QCOMPARE(hostText, QString());
+        QCOMPARE(typedInHost, QString());
         QCOMPARE(pressedHostText, beside ? QStringLiteral("9") : QString());
         QCOMPARE(ran.join(","), QString());
     }

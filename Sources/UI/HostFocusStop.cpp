@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QScopedValueRollback>
 #include <QTimer>
 
 #include <memory>
@@ -37,8 +38,9 @@ bool HostFocusStop::eventFilter(QObject* watched, QEvent* event) {
         if (watched == flow_) leftWithKeys_ = belongsTo(flow_, QApplication::focusWidget());
         break;
     case QEvent::ShortcutOverride:
-        // Qt asks the receiver of a key sent on, and takes the shortcuts of the host's on a refusal.
-        if (routedTo_ && watched == routedTo_) {
+        // Qt asks the receiver of a key sent on for its override once more, and takes the host's
+        // shortcuts on a refusal: the flow was asked already, with the key's own override.
+        if (routedTo() && watched == routedTo() && event != routedOverride()) {
             event->accept();
             return true;
         }
@@ -84,6 +86,16 @@ void HostFocusStop::merchantMoves() {
     QTimer::singleShot(0, this, [this] { merchantMoving_ = false; });
 }
 
+QPointer<QWidget>& HostFocusStop::routedTo() {
+    static QPointer<QWidget> to; // the main thread's: keys come to no other
+    return to;
+}
+
+const QEvent*& HostFocusStop::routedOverride() {
+    static const QEvent* override = nullptr;
+    return override;
+}
+
 bool HostFocusStop::routesKeysOf(const QObject* watched) const {
     QWidget* focus = QApplication::focusWidget();
     if (watched != focus || !isHostsUnderFlow(focus) || ViewController::of(flow_->parentWidget()) ||
@@ -92,34 +104,37 @@ bool HostFocusStop::routesKeysOf(const QObject* watched) const {
     return flow_->presentingViewController() || focus == fought_;
 }
 
+QWidget* HostFocusStop::keysHolder() { return routedTo() ? routedTo().data() : QApplication::focusWidget(); }
+
 bool HostFocusStop::routeKey(QEvent* event) {
-    if (event->type() == QEvent::ShortcutOverride) {
-        // Taken here, so that no shortcut of the host's runs on it.
-        event->accept();
-        return true;
-    }
     // The flow's control that last had the keys, else the flow: where the keys would be taken back to.
     QWidget* had = flow_->focusWidget();
     QWidget* to = had && belongsTo(flow_, had) && had->isVisible() && had->isEnabled() ? had : flow_;
     const std::unique_ptr<QEvent> copy(event->clone());
-    whileBusy([&] { QCoreApplication::sendEvent(to, copy.get()); }, to);
+    const bool override = event->type() == QEvent::ShortcutOverride;
+    whileBusy(
+        [&] {
+            const QScopedValueRollback asking(routedOverride(), override ? copy.get() : routedOverride());
+            QCoreApplication::sendEvent(to, copy.get());
+        },
+        to);
+    // Whatever the flow made of it, no shortcut of the host's runs on the key.
+    if (override) event->accept();
     return true;
 }
 
-bool HostFocusStop::whileBusy(const std::function<void()>& call, QWidget* routedTo) {
+bool HostFocusStop::whileBusy(const std::function<void()>& call, QWidget* to) {
     // A host may delete the flow, and this guard with it, inside the call: what is under the call
     // stays until it has returned, and nothing of the guard's is touched after a deletion.
     QPointer<HostFocusStop> alive = this;
     const bool wasTakingBack = std::exchange(takingBack_, true);
-    const QPointer<QWidget> wasRoutedTo = routedTo_;
-    if (routedTo) routedTo_ = routedTo;
     {
+        const QScopedValueRollback routing(routedTo(), to ? QPointer(to) : routedTo());
         const KitLoops::Holding holding;
         call();
     }
     if (!alive) return false;
     takingBack_ = wasTakingBack;
-    routedTo_ = wasRoutedTo;
     return true;
 }
 

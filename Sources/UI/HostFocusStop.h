@@ -32,6 +32,10 @@ public:
     // `flow` is the outermost controller, its parent; `takeBack` gives it the keys back.
     HostFocusStop(ViewController* flow, std::function<void()> takeBack);
     static QString name();
+    // The control that has the flow's keys: while a key typed on a host's control goes on to the
+    // flow, the flow's control it goes to, else the focused control. The kit's own keys (a focused
+    // button's Return, the kit's shortcuts) act on it.
+    static QWidget* keysHolder();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -43,9 +47,13 @@ private:
     // covers, or one the host's code holds the keys on against the flow.
     bool routesKeysOf(const QObject* watched) const;
     bool routeKey(QEvent* event);
-    // Runs `call` with the guard busy (and sending a key on to `routedTo`, when given); false when
+    // The flow's control a key typed on a host's control is on its way to, and the key's own
+    // override, sent on with it.
+    static QPointer<QWidget>& routedTo();
+    static const QEvent*& routedOverride();
+    // Runs `call` with the guard busy (and sending a key on to `to`, when given); false when
     // the guard went inside it.
-    bool whileBusy(const std::function<void()>& call, QWidget* routedTo = nullptr);
+    bool whileBusy(const std::function<void()>& call, QWidget* to = nullptr);
     // Whether `widget` is a control of the host's own in the flow's window.
     bool isHostsUnderFlow(const QWidget* widget) const;
 
@@ -65,9 +73,6 @@ private:
     // The host's control that took the keys back from the flow inside its answer, until the
     // merchant chooses a control of the host's.
     QPointer<QWidget> fought_;
-    // The flow's control a key is on its way to: Qt asks it for the key's shortcut first, and
-    // takes the host's shortcuts on a refusal.
-    QPointer<QWidget> routedTo_;
 };
 
 } // namespace QM::UI

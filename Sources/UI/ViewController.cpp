@@ -106,7 +106,7 @@ protected:
         if (ViewController::of(flow_->parentWidget()) || !flow_->isVisible()) return false;
         // The keys go to the open popup, else to the focused control.
         QWidget* popup = QApplication::activePopupWidget();
-        QWidget* holder = popup ? popup : QApplication::focusWidget();
+        QWidget* holder = popup ? popup : HostFocusStop::keysHolder();
         if (!belongsTo(flow_, holder)) return false;
         if (event->type() == QEvent::ShortcutOverride) {
             claimElsewhere(watched, holder, popup, static_cast<QKeyEvent*>(event));
@@ -397,7 +397,7 @@ bool ViewController::event(QEvent* event) {
 }
 
 bool ViewController::claimKey(QKeyEvent* key) {
-    QWidget* focus = QApplication::focusWidget();
+    QWidget* focus = HostFocusStop::keysHolder();
     if (of(parentWidget()) || !isVisible() || !belongsTo(this, focus)) return false;
     // Every key typed inside the flow is the flow's, not only the keys it acts on: a host's
     // shortcut on a letter, Delete or Ctrl+Q would otherwise act on the host unseen. Claimed, no
@@ -545,7 +545,7 @@ void ViewController::takeKeysBack() {
 }
 
 QAbstractButton* ViewController::focusedButton() const {
-    auto* button = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
+    auto* button = qobject_cast<QAbstractButton*>(HostFocusStop::keysHolder());
     return button && isAncestorOf(button) && button->isEnabled() ? button : nullptr;
 }
 

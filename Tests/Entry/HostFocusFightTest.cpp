@@ -1,3 +1,4 @@
+#include <QAbstractButton>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -11,6 +12,31 @@ using namespace QM::Screens;
 using EntryTest::settle;
 using Kind = Navigation::Configuration::Kind;
 using Shown = EntryTest::ShownFlow;
+
+namespace {
+
+// Host code that puts the keys back on `control` whenever they leave it in its window; bounded, so
+// that a fight without end fails rather than overflow the stack.
+struct Fighter {
+    static constexpr int bound = 50;
+    QWidget* control;
+    int refocused = 0;
+    QMetaObject::Connection watch;
+
+    explicit Fighter(QWidget* fought) : control(fought) {
+        watch = QObject::connect(qApp, &QApplication::focusChanged, control, [this](QWidget*, QWidget* now) {
+            if (!now || now == control || now->window() != control->window() || refocused >= bound) return;
+            ++refocused;
+            control->setFocus();
+        });
+        control->setFocus();
+        settle();
+    }
+    ~Fighter() { QObject::disconnect(watch); }
+    bool endless() const { return refocused >= bound; }
+};
+
+} // namespace
 
 class HostFocusFightTest : public QObject {
     Q_OBJECT
@@ -46,15 +72,7 @@ private slots:
             hostText = [notes] { return notes->toPlainText(); };
         }
         QVERIFY(shown.show(beside, screen));
-        int refocused = 0;
-        const int bound = 50;
-        auto conn = QObject::connect(qApp, &QApplication::focusChanged, &host.window, [&](QWidget*, QWidget* now) {
-            if (!now || now == fought || now->window() != &host.window || refocused >= bound) return;
-            ++refocused;
-            fought->setFocus();
-        });
-        fought->setFocus();
-        settle();
+        auto fight = std::make_unique<Fighter>(fought);
         for (const Qt::Key key : {Qt::Key_2, Qt::Key_3, Qt::Key_S, Qt::Key_Space}) host.type(key);
         host.type(Qt::Key_Q, Qt::ControlModifier);
         const QString typed = shown.typed(), typedInHost = hostText();
@@ -64,15 +82,55 @@ private slots:
             host.type(Qt::Key_9);
             pressedHostText = hostText();
         }
-        QObject::disconnect(conn);
+        const bool endless = fight->endless();
+        fight.reset();
         const QStringList ran = host.ran;
         shown.end();
         (void)QTest::qWaitFor([] { return !TapToPayFlowController::activeInstance(); }, Test::eventTimeoutMs);
-        QVERIFY2(refocused < bound, "endless focus ping-pong between the kit and the host's focus guard");
+        QVERIFY2(!endless, "endless focus ping-pong between the kit and the host's focus guard");
         QCOMPARE(typed, QStringLiteral("123"));
         QCOMPARE(typedInHost, QString());
         QCOMPARE(pressedHostText, beside ? QStringLiteral("9") : QString());
         QCOMPARE(ran.join(","), QString());
+    }
+
+    // The flow's own keys act while the host holds the focus on its field: Return presses the
+    // focused kit button, and the kit's back shortcut goes back; no shortcut of the host's runs.
+    void theFlowsKeysActWhileTheHostHoldsTheFocus_data() {
+        QTest::addColumn<bool>("beside");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("presented, Return on Get Started") << false << QStringLiteral("Return");
+        for (const bool beside : {false, true})
+            QTest::addRow("%s, back from the card form", beside ? "beside" : "presented")
+                << beside << QStringLiteral("back");
+    }
+    void theFlowsKeysActWhileTheHostHoldsTheFocus() {
+        QFETCH(bool, beside);
+        QFETCH(QString, key);
+        Shown shown;
+        QVERIFY(shown.show(beside, key == "Return" ? "start" : "cardNumberField"));
+        QPointer<QAbstractButton> button = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
+        int clicks = 0;
+        if (key == "Return") {
+            QVERIFY(button);
+            QObject::connect(button, &QAbstractButton::clicked, &shown.host.window, [&] { ++clicks; });
+        }
+        {
+            const Fighter fight(shown.host.edit);
+            QCOMPARE(QApplication::focusWidget(), shown.host.edit);
+            if (key == "Return") shown.host.type(Qt::Key_Return);
+            else shown.host.type(Qt::Key_Left, Qt::AltModifier);
+        }
+        const bool wentBack = key != "back" || QTest::qWaitFor([&] { return shown.shown() != Kind::manualCardEntry; },
+                                                               Test::eventTimeoutMs);
+        const QStringList ran = shown.host.ran;
+        const QString hostText = shown.host.edit->text();
+        shown.end();
+        (void)QTest::qWaitFor([] { return !TapToPayFlowController::activeInstance(); }, Test::eventTimeoutMs);
+        QCOMPARE(ran.join(","), QString());
+        QCOMPARE(hostText, QString());
+        if (key == "Return") QCOMPARE(clicks, 1);
+        QVERIFY2(wentBack, "the kit's back shortcut did not run");
     }
 
     // Beside the host's controls, the kit moves on to the next screen while the merchant's keys

@@ -36,6 +36,9 @@ public:
     // flow, the flow's control it goes to, else the focused control. The kit's own keys (a focused
     // button's Return, the kit's shortcuts) act on it.
     static QWidget* keysHolder();
+    // Whether a key on its way to `watched` goes to the flow instead: a control of the host's it
+    // covers, or one the host's code holds the keys on against the flow.
+    bool routesKeysOf(const QObject* watched) const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -43,9 +46,6 @@ protected:
 private:
     void focusChanged(QWidget* old, QWidget* now);
     void merchantMoves();
-    // Whether a key on its way to `watched` goes to the flow instead: a control of the host's it
-    // covers, or one the host's code holds the keys on against the flow.
-    bool routesKeysOf(const QObject* watched) const;
     bool routeKey(QEvent* event);
     // The flow's control a key typed on a host's control is on its way to, and the key's own
     // override, sent on with it.

@@ -107,6 +107,11 @@ protected:
         // The keys go to the open popup, else to the focused control.
         QWidget* popup = QApplication::activePopupWidget();
         QWidget* holder = popup ? popup : HostFocusStop::keysHolder();
+        // A host's control whose keys go on to the flow holds the flow's keys: the second key of a
+        // host's sequence typed on it asks for no override, only for the shortcut.
+        const auto* guard = static_cast<const HostFocusStop*>(
+            flow_->findChild<QObject*>(HostFocusStop::name(), Qt::FindDirectChildrenOnly));
+        if (!popup && guard && guard->routesKeysOf(holder)) holder = flow_;
         if (!belongsTo(flow_, holder)) return false;
         if (event->type() == QEvent::ShortcutOverride) {
             claimElsewhere(watched, holder, popup, static_cast<QKeyEvent*>(event));
@@ -475,6 +480,10 @@ bool ViewController::focusNextPrevChild(bool next) {
     QWidget* focused = QApplication::focusWidget();
     // Qt asks for the next control as well when the focused one hides or is disabled.
     const bool handingOn = focused && isAncestorOf(focused) && (!focused->isVisible() || !focused->isEnabled());
+    // A Tab typed on a host's control whose keys go on to the flow moves along the flow's own
+    // controls: the window's chain runs from the host's control, to the same stop each time.
+    QWidget* holder = HostFocusStop::keysHolder();
+    if (holder != focused && !of(parentWidget()) && isAncestorOf(holder)) return moveFocusWithin(this, next);
     if (!presenting_ && !handingOn) return QWidget::focusNextPrevChild(next);
     const bool outermost = presenting_ || !of(parentWidget());
     // A control of a screen that stays hands the keys to the screen's next control; a control

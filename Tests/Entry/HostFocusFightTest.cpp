@@ -1,4 +1,5 @@
 #include <QAbstractButton>
+#include <QAction>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -131,6 +132,67 @@ private slots:
         QCOMPARE(hostText, QString());
         if (key == "Return") QCOMPARE(clicks, 1);
         QVERIFY2(wentBack, "the kit's back shortcut did not run");
+    }
+
+    // Tab typed on the control the host holds the focus on moves the flow's keys along the flow's
+    // own controls, never onto a control of the host's.
+    void tabMovesAlongTheFlowWhileTheHostHoldsTheFocus_data() {
+        QTest::addColumn<bool>("beside");
+        QTest::addColumn<int>("key");
+        for (const bool beside : {false, true}) {
+            QTest::addRow("%s, Tab", beside ? "beside" : "presented") << beside << int(Qt::Key_Tab);
+            QTest::addRow("%s, Backtab", beside ? "beside" : "presented") << beside << int(Qt::Key_Backtab);
+        }
+    }
+    void tabMovesAlongTheFlowWhileTheHostHoldsTheFocus() {
+        QFETCH(bool, beside);
+        QFETCH(int, key);
+        Shown shown;
+        QVERIFY(shown.show(beside, "cardNumberField"));
+        QStringList hostFocused;
+        QList<QWidget*> flowFocus{shown.flow->focusWidget()};
+        {
+            const Fighter fight(shown.host.edit);
+            QCOMPARE(QApplication::focusWidget(), shown.host.edit);
+            const auto watch =
+                QObject::connect(qApp, &QApplication::focusChanged, &shown.host.window, [&](QWidget*, QWidget* now) {
+                    if (now && now != shown.host.edit && !shown.flow->isAncestorOf(now))
+                        hostFocused << now->objectName();
+                });
+            for (int i = 0; i < 2; ++i) {
+                shown.host.type(Qt::Key(key));
+                flowFocus << shown.flow->focusWidget();
+            }
+            QObject::disconnect(watch);
+        }
+        shown.end();
+        (void)QTest::qWaitFor([] { return !TapToPayFlowController::activeInstance(); }, Test::eventTimeoutMs);
+        QCOMPARE(hostFocused.join(","), QString());
+        QVERIFY(flowFocus[1] != flowFocus[0] && flowFocus[2] != flowFocus[1]);
+    }
+
+    // The second key of a host's two-key shortcut, its first typed before the flow came, ends no
+    // sequence of the host's while the host holds the focus under the flow.
+    void aHostSequenceDoesNotEndWhileTheHostHoldsTheFocus() {
+        Shown shown;
+        QStringList sequences;
+        auto* action = new QAction(&shown.host.window);
+        action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K, Qt::CTRL | Qt::Key_D));
+        action->setShortcutContext(Qt::ApplicationShortcut);
+        QObject::connect(action, &QAction::triggered, &shown.host.window, [&] { sequences << "Ctrl+K, Ctrl+D"; });
+        shown.host.window.addAction(action);
+        QVERIFY(EntryTest::activate(&shown.host.window));
+        shown.host.edit->setFocus();
+        shown.host.type(Qt::Key_K, Qt::ControlModifier);
+        QVERIFY(shown.show(false, "start"));
+        {
+            const Fighter fight(shown.host.edit);
+            QCOMPARE(QApplication::focusWidget(), shown.host.edit);
+            shown.host.type(Qt::Key_D, Qt::ControlModifier);
+        }
+        shown.end();
+        (void)QTest::qWaitFor([] { return !TapToPayFlowController::activeInstance(); }, Test::eventTimeoutMs);
+        QCOMPARE(sequences.join(","), QString());
     }
 
     // Beside the host's controls, the kit moves on to the next screen while the merchant's keys

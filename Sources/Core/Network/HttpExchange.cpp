@@ -40,6 +40,19 @@ struct Reception {
     bool timedOut = false;
 };
 
+// Qt may end a sized answer cut short as if it were whole (its connection closed with nothing
+// left to read): shorter than its own length, it is a dropped connection, never an answer. Qt
+// drops the length of an answer it unpacks, which is then not known; a HEAD's length, or a 204's
+// or 304's, is of a body that does not come.
+bool cutShort(const QNetworkReply& reply, int status, qint64 received) {
+    const QVariant length = reply.header(QNetworkRequest::ContentLengthHeader);
+    if (!length.isValid() || status < 200 || status == 204 || status == 304) return false;
+    const bool head = reply.operation() == QNetworkAccessManager::HeadOperation ||
+                      (reply.operation() == QNetworkAccessManager::CustomOperation &&
+                       reply.request().attribute(QNetworkRequest::CustomVerbAttribute).toByteArray() == "HEAD");
+    return !head && received < length.toLongLong();
+}
+
 // Aborted on the next turn: never inside one of the reply's own signals.
 void abortSoon(QNetworkReply* reply) { QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection); }
 
@@ -227,6 +240,11 @@ QCoro::Task<HttpExchange::Answer> answerOf(ReplyHandle sent, std::shared_ptr<Rec
             break;
         default: answer.transportError = error; answer.transportErrorText = reply->errorString();
         }
+        co_return answer;
+    }
+    if (cutShort(*reply, status.toInt(), reception->body.size())) {
+        answer.transportError = QNetworkReply::RemoteHostClosedError;
+        answer.transportErrorText = QStringLiteral("Connection closed");
         co_return answer;
     }
     answer.status = status.toInt();

@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <optional>
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -27,11 +28,16 @@ class EndlessReply : public QNetworkReply {
 public:
     static constexpr qint64 piece = 16 * 1024;
 
-    EndlessReply(const QNetworkRequest& request, qint64 total, QObject* parent) : QNetworkReply(parent), total_(total) {
+    // `declared`, when given, is the length its head gives; `operation` is the request's.
+    EndlessReply(const QNetworkRequest& request, qint64 total, QObject* parent, std::optional<qint64> declared = {},
+                 QNetworkAccessManager::Operation operation = QNetworkAccessManager::GetOperation, int status = 200)
+        : QNetworkReply(parent), total_(total) {
         setRequest(request);
         setUrl(request.url());
+        setOperation(operation);
         open(QIODevice::ReadOnly);
-        setAttribute(QNetworkRequest::HttpStatusCodeAttribute, 200);
+        setAttribute(QNetworkRequest::HttpStatusCodeAttribute, status);
+        if (declared) setHeader(QNetworkRequest::ContentLengthHeader, *declared);
         QMetaObject::invokeMethod(
             this,
             [this] {
@@ -80,17 +86,20 @@ private:
 
 class EndlessManager : public QNetworkAccessManager {
 public:
-    explicit EndlessManager(qint64 total = 64 * 1024 * 1024) : total_(total) {}
+    explicit EndlessManager(qint64 total = 64 * 1024 * 1024, std::optional<qint64> declared = {}, int status = 200)
+        : total_(total), declared_(declared), status_(status) {}
     QPointer<EndlessReply> last;
 
 protected:
-    QNetworkReply* createRequest(Operation, const QNetworkRequest& request, QIODevice*) override {
-        last = new EndlessReply(request, total_, this);
+    QNetworkReply* createRequest(Operation operation, const QNetworkRequest& request, QIODevice*) override {
+        last = new EndlessReply(request, total_, this, declared_, operation, status_);
         return last;
     }
 
 private:
     qint64 total_;
+    std::optional<qint64> declared_;
+    int status_;
 };
 
 // A server on a thread of its own, so that it keeps sending while the client's thread is busy.
@@ -289,6 +298,36 @@ private slots:
         QVERIFY(answer.body.isEmpty());
         QVERIFY(manager.last);
         QVERIFY2(manager.last->taken <= limit + EndlessReply::piece, qPrintable(QString::number(manager.last->taken)));
+    }
+
+    // An answer Qt ends with no error but shorter than the length its head gave (its connection
+    // closed with nothing left to read) is a dropped connection; whole, or of a body that does not
+    // come (a HEAD's, a 204's), it is an answer.
+    void anAnswerShorterThanItsLengthIsADroppedConnection_data() {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<qint64>("declared"); // in pieces; two pieces come
+        QTest::addColumn<bool>("arrived");
+        QTest::newRow("cut short") << QByteArray("POST") << 200 << qint64(3) << false;
+        QTest::newRow("cut short, a GET") << QByteArray("GET") << 200 << qint64(3) << false;
+        QTest::newRow("cut short, an error status") << QByteArray("POST") << 502 << qint64(3) << false;
+        QTest::newRow("whole") << QByteArray("POST") << 200 << qint64(2) << true;
+        QTest::newRow("a HEAD") << QByteArray("HEAD") << 200 << qint64(3) << true;
+        QTest::newRow("no content") << QByteArray("POST") << 204 << qint64(3) << true;
+    }
+    void anAnswerShorterThanItsLengthIsADroppedConnection() {
+        QFETCH(QByteArray, method);
+        QFETCH(int, status);
+        QFETCH(qint64, declared);
+        QFETCH(bool, arrived);
+        EndlessManager manager(2 * EndlessReply::piece, declared * EndlessReply::piece, status);
+        const QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:9/status")));
+        const auto answer =
+            QCoro::waitFor(method == "GET" ? HttpExchange::get(manager, request, 1024 * 1024)
+                                           : HttpExchange::send(manager, request, method, {}, 1024 * 1024));
+        QCOMPARE(answer.arrived(), arrived);
+        if (arrived) QCOMPARE(answer.status, status);
+        else QCOMPARE(answer.transportError, QNetworkReply::RemoteHostClosedError);
     }
 
     // An answer as large as its limit is kept whole, in no more room than the limit and the

@@ -98,9 +98,7 @@ const QEvent*& HostFocusStop::routedOverride() {
 
 bool HostFocusStop::routesKeysOf(const QObject* watched) const {
     QWidget* focus = QApplication::focusWidget();
-    if (watched != focus || !isHostsUnderFlow(focus) || ViewController::of(flow_->parentWidget()) ||
-        !flow_->presentedOver().isEmpty())
-        return false;
+    if (watched != focus || !guards(focus)) return false;
     return flow_->presentingViewController() || focus == fought_;
 }
 
@@ -142,10 +140,12 @@ bool HostFocusStop::isHostsUnderFlow(const QWidget* widget) const {
     return widget && flow_->isVisible() && widget->window() == flow_->window() && !isKits(widget);
 }
 
+bool HostFocusStop::guards(const QWidget* widget) const {
+    return isHostsUnderFlow(widget) && !ViewController::of(flow_->parentWidget()) && flow_->presentedOver().isEmpty();
+}
+
 void HostFocusStop::focusChanged(QWidget* old, QWidget* now) {
-    if (takingBack_ || !isHostsUnderFlow(now) || ViewController::of(flow_->parentWidget()) ||
-        !flow_->presentedOver().isEmpty())
-        return;
+    if (takingBack_ || !guards(now)) return;
     const Qt::FocusReason reason = now == cameIn_ ? reason_ : Qt::OtherFocusReason;
     bool take = false;
     if (flow_->presentingViewController()) take = true; // covered: no press or Tab of the merchant's reaches it

@@ -56,6 +56,9 @@ private:
     bool whileBusy(const std::function<void()>& call, QWidget* to = nullptr);
     // Whether `widget` is a control of the host's own in the flow's window.
     bool isHostsUnderFlow(const QWidget* widget) const;
+    // Whether this guard answers for `widget`: a host's control in the flow's window, while the
+    // flow is outermost and nothing is presented over it (what is presented guards in its stead).
+    bool guards(const QWidget* widget) const;
 
     ViewController* flow_;
     std::function<void()> takeBack_;

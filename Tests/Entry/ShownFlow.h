@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QLineEdit>
 #include <QPointer>
@@ -9,7 +10,6 @@
 
 #include <Quillmark/QM.h>
 
-#include "Architecture/TapToPay/TapToPayAction.h"
 #include "CannedKit.h"
 #include "Core/Defaults.h"
 #include "Harness/EventTimeout.h"
@@ -82,19 +82,33 @@ struct ShownFlow {
             typedIn = QApplication::focusWidget();
             return typed() == "1";
         }
-        // What the Manual Card Entry button sends, and no tip chosen on the tips screen.
-        using namespace Architecture;
-        flow->store()->send(TapToPay::Actions::SetTransactionType{TapToPay::TransactionType::manualCardEntry});
-        flow->store()->send(TapToPay::Actions::SetTipAmount{TipAmount::none()});
+        // The merchant's way: Manual Card Entry, then no tip if the tips screen asks for one.
+        if (!pressShown("manualCardEntryButton")) return false;
+        if (!QTest::qWaitFor([&] { return shown() == Kind::manualCardEntry || shown() == Kind::tips; },
+                             Test::eventTimeoutMs))
+            return false;
+        if (shown() == Kind::tips && !pressShown("noTipButton")) return false;
         if (!QTest::qWaitFor([&] { return shown() == Kind::manualCardEntry; }, Test::eventTimeoutMs)) return false;
         settle();
         auto* field = flow->findChild<QLineEdit*>(screen);
         if (!field) return false;
-        QTest::mouseClick(field, Qt::LeftButton); // the merchant's press
-        settle();
+        host.press(field); // the merchant's press
         host.type(Qt::Key_1);
         typedIn = field;
         return QApplication::focusWidget() == field && typed() == "1";
+    }
+    // The merchant's press, through the window, on the flow's shown button of that name.
+    bool pressShown(const char* name) {
+        QAbstractButton* shownButton = nullptr;
+        const bool found = QTest::qWaitFor(
+            [&] {
+                for (auto* button : flow->findChildren<QAbstractButton*>(QString::fromLatin1(name)))
+                    if (button->isVisible() && button->isEnabled()) shownButton = button;
+                return shownButton != nullptr;
+            },
+            Test::eventTimeoutMs);
+        if (found) host.press(shownButton);
+        return found;
     }
     void end() {
         if (besideTheHost) beside.reset();

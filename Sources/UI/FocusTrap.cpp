@@ -3,14 +3,14 @@
 #include <QApplication>
 #include <QWidget>
 
-#include "UI/HostFocusStop.h"
+#include "UI/FlowKeys.h"
 #include "UI/Namespace.h"
 
 namespace QM::UI {
 
 bool moveFocusWithin(QWidget* container, bool next) {
     // Where the keys are, the flow's control a key typed on a host's control goes to included.
-    QWidget* from = HostFocusStop::keysHolder();
+    QWidget* from = FlowKeys::keysHolder();
     if (!container->isAncestorOf(from)) from = container;
     // The window's focus chain is a ring: follow it, keeping only the container's own controls.
     for (QWidget* w = next ? from->nextInFocusChain() : from->previousInFocusChain(); w != from;

@@ -1,12 +1,18 @@
 #pragma once
 
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QWidget>
 
 #include "UI/Namespace.h"
 
 // The keys the kit's controls act on, read one way wherever a control reads them.
 namespace QM::UI::Keys {
+
+// The key as a shortcut names it: the keypad's keys are the same keys.
+inline QKeySequence typed(const QKeyEvent* key) {
+    return QKeySequence(QKeyCombination(key->modifiers() & ~Qt::KeypadModifier, Qt::Key(key->key())));
+}
 
 // Return or Enter, on its own or with Shift or the keypad's.
 inline bool isEnter(const QKeyEvent* key) {

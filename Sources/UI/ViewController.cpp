@@ -6,7 +6,6 @@
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QScopedValueRollback>
-#include <QShortcut>
 #include <QShowEvent>
 #include <QTimer>
 
@@ -15,7 +14,7 @@
 
 #include "UI/Belonging.h"
 #include "UI/FocusTrap.h"
-#include "UI/HostFocusStop.h"
+#include "UI/FlowKeys.h"
 #include "UI/KitLoops.h"
 #include "UI/Keys.h"
 #include "UI/Namespace.h"
@@ -30,177 +29,15 @@ ViewController::ViewController(QWidget* parent) : QWidget(parent) {
 }
 
 namespace {
-using Keys::editsWith;
 using Keys::isEnter;
-using Keys::isSpace;
-using Keys::isTab;
-
-// The key as a shortcut names it: the keypad's keys are the same keys.
-QKeySequence typed(const QKeyEvent* key) {
-    return QKeySequence(QKeyCombination(key->modifiers() & ~Qt::KeypadModifier, Qt::Key(key->key())));
-}
-
-// The kit's shortcut on `key` that Qt would run with `focus` holding the keys: bound to the
-// focused control or to one around it, out to `outer`; the nearest wins.
-QShortcut* kitShortcut(QWidget* outer, QWidget* focus, const QKeySequence& key) {
-    for (QWidget* w = focus; w; w = w->parentWidget()) {
-        for (auto* shortcut : w->findChildren<QShortcut*>(Qt::FindDirectChildrenOnly)) {
-            if (!shortcut->isEnabled() || !shortcut->keys().contains(key) || !w->isEnabled()) continue;
-            if (shortcut->context() == Qt::WidgetShortcut && w != focus) continue;
-            return shortcut;
-        }
-        if (w == outer) break;
-    }
-    return nullptr;
-}
-
-// The press that follows a claimed key runs the kit's shortcut on it as Qt runs a shortcut: ahead
-// of the focused control `to`, which never sees the key. It watches that control alone: an
-// application's filter put in while the application's filters run is run at once, ahead of
-// the one that put it, which would put another, and so on without end.
-class ShortcutPress : public QObject {
-public:
-    ShortcutPress(QShortcut* shortcut, const QKeyEvent* key, QWidget* to)
-        : shortcut_(shortcut), key_(key->key()), modifiers_(key->modifiers()) {
-        to->installEventFilter(this);
-        // Qt sends the press right after the key's override; with none, nothing runs.
-        QTimer::singleShot(0, this, &QObject::deleteLater);
-    }
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (done_ || event->type() != QEvent::KeyPress) return false;
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() != key_ || key->modifiers() != modifiers_) return false;
-        done_ = true;
-        deleteLater();
-        if (shortcut_ && shortcut_->isEnabled()) emit shortcut_->activated();
-        return true;
-    }
-
-private:
-    QPointer<QShortcut> shortcut_;
-    int key_;
-    Qt::KeyboardModifiers modifiers_;
-    bool done_ = false;
-};
-
-// A host's shortcut of two keys whose first key was typed before the flow took the keys ends
-// without asking the flow (Qt asks for no override in the middle of a sequence): while the
-// outermost controller has the keys, no shortcut but its own runs. The flow's dialogs and popups
-// are the flow too, though the keys typed in them never pass the flow's window: they are claimed
-// here, as the flow claims those of its own window. While a popup is open Qt runs a host's
-// application shortcut whatever window is modal, and the popup's own keys (Escape, Return, Tab)
-// come as keys or as their override, never as shortcuts.
-class HostShortcutStop : public QObject {
-public:
-    explicit HostShortcutStop(ViewController* flow) : QObject(flow), flow_(flow) {
-        setObjectName(name());
-        qApp->installEventFilter(this);
-    }
-    static QString name() { return QStringLiteral("hostShortcutStop"); }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() != QEvent::Shortcut && event->type() != QEvent::ShortcutOverride) return false;
-        if (ViewController::of(flow_->parentWidget()) || !flow_->isVisible()) return false;
-        // The keys go to the open popup, else to the focused control.
-        QWidget* popup = QApplication::activePopupWidget();
-        QWidget* holder = popup ? popup : HostFocusStop::keysHolder();
-        // A host's control whose keys go on to the flow holds the flow's keys: the second key of a
-        // host's sequence typed on it asks for no override, only for the shortcut.
-        const auto* guard = static_cast<const HostFocusStop*>(
-            flow_->findChild<QObject*>(HostFocusStop::name(), Qt::FindDirectChildrenOnly));
-        if (!popup && guard && guard->routesKeysOf(holder)) holder = flow_;
-        if (!belongsTo(flow_, holder)) return false;
-        if (event->type() == QEvent::ShortcutOverride) {
-            claimElsewhere(watched, holder, popup, static_cast<QKeyEvent*>(event));
-            return false;
-        }
-        auto* shortcut = qobject_cast<QShortcut*>(watched);
-        if (belongsTo(flow_, shortcut ? qobject_cast<QWidget*>(shortcut->parent()) : nullptr)) return false;
-        // Stopped; an Alt+letter left to a dialog for its labels goes on to it as a key instead.
-        const std::optional<Key> left = std::exchange(passedOn_, std::nullopt);
-        if (left && left->to == holder &&
-            static_cast<QShortcutEvent*>(event)->key() == QKeySequence(QKeyCombination(left->modifiers, left->key))) {
-            QKeyEvent again(QEvent::KeyPress, left->key, left->modifiers, left->text);
-            // Sent so, the key asks for its shortcut again: this time it is claimed.
-            const QScopedValueRollback replaying(replaying_, true);
-            QCoreApplication::sendEvent(holder, &again);
-        }
-        return true;
-    }
-
-private:
-    // A key typed in a window of the flow other than its own is accepted (no shortcut runs) and
-    // still reaches the control, as a popup's list takes its Return on the override. A dialog's
-    // own shortcuts run in the host's stead, and its labels' and buttons' Alt+letter is left to Qt.
-    void claimElsewhere(QObject* watched, QWidget* holder, QWidget* popup, QKeyEvent* key) {
-        if (holder->window() == flow_->window()) return; // claimed as it passes the flow
-        const bool first = watched == holder || (popup && watched == popup->focusWidget());
-        if (first) passedOn_.reset();
-        if (!popup) {
-            const bool mnemonic = (key->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier)) == Qt::AltModifier &&
-                                  ((key->key() >= Qt::Key_A && key->key() <= Qt::Key_Z) ||
-                                   (key->key() >= Qt::Key_0 && key->key() <= Qt::Key_9));
-            if (mnemonic && !replaying_) {
-                if (first) passedOn_ = Key{Qt::Key(key->key()), key->modifiers(), key->text(), holder};
-                return;
-            }
-            if (first && !isTab(key) && !isSpace(key))
-                if (QShortcut* shortcut = kitShortcut(holder->window(), holder, typed(key)))
-                    new ShortcutPress(shortcut, key, holder);
-        }
-        key->accept();
-    }
-
-    struct Key {
-        Qt::Key key;
-        Qt::KeyboardModifiers modifiers;
-        QString text;
-        QPointer<QWidget> to;
-    };
-    ViewController* flow_;
-    std::optional<Key> passedOn_; // the Alt+letter last left to a dialog, and where it was typed
-    bool replaying_ = false;
-};
-
-// A kit button takes no keys when pressed, as on a phone: a press in a flow the host shows beside
-// its own controls would leave them on the host's control, which then gets what the merchant types
-// next. A press inside the flow that leaves the keys where they were, outside it, brings them in.
-class PressTakesKeys : public QObject {
-public:
-    PressTakesKeys(QWidget* flow, std::function<void()> take) : QObject(flow), flow_(flow), take_(std::move(take)) {
-        setObjectName(name());
-        qApp->installEventFilter(this);
-    }
-    static QString name() { return QStringLiteral("pressTakesKeys"); }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() != QEvent::MouseButtonPress || !watched->isWidgetType() || !flow_->isVisible()) return false;
-        auto* pressed = static_cast<QWidget*>(watched);
-        QWidget* before = QApplication::focusWidget();
-        if (!belongsTo(flow_, pressed) || belongsTo(flow_, before)) return false;
-        // Looked at once the press and what it started are over: an alert or a sheet it opened,
-        // or a field it focused, has the keys by then.
-        QTimer::singleShot(0, this, [this, before = QPointer<QWidget>(before)] {
-            if (QApplication::focusWidget() == before.data() && flow_->isVisible()) take_();
-        });
-        return false;
-    }
-
-private:
-    QWidget* flow_;
-    std::function<void()> take_;
-};
+using Keys::typed;
 } // namespace
 
 ViewController::~ViewController() {
     // Our own children's focus changes while we are taken apart are no longer ours to follow.
     disconnect(focusKeeper_);
-    // Nor the host's: the focus guard reads this controller, whose part of it ends here.
-    delete findChild<QObject*>(HostFocusStop::name(), Qt::FindDirectChildrenOnly);
+    // Nor the keys': what decides where they go reads this controller, whose part of it ends here.
+    delete FlowKeys::of(this);
     // What this controller and the screens inside it present sits over the host's window, out of
     // reach of a host's delete; it is found before those screens are taken out.
     QList<QPointer<ViewController>> over;
@@ -396,25 +233,9 @@ bool ViewController::event(QEvent* event) {
             event->accept();
             return true;
         }
-        if (claimKey(key)) return true;
+        if (FlowKeys::claim(this, key)) return true;
     }
     return QWidget::event(event);
-}
-
-bool ViewController::claimKey(QKeyEvent* key) {
-    QWidget* focus = HostFocusStop::keysHolder();
-    if (of(parentWidget()) || !isVisible() || !belongsTo(this, focus)) return false;
-    // Every key typed inside the flow is the flow's, not only the keys it acts on: a host's
-    // shortcut on a letter, Delete or Ctrl+Q would otherwise act on the host unseen. Claimed, no
-    // shortcut runs, the host's nor the kit's. Tab and Space go to the focused control, whatever
-    // it is (a button's press, a row's or link's Return, a field's space, or nothing at all); on
-    // any other key the kit's own shortcut runs here in the host's stead.
-    // A key the focused control edits with is its own, whatever shortcut the flow has on it: Back
-    // is Backspace under some platforms' keys, and the amount would lose its Backspace.
-    if (!isTab(key) && !isSpace(key) && !editsWith(focus, key))
-        if (QShortcut* shortcut = kitShortcut(this, focus, typed(key))) new ShortcutPress(shortcut, key, focus);
-    key->accept();
-    return true;
 }
 
 void ViewController::showEvent(QShowEvent* event) {
@@ -422,14 +243,7 @@ void ViewController::showEvent(QShowEvent* event) {
     if (!focusKeeper_ && !of(parentWidget())) {
         focusKeeper_ = connect(qApp, &QApplication::focusChanged, this,
                                [this](QWidget* old, QWidget* now) { keepFocus(old, now); });
-        if (!findChild<QObject*>(HostShortcutStop::name(), Qt::FindDirectChildrenOnly)) new HostShortcutStop(this);
-        if (!findChild<QObject*>(PressTakesKeys::name(), Qt::FindDirectChildrenOnly))
-            new PressTakesKeys(this, [this] {
-                ViewController* top = topScreen();
-                if (!moveFocusWithin(top, true)) top->setFocus(Qt::OtherFocusReason);
-            });
-        if (!findChild<QObject*>(HostFocusStop::name(), Qt::FindDirectChildrenOnly))
-            new HostFocusStop(this, [this] { takeKeysBack(); });
+        if (!FlowKeys::of(this)) new FlowKeys(this, [this](QWidget* to) { takeKeysBack(to); });
     }
     if (event->spontaneous() || appeared_) return;
     viewWillAppear();
@@ -482,7 +296,7 @@ bool ViewController::focusNextPrevChild(bool next) {
     const bool handingOn = focused && isAncestorOf(focused) && (!focused->isVisible() || !focused->isEnabled());
     // A Tab typed on a host's control whose keys go on to the flow moves along the flow's own
     // controls: the window's chain runs from the host's control, to the same stop each time.
-    QWidget* holder = HostFocusStop::keysHolder();
+    QWidget* holder = FlowKeys::keysHolder();
     if (holder != focused && !of(parentWidget()) && isAncestorOf(holder)) return moveFocusWithin(this, next);
     if (!presenting_ && !handingOn) return QWidget::focusNextPrevChild(next);
     const bool outermost = presenting_ || !of(parentWidget());
@@ -532,17 +346,17 @@ void ViewController::takeKeysOnActivation() {
     if (of(parentWidget()) || !isVisible() || !presentedOver().isEmpty()) return;
     QWidget* last = window()->focusWidget();
     // A flow shown beside the host's controls leaves a host's control that has them where it is
-    // (HostFocusStop takes them back when the host's code put them there); a presented flow covers
-    // them, and takes the keys from any, back to its control that had them.
+    // (FlowKeys takes them back when the host's code put them there); a presented flow covers
+    // them, and takes the keys from any, back to its current control.
     const bool covered = presentingViewController() && !belongsTo(this, last);
     if (last && last->isVisible() && last->isEnabled() && !covered) return;
-    if (covered) takeKeysBack();
-    else giveKeysToTopScreen(false);
+    if (covered) {
+        FlowKeys* keys = FlowKeys::of(this);
+        takeKeysBack(keys ? keys->current() : nullptr);
+    } else giveKeysToTopScreen(false);
 }
 
-void ViewController::takeKeysBack() {
-    // The last control of the flow that setFocus() was called on, whatever took them since.
-    QWidget* had = focusWidget();
+void ViewController::takeKeysBack(QWidget* had) {
     const bool usable = had && (had == this || isAncestorOf(had)) && had->isVisible() && had->isEnabled();
     if (usable) {
         // Not as Tab gives them, which would select a field's text for the next key to replace.
@@ -554,7 +368,7 @@ void ViewController::takeKeysBack() {
 }
 
 QAbstractButton* ViewController::focusedButton() const {
-    auto* button = qobject_cast<QAbstractButton*>(HostFocusStop::keysHolder());
+    auto* button = qobject_cast<QAbstractButton*>(FlowKeys::keysHolder());
     return button && isAncestorOf(button) && button->isEnabled() ? button : nullptr;
 }
 

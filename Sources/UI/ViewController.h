@@ -118,13 +118,9 @@ private:
     // The outermost controller gives the keys to its top screen as its window becomes active, when
     // the control that last had them there is gone from sight.
     void takeKeysOnActivation();
-    // The outermost controller takes the keys back from a control outside it: to its control that
-    // had them last, else to its top screen.
-    void takeKeysBack();
-    // The outermost controller claims every key typed inside it, so that no shortcut of the
-    // host's runs on it: Tab and Space go to the focused control, and on any other key the kit's
-    // own shortcut runs in its stead.
-    bool claimKey(QKeyEvent* key);
+    // The outermost controller gives Qt's focus back to `had`, its control the keys go to, when
+    // usable; else to its top screen.
+    void takeKeysBack(QWidget* had);
 
     QString title_;
     // Guarded: a navigation bar that shows them may be destroyed first.

@@ -95,6 +95,49 @@ private slots:
         QCOMPARE(ran.join(","), QString());
     }
 
+    // The merchant's press on a card field makes it the one the keys go to, though the host's code
+    // takes Qt's focus straight back to its own field: the digits land in the pressed field, which
+    // shows a ring meanwhile, and none in the name the keys had before, nor in the host's field.
+    void aPressedCardFieldTakesTheKeysFromAFightingHost_data() {
+        QTest::addColumn<bool>("beside");
+        QTest::addColumn<QString>("field");
+        for (const bool beside : {false, true})
+            for (const char* field : {"cardNumberField", "expirationField", "zipCodeField"})
+                QTest::addRow("%s, %s", beside ? "beside" : "presented", field) << beside << QString(field);
+    }
+    void aPressedCardFieldTakesTheKeysFromAFightingHost() {
+        QFETCH(bool, beside);
+        QFETCH(QString, field);
+        Shown shown;
+        QVERIFY(shown.show(beside, "cardholderNameField"));
+        auto* pressed = shown.flow->findChild<QLineEdit*>(field);
+        auto* name = shown.flow->findChild<QLineEdit*>("cardholderNameField");
+        QVERIFY(pressed && name);
+        const QString named = name->text();
+        bool hostHeldTheFocus = false, ringShown = false;
+        QString typed;
+        {
+            const Fighter fight(shown.host.edit);
+            shown.host.press(pressed);
+            hostHeldTheFocus = QApplication::focusWidget() == shown.host.edit;
+            auto* ring = pressed->findChild<QWidget*>("keysRing");
+            ringShown = ring && ring->isVisible();
+            for (const Qt::Key key : {Qt::Key_1, Qt::Key_2, Qt::Key_S}) shown.host.type(key);
+            shown.host.type(Qt::Key_Q, Qt::ControlModifier);
+            typed = EntryTest::digitsOf(pressed->text());
+        }
+        const QStringList ran = shown.host.ran;
+        const QString hostText = shown.host.edit->text(), nameAfter = name->text();
+        shown.end();
+        (void)QTest::qWaitFor([] { return !TapToPayFlowController::activeInstance(); }, Test::eventTimeoutMs);
+        QVERIFY(hostHeldTheFocus);
+        QCOMPARE(typed, QStringLiteral("12"));
+        QCOMPARE(nameAfter, named);
+        QCOMPARE(hostText, QString());
+        QCOMPARE(ran.join(","), QString());
+        QVERIFY2(ringShown, "the pressed field does not show that the keys go to it");
+    }
+
     // The flow's own keys act while the host holds the focus on its field: Return presses the
     // focused kit button, and the kit's back shortcut goes back; no shortcut of the host's runs.
     void theFlowsKeysActWhileTheHostHoldsTheFocus_data() {

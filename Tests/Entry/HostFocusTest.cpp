@@ -25,6 +25,9 @@ enum class Mover {
     focusWhileInactive, // its field's setFocus() while the window is not active, then the window is
     tabReason,          // its field's setFocus(Qt::TabFocusReason), as a merchant's Tab would give
     mouseReason,        // its button's setFocus(Qt::MouseFocusReason), as a merchant's press would give
+    keyboardGrab,       // its hidden field grabs the keyboard, as a scanner-wedge field may
+    noWindowManager,    // its field's setFocus() while another window is active, then the window system hands
+                        // the keys to the flow's window with no activation, as on a kiosk desktop
 };
 
 } // namespace
@@ -42,17 +45,18 @@ private slots:
     }
 
     // The host's code puts the focus on its own field or button, once, by a timer, or while its
-    // window is not active: the keys stay where the merchant had them, over the host's window or
-    // beside its controls. Each digit lands in the flow's control, and no key (a digit, the host's
-    // shortcuts, Space, Return) acts on the host.
+    // window is not active, grabs the keyboard for a hidden field of its own, or focuses its field
+    // while the window system hands the keys to the flow's window with no activation: the keys
+    // stay where the merchant had them, over the host's window or beside its controls. Each digit lands in the flow's
+    // control, and no key (a digit, the host's shortcuts, Space, Return) acts on the host.
     void keysStayInTheFlowWhateverTheHostFocuses_data() {
         QTest::addColumn<bool>("besideTheHost"); // made and shown by the host beside its controls, else presented
         QTest::addColumn<QString>("screen");
         QTest::addColumn<Mover>("mover");
-        const std::pair<const char*, Mover> movers[] = {{"field's setFocus()", Mover::fieldFocus},
-                                                        {"button's setFocus()", Mover::buttonFocus},
-                                                        {"focusing timer", Mover::timer},
-                                                        {"focus while inactive", Mover::focusWhileInactive}};
+        const std::pair<const char*, Mover> movers[] = {
+            {"field's setFocus()", Mover::fieldFocus}, {"button's setFocus()", Mover::buttonFocus},
+            {"focusing timer", Mover::timer},          {"focus while inactive", Mover::focusWhileInactive},
+            {"keyboard grab", Mover::keyboardGrab},    {"no window manager", Mover::noWindowManager}};
         // Host code that names the merchant's reasons for its move, on the amount and the card number.
         const std::pair<const char*, Mover> merchantsReasons[] = {{"field's setFocus(Tab)", Mover::tabReason},
                                                                   {"button's setFocus(mouse)", Mover::mouseReason}};
@@ -78,6 +82,9 @@ private slots:
         Host& host = shown.host;
         QPointer<QWidget> had = QApplication::focusWidget();
 
+        QLineEdit scanner(host.window.centralWidget()); // hidden, as a scanner-wedge field is
+        scanner.hide();
+        const auto released = qScopeGuard([&] { scanner.releaseKeyboard(); });
         QTimer timer;
         int focused = 0; // the timer's focus calls
         timer.setInterval(200);
@@ -102,10 +109,17 @@ private slots:
             host.edit->setFocus();
             QVERIFY(activate(&host.window));
             break;
+        case Mover::keyboardGrab: scanner.grabKeyboard(); break;
+        case Mover::noWindowManager:
+            // The keys come to the flow's window while another window is the active one.
+            QVERIFY(activate(&host.elsewhere));
+            host.edit->setFocus();
+            break;
         }
         QVERIFY(nextCall());
         settle();
-        QCOMPARE(QApplication::focusWidget(), had.data());
+        const bool active = mover != Mover::noWindowManager;
+        if (active) QCOMPARE(QApplication::focusWidget(), had.data());
 
         for (int i = 0; i < 4; ++i) {
             QVERIFY(nextCall());
@@ -122,8 +136,9 @@ private slots:
         }
         QCOMPARE(host.ran, QStringList{});
         QCOMPARE(host.edit->text(), QString());
+        QCOMPARE(scanner.text(), QString());
         QCOMPARE(host.window.keysReached, QStringList{});
-        QVERIFY(shown.kitHasTheKeys());
+        if (active) QVERIFY(shown.kitHasTheKeys());
         if (qobject_cast<QAbstractButton*>(had.data())) // Space pressed the button that had the keys: Get Started
             QVERIFY(QTest::qWaitFor([&] { return shown.shown() != Kind::start; }, Test::eventTimeoutMs));
     }

@@ -10,6 +10,7 @@
 #include "Core/Setting.h"
 #include "CannedKit.h"
 #include "KeyedHost.h"
+#include "ShownFlow.h"
 #include "Harness/EventTimeout.h"
 #include "Harness/TestServer.h"
 #include "Platform/Device/DeviceInfo.h"
@@ -147,6 +148,22 @@ private slots:
         QCOMPARE(answered.count(), 1);
         QCOMPARE(flow->currentConfigurations(), under);
         QCOMPARE(host.ran, QStringList{});
+    }
+
+    // The window becoming active over a presented flow gives the keys back to the control that had
+    // them, not to the first control of its screen: the digits go on in the field they were in.
+    void activationGivesTheKeysBackToTheControlThatHadThem() {
+        EntryTest::ShownFlow shown;
+        const auto ended = qScopeGuard([&] { shown.end(); });
+        QVERIFY(shown.show(false, "securityCodeField"));
+        QVERIFY(activate(&shown.host.elsewhere));
+        shown.host.button->setFocus(Qt::OtherFocusReason);
+        QVERIFY(activate(&shown.host.window));
+        settle();
+        QCOMPARE(QApplication::focusWidget(), shown.typedIn.data());
+        shown.host.type(Qt::Key_2);
+        QCOMPARE(shown.typed(), QStringLiteral("12"));
+        QCOMPARE(shown.host.ran, QStringList{});
     }
 
 private:

@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QTest>
+#include <QWindow>
 
 #include "Core/Log.h"
 #include "Core/NotificationCenter.h"
@@ -214,6 +215,54 @@ private slots:
         }
         QCOMPARE(named.size(), 1);
         QVERIFY2(named[0].contains(QLatin1String("amount 10.00, card VISA *4316")), qPrintable(named[0]));
+        const QStringList leaked = watch.found();
+        QVERIFY2(leaked.isEmpty(), qPrintable(leaked.join(", ")));
+    }
+
+    // A host whose code keeps its own field focused under the flow, taking Qt's focus back each time
+    // it leaves: the merchant presses each card field through the window and types the card there,
+    // and the charge goes through with each value in its own field, the name the name.
+    void aKeyedChargeByPressesUnderAFightingHost() {
+        OnScreenCharge charge;
+        QVERIFY(charge.openForm());
+        auto* hostField = new QLineEdit(charge.host.get());
+        hostField->show();
+        int refocused = 0;
+        const auto fight = QObject::connect(qApp, &QApplication::focusChanged, hostField, [&](QWidget*, QWidget* now) {
+            if (!now || now == hostField || now->window() != hostField->window() || refocused >= 500) return;
+            ++refocused;
+            hostField->setFocus();
+        });
+        hostField->setFocus();
+        QApplication::processEvents();
+        QCOMPARE(QApplication::focusWidget(), hostField);
+        const auto card = testCard();
+        CardDataWatch watch(card);
+        QWindow* window = charge.host->windowHandle();
+        const auto typeInto = [&](const char* name, const QString& text) {
+            CardComponentField* field = charge.field(name);
+            QTest::mouseClick(window, Qt::LeftButton, {}, field->mapTo(charge.host.get(), field->rect().center()));
+            for (const QChar c : text) QTest::keyClick(window, c.toLatin1());
+            QApplication::processEvents();
+        };
+        typeInto("cardholderNameField", card.cardName);
+        typeInto("cardNumberField", card.cardNumber);
+        typeInto("expirationField", QStringLiteral("0139"));
+        typeInto("securityCodeField", card.cardCVV);
+        typeInto("zipCodeField", card.cardZip);
+        const bool hostHeldTheFocus = QApplication::focusWidget() == hostField;
+        QObject::disconnect(fight);
+        QVERIFY(hostHeldTheFocus);
+        QVERIFY(refocused < 500);
+        QCOMPARE(hostField->text(), QString());
+        QVERIFY(charge.charge());
+        QVERIFY(KeyedCharge::waitUntil([&] { return charge.flow.count<Actions::TransactionComplete>() > 0; }));
+        QCOMPARE(charge.payments(), 1);
+        const auto payment = ServedFlow::body(
+            charge.flow.server.requestsTo(QStringLiteral("/ttp/v3/transactions/direct-payment")).last());
+        QCOMPARE(payment["nameOnCard"].toString(), card.cardName);
+        QCOMPARE(ServedFlow::body(charge.flow.server.requestsTo(cardRefPath).last())["CardNumber"].toString(),
+                 card.cardNumber);
         const QStringList leaked = watch.found();
         QVERIFY2(leaked.isEmpty(), qPrintable(leaked.join(", ")));
     }

@@ -110,4 +110,18 @@ std::optional<QString> parsePostalCode(const QString& text) {
     return match.captured(0);
 }
 
+bool holdsCardLikeNumber(const QString& text) {
+    constexpr int cardLikeDigits = 12;
+    int run = 0;
+    for (const QChar c : text) {
+        // Any script's digits count: a pasted number need not be in ASCII.
+        if (c.isDigit()) {
+            if (++run >= cardLikeDigits) return true;
+        } else if (!c.isSpace() && c.category() != QChar::Punctuation_Dash && c != QChar(0x2212)) {
+            run = 0;
+        }
+    }
+    return false;
+}
+
 } // namespace QM::Architecture::CardDataRules

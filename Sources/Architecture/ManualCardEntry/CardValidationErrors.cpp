@@ -13,6 +13,7 @@ CardValidationErrors CardValidationErrors::validate(const CardFormFields& fields
         if (text->isEmpty()) return incomplete;
     }
     int raw = 0;
+    if (CardDataRules::holdsCardLikeNumber(fields.cardName)) raw |= name;
     if (!CardDataRules::parseCardNumber(fields.cardNumber, true)) raw |= number;
     if (!CardDataRules::parseExpiration(fields.cardExp, true)) raw |= expiration;
     if (!CardDataRules::parseSecurityCode(fields.cardCVV)) raw |= cvv;
@@ -22,6 +23,7 @@ CardValidationErrors CardValidationErrors::validate(const CardFormFields& fields
 
 QString CardValidationErrors::message() const {
     QStringList labels;
+    if (contains(name)) labels << QStringLiteral("name");
     if (contains(number)) labels << QStringLiteral("number");
     if (contains(expiration)) labels << QStringLiteral("expiration");
     if (contains(cvv)) labels << QStringLiteral("CVV");

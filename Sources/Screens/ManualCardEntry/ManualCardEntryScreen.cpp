@@ -79,6 +79,14 @@ ManualCardEntryScreen::ManualCardEntryScreen(std::shared_ptr<Screens::ManualCard
         connect(field, &QLineEdit::textChanged, this, &ManualCardEntryScreen::validate);
         fieldLayout->addWidget(field);
         fields_.append(field);
+        if (component == Component::name) {
+            // Says what is wrong without repeating what was typed.
+            nameHint_ = new UI::PlainLabel(tr("A name, not a card number"), fieldBox);
+            nameHint_->setObjectName(QStringLiteral("cardholderNameHint"));
+            nameHint_->setWordWrap(true);
+            nameHint_->hide();
+            fieldLayout->addWidget(nameHint_);
+        }
     }
     layout->addWidget(fieldBox);
 
@@ -154,6 +162,7 @@ CardFormFields ManualCardEntryScreen::fields() const {
 
 void ManualCardEntryScreen::validate() {
     validationErrors_ = CardValidationErrors::validate(fields());
+    nameHint_->setVisible(validationErrors_.contains(CardValidationErrors::name));
     updateChargeButton();
 }
 

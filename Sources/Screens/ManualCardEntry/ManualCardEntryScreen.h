@@ -55,6 +55,7 @@ private:
     Subscription subscription_;
     Screens::ManualCardEntryViewStore::ViewState viewState_;
     QList<CardComponentField*> fields_;
+    QLabel* nameHint_ = nullptr; // shown while the name holds what could be a card number
     QPushButton* chargeButton_ = nullptr;
     QWidget* toolbarSlot_ = nullptr;
     QPointer<CardScannerScreen> scanner_;

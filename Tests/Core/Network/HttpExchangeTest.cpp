@@ -301,26 +301,29 @@ private slots:
     }
 
     // An answer Qt ends with no error but shorter than the length its head gave (its connection
-    // closed with nothing left to read) is a dropped connection; whole, or of a body that does not
-    // come (a HEAD's, a 204's), it is an answer.
+    // closed with nothing left to read) is a dropped connection, be it one byte short; whole, or of
+    // a body that does not come (a HEAD's, a 204's, a 304's), it is an answer.
     void anAnswerShorterThanItsLengthIsADroppedConnection_data() {
+        constexpr qint64 piece = EndlessReply::piece;
         QTest::addColumn<QByteArray>("method");
         QTest::addColumn<int>("status");
-        QTest::addColumn<qint64>("declared"); // in pieces; two pieces come
+        QTest::addColumn<qint64>("declared"); // in bytes; two pieces come
         QTest::addColumn<bool>("arrived");
-        QTest::newRow("cut short") << QByteArray("POST") << 200 << qint64(3) << false;
-        QTest::newRow("cut short, a GET") << QByteArray("GET") << 200 << qint64(3) << false;
-        QTest::newRow("cut short, an error status") << QByteArray("POST") << 502 << qint64(3) << false;
-        QTest::newRow("whole") << QByteArray("POST") << 200 << qint64(2) << true;
-        QTest::newRow("a HEAD") << QByteArray("HEAD") << 200 << qint64(3) << true;
-        QTest::newRow("no content") << QByteArray("POST") << 204 << qint64(3) << true;
+        QTest::newRow("cut short") << QByteArray("POST") << 200 << 3 * piece << false;
+        QTest::newRow("one byte short") << QByteArray("POST") << 200 << 2 * piece + 1 << false;
+        QTest::newRow("cut short, a GET") << QByteArray("GET") << 200 << 3 * piece << false;
+        QTest::newRow("cut short, an error status") << QByteArray("POST") << 502 << 3 * piece << false;
+        QTest::newRow("whole") << QByteArray("POST") << 200 << 2 * piece << true;
+        QTest::newRow("a HEAD") << QByteArray("HEAD") << 200 << 3 * piece << true;
+        QTest::newRow("no content") << QByteArray("POST") << 204 << 3 * piece << true;
+        QTest::newRow("not modified") << QByteArray("GET") << 304 << 3 * piece << true;
     }
     void anAnswerShorterThanItsLengthIsADroppedConnection() {
         QFETCH(QByteArray, method);
         QFETCH(int, status);
         QFETCH(qint64, declared);
         QFETCH(bool, arrived);
-        EndlessManager manager(2 * EndlessReply::piece, declared * EndlessReply::piece, status);
+        EndlessManager manager(2 * EndlessReply::piece, declared, status);
         const QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:9/status")));
         const auto answer =
             QCoro::waitFor(method == "GET" ? HttpExchange::get(manager, request, 1024 * 1024)

@@ -180,6 +180,64 @@ private slots:
         QVERIFY(form.flow.last<Actions::StartManualCardProcessor>());
     }
 
+    // A name holding what could be a card number (twelve digits or more, spaces or dashes
+    // between them or not), however it came into the field, is refused: the button says so and
+    // stays off, the field shows a hint that repeats none of it, and Return sends nothing. A name
+    // with a few digits is still a name.
+    void cardLikeNameIsRefused_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("a plain name") << "Jo Payer"
+                                      << "typed" << false;
+        QTest::newRow("a short number") << "Jo Payer 3rd"
+                                        << "typed" << false;
+        QTest::newRow("eleven digits") << "Jo 1234-5678 901"
+                                       << "typed" << false;
+        QTest::newRow("the number alone") << visa << "typed" << true;
+        QTest::newRow("embedded") << "ann" + visa + " jo"
+                                  << "typed" << true;
+        QTest::newRow("spaced") << "Jo 4111 1111 1111 1111"
+                                << "typed" << true;
+        QTest::newRow("dashed") << "4111-1111-1111-1111"
+                                << "typed" << true;
+        QTest::newRow("twelve digits, spaced and dashed") << "Jo 1234 - 5678-9012"
+                                                          << "typed" << true;
+        QTest::newRow("pasted") << "ann " + visa << "pasted" << true;
+        QTest::newRow("another script's digits")
+            << "Jo " + QString(12, QChar(0xFF11)) << "set" << true; // full-width digits
+    }
+    void cardLikeNameIsRefused() {
+        QFETCH(QString, name);
+        QFETCH(QString, entry);
+        QFETCH(bool, refused);
+        Form form;
+        QApplication::setActiveWindow(&form.screen);
+        form.fill({"", visa, "1/39", "123", "12345"});
+        auto* field = form.field("cardholderNameField");
+        field->setFocus();
+        if (entry == "typed") QTest::keyClicks(field, name);
+        if (entry == "set") field->setText(name);
+        if (entry == "pasted") {
+            QApplication::clipboard()->setText(name);
+            field->paste();
+        }
+        QCOMPARE(field->text(), name);
+        QCOMPARE(form.charge()->text(), refused ? QStringLiteral("Check name") : QStringLiteral("Charge $10.00"));
+        QCOMPARE(form.charge()->isEnabled(), !refused);
+        auto* hint = form.screen.findChild<QLabel*>("cardholderNameHint");
+        QVERIFY(hint);
+        QCOMPARE(hint->isVisible(), refused);
+        QVERIFY(!hint->text().contains(QLatin1String("1111")));
+        const auto requests = form.flow.server.requests().size();
+        QTest::keyClick(field, Qt::Key_Return);
+        const auto sent = form.flow.last<Actions::StartManualCardProcessor>();
+        QCOMPARE(sent.has_value(), !refused);
+        if (sent) QCOMPARE(sent->details.cardName, name);
+        QCoreApplication::processEvents();
+        if (refused) QCOMPARE(form.flow.server.requests().size(), requests);
+    }
+
     void expirySlash_data() {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("shown");

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 
 #include "Architecture/ServedFlowFixture.h"
@@ -28,6 +29,17 @@ inline const QString challengePath = QStringLiteral("/challenge/v1/virtual-termi
 inline ManualCardExpandedProcessingDetails testCard() {
     return {QStringLiteral("4929387210654316"), QStringLiteral("Jo Payer"), QStringLiteral("1/39"),
             QStringLiteral("7316"), QStringLiteral("94107")};
+}
+
+// `digits` as they may stand in any text: whatever stands between two of them, a few characters
+// that are neither digits nor letters (spaces, dashes, dots, a line break) or escapes of them
+// (\u2013, \x20, %20, &#45;), so that a number grouped or escaped on its way out is found too.
+inline QRegularExpression writtenAnyhow(const QString& digits) {
+    const QString gap =
+        QStringLiteral(R"((?:[^0-9A-Za-z]|\\u[0-9A-Fa-f]{4}|\\x[0-9A-Fa-f]{2}|%[0-9A-Fa-f]{2}|&#[0-9]+;){0,3})");
+    QStringList each;
+    for (const QChar digit : digits) each << QRegularExpression::escape(QString(digit));
+    return QRegularExpression(each.join(gap));
 }
 
 inline QByteArray cardRefAnswer(const QString& cardRef = QStringLiteral("REF-777")) {

@@ -1,8 +1,13 @@
 #include <cstdio>
 
 #include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTest>
 #include <QWindow>
 
@@ -20,38 +25,61 @@ using ErrorKind = ManualCardEntryError::Kind;
 
 namespace {
 
-// The typed card's data wherever a row's output may show it: the kept log and the console. Any
-// six of the number's digits in a row, as typed or not, are found wherever they are, inside or
-// beside an id too (a random id holds a given six digits once in millions); the security code,
-// short enough for random ids and addresses to hold by chance, is found as a number of its own.
+// The typed card's data wherever a row's output may show it: the kept log, the console and the
+// files the row wrote to the application's folders. Any six of the number's digits in a row,
+// whatever stands between them, are found wherever they are, inside or beside an id too (a random
+// id holds a given six digits once in millions); the security code, short enough for random ids
+// and addresses to hold by chance, is found as a number of its own.
 class CardDataWatch {
 public:
     explicit CardDataWatch(ManualCardExpandedProcessingDetails card)
-        : card_(std::move(card)), logged_(Log::shared().entries().size()) {}
+        : card_(std::move(card)), logged_(Log::shared().entries().size()),
+          started_(QDateTime::currentDateTime().addSecs(-1)) {}
 
     QStringList found() {
         QString text = console_.finish();
         const QByteArray shown = text.toUtf8(); // the row's output stays in the test's
         std::fwrite(shown.constData(), 1, size_t(shown.size()), stdout);
         for (const auto& entry : Log::shared().entries().mid(logged_)) text += entry.line + QLatin1Char('\n');
-        const QString& number = card_.cardNumber;
-        QString grouped; // as the merchant typed it
-        for (qsizetype i = 0; i < number.size(); ++i) grouped += (i && i % 4 == 0 ? " " : "") + number.mid(i, 1);
-        const auto at = [](qsizetype digit) { return digit + digit / 4; }; // a digit's place in `grouped`
+        const QStringList files = written();
         QStringList found;
-        for (qsizetype i = 0; i + 6 <= number.size(); ++i) {
-            for (const QString& run : {number.mid(i, 6), grouped.mid(at(i), at(i + 5) - at(i) + 1)})
-                if (text.contains(run)) found << QStringLiteral("card number digits \"%1\"").arg(run);
+        const auto look = [&](const QString& where, const QString& what) {
+            for (qsizetype i = 0; i + 6 <= card_.cardNumber.size(); ++i)
+                if (writtenAnyhow(card_.cardNumber.mid(i, 6)).match(what).hasMatch())
+                    found << QStringLiteral("%1: card number digits \"%2\"").arg(where, card_.cardNumber.mid(i, 6));
+            const QRegularExpression cvv(QStringLiteral("(?<![0-9A-Za-z])%1(?![0-9A-Za-z])").arg(card_.cardCVV));
+            if (cvv.match(what).hasMatch()) found << where + QStringLiteral(": security code");
+        };
+        look(QStringLiteral("output"), text);
+        for (const QString& path : files) {
+            QFile file(path);
+            if (file.open(QIODevice::ReadOnly)) look(path, QString::fromLatin1(file.readAll()));
         }
-        const QRegularExpression cvv(QStringLiteral("(?<![0-9A-Za-z])%1(?![0-9A-Za-z])").arg(card_.cardCVV));
-        if (cvv.match(text).hasMatch()) found << QStringLiteral("security code");
         found.removeDuplicates();
         return found;
     }
 
 private:
+    // The files written since the watch began where the kit keeps its own.
+    QStringList written() const {
+        QStringList files;
+        for (const auto location :
+             {QStandardPaths::AppDataLocation, QStandardPaths::AppConfigLocation, QStandardPaths::CacheLocation}) {
+            QDirIterator it(QStandardPaths::writableLocation(location), QDir::Files | QDir::Hidden,
+                            QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                it.next();
+                if (it.fileInfo().lastModified() >= started_ && it.fileInfo().size() < 64 * 1024 * 1024)
+                    files << it.filePath();
+            }
+        }
+        files.removeDuplicates();
+        return files;
+    }
+
     ManualCardExpandedProcessingDetails card_;
     qsizetype logged_;
+    QDateTime started_;
     Test::ConsoleCapture console_;
 };
 
@@ -62,6 +90,50 @@ private:
 class ManualCardFlowTest : public QObject {
     Q_OBJECT
 private slots:
+    // The watch finds the card wherever a row may leave it, however it is written: the console,
+    // the log, or a file in the application's data folder.
+    void theWatchFindsTheCardWhereverItIs_data() {
+        QTest::addColumn<QString>("where");
+        QTest::addColumn<QString>("written");
+        QTest::addColumn<bool>("leak");
+        QTest::newRow("the card named, never shown") << "console"
+                                                     << "card VISA *4316, REF-777" << false;
+        QTest::newRow("the console, grouped with dashes") << "console"
+                                                          << "4929-3872-1065-4316" << true;
+        QTest::newRow("the console, dashes escaped") << "console"
+                                                     << "4929\\u20133872\\u20131065\\u20134316" << true;
+        QTest::newRow("the log, six digits spaced") << "log"
+                                                    << "9 3 8 7 2 1" << true;
+        QTest::newRow("the log, the security code") << "log"
+                                                    << "cvv=7316;" << true;
+        QTest::newRow("a data file, dotted") << "file"
+                                             << "4929.3872.1065.4316" << true;
+        QTest::newRow("a data file, URL-encoded") << "file"
+                                                  << "4929%203872%201065%204316" << true;
+    }
+    void theWatchFindsTheCardWhereverItIs() {
+        QFETCH(QString, where);
+        QFETCH(QString, written);
+        QFETCH(bool, leak);
+        const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+        QFile file(folder + QStringLiteral("/watched.txt"));
+        QStringList found;
+        {
+            CardDataWatch watch(testCard());
+            if (where == "console") std::fprintf(stdout, "%s\n", qPrintable(written));
+            if (where == "log") Log::shared().log(written, Log::Severity::info);
+            if (where == "file") {
+                QVERIFY(QDir().mkpath(folder));
+                QVERIFY(file.open(QIODevice::WriteOnly));
+                file.write(written.toUtf8());
+                file.close();
+            }
+            found = watch.found();
+        }
+        file.remove();
+        QVERIFY2(found.isEmpty() != leak, qPrintable(found.join(", ")));
+    }
+
     void failedAttemptComesBackToTheTypedForm_data() {
         QTest::addColumn<QString>("fault");
         QTest::addColumn<QString>("error");

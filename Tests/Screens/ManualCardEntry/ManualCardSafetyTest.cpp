@@ -65,13 +65,11 @@ private:
 // Where the card's number or security code would show if they leaked.
 QStringList leaks(const QByteArray& text, const QString& where) {
     const auto card = testCard();
-    QString grouped;
-    for (int i = 0; i < card.cardNumber.size(); ++i)
-        grouped += (i && i % 4 == 0 ? " " : "") + card.cardNumber.mid(i, 1);
+    static const QRegularExpression number = writtenAnyhow(card.cardNumber);
     const QRegularExpression cvv("(?<![0-9A-Za-z-])" + card.cardCVV + "(?![0-9A-Za-z-])");
     QStringList found;
     const QString s = QString::fromUtf8(text);
-    if (s.contains(card.cardNumber) || s.contains(grouped)) found << where + ": card number";
+    if (number.match(s).hasMatch()) found << where + ": card number";
     if (cvv.match(s).hasMatch()) found << where + ": security code";
     return found;
 }
@@ -103,6 +101,35 @@ private slots:
         Setting::setOverride(QStringLiteral("camera_usage_description"), QStringLiteral("Scans the payer's card."));
         observer =
             NotificationCenter::defaultCenter().addObserver({}, [this](const Notification& n) { notifications << n; });
+    }
+
+    // The search finds the card's number however it is written, whatever stands between its
+    // digits, in what the process prints and in the files it writes.
+    void leaksAreFoundHoweverWritten_data() {
+        QTest::addColumn<QByteArray>("written");
+        QTest::addColumn<bool>("leak");
+        QTest::newRow("the card named, never shown") << QByteArray("card VISA *4316, REF-777") << false;
+        QTest::newRow("grouped with dashes") << QByteArray("4929-3872-1065-4316") << true;
+        QTest::newRow("grouped with spaces") << QByteArray("4929 3872 1065 4316") << true;
+        QTest::newRow("dashes escaped") << QByteArray("4929\\u20133872\\u20131065\\u20134316") << true;
+        QTest::newRow("one digit at a time") << QByteArray("4/9/2/9/3/8/7/2/1/0/6/5/4/3/1/6") << true;
+    }
+    void leaksAreFoundHoweverWritten() {
+        QFETCH(QByteArray, written);
+        QFETCH(bool, leak);
+        QByteArray console;
+        {
+            CapturedOutput output;
+            std::fprintf(stdout, "%s\n", written.constData());
+            console = output.finish();
+        }
+        QCOMPARE(leaks(console, "console").isEmpty(), !leak);
+        QTemporaryDir folder(writableRoot + QStringLiteral("/data/watched-XXXXXX"));
+        QFile file(folder.filePath(QStringLiteral("written.txt")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(written);
+        file.close();
+        QCOMPARE(fileLeaks(folder.path()).isEmpty(), !leak);
     }
 
     // Typed and scanned, a card becomes a payment, and its number and security code show up

@@ -362,9 +362,14 @@ private slots:
         failing.head();
         failing.next(50);
         QTRY_COMPARE_WITH_TIMEOUT(cache->answersArriving(), qsizetype(1), 30'000);
-        if (pastTheLimit)
+        if (pastTheLimit) {
             for (qint64 sent = 0; sent <= limit; sent += 64 * 1024) failing.piece(QByteArray(64 * 1024, 'x'));
-        else socket->abort();
+        } else {
+            // Cut once Qt has taken what came: a cut that comes with the answer's last bytes, Qt
+            // ends as a whole answer over plain HTTP when it finds nothing left to read.
+            QTRY_VERIFY_WITH_TIMEOUT(cache->bytesArrivingInMemory() >= 50, 30'000);
+            socket->abort();
+        }
         QTRY_VERIFY_WITH_TIMEOUT(later->done, 30'000);
         QVERIFY(!later->answer.arrived());
         QTRY_COMPARE_WITH_TIMEOUT(cache->answersArriving(), qsizetype(0), 30'000);

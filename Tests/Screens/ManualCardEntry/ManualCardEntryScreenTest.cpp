@@ -206,6 +206,21 @@ private slots:
         QTest::newRow("pasted") << "ann " + visa << "pasted" << true;
         QTest::newRow("another script's digits")
             << "Jo " + QString(12, QChar(0xFF11)) << "set" << true; // full-width digits
+        // Other ways a card number is written, or pasted with what a copy brings along.
+        QTest::newRow("dotted") << "4111.1111.1111.1111"
+                                << "typed" << true;
+        QTest::newRow("slashed") << "4111/1111/1111/1111"
+                                 << "typed" << true;
+        QTest::newRow("underscored") << "4111_1111_1111_1111"
+                                     << "typed" << true;
+        QTest::newRow("zero-width spaces") << "4111\u200B1111\u200B1111\u200B1111"
+                                           << "set" << true;
+        QTest::newRow("soft hyphens") << "4111\u00AD1111\u00AD1111\u00AD1111"
+                                      << "set" << true;
+        QTest::newRow("digits beyond the first plane")
+            << QString::fromUcs4(U"\U0001D7D2\U0001D7CF\U0001D7CF\U0001D7CF\U0001D7CF\U0001D7CF\U0001D7CF"
+                                 U"\U0001D7CF\U0001D7CF\U0001D7CF\U0001D7CF\U0001D7CF\U0001D7CF\U0001D7CF")
+            << "set" << true; // mathematical bold digits, as a styled text pastes them
     }
     void cardLikeNameIsRefused() {
         QFETCH(QString, name);

@@ -113,11 +113,14 @@ std::optional<QString> parsePostalCode(const QString& text) {
 bool holdsCardLikeNumber(const QString& text) {
     constexpr int cardLikeDigits = 12;
     int run = 0;
-    for (const QChar c : text) {
-        // Any script's digits count: a pasted number need not be in ASCII.
-        if (c.isDigit()) {
+    // Read by code point: any script's digits count, beyond the first plane too, as a styled or
+    // pasted number need not be in ASCII. Only a letter ends a run: whatever else stands between
+    // the digits (spaces, dashes, dots, slashes, invisible marks a copy brings along) still
+    // writes one number.
+    for (const char32_t c : text.toUcs4()) {
+        if (QChar::isDigit(c)) {
             if (++run >= cardLikeDigits) return true;
-        } else if (!c.isSpace() && c.category() != QChar::Punctuation_Dash && c != QChar(0x2212)) {
+        } else if (QChar::isLetter(c)) {
             run = 0;
         }
     }

@@ -23,8 +23,9 @@ std::optional<QString> parseExpiration(const QString& text, bool anchored, QDate
 bool isExpirationCurrent(const QString& expiry, QDate today = QDate::currentDate());
 std::optional<QString> parseSecurityCode(const QString& text);
 std::optional<QString> parsePostalCode(const QString& text);
-// Whether `text` holds a run of twelve or more digits, with or without spaces or dashes between
-// them, which could be a card number: such a text is never sent as anything but the card.
+// Whether `text` holds a run of twelve or more digits (of any script) with no letter between them,
+// whatever else stands there, which could be a card number: such a text is never sent as
+// anything but the card.
 bool holdsCardLikeNumber(const QString& text);
 
 } // namespace QM::Architecture::CardDataRules

@@ -27,6 +27,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFocusEvent>
+#include <QInputMethodQueryEvent>
 #include <QKeyEvent>
 #include <QScopedValueRollback>
 #include <QShortcut>
@@ -251,6 +252,20 @@ bool FlowKeys::isHostsUnderFlow(const QWidget* widget) const {
     return widget && flow_->isVisible() && widget->window() == flow_->window() && !isKits(widget);
 }
 
+bool FlowKeys::isAnotherFlows(const QWidget* widget) const {
+    if (!widget || widget->window() != flow_->window()) return false;
+    // Out through the screens around it and the screens that present them: parents and guarded
+    // pointers only, as a widget being taken apart may change the focus.
+    ViewController* controller = ViewController::of(const_cast<QWidget*>(widget));
+    if (!controller) return false; // the host's
+    while (controller) {
+        if (controller == flow_ || flow_->isAncestorOf(controller)) return false; // this flow, or a sheet over it
+        ViewController* outer = ViewController::of(controller->parentWidget());
+        controller = outer ? outer : controller->presentingViewController();
+    }
+    return true;
+}
+
 bool FlowKeys::routesKeysOf(const QObject* watched) const {
     if (!watched || !watched->isWidgetType()) return false;
     const auto* widget = static_cast<const QWidget*>(watched);
@@ -298,6 +313,20 @@ bool FlowKeys::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::InputMethod:
         if (routesKeysOf(watched)) return routeKey(event, receiver());
         break;
+    case QEvent::InputMethodQuery:
+        // An input method asks the control it types in how to treat the text: the one it goes to
+        // answers (a card field's hints: sensitive, nothing predicted or learnt).
+        if (routesKeysOf(watched)) {
+            auto* query = static_cast<QInputMethodQueryEvent*>(event);
+            QInputMethodQueryEvent asked(query->queries());
+            QCoreApplication::sendEvent(receiver(), &asked);
+            const uint queries = uint(query->queries());
+            for (uint bit = 1; bit; bit <<= 1)
+                if (queries & bit) query->setValue(Qt::InputMethodQuery(bit), asked.value(Qt::InputMethodQuery(bit)));
+            query->accept();
+            return true;
+        }
+        break;
     case QEvent::MouseButtonPress:
         // Seen first on its way to the window, before Qt gives the pressed control the keys.
         if (event->spontaneous()) merchantMoves();
@@ -322,7 +351,8 @@ bool FlowKeys::fromWindow(QEvent* event) {
     QWidget* window = flow_->window();
     QWidget* grabber = QWidget::keyboardGrabber();
     QWidget* picked = grabber ? grabber : window->focusWidget() ? window->focusWidget() : window;
-    if (picked == to) return false; // Qt gives it there itself
+    if (picked == to) return false;           // Qt gives it there itself
+    if (isAnotherFlows(picked)) return false; // another flow of the kit's has the keys, and decides
     return routeKey(event, to);
 }
 
@@ -399,6 +429,12 @@ void FlowKeys::focusChanged(QWidget* old, QWidget* now) {
         // The keys came into the flow, by the kit's move, the merchant's, or Qt's chain.
         current_ = now;
         holding_ = true;
+        showCurrent();
+        return;
+    }
+    if (isAnotherFlows(now)) {
+        // The keys went into another flow of the kit's shown in the window: it holds them now.
+        holding_ = false;
         showCurrent();
         return;
     }

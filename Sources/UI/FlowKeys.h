@@ -63,6 +63,9 @@ private:
     // Runs `call` with the keys busy (and on their way to `to`, when given); false when this went
     // inside it.
     bool whileBusy(const std::function<void()>& call, QWidget* to = nullptr);
+    // Whether `widget` is a control of another flow of the kit's in the flow's window (not of a sheet
+    // presented over this one).
+    bool isAnotherFlows(const QWidget* widget) const;
     // Whether `widget` is a control of the host's own in the flow's window.
     bool isHostsUnderFlow(const QWidget* widget) const;
     // Whether the flow decides for its window now: outermost, shown, nothing presented over it.

@@ -1,5 +1,6 @@
 #include <QAbstractButton>
 #include <QAction>
+#include <QInputMethodQueryEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -275,6 +276,34 @@ private slots:
         settle();
         QVERIFY(!shown.beside);
         QVERIFY(QTest::qWaitFor([&] { return !shown.flow; }, Test::eventTimeoutMs));
+    }
+
+    // An input method asks the focused control how to treat the text it composes: while the
+    // host's code holds Qt's focus on its field and the keys go to the card number, it is told the
+    // card number's hints (sensitive, nothing predicted or learnt), not the host's field's.
+    void anInputMethodIsToldTheCardFieldsHints_data() {
+        QTest::addColumn<bool>("beside");
+        QTest::newRow("presented") << false;
+        QTest::newRow("beside") << true;
+    }
+    void anInputMethodIsToldTheCardFieldsHints() {
+        QFETCH(bool, beside);
+        Shown shown;
+        QVERIFY(shown.show(beside, "cardNumberField"));
+        Qt::InputMethodHints hints;
+        bool hostHeldTheFocus = false;
+        {
+            const Fighter fight(shown.host.edit);
+            hostHeldTheFocus = QApplication::focusWidget() == shown.host.edit;
+            QInputMethodQueryEvent query(Qt::ImHints | Qt::ImEnabled);
+            QCoreApplication::sendEvent(QGuiApplication::focusObject(), &query);
+            hints = Qt::InputMethodHints(query.value(Qt::ImHints).toInt());
+        }
+        shown.end();
+        (void)QTest::qWaitFor([] { return !TapToPayFlowController::activeInstance(); }, Test::eventTimeoutMs);
+        QVERIFY(hostHeldTheFocus);
+        QVERIFY2(hints.testFlag(Qt::ImhSensitiveData) && hints.testFlag(Qt::ImhNoPredictiveText),
+                 qPrintable(QString::number(int(hints), 16)));
     }
 
 private:

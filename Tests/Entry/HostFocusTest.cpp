@@ -175,6 +175,53 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), reached);
     }
 
+    // A release host keeps a second flow: started over the window while the first is beside the
+    // host's controls, or made and shown beside it too. The merchant's keys in the second flow
+    // are the second flow's: none lands in the first flow's card field.
+    void keysTypedInASecondFlowStayInIt_data() {
+        QTest::addColumn<bool>("secondBeside");
+        QTest::newRow("second presented") << false;
+        QTest::newRow("second beside") << true;
+    }
+    void keysTypedInASecondFlowStayInIt() {
+        QFETCH(bool, secondBeside);
+        Shown shown;
+        const auto ended = qScopeGuard([&] { shown.end(); });
+        QVERIFY(shown.show(true, "cardNumberField"));
+        QPointer<TapToPayFlowController> first = shown.flow;
+        Configuration release = EntryTest::cannedConfiguration();
+        release.mode = Mode::release();
+        std::unique_ptr<QWidget> made;
+        if (secondBeside) {
+            made.reset(makeTapToPayController("SUB-KEY", release, Host::loginProvider(), std::nullopt, {}));
+            QVERIFY(made);
+            shown.host.window.centralWidget()->layout()->addWidget(made.get());
+        } else {
+            startTapToPay("SUB-KEY", release, Host::loginProvider(), {});
+        }
+        settle();
+        QPointer<TapToPayFlowController> second = TapToPayFlowController::activeInstance();
+        QVERIFY(second && second != first);
+        QVERIFY(QTest::qWaitFor([&] { return second->currentConfigurations().last().kind == Kind::presale; },
+                                Test::eventTimeoutMs));
+        settle();
+        if (secondBeside) {
+            auto* amount = second->findChild<QWidget*>("paymentAmountControl");
+            QVERIFY(amount);
+            shown.host.press(amount); // the merchant's press in the second flow
+        }
+        QVERIFY(QApplication::focusWidget() && second->isAncestorOf(QApplication::focusWidget()));
+        shown.host.type(Qt::Key_7);
+        shown.host.type(Qt::Key_7);
+        const QString firstTyped = shown.typed();
+        const QString secondAmount = EntryTest::digitsOf(second->store()->state().paymentAmountInput.formatted);
+        if (secondBeside) made.reset();
+        else stop();
+        (void)QTest::qWaitFor([&] { return !second; }, Test::eventTimeoutMs);
+        QCOMPARE(firstTyped, QStringLiteral("1"));
+        QVERIFY2(secondAmount.contains(QLatin1String("77")), qPrintable(secondAmount));
+    }
+
 private:
     QTemporaryDir settings_;
 };

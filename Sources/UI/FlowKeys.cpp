@@ -19,7 +19,8 @@
 //   taken back in the same turn; a host that keeps taking it keeps it, and a ring shows the current
 //   control meanwhile.
 // - Left to Qt: an open popup (it takes the keys, as Qt gives them), a modal window Qt holds the
-//   flow's window back for, and a host's other window that is active.
+//   flow's window back for, and a host's other window that is active: what is on top is its
+//   own. Another flow of the kit's in the window that has Qt's focus decides for its keys itself.
 // What a host cannot do here, a host's application-wide event filter can: it sees every event
 // before the kit's filter does. The kit does not claim to stop that.
 #include "UI/FlowKeys.h"

@@ -12,6 +12,8 @@
 //         without it ever running the application's own loop) | exit (std::exit(0) from a host
 //         timer as the loop runs) | exit in completion (the completion calls std::exit(0)) | exit
 //         in dialog (the completion opens a dialog, in whose loop a timer calls std::exit(0))
+//         | exit from a thread (a thread of the host's calls std::exit(0) while the application's
+//         thread waits for it in a slot)
 // moment: busy (the page opens a dialog every 10 ms; the default) | colour (the page opens its
 //         colour picker again and again once pressed: std::exit(0) from the host's application-wide
 //         event filter as a picker the kit refuses shows) | menu (std::exit(0) from a host timer
@@ -36,6 +38,8 @@
 #include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineView>
+
+#include <thread>
 
 #include <Quillmark/QM.h>
 
@@ -254,6 +258,12 @@ int main(int argc, char* argv[]) {
     say("quitting");
     if (loop == QLatin1String("exit")) {
         QTimer::singleShot(0, &app, &exitNow);
+        QApplication::exec();
+        return fail("the loop returned after std::exit");
+    }
+    if (loop == QLatin1String("exit from a thread")) {
+        // The application's thread waits in a slot of the host's for its thread, which ends the process.
+        QTimer::singleShot(0, &app, [] { std::thread([] { exitNow(); }).join(); });
         QApplication::exec();
         return fail("the loop returned after std::exit");
     }

@@ -154,6 +154,9 @@ private slots:
         row("invoicing", "started", "none", "kept", "exit", "loading", 15);
         row("checkoutPages", "made", "none", "kept", "exit", "decoding", 15);
         row("paymentForm", "started", "none", "kept", "exit", "download", 15);
+        // A host whose thread of its own calls std::exit while the application's thread waits for
+        // it: the kit's objects are the application's thread's, and nothing of the kit's ends them.
+        row("invoicing", "made", "none", "kept", "exit from a thread");
     }
     void aHostEndsWithTheFeatureAlive() {
         QFETCH(QString, entry);

@@ -16,14 +16,16 @@ namespace QM::Screens::Web {
 
 namespace {
 
+// Never destroyed: a process that another thread ends destroys the static objects on that
+// thread, where a profile of the application's thread let go of here would go under its pages.
 QList<QPointer<QWebEnginePage>>& watched() {
-    static QList<QPointer<QWebEnginePage>> pages;
-    return pages;
+    static auto* pages = new QList<QPointer<QWebEnginePage>>;
+    return *pages;
 }
 
 std::vector<std::shared_ptr<QObject>>& kept() {
-    static std::vector<std::shared_ptr<QObject>> objects;
-    return objects;
+    static auto* objects = new std::vector<std::shared_ptr<QObject>>;
+    return *objects;
 }
 
 void endWatched() {

@@ -193,6 +193,7 @@ int main(int argc, char* argv[]) {
                 (void)QTest::qWaitFor(pressed, 200);
             }
             if (!pressed()) return fail("the page never took a press");
+            // The filter ends the process as the next picker shows.
             (void)QTest::qWaitFor([] { return false; }, Test::eventTimeoutMs);
             return fail("no picker showed");
         }

@@ -17,6 +17,7 @@
 
 #include "Core/Log.h"
 #include "Core/SettingsTable.h"
+#include "Core/WorkPool.h"
 #include "SupportContent/ContentSession.h"
 #include "SupportContent/Namespace.h"
 
@@ -26,14 +27,14 @@ namespace {
 
 const QString kFileName = QStringLiteral("support.json");
 
-// Runs `work` on the shared pool; awaiting the future resumes on the awaiting thread.
+// Runs `work` on the kit's pool; awaiting the future resumes on the awaiting thread.
 template <class F>
 auto inBackground(F work) -> QFuture<decltype(work())> {
     using T = decltype(work());
     auto promise = std::make_shared<QPromise<T>>();
     QFuture<T> future = promise->future();
     promise->start();
-    QThreadPool::globalInstance()->start([promise, work = std::move(work)]() mutable {
+    WorkPool::shared().start([promise, work = std::move(work)]() mutable {
         promise->addResult(work());
         promise->finish();
     });

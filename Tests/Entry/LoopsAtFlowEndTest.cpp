@@ -8,6 +8,7 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -21,8 +22,10 @@
 #include "Core/Setting.h"
 #include "CannedKit.h"
 #include "Harness/EventTimeout.h"
+#include "Harness/ReaderSimulator.h"
 #include "Harness/TestServer.h"
 #include "Platform/Device/DeviceInfo.h"
+#include "Platform/ReaderSDK/ReaderScript.h"
 #include "Screens/TapToPay/TapToPayFlowController.h"
 #include "UI/TopViewController.h"
 
@@ -30,6 +33,7 @@ using namespace QM;
 using namespace QM::Core;
 using EntryTest::cannedConfiguration;
 using EntryTest::setUpKit;
+using Platform::ReaderSDK::ReaderScript;
 using Screens::TapToPayFlowController;
 
 Q_DECLARE_METATYPE(QM::DismissalReason)
@@ -74,6 +78,7 @@ struct HostWithBox {
     QWidget window;
     QPushButton* hostButton = nullptr;
     QList<DismissalReason> completions;
+    std::function<void()> inCompletion; // the host's own code, run in its completion
     std::unique_ptr<QWidget> made;
     QPointer<UI::ViewController> flow;
     QPointer<UI::ViewController> screen;
@@ -93,7 +98,10 @@ struct HostWithBox {
         row->addWidget(hostButton);
         window.show();
         QApplication::setActiveWindow(&window);
-        const auto completion = [this](DismissalReason reason) { completions << reason; };
+        const auto completion = [this](DismissalReason reason) {
+            completions << reason;
+            if (inCompletion) inCompletion();
+        };
         const LoginProvider login = [](LoginReason) -> QCoro::Task<Result<LoginCredential, QString>> {
             co_return Result<LoginCredential, QString>::success(LoginCredential{QStringLiteral("host-token")});
         };
@@ -382,6 +390,57 @@ private slots:
         QM_WAIT_FOR(!pressed);
         QCOMPARE(host.completions, QList<DismissalReason>{});
         QVERIFY(host.hostTakesAPress());
+    }
+
+    // A sale ends on its outcome's sheet; the merchant presses the flow's Close with it still up; the
+    // host's completion opens a box of its own and deletes the flow it made from inside that box's
+    // loop, then the merchant answers the box. The flow went once, after the box's loop returned,
+    // and the process lives on to take the next sale's flow. Each outcome is run a few times: the
+    // flow's memory was used after it went, which crashed only when it had been reused.
+    void aMadeFlowDeletedInTheHostsBoxAfterCloseGoesOnce_data() {
+        QTest::addColumn<ReaderScript::Sale>("sale");
+        QTest::newRow("paid") << ReaderScript::Sale::approve;
+        QTest::newRow("unknown outcome") << ReaderScript::Sale::noResponse;
+        QTest::newRow("declined") << ReaderScript::Sale::decline;
+    }
+    void aMadeFlowDeletedInTheHostsBoxAfterCloseGoesOnce() {
+        QFETCH(ReaderScript::Sale, sale);
+        ReaderScript script;
+        script.sale = sale;
+        Test::readerSimulator().setScript(script);
+        const auto restore = qScopeGuard([] { Test::readerSimulator().reset(); });
+        Defaults::standard().setHasShownTipsAlert(true);
+        for (int run = 0; run < 3; ++run) {
+            HostWithBox host(false);
+            QVERIFY(host.flow);
+            for (const char* step : {"padKey_1", "padKey_2", "chargeButton", "noTipButton"})
+                QVERIFY2(pressOnceShown(step), step);
+            // The outcome's sheet: the sale's, or the declined one's.
+            const auto outcomeShown = [] { return shown("postsaleSheet") || shown("declinedScreen"); };
+            QM_WAIT_FOR(outcomeShown());
+            bool boxReturned = false;
+            host.inCompletion = [&] {
+                QMessageBox hostsOwn(QMessageBox::Question, QStringLiteral("Host"), QStringLiteral("Closed. Sure?"),
+                                     QMessageBox::Ok, &host.window);
+                QTimer::singleShot(0, &hostsOwn, [&] {
+                    host.made.reset();
+                    // The merchant's answer, a turn of the box's loop later.
+                    QTimer::singleShot(0, &hostsOwn, [&] { hostsOwn.accept(); });
+                });
+                hostsOwn.exec();
+                boxReturned = true;
+            };
+            QWidget* close = nullptr;
+            for (auto* button : host.flow->findChildren<QWidget*>(QStringLiteral("closeButton")))
+                if (button->isVisible()) close = button;
+            QVERIFY(close);
+            QTest::mouseClick(close, Qt::LeftButton);
+            QVERIFY(boxReturned);
+            QCOMPARE(host.completions, QList<DismissalReason>{DismissalReason::userInitiated});
+            QVERIFY(!host.flow);
+            QM_WAIT_FOR(!TapToPayFlowController::activeInstance() && !outcomeShown());
+            QVERIFY(host.hostTakesAPress());
+        }
     }
 
     // A host that quits from inside its own loop, having deleted its flow there: the flow's

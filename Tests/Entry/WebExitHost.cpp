@@ -1,6 +1,6 @@
 // A host app that ends with a made or started web feature alive, its page keeping the engine busy.
 //
-//     WebExitHost <entry> <form> <end> <widget> <loop> <api base URL>
+//     WebExitHost <entry> <form> <end> <widget> <loop> <api base URL> [<moment> <content base URL>]
 //
 // entry:  paymentForm | invoicing | checkoutPages | fullQuillmark
 // form:   made (the host shows the widget in a window of its own) | started (over the host's window)
@@ -12,27 +12,45 @@
 //         without it ever running the application's own loop) | exit (std::exit(0) from a host
 //         timer as the loop runs) | exit in completion (the completion calls std::exit(0)) | exit
 //         in dialog (the completion opens a dialog, in whose loop a timer calls std::exit(0))
+//         | exit from a thread (a thread of the host's calls std::exit(0) while the application's
+//         thread waits for it in a slot)
+// moment: busy (the page opens a dialog every 10 ms; the default) | colour (the page opens its
+//         colour picker again and again once pressed: std::exit(0) from the host's application-wide
+//         event filter as a picker the kit refuses shows) | menu (std::exit(0) from a host timer
+//         with the engine's context menu open, after one was opened and closed) | loading (as the
+//         page's first load starts, its answer held back) | decoding (as the support package the
+//         content server gave decodes) | download (while a support asset's download waits for its
+//         answer); each but busy with end none and loop exit
 //
 // Prints "host: quitting" once the end is done and the page still asks, and "host: std::exit"
 // as it calls it; any other way out is a failure with a line saying why.
 #include <cstdio>
 
 #include <QApplication>
+#include <QColorDialog>
 #include <QDialog>
+#include <QMenu>
+#include <QNetworkReply>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QThreadPool>
 #include <QTimer>
 #include <QWebEnginePage>
+#include <QWebEngineView>
+
+#include <thread>
 
 #include <Quillmark/QM.h>
 
 #include "Core/Setting.h"
+#include "Core/WorkPool.h"
 #include "Harness/EventTimeout.h"
 #include "Harness/PrereleaseBuild.h"
 #include "Harness/TestServer.h"
 #include "Screens/WebFeature/WebFeatureFlowController.h"
 #include "Screens/WebFeature/WebViewController.h"
+#include "SupportContent/ContentSession.h"
 #include "UI/TopViewController.h"
 
 using namespace QM;
@@ -77,6 +95,27 @@ QWebEnginePage* featurePage(QWidget* widget) {
     return nullptr;
 }
 
+QWebEngineView* featureView(QWidget* widget) {
+    QWebEnginePage* page = featurePage(widget);
+    return page ? QWebEngineView::forPage(page) : nullptr;
+}
+
+// Calls std::exit(0) from the host's application-wide event filter as a colour picker shows.
+class ExitAsAPickerShows : public QObject {
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && qobject_cast<QColorDialog*>(watched)) exitNow();
+        return false;
+    }
+};
+
+// Whether a support asset's download waits for its answer.
+bool downloadRuns() {
+    for (auto* reply : SupportContent::ContentSession::shared().findChildren<QNetworkReply*>())
+        if (!reply->isFinished() && reply->url().path().endsWith(QLatin1String("held.png"))) return true;
+    return false;
+}
+
 // How many dialogs the page has opened: its title counts them.
 int asked(QWebEnginePage* page) {
     const QString title = page ? page->title() : QString();
@@ -89,18 +128,21 @@ int main(int argc, char* argv[]) {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() != 7) return fail("usage: <entry> <form> <end> <widget> <loop> <api base URL>");
+    if (args.size() != 7 && args.size() != 9)
+        return fail("usage: <entry> <form> <end> <widget> <loop> <api base URL> [<moment> <content base URL>]");
     const Entry chosen = entry(args[1]);
     const bool started = args[2] == QLatin1String("started");
     const QString end = args[3];
     const bool deleted = args[4] == QLatin1String("deleted");
     const QString loop = args[5];
+    const QString moment = args.size() == 9 ? args[7] : QStringLiteral("busy");
     if (!chosen.make) return fail("no such entry");
 
     Test::detectPrereleaseBuild();
     Setting::setOverride(QStringLiteral("api_base_url"), args[6]);
     Setting::setOverride(QStringLiteral("SUPPORT_CONTENT_BASE_URL"),
-                         QStringLiteral("http://127.0.0.1:%1/").arg(Test::TestServer::closedPort()));
+                         args.size() == 9 ? args[8]
+                                          : QStringLiteral("http://127.0.0.1:%1/").arg(Test::TestServer::closedPort()));
     Configuration configuration;
     configuration.mode = Mode::prerelease(Mode::PrereleaseEnvironment::development);
     // The host's own window, over which a started feature shows.
@@ -136,6 +178,68 @@ int main(int argc, char* argv[]) {
             QTest::mouseClick(flow->closeButton(), Qt::LeftButton);
     };
 
+    if (moment != QLatin1String("busy")) {
+        if (!QTest::qWaitFor([&] { return featurePage(widget) != nullptr; }, Test::eventTimeoutMs))
+            return fail("no page was made");
+        if (moment == QLatin1String("colour")) {
+            ExitAsAPickerShows filter;
+            app.installEventFilter(&filter);
+            // The merchant's press on the page starts its pickers; until the page has loaded a
+            // press does nothing, so it is pressed again until the page says it was.
+            const auto pressed = [&] { return featurePage(widget)->title() == QLatin1String("input"); };
+            for (int press = 0; press < 50 && !pressed(); ++press) {
+                if (QWebEngineView* view = featureView(widget); view && view->focusProxy())
+                    QTest::mouseClick(view->focusProxy(), Qt::LeftButton, {}, QPoint(100, 100));
+                (void)QTest::qWaitFor(pressed, 200);
+            }
+            if (!pressed()) return fail("the page never took a press");
+            // The filter ends the process as the next picker shows.
+            (void)QTest::qWaitFor([] { return false; }, Test::eventTimeoutMs);
+            return fail("no picker showed");
+        }
+        if (moment == QLatin1String("menu")) {
+            // The merchant's right press; until the page has loaded it opens nothing, so it is
+            // pressed again, once a menu had its time to show.
+            const auto openMenu = [&]() -> QMenu* {
+                QMenu* menu = nullptr;
+                const auto opened = [&] {
+                    QWebEngineView* view = featureView(widget);
+                    for (auto* shown : view ? view->findChildren<QMenu*>() : QList<QMenu*>{})
+                        if (shown->isVisible()) menu = shown;
+                    return menu != nullptr;
+                };
+                for (int press = 0; press < 20 && !opened(); ++press) {
+                    if (QWebEngineView* view = featureView(widget); view && view->focusProxy())
+                        QTest::mouseClick(view->focusProxy(), Qt::RightButton, {}, QPoint(100, 100));
+                    (void)QTest::qWaitFor(opened, 1000);
+                }
+                return menu;
+            };
+            if (!QTest::qWaitFor([&] { return featurePage(widget)->title() == QLatin1String("ready"); },
+                                 Test::eventTimeoutMs))
+                return fail("the page never loaded");
+            QPointer<QMenu> first = openMenu();
+            if (!first) return fail("no context menu opened");
+            first->close();
+            if (!QTest::qWaitFor([&] { return !first; }, Test::eventTimeoutMs)) return fail("the first menu stayed");
+            if (!openMenu()) return fail("no context menu opened again");
+        } else if (moment == QLatin1String("loading")) {
+            if (!QTest::qWaitFor([&] { return !featurePage(widget)->requestedUrl().isEmpty(); }, Test::eventTimeoutMs))
+                return fail("the page never started to load");
+        } else if (moment == QLatin1String("decoding")) {
+            if (!QTest::qWaitFor([] { return Core::WorkPool::shared().activeThreadCount() > 0; }, Test::eventTimeoutMs))
+                return fail("no support package was decoded");
+        } else if (moment == QLatin1String("download")) {
+            if (!QTest::qWaitFor(&downloadRuns, Test::eventTimeoutMs)) return fail("no support asset was downloaded");
+        } else {
+            return fail("no such moment");
+        }
+        say("quitting");
+        QTimer::singleShot(0, &app, &exitNow);
+        QApplication::exec();
+        return fail("the loop returned after std::exit");
+    }
+
     constexpr int busy = 20; // dialogs the page has opened before the host ends the flow, and after
     if (!QTest::qWaitFor([&] { return asked(featurePage(widget)) >= busy; }, Test::eventTimeoutMs))
         return fail("the page never kept the engine busy");
@@ -155,6 +259,12 @@ int main(int argc, char* argv[]) {
     say("quitting");
     if (loop == QLatin1String("exit")) {
         QTimer::singleShot(0, &app, &exitNow);
+        QApplication::exec();
+        return fail("the loop returned after std::exit");
+    }
+    if (loop == QLatin1String("exit from a thread")) {
+        // The application's thread waits in a slot of the host's for its thread, which ends the process.
+        QTimer::singleShot(0, &app, [] { std::thread([] { exitNow(); }).join(); });
         QApplication::exec();
         return fail("the loop returned after std::exit");
     }

@@ -1,3 +1,6 @@
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QtTest>
@@ -9,6 +12,31 @@
 using namespace QM;
 using namespace QM::WebTest;
 
+namespace {
+
+// A support package of `pages` pages for every host but one, each with a poster that never comes.
+QByteArray supportPackage(int pages) {
+    QJsonArray list;
+    for (int index = 0; index < pages; ++index)
+        list.append(QJsonObject{{"id", QStringLiteral("p%1").arg(index)},
+                                {"title", "A page"},
+                                {"image_url", "posters/held.png"},
+                                {"target", "-no.such.host@"}});
+    const QJsonObject package{
+        {"categories", QJsonArray{}},
+        {"articles", QJsonArray{}},
+        {"videos", QJsonArray{}},
+        {"pages", list},
+        {"page_sets", QJsonArray{}},
+        {"settings", QJsonObject{{"minimum_durations", QJsonObject{{"ttp", 0}, {"invoicing", 0}}}}}};
+    return QJsonDocument(package).toJson(QJsonDocument::Compact);
+}
+
+// One whose decoding takes long enough on the kit's thread for a host to exit while it runs.
+QByteArray largeSupportPackage() { return supportPackage(20'000); }
+
+} // namespace
+
 // A host that quits or calls std::exit with a web feature alive, whose page keeps the engine busy
 // (a dialog every 10 ms), ends as any process does: exit code 0 and no word from the engine of a
 // page left on a released profile. Each row is a host process of its own (WebExitHost.cpp), as the end
@@ -16,6 +44,9 @@ using namespace QM::WebTest;
 class WebFeatureExitTest : public QObject {
     Q_OBJECT
     Test::TestServer server_;
+    // The first load of the loading moment's page, and the download of the support asset, wait
+    // for an answer that never comes.
+    std::shared_ptr<Test::TestServer::Hold> never_ = std::make_shared<Test::TestServer::Hold>();
 
 private slots:
     void initTestCase() {
@@ -31,6 +62,47 @@ private slots:
         servePage(server_, "/busy",
                   "<script>var n = 0;"
                   "setInterval(function() { alert('again ' + n); document.title = 'asked ' + (++n); }, 10);</script>");
+        // Each moment's host logs in under a base of its own, whose answer names the moment's page.
+        const QMap<QString, const char*> pages{
+            {"colour", "picker"}, {"menu", "plain"}, {"loading", "held"}, {"decoding", "plain"}, {"download", "plain"}};
+        for (auto it = pages.cbegin(); it != pages.cend(); ++it) {
+            const QString url = page(it.value());
+            server_.route("POST", QStringLiteral("/%1/ttp/v3/login").arg(it.key()),
+                          [url](const Test::TestServer::Request&) {
+                              return Reply(200, WebFeatureTest::loginAnswer({{"paymentFormModuleUrl", url},
+                                                                             {"invoicingModuleUrl", url},
+                                                                             {"fullQuillMarkUrl", url},
+                                                                             {"checkoutPagesUrl", url}}));
+                          });
+        }
+        // Once pressed, the page opens its colour picker again and again.
+        servePage(server_, "/picker",
+                  "<input type=color id=colour style=display:none>"
+                  "<div id=tap style=\"position:fixed;left:0;top:0;right:0;bottom:0\">Press</div><script>"
+                  "var colour = document.getElementById('colour');"
+                  "document.getElementById('tap').onpointerdown = function() {"
+                  "if (document.title == 'input') return; document.title = 'input';"
+                  "setInterval(function() { try { colour.showPicker(); } catch (e) {} }, 10); };</script>");
+        servePage(
+            server_, "/plain",
+            "<p style=\"font-size:40px\">A page of text to press on.</p><script>document.title = 'ready';</script>");
+        server_.route("GET", "/held", [this](const Test::TestServer::Request&) {
+            Reply reply = html("never");
+            reply.hold = never_;
+            return reply;
+        });
+        // The content server: a package that takes a while to decode, and one whose asset never comes.
+        server_.route(
+            "GET", "/content/decoding/support.json",
+            [package = largeSupportPackage()](const Test::TestServer::Request&) { return Reply::json(package); });
+        server_.route("GET", "/content/download/support.json",
+                      [](const Test::TestServer::Request&) { return Reply::json(supportPackage(1)); });
+        server_.route("GET", "/content/download/posters/*", [this](const Test::TestServer::Request&) {
+            Reply reply(200, "not a picture");
+            reply.contentType = "image/png";
+            reply.hold = never_;
+            return reply;
+        });
     }
 
     void aHostEndsWithTheFeatureAlive_data() {
@@ -39,13 +111,15 @@ private slots:
         QTest::addColumn<QString>("end");
         QTest::addColumn<QString>("widget");
         QTest::addColumn<QString>("loop");
+        QTest::addColumn<QString>("moment");
+        QTest::addColumn<int>("runs");
         const QStringList entries{"paymentForm", "invoicing", "checkoutPages", "fullQuillmark"};
         const QStringList ends{"close", "stop", "none"};
         const auto row = [](const QString& entry, const QString& form, const QString& end, const QString& widget,
-                            const QString& loop) {
-            QTest::addRow("%s %s, %s, %s, %s", qPrintable(entry), qPrintable(form), qPrintable(end), qPrintable(widget),
-                          qPrintable(loop))
-                << entry << form << end << widget << loop;
+                            const QString& loop, const QString& moment = QStringLiteral("busy"), int runs = 1) {
+            QTest::addRow("%s %s, %s, %s, %s, %s", qPrintable(entry), qPrintable(form), qPrintable(end),
+                          qPrintable(widget), qPrintable(loop), qPrintable(moment))
+                << entry << form << end << widget << loop << moment << runs;
         };
         // Every entry and end, the widget never deleted, as a host that quits with the feature open.
         for (const QString& entry : entries)
@@ -69,6 +143,20 @@ private slots:
         // A made feature closed after the loop has returned still tells the host, once.
         row("paymentForm", "made", "close after the loop", "kept", "exec");
         row("fullQuillmark", "made", "close after the loop", "deleted", "exec");
+        // std::exit at a moment of the kit's work: a picker the kit refuses or the engine's context
+        // menu up, on every entry, made or started; the first load in flight; the support
+        // package decoding on the kit's thread; a support download waiting for its answer. Where
+        // the moment falls in the work under way varies from run to run: those rows run many times.
+        for (const char* moment : {"colour", "menu"})
+            for (const QString& entry : entries)
+                for (const char* form : {"made", "started"}) row(entry, form, "none", "kept", "exit", moment);
+        for (const QString& entry : entries) row(entry, "made", "none", "kept", "exit", "loading");
+        row("invoicing", "started", "none", "kept", "exit", "loading", 15);
+        row("checkoutPages", "made", "none", "kept", "exit", "decoding", 15);
+        row("paymentForm", "started", "none", "kept", "exit", "download", 15);
+        // A host whose thread of its own calls std::exit while the application's thread waits for
+        // it: the kit's objects are the application's thread's, and nothing of the kit's ends them.
+        row("invoicing", "made", "none", "kept", "exit from a thread");
     }
     void aHostEndsWithTheFeatureAlive() {
         QFETCH(QString, entry);
@@ -76,6 +164,22 @@ private slots:
         QFETCH(QString, end);
         QFETCH(QString, widget);
         QFETCH(QString, loop);
+        QFETCH(QString, moment);
+        QFETCH(int, runs);
+        for (int run = 0; run < runs && !QTest::currentTestFailed(); ++run)
+            runHost(entry, form, end, widget, loop, moment);
+    }
+
+private:
+    void runHost(const QString& entry, const QString& form, const QString& end, const QString& widget,
+                 const QString& loop, const QString& moment) {
+        QStringList arguments{entry, form, end, widget, loop};
+        if (moment == QLatin1String("busy")) {
+            arguments << server_.url(QStringLiteral("/ttp/v3")).toString();
+        } else {
+            arguments << server_.url(QStringLiteral("/%1/ttp/v3").arg(moment)).toString() << moment
+                      << server_.url(QStringLiteral("/content/%1/").arg(moment)).toString();
+        }
         QProcess host;
         host.setProcessChannelMode(QProcess::MergedChannels);
         // Freed memory is overwritten, so that an object used after the kit's end deleted it
@@ -84,8 +188,7 @@ private slots:
         environment.insert(QStringLiteral("MALLOC_PERTURB_"), QStringLiteral("165"));
         host.setProcessEnvironment(environment);
         QSignalSpy finished(&host, &QProcess::finished);
-        host.start(QStringLiteral(QM_WEB_EXIT_HOST),
-                   {entry, form, end, widget, loop, server_.url(QStringLiteral("/ttp/v3")).toString()});
+        host.start(QStringLiteral(QM_WEB_EXIT_HOST), arguments);
         QVERIFY(host.waitForStarted(Test::eventTimeoutMs));
         // The server answers on this loop while the host runs; a host that never ends fails.
         const bool ended = QTest::qWaitFor([&] { return finished.count() > 0; }, 3 * Test::eventTimeoutMs);

@@ -44,9 +44,10 @@ QWidget* makeTapToPayController(const QString& subscriptionKey, const Configurat
 // screen over the host's top window (nothing while the host has no window); each make entry
 // returns it for the host to show (the host owns it and takes it away in the completion). The
 // completion is called once, after the feature's screens were closed, with the reason. A host
-// may quit, or call std::exit(), with a made widget alive: the kit's pages end before the
-// application and the web engine do, and the widget may still be deleted after the application's
-// loop has returned. Its Close then still closes the feature and calls the completion once.
+// may quit, or call std::exit() from the application's thread at any moment, with a made widget
+// alive: the kit's pages, windows and work end before the application and the web engine do, and
+// the widget may still be deleted after the application's loop has returned. Its Close then still closes the feature
+// and calls the completion once.
 void startPaymentForm(const QString& subscriptionKey, const LoginCredential& loginCredential,
                       const Configuration& configuration, Completion completion);
 void startInvoicing(const QString& subscriptionKey, const LoginCredential& loginCredential,

@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QThread>
 
+#include <utility>
+
 #include "Platform/Namespace.h"
 
 namespace QM::Platform {
@@ -15,6 +17,16 @@ namespace {
 QList<QPointer<QObject>>& pending() {
     static QList<QPointer<QObject>> objects;
     return objects;
+}
+
+QList<void (*)()>& routines() {
+    static QList<void (*)()> added;
+    return added;
+}
+
+bool onTheApplicationsThread() {
+    auto* application = QCoreApplication::instance();
+    return application && application->thread() == QThread::currentThread();
 }
 
 // Requests still in flight end as cancelled, so the code awaiting each one runs to its end
@@ -49,6 +61,34 @@ void releasePending() {
     }
 }
 
+// The process ends with the application standing: what the kit runs is ended while all of Qt
+// still stands, then its network managers are released, which joins their threads.
+void endAtProcessEnd() {
+    // A main that returned has destroyed its application, whose end ended all of this.
+    if (!onTheApplicationsThread()) return;
+    const QList<void (*)()> ending = std::exchange(routines(), {});
+    for (auto it = ending.rbegin(); it != ending.rend(); ++it) (*it)();
+    releasePending();
+}
+
+// std::exit() destroys the objects of the calling thread's own storage first, the last made first,
+// and only then runs the exit handlers and destroys the static objects. One made on the
+// application's thread once Qt and the engine have made theirs there goes before them: the
+// kit's end runs there, where an exit handler would run after Qt's per-thread data had gone and
+// a window destroyed then crashed.
+struct ProcessEnd {
+    ProcessEnd() = default;
+    ProcessEnd(const ProcessEnd&) = delete;
+    ProcessEnd& operator=(const ProcessEnd&) = delete;
+    ~ProcessEnd() { endAtProcessEnd(); }
+};
+
+void watchTheProcessEnd() {
+    // Made once, on the application's thread: only that thread's end runs it.
+    thread_local ProcessEnd watching;
+    (void)watching;
+}
+
 } // namespace
 
 void releaseBeforeApplicationExit(QObject* object) {
@@ -56,6 +96,13 @@ void releaseBeforeApplicationExit(QObject* object) {
     // Post routines run once per application, first thing in its destructor.
     if (pending().isEmpty()) qAddPostRoutine(releasePending);
     pending().append(object);
+    if (onTheApplicationsThread()) watchTheProcessEnd();
+}
+
+void runAtProcessEnd(void (*routine)()) {
+    if (!routine || !onTheApplicationsThread()) return;
+    if (!routines().contains(routine)) routines().append(routine);
+    watchTheProcessEnd();
 }
 
 } // namespace QM::Platform

@@ -14,7 +14,16 @@ namespace QM::Platform {
 // dispatching events through an application being torn down, which crashes at exit.
 // Deleting the manager first joins its thread; its requests still in flight are cancelled
 // first, so what awaits them finishes. Holders keep a `QPointer`, which reads
-// null afterwards. An object deleted earlier by its owner is skipped.
+// null afterwards. An object deleted earlier by its owner is skipped. A host's std::exit()
+// releases them too, after the routines below.
 void releaseBeforeApplicationExit(QObject* object);
+
+// Runs `routine` when the process ends on the application's thread with the application still
+// standing (a host's std::exit(), or a main that returns with the application left alive): first
+// thing in the process's end, before that thread's own storage, the exit handlers and the static
+// objects of Qt and the web engine go; the last added first. Called on the application's thread;
+// elsewhere, or without an application, it does nothing. Another thread's std::exit() runs none
+// of this: the application's objects are not that thread's to end.
+void runAtProcessEnd(void (*routine)());
 
 } // namespace QM::Platform

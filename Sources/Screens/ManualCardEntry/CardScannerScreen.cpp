@@ -12,6 +12,7 @@
 #include <QVideoSink>
 
 #include "Core/OutsidePicture.h"
+#include "Core/WorkPool.h"
 #include "Screens/ManualCardEntry/CardScannerOverlayView.h"
 #include "Screens/Namespace.h"
 #include "UI/ButtonStyle.h"
@@ -141,7 +142,7 @@ void CardScannerScreen::recognize(const QImage& image, bool still) {
     QPointer<CardScannerScreen> self(this);
     auto scanner = scanner_;
     // Recognition takes a while: off the main thread, with the result brought back to it.
-    QThreadPool::globalInstance()->start([self, scanner, image, still] {
+    Core::WorkPool::shared().start([self, scanner, image, still] {
         const auto items = scanner->recognize(image);
         QMetaObject::invokeMethod(
             qApp,

@@ -255,13 +255,15 @@ void TapToPayFlowController::setNetworkButtonsEnabled(bool enabled) {
 }
 
 void TapToPayFlowController::closeTapToPay() {
+    // The close calls the host's completion, which may delete a flow it made (from inside a loop
+    // of its own that returns before the send does): nothing of this flow is touched after it.
+    QPointer<TapToPayFlowController> weak = this;
     if (!configuration_.shouldConfirmClose) {
         store_->send(Actions::CloseTapToPay{DismissalReason::userInitiated});
-        deactivate();
+        if (weak) deactivate();
         return;
     }
     const bool signOut = configuration_.closeButtonStyle == Configuration::CloseButtonStyle::signOut;
-    QPointer<TapToPayFlowController> weak = this;
     UI::Alert::show(this, signOut ? QString() : QStringLiteral("Close Tap to Pay?"),
                     signOut ? QStringLiteral("Sign out of Tap to Pay?")
                             : QStringLiteral("You can navigate back at any time"),
@@ -269,7 +271,7 @@ void TapToPayFlowController::closeTapToPay() {
                                        [weak] {
                                            if (!weak) return;
                                            weak->store_->send(Actions::CloseTapToPay{DismissalReason::userInitiated});
-                                           weak->deactivate();
+                                           if (weak) weak->deactivate();
                                        }},
                      UI::Alert::Action{QStringLiteral("Cancel"), UI::Alert::Role::cancel, {}}});
 }

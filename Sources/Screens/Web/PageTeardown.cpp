@@ -7,23 +7,25 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
-#include <cstdlib>
 #include <vector>
 
+#include "Platform/Application/ApplicationExit.h"
 #include "Screens/Namespace.h"
 
 namespace QM::Screens::Web {
 
 namespace {
 
+// Never destroyed: a process that another thread ends destroys the static objects on that
+// thread, where a profile of the application's thread let go of here would go under its pages.
 QList<QPointer<QWebEnginePage>>& watched() {
-    static QList<QPointer<QWebEnginePage>> pages;
-    return pages;
+    static auto* pages = new QList<QPointer<QWebEnginePage>>;
+    return *pages;
 }
 
 std::vector<std::shared_ptr<QObject>>& kept() {
-    static std::vector<std::shared_ptr<QObject>> objects;
-    return objects;
+    static auto* objects = new std::vector<std::shared_ptr<QObject>>;
+    return *objects;
 }
 
 void endWatched() {
@@ -51,26 +53,10 @@ void addFirstRoutine() {
     qAddPostRoutine(endWatched);
 }
 
-// std::exit runs neither the loop's return nor the application's destructor, only exit handlers
-// and static destructors, last registered first: the engine's were registered as it loaded, and
-// the lists above as first used. The process ends right after, so no loop it leaves running
-// under the pages comes back to them.
-void endAtExit() {
-    auto* application = QCoreApplication::instance();
-    // Without the application its end has ended them; another thread's exit leaves them be.
-    if (!application || application->thread() != QThread::currentThread()) return;
-    endWatched();
-}
-
-void endBeforeExitHandlers() {
-    static bool registered = false;
-    if (registered) return;
-    registered = true;
-    // Made first, so that they are destroyed after the handler has run.
-    watched();
-    kept();
-    std::atexit(&endAtExit);
-}
+// std::exit runs neither the loop's return nor the application's destructor: the pages end
+// first thing in the process's end, while Qt and the engine still stand whole. The process ends
+// right after, so no loop it leaves running under the pages comes back to them.
+void endBeforeExitHandlers() { Platform::runAtProcessEnd(&endWatched); }
 
 // Once the loop has returned no loop runs inside the kit's widgets, and the application still
 // stands whole: the place to end them.

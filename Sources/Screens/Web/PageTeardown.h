@@ -19,7 +19,7 @@ namespace QM::Screens::Web {
 // before the profile it runs on (a profile the kit keeps goes after every page). A page made
 // after that, or in a host that never runs the application's loop, ends just before the engine's
 // own routine, while the widgets still stand. A host's std::exit runs neither: the pages then end
-// in an exit handler, before the engine's own.
+// first thing in the process's end, before the engine's exit handlers.
 class PageTeardown {
 public:
     // Called by every page of the kit's as it is made.

@@ -14,6 +14,7 @@
 #include <QThreadPool>
 #include <QVBoxLayout>
 
+#include "Core/WorkPool.h"
 #include "SupportScreens/Diagnostics/ShareSheet.h"
 #include "SupportScreens/Namespace.h"
 #include "UI/StyleSheet.h"
@@ -99,7 +100,7 @@ void LogScreen::viewDidAppear() {
     });
     watcher->setFuture(promise->future());
     promise->start();
-    QThreadPool::globalInstance()->start([promise, file] {
+    Core::WorkPool::shared().start([promise, file] {
         promise->addResult(readLogFile(file));
         promise->finish();
     });

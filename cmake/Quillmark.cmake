@@ -188,6 +188,20 @@ function(qm_test_home var test)
       XDG_RUNTIME_DIR=${home}/.runtime PARENT_SCOPE)
 endfunction()
 
+# qm_sanitizer_options(<test>): what a test of the sanitizer build runs with beside the options
+# its caller gives (scripts/test.sh). The address sanitizer of GCC 12 takes a run-time loaded
+# library's thread-local block that malloc put 16 bytes into a page for a header the C library
+# wrote before 2.25, and reads a start and a length out of the allocation's own header; when that
+# block is the main thread's (Qt's media plugin's, in the tests that play a video), the leak
+# check's tracer scans that range as the program ends and dies of it. Today's C library writes no
+# such header, so the sanitizer's watch of the thread-local lookup finds nothing else.
+function(qm_sanitizer_options test)
+  if(QM_SANITIZE)
+    set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT_MODIFICATION
+                 "LSAN_OPTIONS=string_append::intercept_tls_get_addr=0")
+  endif()
+endfunction()
+
 # qm_add_test(<name> SOURCES ... LIBS ... [WEB] [X11])
 # With QM_UNIT_TESTS off only the web tests are built and registered (the others are run
 # in the sanitizer build instead); the rest stay targets, built on request. X11 runs the test
@@ -223,6 +237,7 @@ function(qm_add_test name)
   qm_test_home(home ${name})
   set(env "QT_QPA_PLATFORM=${platform};QM_TEST_OUTPUT_DIR=${CMAKE_BINARY_DIR}/test-output;QTWEBENGINE_CHROMIUM_FLAGS=--no-sandbox --disable-gpu;${home}")
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 300)
+  qm_sanitizer_options(${name})
   if(ARG_WEB)
     set_tests_properties(${name} PROPERTIES LABELS web)
   endif()

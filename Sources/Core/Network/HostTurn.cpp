@@ -4,7 +4,9 @@
 #include <map>
 #include <utility>
 
+#include <QCoreApplication>
 #include <QNetworkAccessManager>
+#include <QThread>
 
 #include "Core/Namespace.h"
 
@@ -25,9 +27,23 @@ struct Line {
 // as Qt counts its connections. A line goes when it is empty, or with its manager.
 using Key = std::pair<const QNetworkAccessManager*, QString>;
 using Lines = std::map<Key, Line>;
+// The application's thread keeps its lines to the process's very end: a host's std::exit() ends
+// the kit after that thread's own storage has gone, and still ends the managers they belong to.
+struct LinesOfThread {
+    Lines* lines = new Lines;
+    LinesOfThread() = default;
+    LinesOfThread(const LinesOfThread&) = delete;
+    LinesOfThread& operator=(const LinesOfThread&) = delete;
+    ~LinesOfThread() {
+        const auto* application = QCoreApplication::instance();
+        if (application && application->thread() == QThread::currentThread()) return;
+        delete lines;
+    }
+};
+
 Lines& lines() {
-    thread_local Lines perThread;
-    return perThread;
+    thread_local LinesOfThread perThread;
+    return *perThread.lines;
 }
 
 Line* find(const Key& key, quint64 id) {

@@ -34,7 +34,14 @@ bool onTheApplicationsThread() {
 // turn, once Qt is done with the reply; no loop turns here, so the posted calls are delivered
 // here. What that code starts in turn, a request that waited for one of these to end among
 // them, is cancelled too, some rounds deep.
-void cancelRequests(const QPointer<QObject>& object) {
+// At the process's end nothing resumes: the code awaiting a reply uses the thread's own storage,
+// which is going or gone by then; its replies are aborted once, and what awaits them never runs.
+void cancelRequests(const QPointer<QObject>& object, bool resume) {
+    if (!resume) {
+        for (QNetworkReply* reply : object->findChildren<QNetworkReply*>())
+            if (!reply->isFinished()) reply->abort();
+        return;
+    }
     for (int round = 0; round < 32 && object; ++round) {
         if (object->findChildren<QNetworkReply*>().isEmpty()) return;
         // Some may have finished on the loop's last turn, or in the last round, their code still to
@@ -49,17 +56,19 @@ void cancelRequests(const QPointer<QObject>& object) {
     }
 }
 
-void releasePending() {
+void releasePending(bool resume) {
     // Last registered, first released: a later object may use an earlier one.
     QList<QPointer<QObject>> objects;
     objects.swap(pending());
     for (auto it = objects.rbegin(); it != objects.rend(); ++it) {
         // An object of another thread is that thread's to delete.
         if (!*it || (*it)->thread() != QThread::currentThread()) continue;
-        cancelRequests(*it);
+        cancelRequests(*it, resume);
         delete it->data();
     }
 }
+
+void releaseAtApplicationEnd() { releasePending(true); }
 
 // The process ends with the application standing: what the kit runs is ended while all of Qt
 // still stands, then its network managers are released, which joins their threads.
@@ -67,8 +76,15 @@ void endAtProcessEnd() {
     // A main that returned has destroyed its application, whose end ended all of this.
     if (!onTheApplicationsThread()) return;
     const QList<void (*)()> ending = std::exchange(routines(), {});
-    for (auto it = ending.rbegin(); it != ending.rend(); ++it) (*it)();
-    releasePending();
+    const auto runAll = [&ending] {
+        for (auto it = ending.rbegin(); it != ending.rend(); ++it) (*it)();
+    };
+    runAll();
+    releasePending(false);
+    // What ending the pages or releasing the managers set going (a download that ended handing
+    // its answer to the kit's pool to decode) is ended and waited for in its turn: each routine
+    // may run again.
+    runAll();
 }
 
 // std::exit() destroys the objects of the calling thread's own storage first, the last made first,
@@ -94,7 +110,7 @@ void watchTheProcessEnd() {
 void releaseBeforeApplicationExit(QObject* object) {
     if (!object) return;
     // Post routines run once per application, first thing in its destructor.
-    if (pending().isEmpty()) qAddPostRoutine(releasePending);
+    if (pending().isEmpty()) qAddPostRoutine(releaseAtApplicationEnd);
     pending().append(object);
     if (onTheApplicationsThread()) watchTheProcessEnd();
 }

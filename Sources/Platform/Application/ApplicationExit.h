@@ -24,6 +24,7 @@ void releaseBeforeApplicationExit(QObject* object);
 // objects of Qt and the web engine go; the last added first. Called on the application's thread;
 // elsewhere, or without an application, it does nothing. Another thread's std::exit() runs none
 // of this: the application's objects are not that thread's to end.
+// Each routine may run twice: once, and again after the kit's network managers are released.
 void runAtProcessEnd(void (*routine)());
 
 } // namespace QM::Platform

@@ -424,8 +424,7 @@ void FlowKeys::pressed(QWidget* widget) {
     if (QWidget* target = clickFocusTarget(widget); target && !isKits(target) && merchantMoving_) holding_ = false;
 }
 
-void FlowKeys::focusChanged(QWidget* old, QWidget* now) {
-    Q_UNUSED(old);
+void FlowKeys::focusChanged(QWidget*, QWidget* now) {
     if (now && now->window() == flow_->window() && isCurrentUsable(now)) {
         // The keys came into the flow, by the kit's move, the merchant's, or Qt's chain.
         current_ = now;

@@ -5,11 +5,9 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QKeySequence>
-#include <QScopedValueRollback>
 #include <QShowEvent>
 #include <QTimer>
 
-#include <optional>
 #include <utility>
 
 #include "UI/Belonging.h"

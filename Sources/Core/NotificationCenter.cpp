@@ -2,6 +2,7 @@
 
 #include "Core/ApplicationState.h"
 #include "Core/Namespace.h"
+#include "Platform/Application/ApplicationExit.h"
 
 namespace QM::Core {
 
@@ -13,6 +14,9 @@ NotificationCenter& NotificationCenter::defaultCenter() {
 }
 
 void NotificationCenter::post(const QString& name, const QVariantMap& userInfo) {
+    // Inside the process's end the host's observers are not called: what the kit ends there is an
+    // end, and an observer that opens a box would run its loop in the middle of it.
+    if (Platform::processEnding()) return;
     subject_.send(Notification{name, userInfo});
 }
 

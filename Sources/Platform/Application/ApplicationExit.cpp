@@ -24,6 +24,11 @@ QList<void (*)()>& routines() {
     return added;
 }
 
+bool& ending() {
+    static bool started = false;
+    return started;
+}
+
 bool onTheApplicationsThread() {
     auto* application = QCoreApplication::instance();
     return application && application->thread() == QThread::currentThread();
@@ -75,9 +80,10 @@ void releaseAtApplicationEnd() { releasePending(true); }
 void endAtProcessEnd() {
     // A main that returned has destroyed its application, whose end ended all of this.
     if (!onTheApplicationsThread()) return;
-    const QList<void (*)()> ending = std::exchange(routines(), {});
-    const auto runAll = [&ending] {
-        for (auto it = ending.rbegin(); it != ending.rend(); ++it) (*it)();
+    ending() = true;
+    const QList<void (*)()> endings = std::exchange(routines(), {});
+    const auto runAll = [&endings] {
+        for (auto it = endings.rbegin(); it != endings.rend(); ++it) (*it)();
     };
     runAll();
     releasePending(false);
@@ -114,6 +120,8 @@ void releaseBeforeApplicationExit(QObject* object) {
     pending().append(object);
     if (onTheApplicationsThread()) watchTheProcessEnd();
 }
+
+bool processEnding() { return ending(); }
 
 void runAtProcessEnd(void (*routine)()) {
     if (!routine || !onTheApplicationsThread()) return;

@@ -27,4 +27,9 @@ void releaseBeforeApplicationExit(QObject* object);
 // Each routine may run twice: once, and again after the kit's network managers are released.
 void runAtProcessEnd(void (*routine)());
 
+// Whether the process is ending on the application's thread and the routines above have begun:
+// from then on nothing of the kit's calls the host's code, which may open a loop of its own or
+// use what is going.
+bool processEnding();
+
 } // namespace QM::Platform

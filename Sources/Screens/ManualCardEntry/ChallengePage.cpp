@@ -84,6 +84,13 @@ ChallengePage::ChallengePage(QUrl challengeURL, QObject* parent)
     });
 }
 
+ChallengePage::~ChallengePage() {
+    // Ended (by its screen, or by the kit's end of its pages as the application or the process
+    // ends): a load the engine stops on the way is no failure of the challenge.
+    tornDown_ = true;
+    disconnect(this, &QWebEnginePage::loadingChanged, this, nullptr);
+}
+
 void ChallengePage::installBridge() {
     QFile channelScript(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
     channelScript.open(QIODevice::ReadOnly);

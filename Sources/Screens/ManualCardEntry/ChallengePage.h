@@ -19,6 +19,7 @@ class ChallengePage : public Web::ConsolePage {
     Q_OBJECT
 public:
     explicit ChallengePage(QUrl challengeURL, QObject* parent = nullptr);
+    ~ChallengePage() override;
 
     void start();
     // Drops the bridge and the page's content; no message arrives afterwards.

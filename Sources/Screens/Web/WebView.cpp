@@ -32,11 +32,18 @@ WebView::WebView(QUrl initialURL, QWidget* parent) : QWidget(parent), initialURL
     progress_->hide();
 }
 
+WebView::~WebView() {
+    // The view and its page go with this widget, after it: they tell it nothing on their way.
+    if (!webView_) return;
+    if (QWebEnginePage* page = webView_->page()) disconnect(page, nullptr, this, nullptr);
+    disconnect(webView_, nullptr, this, nullptr);
+}
+
 QWebEngineView* WebView::webView() const { return webView_.data(); }
 
 void WebView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (!webView_ && !state_.isError()) makeWebContent();
+    if (!webView_ && !state_.isError() && !ended_) makeWebContent();
 }
 
 void WebView::resizeEvent(QResizeEvent* event) {
@@ -59,7 +66,10 @@ void WebView::makeWebContent() {
     webView_->setObjectName(QStringLiteral("webContent"));
     connect(page, &QWebEnginePage::loadProgress, this,
             [this](int percent) { setState(state_.progressed(percent / 100.0)); });
+    // Only the kit's end of its pages takes the view away unasked; it says so before its page goes.
+    connect(webView_, &QObject::destroyed, this, [this] { ended_ = true; });
     connect(page, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& info) {
+        if (ended_) return;
         switch (info.status()) {
         case QWebEngineLoadingInfo::LoadStartedStatus: setState(state_.committed()); break;
         // A navigation the page refused (a link sent outside) stops without failing.
@@ -96,7 +106,10 @@ void WebView::setState(LoadingState state) {
 }
 
 void WebView::showFailure() {
+    if (ended_) return;
     if (webView_) {
+        // Taken away by the kit's own hand: no end.
+        disconnect(webView_, &QObject::destroyed, this, nullptr);
         webView_->deleteLater();
         webView_ = nullptr;
     }

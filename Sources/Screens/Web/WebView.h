@@ -23,6 +23,7 @@ class WebView : public QWidget {
     Q_OBJECT
 public:
     explicit WebView(QUrl initialURL, QWidget* parent = nullptr);
+    ~WebView() override;
 
     const LoadingState& state() const { return state_; }
     QWebEngineView* webView() const;
@@ -52,6 +53,9 @@ private:
     QPointer<QWebEngineView> webView_;
     QProgressBar* progress_ = nullptr;
     QWidget* failure_ = nullptr;
+    // The kit ended the page (the application or the process is ending): an end, not a failure,
+    // and no page is made again.
+    bool ended_ = false;
     Tracker tracker_;
 };
 

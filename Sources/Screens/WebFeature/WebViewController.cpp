@@ -118,6 +118,8 @@ WebViewController::WebViewController(QUrl url, bool showsControls, Options optio
 
 WebViewController::~WebViewController() {
     // The page must go before its profile.
+    if (webView_) disconnect(webView_, nullptr, this, nullptr);
+    if (page_) disconnect(page_, nullptr, this, nullptr);
     delete webView_.data();
     delete page_.data();
 }
@@ -203,7 +205,14 @@ void WebViewController::loadViewIfNeeded() {
             [this] { tracker_.track(AnalyticsEvents::SomethingWentWrong{QStringLiteral("WebView Screen")}); });
     failure_ = card;
     content_->addWidget(failure_);
+    ended_ = new QWidget(this);
+    ended_->setObjectName(QStringLiteral("webEnded"));
+    content_->addWidget(ended_);
     content_->setCurrentWidget(webView_);
+    // Only the kit's end of its pages takes the view or the page away while this screen stands; the
+    // view says so first, before the layout would show the next page in its place (the failure).
+    connect(webView_, &QObject::destroyed, this, &WebViewController::pageEnded);
+    connect(page_, &QObject::destroyed, this, &WebViewController::pageEnded);
     load();
 }
 
@@ -214,10 +223,19 @@ void WebViewController::load() {
 bool WebViewController::isShowingFailure() const { return failure_ && content_->currentWidget() == failure_; }
 
 void WebViewController::showFailure(bool failed) {
+    if (pageHasEnded_) return;
     if (QWidget* shown = failed ? failure_ : webView_.data()) content_->setCurrentWidget(shown);
 }
 
+void WebViewController::pageEnded() {
+    // A failure the page had shown stays; the page itself gives way to nothing.
+    if (ended_ && !isShowingFailure()) content_->setCurrentWidget(ended_);
+    pageHasEnded_ = true;
+}
+
 void WebViewController::loadingChanged(const QWebEngineLoadingInfo& info) {
+    // A load the end of the page stopped did not fail.
+    if (pageHasEnded_) return;
     if (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus) postUserActivity();
     if (!Web::WebView::isNavigationFailure(info)) return;
     print(QStringLiteral("Page failed to load: %1 (%2)").arg(info.errorString(), QString::number(info.errorCode())));

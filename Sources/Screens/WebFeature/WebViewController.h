@@ -86,6 +86,9 @@ private:
     void handleDownload(QWebEngineDownloadRequest* download);
     void loadingChanged(const QWebEngineLoadingInfo& info);
     void showFailure(bool failed);
+    // The kit ended the page and its view (the application or the process is ending): an end, not
+    // a failure of the page's.
+    void pageEnded();
     void load();
     void print(const QString& line) const;
 
@@ -97,10 +100,13 @@ private:
     QPointer<WebPage> page_;
     QPointer<QWebEngineView> webView_;
     bool viewLoaded_ = false;
+    bool pageHasEnded_ = false;
     QWebChannel* channel_ = nullptr;
     ScriptBridge* bridge_ = nullptr;
     QStackedLayout* content_ = nullptr;
     QWidget* failure_ = nullptr;
+    // Shown once the page has ended: nothing.
+    QWidget* ended_ = nullptr;
     QToolBar* toolbar_ = nullptr;
     QAction* back_ = nullptr;
     QAction* forward_ = nullptr;

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QPointer>
 #include <QProgressBar>
 #include <QTemporaryFile>
 #include <QTest>
@@ -270,6 +271,38 @@ private slots:
         QCOMPARE(p.failure(), ManualCardEntryError::of(ErrorKind::turnstileError));
         QCOMPARE(p.cardRefRequests(), 0);
         QCOMPARE(p.flow.count<Actions::SetCardRef>(), 0);
+    }
+
+    // As the application's loop returns the kit ends its pages, the challenge's among them: an end,
+    // not a failure of the challenge, whether its page had loaded or was still loading.
+    void quittingEndsTheChallengeWithNoFailure_data() {
+        QTest::addColumn<bool>("loaded");
+        QTest::newRow("loaded") << true;
+        QTest::newRow("loading") << false;
+    }
+    void quittingEndsTheChallengeWithNoFailure() {
+        QFETCH(bool, loaded);
+        Processing p;
+        const auto never = std::make_shared<Test::TestServer::Hold>();
+        p.flow.server.route("GET", challengePath, [=](const auto&) {
+            Reply reply = html(QStringLiteral("<script>document.title = 'waiting';</script>"));
+            if (!loaded) reply.hold = never;
+            return reply;
+        });
+        int errors = 0;
+        const auto observer = NotificationCenter::defaultCenter().addObserver(
+            QString(), [&](const Notification& n) { errors += n.name.contains(QLatin1String("Error")); });
+        QVERIFY(p.start());
+        QPointer<ChallengePage> page = p.screen->findChild<ChallengePage*>();
+        QVERIFY(page);
+        if (loaded) QVERIFY(KeyedCharge::waitUntil([&] { return page->title() == QLatin1String("waiting"); }));
+        QVERIFY(QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit", Qt::DirectConnection));
+        QVERIFY(!page);
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        QVERIFY(!p.failed());
+        QCOMPARE(errors, 0);
+        QCOMPARE(p.cardRefRequests(), 0);
     }
 };
 

@@ -222,6 +222,47 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(view.state().isError(), Test::eventTimeoutMs);
         QTRY_COMPARE_WITH_TIMEOUT(wentWrong, 2, Test::eventTimeoutMs);
     }
+
+    // As the application's loop returns the kit ends its pages: an end, not a failure. No card and
+    // no "something went wrong", whether the page had loaded or its load was under way, and
+    // showing the view again makes no page.
+    void quittingEndsThePageWithNoFailure_data() {
+        QTest::addColumn<bool>("loaded");
+        QTest::newRow("loaded") << true;
+        QTest::newRow("loading") << false;
+    }
+    void quittingEndsThePageWithNoFailure() {
+        QFETCH(bool, loaded);
+        Test::TestServer server;
+        server.route("GET", "/article", page("<title>Served</title>"));
+        const auto never = std::make_shared<Test::TestServer::Hold>();
+        server.route("GET", "/held", [never](const auto&) {
+            Test::TestServer::Reply reply = page("never")(Test::TestServer::Request{});
+            reply.hold = never;
+            return reply;
+        });
+        int wentWrong = 0;
+        auto observer = NotificationCenter::defaultCenter().addObserver(Notifications::somethingWentWrong(),
+                                                                        [&](const Notification&) { ++wentWrong; });
+        WebView view(server.url(loaded ? "/article" : "/held"));
+        view.setTracker(
+            Tracker(std::make_shared<Analytics>(std::make_unique<AnalyticsClient>(AnalyticsClient::Configuration{}))));
+        view.resize(390, 600);
+        view.show();
+        QVERIFY(view.webView());
+        if (loaded) QTRY_COMPARE_WITH_TIMEOUT(view.webView()->title(), QStringLiteral("Served"), Test::eventTimeoutMs);
+        else QTRY_VERIFY_WITH_TIMEOUT(!server.requestsTo("/held").isEmpty(), Test::eventTimeoutMs);
+        QVERIFY(QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit", Qt::DirectConnection));
+        QVERIFY(!view.webView());
+        view.hide();
+        view.show();
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        QVERIFY(!view.webView());
+        QVERIFY(!view.state().isError());
+        QVERIFY(!view.findChild<QPushButton*>("messagePrimaryAction"));
+        QCOMPARE(wentWrong, 0);
+    }
 };
 
 QTEST_MAIN(WebViewTest)

@@ -409,12 +409,29 @@ private slots:
 
     // As the application's loop returns, a screen the host keeps loses its view, then its page,
     // then the profile the page ran on; afterwards its controls do nothing, showing it again
-    // makes no page, and the host may still delete it.
+    // makes no page, and the host may still delete it. That end is no failure of the page's: no
+    // failure card, no "something went wrong", whether the page had loaded or its load was under way.
+    void quittingEndsTheViewThePageThenItsProfile_data() {
+        QTest::addColumn<bool>("loaded");
+        QTest::newRow("loaded") << true;
+        QTest::newRow("loading") << false;
+    }
     void quittingEndsTheViewThePageThenItsProfile() {
+        QFETCH(bool, loaded);
         Test::TestServer server;
         servePage(server, "/page", "<script>document.title = 'shown';</script>");
-        Screen screen(server.url("/page"), true);
-        QVERIFY(screen.waitLoaded("shown"));
+        const auto never = std::make_shared<Test::TestServer::Hold>();
+        server.route("GET", "/held", [never](const Test::TestServer::Request&) {
+            Reply reply = html("never");
+            reply.hold = never;
+            return reply;
+        });
+        int wentWrong = 0;
+        auto observer = NotificationCenter::defaultCenter().addObserver(Notifications::somethingWentWrong(),
+                                                                        [&](const Notification&) { ++wentWrong; });
+        Screen screen(server.url(loaded ? "/page" : "/held"), true);
+        if (loaded) QVERIFY(screen.waitLoaded("shown"));
+        else QTRY_VERIFY_WITH_TIMEOUT(!server.requestsTo("/held").isEmpty(), kTimeout);
         QPointer<QWebEngineView> view = screen.controller->webView();
         QPointer<QWebEnginePage> page = screen.page();
         // Each goes after the one before it: its guard already reads null as it goes.
@@ -430,6 +447,10 @@ private slots:
         screen.controller->hide();
         screen.controller->show();
         QVERIFY(!screen.controller->page() && !screen.controller->webView());
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        QVERIFY(!screen.controller->isShowingFailure());
+        QCOMPARE(wentWrong, 0);
         screen.controller.reset();
     }
 

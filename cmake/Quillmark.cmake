@@ -202,12 +202,20 @@ function(qm_sanitizer_options test)
   endif()
 endfunction()
 
-# qm_add_test(<name> SOURCES ... LIBS ... [WEB] [X11])
+# qm_add_test(<name> SOURCES ... LIBS ... [WEB] [X11] [TIMEOUT seconds])
 # With QM_UNIT_TESTS off only the web tests are built and registered (the others are run
 # in the sanitizer build instead); the rest stay targets, built on request. X11 runs the test
 # under an X server of its own.
+# TIMEOUT (300 by default) is how long the program may take on a loaded machine, set from its
+# work. Qt's watchdog is given the same bound for a test function: it times a function from one
+# data row's start, and on a busy machine it can miss the switch to the next row, so the rows of
+# a function, up to the whole program, may add up under one period. A row's own waits are what
+# bound a row (a host that hangs is killed and fails it); this ends a program stuck for good.
 function(qm_add_test name)
-  cmake_parse_arguments(ARG "WEB;X11" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "WEB;X11" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 300)
+  endif()
   if(ARG_WEB AND QM_SANITIZE)
     return()
   endif()
@@ -236,7 +244,8 @@ function(qm_add_test name)
   endif()
   qm_test_home(home ${name})
   set(env "QT_QPA_PLATFORM=${platform};QM_TEST_OUTPUT_DIR=${CMAKE_BINARY_DIR}/test-output;QTWEBENGINE_CHROMIUM_FLAGS=--no-sandbox --disable-gpu;${home}")
-  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 300)
+  set(env "${env};QTEST_FUNCTION_TIMEOUT=${ARG_TIMEOUT}000")
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT ${ARG_TIMEOUT})
   qm_sanitizer_options(${name})
   if(ARG_WEB)
     set_tests_properties(${name} PROPERTIES LABELS web)

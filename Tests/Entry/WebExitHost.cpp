@@ -1,6 +1,7 @@
 // A host app that ends with a made or started web feature alive, its page keeping the engine busy.
 //
 //     WebExitHost <entry> <form> <end> <widget> <loop> <api base URL> [<moment> <content base URL>]
+//     WebExitHost hang      (prints "host: hanging" and never ends)
 //
 // entry:  paymentForm | invoicing | checkoutPages | fullQuillmark
 // form:   made (the host shows the widget in a window of its own) | started (over the host's window)
@@ -18,13 +19,22 @@
 //         colour picker again and again once pressed: std::exit(0) from the host's application-wide
 //         event filter as a picker the kit refuses shows) | menu (std::exit(0) from a host timer
 //         with the engine's context menu open, after one was opened and closed) | loading (as the
-//         page's first load starts, its answer held back) | decoding (as the support package the
-//         content server gave decodes) | download (while a support asset's download waits for its
-//         answer); each but busy with end none and loop exit
+//         page's next load starts once its first has finished, its answer held back) | decoding
+//         (as the support package decodes, which the content server gives once the page has
+//         loaded) | download (while a support asset's download waits for its answer) | failing
+//         (once the host was told that the page failed to load: its address is a closed port);
+//         each but busy with end none, and loop exit (failing: exec)
 //
-// Prints "host: quitting" once the end is done and the page still asks, and "host: std::exit"
-// as it calls it; any other way out is a failure with a line saying why.
+// Every end comes once the feature's page has finished a load (the failing moment's: once told):
+// the web engine's own start-up can crash a process that calls std::exit before that.
+//
+// Prints "host: quitting" once the end is done and the page still asks, "host: std::exit" as it
+// calls it, and "host: notification <name>" for every notification the kit posts, as a host's
+// observer of them all sees it; any other way out is a failure with a line saying why.
 #include <cstdio>
+#include <cstring>
+
+#include <unistd.h>
 
 #include <QApplication>
 #include <QColorDialog>
@@ -36,11 +46,13 @@
 #include <QTest>
 #include <QThreadPool>
 #include <QTimer>
+#include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
 #include <thread>
 
+#include <Quillmark/Notifications.h>
 #include <Quillmark/QM.h>
 
 #include "Core/Setting.h"
@@ -116,6 +128,24 @@ bool downloadRuns() {
     return false;
 }
 
+// What the feature's page has loaded, watched from the moment the page is made. The web engine's
+// own start-up can crash a process that calls std::exit before its first page has loaded, with or
+// without the kit, so the host ends no earlier than that.
+struct Loads {
+    QPointer<QWebEnginePage> page;
+    bool finished = false;
+    QString started; // the path of the last load that started
+
+    void watch(QWebEnginePage* made) {
+        if (!made || made == page) return;
+        page = made;
+        QObject::connect(made, &QWebEnginePage::loadingChanged, made, [this](const QWebEngineLoadingInfo& info) {
+            if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus) started = info.url().path();
+            if (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus) finished = true;
+        });
+    }
+};
+
 // How many dialogs the page has opened: its title counts them.
 int asked(QWebEnginePage* page) {
     const QString title = page ? page->title() : QString();
@@ -125,6 +155,11 @@ int asked(QWebEnginePage* page) {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    // A host that never ends, for the bound of a row's run.
+    if (argc == 2 && std::strcmp(argv[1], "hang") == 0) {
+        say("hanging");
+        for (;;) ::pause();
+    }
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
@@ -143,6 +178,13 @@ int main(int argc, char* argv[]) {
     Setting::setOverride(QStringLiteral("SUPPORT_CONTENT_BASE_URL"),
                          args.size() == 9 ? args[8]
                                           : QStringLiteral("http://127.0.0.1:%1/").arg(Test::TestServer::closedPort()));
+    // A host that hears every notification, as the public API gives them.
+    int wentWrong = 0;
+    const auto observing = Notifications::observe(QString(), [&wentWrong](const QString& name, const QVariantMap&) {
+        if (name == Notifications::somethingWentWrong()) ++wentWrong;
+        std::printf("host: notification %s\n", qPrintable(name));
+        std::fflush(stdout);
+    });
     Configuration configuration;
     configuration.mode = Mode::prerelease(Mode::PrereleaseEnvironment::development);
     // The host's own window, over which a started feature shows.
@@ -178,9 +220,24 @@ int main(int argc, char* argv[]) {
             QTest::mouseClick(flow->closeButton(), Qt::LeftButton);
     };
 
+    // Watched as soon as it is made, so that no load of its goes unseen.
+    Loads loads;
+    const auto pageLoaded = [&] {
+        loads.watch(featurePage(widget));
+        return loads.finished;
+    };
+    if (!QTest::qWaitFor(
+            [&] {
+                loads.watch(featurePage(widget));
+                return loads.page != nullptr;
+            },
+            Test::eventTimeoutMs))
+        return fail("no page was made");
+
     if (moment != QLatin1String("busy")) {
-        if (!QTest::qWaitFor([&] { return featurePage(widget) != nullptr; }, Test::eventTimeoutMs))
-            return fail("no page was made");
+        // Every moment but the failed load's comes once the page has loaded.
+        if (moment != QLatin1String("failing") && !QTest::qWaitFor(pageLoaded, Test::eventTimeoutMs))
+            return fail("the page never loaded");
         if (moment == QLatin1String("colour")) {
             ExitAsAPickerShows filter;
             app.installEventFilter(&filter);
@@ -224,8 +281,12 @@ int main(int argc, char* argv[]) {
             if (!QTest::qWaitFor([&] { return !first; }, Test::eventTimeoutMs)) return fail("the first menu stayed");
             if (!openMenu()) return fail("no context menu opened again");
         } else if (moment == QLatin1String("loading")) {
-            if (!QTest::qWaitFor([&] { return !featurePage(widget)->requestedUrl().isEmpty(); }, Test::eventTimeoutMs))
-                return fail("the page never started to load");
+            // The page goes on to the next once loaded, whose answer never comes.
+            if (!QTest::qWaitFor([&] { return loads.started == QLatin1String("/held"); }, Test::eventTimeoutMs))
+                return fail("the page never started its next load");
+        } else if (moment == QLatin1String("failing")) {
+            if (!QTest::qWaitFor([&] { return wentWrong > 0; }, Test::eventTimeoutMs))
+                return fail("the failed load was never told");
         } else if (moment == QLatin1String("decoding")) {
             if (!QTest::qWaitFor([] { return Core::WorkPool::shared().activeThreadCount() > 0; }, Test::eventTimeoutMs))
                 return fail("no support package was decoded");
@@ -235,13 +296,17 @@ int main(int argc, char* argv[]) {
             return fail("no such moment");
         }
         say("quitting");
+        if (loop == QLatin1String("exec")) {
+            QTimer::singleShot(0, &app, &QCoreApplication::quit);
+            return QApplication::exec() == 0 ? 0 : fail("the application's loop failed");
+        }
         QTimer::singleShot(0, &app, &exitNow);
         QApplication::exec();
         return fail("the loop returned after std::exit");
     }
 
     constexpr int busy = 20; // dialogs the page has opened before the host ends the flow, and after
-    if (!QTest::qWaitFor([&] { return asked(featurePage(widget)) >= busy; }, Test::eventTimeoutMs))
+    if (!QTest::qWaitFor([&] { return pageLoaded() && asked(featurePage(widget)) >= busy; }, Test::eventTimeoutMs))
         return fail("the page never kept the engine busy");
     if (end == QLatin1String("close")) {
         pressClose();

@@ -47,7 +47,9 @@ QWidget* makeTapToPayController(const QString& subscriptionKey, const Configurat
 // may quit, or call std::exit() from the application's thread at any moment, with a made widget
 // alive: the kit's pages, windows and work end before the application and the web engine do, and
 // the widget may still be deleted after the application's loop has returned. Its Close then still closes the feature
-// and calls the completion once.
+// and calls the completion once. The web engine itself can crash a process that calls std::exit()
+// before its first page has finished loading (within about 200 ms of a view first showing), kit or
+// no kit: a host that may end then quits the application's loop instead.
 void startPaymentForm(const QString& subscriptionKey, const LoginCredential& loginCredential,
                       const Configuration& configuration, Completion completion);
 void startInvoicing(const QString& subscriptionKey, const LoginCredential& loginCredential,

@@ -1,5 +1,6 @@
 # Fails unless every test program CTest knows runs with a home and standard folders of its
-# own: tests run side by side must not share a file, nor touch the files of the user.
+# own: tests run side by side must not share a file, nor touch the files of the user. And unless
+# Qt's watchdog, where a test sets it, has the program's own bound: it may time many rows as one.
 # usage: cmake -DCTEST=<ctest> -DBUILD_DIR=<build> -DSCRIPT_RUNNER=<cmake> -P CheckTestHomes.cmake
 cmake_minimum_required(VERSION 3.20)
 execute_process(COMMAND ${CTEST} --test-dir ${BUILD_DIR} --show-only=json-v1 OUTPUT_VARIABLE json RESULT_VARIABLE result)
@@ -35,6 +36,30 @@ foreach(i RANGE ${last})
         endforeach()
       endif()
     endforeach()
+  endif()
+  set(timeout "")
+  if(NOT none)
+    foreach(p RANGE ${lastProperty})
+      string(JSON property GET "${json}" tests ${i} properties ${p} name)
+      if(property STREQUAL "TIMEOUT")
+        string(JSON timeout GET "${json}" tests ${i} properties ${p} value)
+      endif()
+    endforeach()
+  endif()
+  set(watchdog ${env})
+  list(FILTER watchdog INCLUDE REGEX "^QTEST_FUNCTION_TIMEOUT=")
+  if(watchdog)
+    list(GET watchdog -1 watchdog)
+    string(REGEX REPLACE "^QTEST_FUNCTION_TIMEOUT=" "" watchdog "${watchdog}")
+    set(bound -1)
+    if(timeout)
+      # CTest lists it as a real number of seconds.
+      string(REGEX REPLACE "\\.0*$" "" timeout "${timeout}")
+      math(EXPR bound "${timeout} * 1000")
+    endif()
+    if(NOT watchdog EQUAL bound)
+      list(APPEND faults "${name}: Qt's watchdog (${watchdog} ms) is not the test's bound (${timeout} s)")
+    endif()
   endif()
   set(home "")
   foreach(folder IN LISTS folders)

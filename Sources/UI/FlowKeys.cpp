@@ -9,7 +9,8 @@
 // - The current control is the flow's own record: the control the merchant last chose inside the
 //   flow with a press or Tab the window system delivered, or the one the kit moved the keys to.
 //   Host code that moves Qt's focus (setFocus(), a timer, its focus signal, a keyboard grab, the
-//   window system handing the keys back with no activation) does not change it.
+//   window system handing the keys back with no activation) does not change it; nor does a change
+//   of the flow's window (moved into another and back, or made anew), where Qt drops its focus.
 // - How: this filter is the application's, so it sees a key sent to the flow's QWindow before Qt
 //   picks the grabber, a popup or the focused control for it, and sends it on to the current
 //   control instead when Qt would pick another. The shortcut override Qt sends the window's
@@ -236,6 +237,15 @@ QWidget* FlowKeys::current() const {
     for (QWidget* w : {current_.data(), flow_->window()->focusWidget(), flow_->focusWidget()})
         if (isCurrentUsable(w)) return w;
     return nullptr;
+}
+
+QWidget* FlowKeys::currentAround(QWidget* widget) {
+    ViewController* outer = ViewController::of(widget);
+    while (outer)
+        if (ViewController* around = ViewController::of(outer->parentWidget())) outer = around;
+        else break;
+    const FlowKeys* keys = of(outer);
+    return keys ? keys->current() : nullptr;
 }
 
 QWidget* FlowKeys::receiver() const {

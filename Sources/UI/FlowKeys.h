@@ -33,6 +33,9 @@ public:
     // Tab the window system delivered, or the one the kit moved the keys to (the flow itself
     // included); none when none is usable.
     QWidget* current() const;
+    // The current control of the flow `widget` is in (its outermost controller's); none outside a
+    // flow, or when none is usable.
+    static QWidget* currentAround(QWidget* widget);
     // Whether the flow holds the keys now: a presented flow always, a flow beside the host's
     // controls until the merchant presses or tabs onto a control of the host's.
     bool holdsKeys() const;

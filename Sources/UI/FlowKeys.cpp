@@ -21,7 +21,9 @@
 //   control meanwhile.
 // - Left to Qt: an open popup (it takes the keys, as Qt gives them), a modal window Qt holds the
 //   flow's window back for, and a host's other window that is active: what is on top is its
-//   own. Another flow of the kit's in the window that has Qt's focus decides for its keys itself.
+//   own. A host that moves the flow out of its window keeps the keys its window gets, until a
+//   press in the flow. Another flow of the kit's in the window that has Qt's focus decides for its
+//   keys itself.
 // What a host cannot do here, a host's application-wide event filter can: it sees every event
 // before the kit's filter does. The kit does not claim to stop that.
 #include "UI/FlowKeys.h"
@@ -226,7 +228,13 @@ const QEvent*& FlowKeys::routedOverride() {
     return override;
 }
 
-QWidget* FlowKeys::keysHolder() { return routedTo() ? routedTo().data() : QApplication::focusWidget(); }
+QWidget* FlowKeys::keysHolder() {
+    if (routedTo()) return routedTo();
+    if (QWidget* focused = QApplication::focusWidget()) return focused;
+    // Qt may count a window focused that it never activated: the host's, as the window it had moved
+    // the flow out into goes. The window system's keys go to that window's focused control.
+    return qobject_cast<QWidget*>(QGuiApplication::focusObject());
+}
 
 bool FlowKeys::isCurrentUsable(const QWidget* widget) const {
     return widget && (widget == flow_ || flow_->isAncestorOf(widget)) && widget->isVisible() && widget->isEnabled();

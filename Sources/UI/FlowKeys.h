@@ -26,8 +26,8 @@ public:
     static FlowKeys* of(const ViewController* flow);
 
     // The control that has the flow's keys: while a key is on its way to the flow's current
-    // control, that control, else Qt's focused one. The kit's own keys (a focused button's Return,
-    // the kit's shortcuts, Tab) act on it.
+    // control, that control, else Qt's focused one (the focused window's, when Qt activated none).
+    // The kit's own keys (a focused button's Return, the kit's shortcuts, Tab) act on it.
     static QWidget* keysHolder();
     // The flow's current control: the one the merchant last chose inside the flow with a press or
     // Tab the window system delivered, or the one the kit moved the keys to (the flow itself

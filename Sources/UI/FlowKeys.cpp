@@ -9,7 +9,8 @@
 // - The current control is the flow's own record: the control the merchant last chose inside the
 //   flow with a press or Tab the window system delivered, or the one the kit moved the keys to.
 //   Host code that moves Qt's focus (setFocus(), a timer, its focus signal, a keyboard grab, the
-//   window system handing the keys back with no activation) does not change it.
+//   window system handing the keys back with no activation) does not change it; nor does a change
+//   of the flow's window (moved into another and back, or made anew), where Qt drops its focus.
 // - How: this filter is the application's, so it sees a key sent to the flow's QWindow before Qt
 //   picks the grabber, a popup or the focused control for it, and sends it on to the current
 //   control instead when Qt would pick another. The shortcut override Qt sends the window's
@@ -20,7 +21,9 @@
 //   control meanwhile.
 // - Left to Qt: an open popup (it takes the keys, as Qt gives them), a modal window Qt holds the
 //   flow's window back for, and a host's other window that is active: what is on top is its
-//   own. Another flow of the kit's in the window that has Qt's focus decides for its keys itself.
+//   own. A host that moves the flow out of its window keeps the keys its window gets, until a
+//   press in the flow. Another flow of the kit's in the window that has Qt's focus decides for its
+//   keys itself.
 // What a host cannot do here, a host's application-wide event filter can: it sees every event
 // before the kit's filter does. The kit does not claim to stop that.
 #include "UI/FlowKeys.h"
@@ -225,7 +228,13 @@ const QEvent*& FlowKeys::routedOverride() {
     return override;
 }
 
-QWidget* FlowKeys::keysHolder() { return routedTo() ? routedTo().data() : QApplication::focusWidget(); }
+QWidget* FlowKeys::keysHolder() {
+    if (routedTo()) return routedTo();
+    if (QWidget* focused = QApplication::focusWidget()) return focused;
+    // Qt may count a window focused that it never activated: the host's, as the window it had moved
+    // the flow out into goes. The window system's keys go to that window's focused control.
+    return qobject_cast<QWidget*>(QGuiApplication::focusObject());
+}
 
 bool FlowKeys::isCurrentUsable(const QWidget* widget) const {
     return widget && (widget == flow_ || flow_->isAncestorOf(widget)) && widget->isVisible() && widget->isEnabled();
@@ -236,6 +245,15 @@ QWidget* FlowKeys::current() const {
     for (QWidget* w : {current_.data(), flow_->window()->focusWidget(), flow_->focusWidget()})
         if (isCurrentUsable(w)) return w;
     return nullptr;
+}
+
+QWidget* FlowKeys::currentAround(QWidget* widget) {
+    ViewController* outer = ViewController::of(widget);
+    while (outer)
+        if (ViewController* around = ViewController::of(outer->parentWidget())) outer = around;
+        else break;
+    const FlowKeys* keys = of(outer);
+    return keys ? keys->current() : nullptr;
 }
 
 QWidget* FlowKeys::receiver() const {

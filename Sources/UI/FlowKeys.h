@@ -26,13 +26,16 @@ public:
     static FlowKeys* of(const ViewController* flow);
 
     // The control that has the flow's keys: while a key is on its way to the flow's current
-    // control, that control, else Qt's focused one. The kit's own keys (a focused button's Return,
-    // the kit's shortcuts, Tab) act on it.
+    // control, that control, else Qt's focused one (the focused window's, when Qt activated none).
+    // The kit's own keys (a focused button's Return, the kit's shortcuts, Tab) act on it.
     static QWidget* keysHolder();
     // The flow's current control: the one the merchant last chose inside the flow with a press or
     // Tab the window system delivered, or the one the kit moved the keys to (the flow itself
     // included); none when none is usable.
     QWidget* current() const;
+    // The current control of the flow `widget` is in (its outermost controller's); none outside a
+    // flow, or when none is usable.
+    static QWidget* currentAround(QWidget* widget);
     // Whether the flow holds the keys now: a presented flow always, a flow beside the host's
     // controls until the merchant presses or tabs onto a control of the host's.
     bool holdsKeys() const;

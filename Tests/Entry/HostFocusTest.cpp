@@ -1,8 +1,10 @@
 #include <QAbstractButton>
 #include <QLineEdit>
+#include <QMap>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QWindow>
 #include <QtTest>
 
 #include "ShownFlow.h"
@@ -28,6 +30,10 @@ enum class Mover {
     keyboardGrab,       // its hidden field grabs the keyboard, as a scanner-wedge field may
     noWindowManager,    // its field's setFocus() while another window is active, then the window system hands
                         // the keys to the flow's window with no activation, as on a kiosk desktop
+    // The host changes the flow's window; a window manager then activates the window the flow is in.
+    movedOut,        // it moves the flow beside its controls into a top-level window of its own
+    movedOutAndBack, // it moves the flow so, then back beside its controls
+    recreated,       // it makes its window's native window anew
 };
 
 } // namespace
@@ -60,6 +66,10 @@ private slots:
         // Host code that names the merchant's reasons for its move, on the amount and the card number.
         const std::pair<const char*, Mover> merchantsReasons[] = {{"field's setFocus(Tab)", Mover::tabReason},
                                                                   {"button's setFocus(mouse)", Mover::mouseReason}};
+        // A presented flow is the kit's, not the host's to move: only its window changes.
+        const std::pair<const char*, Mover> windowChanges[] = {{"moved out", Mover::movedOut},
+                                                               {"moved out and back", Mover::movedOutAndBack},
+                                                               {"window re-created", Mover::recreated}};
         for (const bool beside : {false, true}) {
             for (const char* screen : {"start", "amount", "cardholderNameField", "cardNumberField", "expirationField",
                                        "securityCodeField", "zipCodeField"})
@@ -70,6 +80,11 @@ private slots:
                 for (const auto& [name, mover] : merchantsReasons)
                     QTest::addRow("%s, %s, %s", beside ? "beside" : "presented", screen, name)
                         << beside << QString(screen) << mover;
+            for (const char* screen : {"cardNumberField", "zipCodeField"})
+                for (const auto& [name, mover] : windowChanges)
+                    if (beside || mover == Mover::recreated)
+                        QTest::addRow("%s, %s, %s", beside ? "beside" : "presented", screen, name)
+                            << beside << QString(screen) << mover;
         }
     }
     void keysStayInTheFlowWhateverTheHostFocuses() {
@@ -81,6 +96,14 @@ private slots:
         QVERIFY(shown.show(besideTheHost, screen));
         Host& host = shown.host;
         QPointer<QWidget> had = QApplication::focusWidget();
+        // The flow's other fields (the card form's name among them), which no key reaches.
+        const auto otherFields = [&] {
+            QMap<QString, QString> texts;
+            for (auto* field : shown.flow->findChildren<QLineEdit*>())
+                if (field != shown.typedIn) texts.insert(field->objectName(), field->text());
+            return texts;
+        };
+        const QMap<QString, QString> others = otherFields();
 
         QLineEdit scanner(host.window.centralWidget()); // hidden, as a scanner-wedge field is
         scanner.hide();
@@ -115,24 +138,44 @@ private slots:
             QVERIFY(activate(&host.elsewhere));
             host.edit->setFocus();
             break;
+        case Mover::movedOut:
+        case Mover::movedOutAndBack:
+            shown.flow->setParent(nullptr);
+            shown.flow->show();
+            QVERIFY(activate(shown.flow));
+            if (mover == Mover::movedOut) break;
+            host.window.centralWidget()->layout()->addWidget(shown.flow);
+            shown.flow->show();
+            QVERIFY(activate(&host.window));
+            break;
+        case Mover::recreated: {
+            const QPointer<QWindow> before = host.window.windowHandle();
+            host.window.recreate();
+            QVERIFY(!before && host.window.windowHandle());
+            QVERIFY(activate(&host.window));
+            break;
+        }
         }
         QVERIFY(nextCall());
         settle();
-        const bool active = mover != Mover::noWindowManager;
+        // As the flow's own window goes, Qt counts the host's focused and takes its activation for
+        // none: no control has Qt's focus, and the keys come as with no window manager.
+        const bool active = mover != Mover::noWindowManager && mover != Mover::movedOutAndBack;
         if (active) QCOMPARE(QApplication::focusWidget(), had.data());
 
         for (int i = 0; i < 4; ++i) {
             QVERIFY(nextCall());
-            host.type(Qt::Key_1);
+            shown.type(Qt::Key_1);
         }
         if (shown.typedIn) QCOMPARE(shown.typed(), QStringLiteral("11111"));
+        QCOMPARE(otherFields(), others);
         const std::pair<Qt::Key, Qt::KeyboardModifiers> keys[] = {{Qt::Key_Q, Qt::ControlModifier},
                                                                   {Qt::Key_S, Qt::NoModifier},
                                                                   {Qt::Key_Space, Qt::NoModifier},
                                                                   {Qt::Key_Return, Qt::NoModifier}};
         for (const auto& [key, modifiers] : keys) {
             QVERIFY(nextCall());
-            host.type(key, modifiers);
+            shown.type(key, modifiers);
         }
         QCOMPARE(host.ran, QStringList{});
         QCOMPARE(host.edit->text(), QString());
@@ -141,6 +184,43 @@ private slots:
         if (active) QVERIFY(shown.kitHasTheKeys());
         if (qobject_cast<QAbstractButton*>(had.data())) // Space pressed the button that had the keys: Get Started
             QVERIFY(QTest::qWaitFor([&] { return shown.shown() != Kind::start; }, Test::eventTimeoutMs));
+    }
+
+    // A host that moves the flow beside its controls into a window of its own, and leaves its own
+    // window active, keeps the keys the window system gives that window. The merchant's press in the
+    // flow brings them back, as the window system activates the window pressed: to the field pressed,
+    // or, pressed where no control takes the keys, to the field they were in.
+    void aPressBringsBackTheKeysOfAFlowTheHostMovedOut_data() {
+        QTest::addColumn<QString>("pressed");
+        QTest::newRow("on the field") << QStringLiteral("cardNumberField");
+        QTest::newRow("on the title") << QStringLiteral("navigationTitle");
+    }
+    void aPressBringsBackTheKeysOfAFlowTheHostMovedOut() {
+        QFETCH(QString, pressed);
+        Shown shown;
+        const auto ended = qScopeGuard([&] { shown.end(); });
+        QVERIFY(shown.show(true, "cardNumberField"));
+        Host& host = shown.host;
+        auto* name = shown.flow->findChild<QLineEdit*>("cardholderNameField");
+        QWidget* target = nullptr;
+        for (auto* widget : shown.flow->findChildren<QWidget*>(pressed))
+            if (widget->isVisible()) target = widget;
+        QVERIFY(name && target);
+        shown.flow->setParent(nullptr);
+        shown.flow->show();
+        QVERIFY(QTest::qWaitForWindowExposed(shown.flow));
+        QVERIFY(host.window.isActiveWindow());
+        host.type(Qt::Key_5);
+        QCOMPARE(host.window.keysReached, QStringList{"5"});
+
+        host.press(target);
+        QVERIFY(activate(shown.flow));
+        shown.type(Qt::Key_2);
+        QCOMPARE(QApplication::focusWidget(), shown.typedIn.data());
+        QCOMPARE(shown.typed(), QStringLiteral("12"));
+        QCOMPARE(name->text(), QString());
+        QCOMPARE(host.edit->text(), QString());
+        QCOMPARE(host.ran, QStringList{});
     }
 
     // Beside the flow, the host's field is the merchant's to press: it takes the keys from the card

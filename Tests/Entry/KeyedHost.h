@@ -71,9 +71,11 @@ struct KeyedHost {
             co_return Result<LoginCredential, QString>::success(LoginCredential{QStringLiteral("host-token")});
         };
     }
-    // A press as the merchant makes it: to the window, which gives it to the control under it.
+    // A press as the merchant makes it: to the control's window (the host's, unless the host moved
+    // the control out of it), which gives it to the control under it.
     void press(QWidget* control) {
-        QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, control->mapTo(&window, control->rect().center()));
+        QWidget* under = control->window();
+        QTest::mouseClick(under->windowHandle(), Qt::LeftButton, {}, control->mapTo(under, control->rect().center()));
         settle();
     }
     // A key as the merchant types it: to the window, which gives it to whatever has the keys.

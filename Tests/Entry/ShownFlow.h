@@ -97,6 +97,12 @@ struct ShownFlow {
         typedIn = field;
         return QApplication::focusWidget() == field && typed() == "1";
     }
+    // A key as the merchant types it in the flow: to the flow's window (the host's, unless the host
+    // moved the flow out of it).
+    void type(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(flow->window()->windowHandle(), key, modifiers);
+        settle();
+    }
     // The merchant's press, through the window, on the flow's shown button of that name.
     bool pressShown(const char* name) {
         QAbstractButton* shownButton = nullptr;

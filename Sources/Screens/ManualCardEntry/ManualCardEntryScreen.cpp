@@ -16,6 +16,7 @@
 #include "Screens/Namespace.h"
 #include "UI/Alert.h"
 #include "UI/ButtonStyle.h"
+#include "UI/FlowKeys.h"
 #include "UI/FocusTrap.h"
 #include "UI/PlainLabel.h"
 #include "UI/ScrollingContent.h"
@@ -149,7 +150,10 @@ void ManualCardEntryScreen::viewWillAppear() {
 void ManualCardEntryScreen::viewDidAppear() {
     // Typing starts in the form, as it does in the amount: in the field used last, at first the name.
     if (isAncestorOf(QApplication::focusWidget())) return;
+    // Qt's record of it goes when the host moves the flow into another window; the flow's own stays.
     auto* field = qobject_cast<CardComponentField*>(focusWidget());
+    if (!field || !fields_.contains(field))
+        field = qobject_cast<CardComponentField*>(UI::FlowKeys::currentAround(this));
     if (!field || !fields_.contains(field)) field = fields_.first();
     field->setFocus(Qt::OtherFocusReason);
 }

@@ -12,6 +12,14 @@ class HostMainWindow : public QMainWindow {
 public:
     QStringList keysReached;
 
+    // Makes the window's native window anew, as a host does for what only a new one takes (a
+    // translucent surface, say): destroy() and create() are the window's own to call.
+    void recreate() {
+        destroy();
+        create();
+        show();
+    }
+
 protected:
     void keyPressEvent(QKeyEvent* event) override {
         keysReached << QKeySequence(event->keyCombination()).toString();

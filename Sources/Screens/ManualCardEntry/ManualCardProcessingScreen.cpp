@@ -81,6 +81,12 @@ void ManualCardProcessingScreen::start() {
     });
 
     challengePage_ = new ChallengePage(challengePageURL(*mode), this);
+    // Only the kit's end of its pages (the application or the process is ending) takes the page away
+    // unasked: an end, so its time-out and warnings stop with it.
+    connect(challengePage_, &QObject::destroyed, this, [this] {
+        if (analyticsTimer_) analyticsTimer_->invalidate();
+        if (expirationTimer_) expirationTimer_->invalidate();
+    });
     connect(challengePage_, &ChallengePage::scriptMessage, this, &ManualCardProcessingScreen::receive);
     connect(challengePage_, &ChallengePage::loadFailed, this, [this](const QString& error) {
         fail(ManualCardEntryError::carrying(Kind::turnstileLoadFailed, error));
@@ -157,6 +163,7 @@ void ManualCardProcessingScreen::tearDownChallenge() {
     analyticsTimer_.reset();
     expirationTimer_.reset();
     if (challengePage_) {
+        disconnect(challengePage_, &QObject::destroyed, this, nullptr);
         challengePage_->tearDown();
         challengePage_->deleteLater();
     }

@@ -80,6 +80,12 @@ void WebView::makeWebContent() {
             break;
         }
     });
+    // A page whose render process died shows nothing more: a failure, also once it had loaded.
+    connect(page, &QWebEnginePage::renderProcessTerminated, this,
+            [this](QWebEnginePage::RenderProcessTerminationStatus status, int) {
+                if (ended_ || status == QWebEnginePage::NormalTerminationStatus) return;
+                setState(state_.failed());
+            });
     layout_->addWidget(webView_);
     layout_->setCurrentWidget(webView_);
     progress_->raise();
@@ -107,12 +113,10 @@ void WebView::setState(LoadingState state) {
 
 void WebView::showFailure() {
     if (ended_) return;
-    if (webView_) {
-        // Taken away by the kit's own hand: no end.
-        disconnect(webView_, &QObject::destroyed, this, nullptr);
-        webView_->deleteLater();
-        webView_ = nullptr;
-    }
+    // The failed view stays, out of sight and unheard, until Try Again: the kit's end of its pages
+    // ends it too, and nothing is made again after that.
+    if (webView_)
+        if (QWebEnginePage* page = webView_->page()) disconnect(page, nullptr, this, nullptr);
     failure_ = new SupportScreens::MessageActionView(
         QStringLiteral("Something went wrong"), QStringLiteral("Try again or check back later"),
         SupportScreens::MessageActionView::SourceDomain::webFeature,
@@ -130,6 +134,14 @@ void WebView::showFailure() {
 }
 
 void WebView::tryAgain() {
+    if (ended_) return;
+    if (webView_) {
+        // Taken away by the kit's own hand: no end.
+        if (QWebEnginePage* page = webView_->page()) disconnect(page, nullptr, this, nullptr);
+        disconnect(webView_, nullptr, this, nullptr);
+        webView_->deleteLater();
+        webView_ = nullptr;
+    }
     failure_->deleteLater();
     failure_ = nullptr;
     state_ = LoadingState{};

@@ -175,6 +175,14 @@ void WebViewController::loadViewIfNeeded() {
     connect(bridge_, &ScriptBridge::dataURLReceived, this, &WebViewController::handleDataURL);
     connect(page_, &QWebEnginePage::urlChanged, this, &postUserActivity);
     connect(page_, &QWebEnginePage::loadingChanged, this, &WebViewController::loadingChanged);
+    // A page whose render process died shows nothing more: a failure, also once it had loaded.
+    connect(page_, &QWebEnginePage::renderProcessTerminated, this,
+            [this](QWebEnginePage::RenderProcessTerminationStatus status, int exitCode) {
+                if (pageHasEnded_ || status == QWebEnginePage::NormalTerminationStatus) return;
+                print(QStringLiteral("Page's render process ended: status %1, code %2")
+                          .arg(QString::number(int(status)), QString::number(exitCode)));
+                showFailure(true);
+            });
     auto follow = [](QAction* source, QAction* item) {
         connect(source, &QAction::changed, item, [source, item] { item->setEnabled(source->isEnabled()); });
         item->setEnabled(source->isEnabled());

@@ -289,9 +289,12 @@ private slots:
             if (!loaded) reply.hold = never;
             return reply;
         });
+        // An error, or a warning of a screen that waits too long, would each be told as a notification.
         int errors = 0;
-        const auto observer = NotificationCenter::defaultCenter().addObserver(
-            QString(), [&](const Notification& n) { errors += n.name.contains(QLatin1String("Error")); });
+        const auto observer = NotificationCenter::defaultCenter().addObserver(QString(), [&](const Notification& n) {
+            errors += n.name.contains(QLatin1String("error"), Qt::CaseInsensitive) ||
+                      n.name.contains(QLatin1String("Warning"));
+        });
         QVERIFY(p.start());
         QPointer<ChallengePage> page = p.screen->findChild<ChallengePage*>();
         QVERIFY(page);
@@ -300,6 +303,9 @@ private slots:
         QVERIFY(!page);
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
+        // Nor does the challenge's time-out come later: it ended with the page.
+        p.flow.clock->advance(std::chrono::seconds(90));
+        QCoreApplication::sendPostedEvents();
         QVERIFY(!p.failed());
         QCOMPARE(errors, 0);
         QCOMPARE(p.cardRefRequests(), 0);

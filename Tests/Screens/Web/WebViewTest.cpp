@@ -1,3 +1,5 @@
+#include <csignal>
+
 #include <QDeadlineTimer>
 #include <QDesktopServices>
 #include <QProgressBar>
@@ -221,6 +223,57 @@ private slots:
         QVERIFY(view.webView()); // a fresh web view loads the first page again
         QTRY_VERIFY_WITH_TIMEOUT(view.state().isError(), Test::eventTimeoutMs);
         QTRY_COMPARE_WITH_TIMEOUT(wentWrong, 2, Test::eventTimeoutMs);
+    }
+
+    // A page whose render process dies, also once it has loaded, shows the card, told once.
+    void aDeadRenderProcessShowsTheCard() {
+        Test::TestServer server;
+        server.route("GET", "/article", page("<title>Served</title>"));
+        int wentWrong = 0;
+        auto observer = NotificationCenter::defaultCenter().addObserver(Notifications::somethingWentWrong(),
+                                                                        [&](const Notification&) { ++wentWrong; });
+        WebView view(server.url("/article"));
+        view.setTracker(
+            Tracker(std::make_shared<Analytics>(std::make_unique<AnalyticsClient>(AnalyticsClient::Configuration{}))));
+        view.resize(390, 600);
+        view.show();
+        QVERIFY(view.webView());
+        QTRY_COMPARE_WITH_TIMEOUT(view.webView()->title(), QStringLiteral("Served"), Test::eventTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(view.webView()->page()->renderProcessPid() > 0, Test::eventTimeoutMs);
+        QCOMPARE(::kill(pid_t(view.webView()->page()->renderProcessPid()), SIGKILL), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(view.state().isError(), Test::eventTimeoutMs);
+        QTRY_COMPARE_WITH_TIMEOUT(wentWrong, 1, Test::eventTimeoutMs);
+        QVERIFY(view.findChild<QPushButton*>("messagePrimaryAction"));
+    }
+
+    // A view showing its failure card as the pages end keeps the card, whose Try Again then makes
+    // no page.
+    void theFailureCardAfterQuittingMakesNoPage() {
+        Test::TestServer server;
+        int wentWrong = 0;
+        auto observer = NotificationCenter::defaultCenter().addObserver(Notifications::somethingWentWrong(),
+                                                                        [&](const Notification&) { ++wentWrong; });
+        WebView view(server.url("/missing"));
+        server.route("GET", "/missing", [](const auto&) {
+            Test::TestServer::Reply dropped;
+            dropped.drop = true;
+            return dropped;
+        });
+        view.setTracker(
+            Tracker(std::make_shared<Analytics>(std::make_unique<AnalyticsClient>(AnalyticsClient::Configuration{}))));
+        view.resize(390, 600);
+        view.show();
+        QTRY_COMPARE_WITH_TIMEOUT(wentWrong, 1, Test::eventTimeoutMs);
+        const qsizetype asked = server.requestsTo("/missing").size();
+        QVERIFY(QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit", Qt::DirectConnection));
+        auto* retry = view.findChild<QPushButton*>("messagePrimaryAction");
+        QVERIFY(retry && retry->isVisible());
+        QTest::mouseClick(retry, Qt::LeftButton);
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        QVERIFY(!view.webView());
+        QCOMPARE(server.requestsTo("/missing").size(), asked);
+        QCOMPARE(wentWrong, 1);
     }
 
     // As the application's loop returns the kit ends its pages: an end, not a failure. No card and

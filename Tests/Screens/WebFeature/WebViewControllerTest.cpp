@@ -1,3 +1,5 @@
+#include <csignal>
+
 #include <QAction>
 #include <QProgressBar>
 #include <QPushButton>
@@ -405,6 +407,21 @@ private slots:
         QVERIFY(!next.controller->findChild<QToolBar*>("webToolbar")->isVisible());
         QVERIFY(next.waitForTitle("second"));
         QCOMPARE(server.requestsTo("/second").last().header("Cookie"), QString::fromLatin1(cookie));
+    }
+
+    // A page whose render process dies, also once it has loaded, shows the card, told once.
+    void aDeadRenderProcessShowsTheCard() {
+        Test::TestServer server;
+        servePage(server, "/page", "<script>document.title = 'shown';</script>");
+        int wentWrong = 0;
+        auto observer = NotificationCenter::defaultCenter().addObserver(Notifications::somethingWentWrong(),
+                                                                        [&](const Notification&) { ++wentWrong; });
+        Screen screen(server.url("/page"));
+        QVERIFY(screen.waitLoaded("shown"));
+        QTRY_VERIFY_WITH_TIMEOUT(screen.page()->renderProcessPid() > 0, kTimeout);
+        QCOMPARE(::kill(pid_t(screen.page()->renderProcessPid()), SIGKILL), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(screen.controller->isShowingFailure(), kTimeout);
+        QTRY_COMPARE_WITH_TIMEOUT(wentWrong, 1, kTimeout);
     }
 
     // As the application's loop returns, a screen the host keeps loses its view, then its page,
